@@ -1,0 +1,1 @@
+// The main AI object; filled in by the AI library frame.

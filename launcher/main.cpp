@@ -1,0 +1,7 @@
+// Entry of the launcher.
+#include <cstdio>
+
+int main() {
+    std::puts("launcher: not built yet");
+    return 0;
+}

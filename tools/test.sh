@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them, then runs
+# each fuzz target briefly over its seed corpus.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_SANITIZE=ON
+cmake --build "$root/build-test"
+ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+
+if compgen -G "$root/fuzz/*.cpp" >/dev/null; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_GAME=OFF
+  cmake --build "$root/build-fuzz" --target fuzz_all
+  ctest --test-dir "$root/build-fuzz" --output-on-failure -j "$jobs"
+fi
