@@ -5,6 +5,12 @@
 
 class ZelError : public std::runtime_error {
 public:
-    explicit ZelError(const std::string& message) : std::runtime_error(message) {}
-    const std::string Message() const { return what(); }
+    explicit ZelError(const char* message);
+    explicit ZelError(const std::string& message);
+    ZelError(const ZelError& other) = default;
+    ZelError& operator=(const ZelError& other) = default;
+    ~ZelError() override;
+
+    const char* what() const noexcept override;
+    std::string Message() const { return what(); }
 };
