@@ -1,0 +1,234 @@
+#include "core/BBox.h"
+
+#include <algorithm>
+
+#include "core/Plane.h"
+#include "core/Polygon.h"
+#include "core/Ray.h"
+
+BBox::BBox(const Vertex3& a, const Vertex3& b)
+    : min(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
+      max(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)),
+      empty(0),
+      full(0) {}
+
+BBox BBox::operator+=(const Vertex3& p) {
+    if (full) {
+        return *this;
+    }
+    if (empty) {
+        min = max = p;
+        empty = 0;
+        return *this;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < min[axis]) {
+            min[axis] = p[axis];
+        } else if (p[axis] > max[axis]) {
+            max[axis] = p[axis];
+        }
+    }
+    return *this;
+}
+
+BBox BBox::operator|=(const BBox& other) {
+    if (full || other.empty) {
+        return *this;
+    }
+    if (other.full) {
+        full = 1;
+        empty = 0;
+        return *this;
+    }
+    if (empty) {
+        return *this = other;
+    }
+    min.Set(std::min(min.x, other.min.x), std::min(min.y, other.min.y),
+            std::min(min.z, other.min.z));
+    max.Set(std::max(max.x, other.max.x), std::max(max.y, other.max.y),
+            std::max(max.z, other.max.z));
+    return *this;
+}
+
+BBox BBox::operator&=(const BBox& other) {
+    if (empty || other.full) {
+        return *this;
+    }
+    if (other.empty) {
+        empty = 1;
+        full = 0;
+        return *this;
+    }
+    if (full) {
+        return *this = other;
+    }
+    min.Set(std::max(min.x, other.min.x), std::max(min.y, other.min.y),
+            std::max(min.z, other.min.z));
+    max.Set(std::min(max.x, other.max.x), std::min(max.y, other.max.y),
+            std::min(max.z, other.max.z));
+    if (min.x > max.x || min.y > max.y || min.z > max.z) {
+        empty = 1;
+    }
+    return *this;
+}
+
+bool BBox::Overlaps(const BBox& other) const {
+    if (empty || other.empty) {
+        return false;
+    }
+    if (full || other.full) {
+        return true;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (min[axis] > other.max[axis] || other.min[axis] > max[axis]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BBox::Contains(const Vertex3& p) const {
+    if (empty) {
+        return false;
+    }
+    if (full) {
+        return true;
+    }
+    return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z &&
+           p.z <= max.z;
+}
+
+int BBox::Outcode(const Vertex3& p) const {
+    int code = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < min[axis]) {
+            code |= 1 << (2 * axis);
+        } else if (p[axis] > max[axis]) {
+            code |= 2 << (2 * axis);
+        }
+    }
+    return code;
+}
+
+namespace {
+
+// The other two axes of an axis.
+constexpr int kOther[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+bool WithinFace(const BBox& box, const Vertex3& p, int axis) {
+    for (const int other : kOther[axis]) {
+        if (p[other] < box.min[other] || p[other] > box.max[other]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BBox::IntersectsRay(const Ray& ray) const {
+    if (empty) {
+        return false;
+    }
+    if (Contains(ray.origin)) {
+        return true;
+    }
+    const Vertex3& o = ray.origin;
+    const Vertex3& d = ray.direction;
+    for (int axis = 0; axis < 3; ++axis) {
+        float face;
+        if (o[axis] < min[axis]) {
+            if (!(d[axis] > 0.0f)) {
+                return false;  // outside below and pointing away
+            }
+            face = min[axis];
+        } else if (o[axis] > max[axis]) {
+            if (!(d[axis] < 0.0f)) {
+                return false;  // outside above and pointing away
+            }
+            face = max[axis];
+        } else {
+            continue;
+        }
+        const float t = (face - o[axis]) / d[axis];
+        if (WithinFace(*this, o + d * t, axis)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BBox::ClipSegment(const Vertex3& a, const Vertex3& b, Vertex3* outPoint,
+                       Vertex3* outNormal) const {
+    if (empty) {
+        return false;
+    }
+    if (full) {
+        return true;
+    }
+    const int codeA = Outcode(a);
+    if (codeA == 0) {
+        return true;
+    }
+    const int codeB = Outcode(b);
+    if (codeB == 0) {
+        return true;
+    }
+    if ((codeA & codeB) != 0) {
+        return false;
+    }
+    const int crossed = codeA ^ codeB;
+    for (int bit = 0; bit < 6; ++bit) {
+        if ((crossed & (1 << bit)) == 0) {
+            continue;
+        }
+        const int axis = bit / 2;
+        const bool maxFace = (bit % 2) != 0;
+        const float face = maxFace ? max[axis] : min[axis];
+        // The ends lie on different sides of this face, so the denominator is not 0.
+        const float t = (a[axis] - face) / (a[axis] - b[axis]);
+        const Vertex3 point = a - (a - b) * t;
+        if (!WithinFace(*this, point, axis)) {
+            continue;
+        }
+        if (outPoint != nullptr) {
+            *outPoint = point;
+        }
+        if (outNormal != nullptr) {
+            Vertex3 normal;
+            normal[axis] = maxFace ? 1.0f : -1.0f;
+            *outNormal = normal;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool BBox::IntersectsTriangle(const Vertex3& a, const Vertex3& b, const Vertex3& c) const {
+    if (empty) {
+        return false;
+    }
+    if (full) {
+        return true;
+    }
+    const int codeA = Outcode(a);
+    const int codeB = Outcode(b);
+    const int codeC = Outcode(c);
+    if (codeA == 0 || codeB == 0 || codeC == 0) {
+        return true;
+    }
+    if ((codeA & codeB & codeC) != 0) {
+        return false;
+    }
+    Polygon triangle{a, b, c};
+    const Plane faces[6] = {
+        Plane(min, Vertex3(0, 0, 1)),  Plane(min, Vertex3(0, 1, 0)),  Plane(min, Vertex3(1, 0, 0)),
+        Plane(max, Vertex3(0, 0, -1)), Plane(max, Vertex3(0, -1, 0)), Plane(max, Vertex3(-1, 0, 0)),
+    };
+    for (const Plane& face : faces) {
+        if (triangle.Clip(face) == -1) {
+            return false;
+        }
+    }
+    return triangle.Count() > 0;
+}
