@@ -1,0 +1,94 @@
+#include "ai/command/GoalList.h"
+
+#include "ai/frame/BinaryStream.h"
+
+namespace {
+
+void SaveInts(std::ostream& out, const std::vector<int32_t>& values) {
+    binio::WriteI32(out, static_cast<int32_t>(values.size()));
+    for (const int32_t v : values) {
+        binio::WriteI32(out, v);
+    }
+}
+
+std::vector<int32_t> LoadInts(std::istream& in, const char* what) {
+    std::vector<int32_t> values(static_cast<size_t>(binio::ReadCount(in, what, 4)));
+    for (int32_t& v : values) {
+        v = binio::ReadI32(in, what);
+    }
+    return values;
+}
+
+}  // namespace
+
+void NPCGoal::Save(std::ostream& out) const {
+    binio::WriteU8(out, m_ucReserved);
+    binio::WriteU8(out, m_ucSide);
+    binio::WriteU8(out, m_ucType);
+    binio::WriteI32(out, m_iID);
+    binio::WriteI32(out, m_iPriority);
+    binio::WriteI32(out, m_iLinkedGoal);
+    binio::WriteI32(out, m_iDefaultTask);
+    SaveInts(out, m_subGoals);
+    SaveInts(out, m_secondList);
+}
+
+void NPCGoal::Load(std::istream& in) {
+    NPCGoal goal;
+    goal.m_ucReserved = binio::ReadU8(in, "goal reserved byte");
+    goal.m_ucSide = binio::ReadU8(in, "goal side");
+    goal.m_ucType = binio::ReadU8(in, "goal type");
+    goal.m_iID = binio::ReadI32(in, "goal id");
+    goal.m_iPriority = binio::ReadI32(in, "goal priority");
+    goal.m_iLinkedGoal = binio::ReadI32(in, "linked goal");
+    goal.m_iDefaultTask = binio::ReadI32(in, "default task");
+    goal.m_subGoals = LoadInts(in, "sub-goal list");
+    goal.m_secondList = LoadInts(in, "second goal list");
+    *this = std::move(goal);
+}
+
+NPCGoal* GoalList::Find(int32_t id) const {
+    const auto it = m_goals.find(id);
+    return it == m_goals.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<NPCGoal> GoalList::Add(std::unique_ptr<NPCGoal> goal) {
+    if (m_goals.contains(goal->m_iID)) {
+        return goal;
+    }
+    const int32_t id = goal->m_iID;
+    m_goals.emplace(id, std::move(goal));
+    return nullptr;
+}
+
+int32_t GoalList::NextFreeId() const {
+    return m_goals.empty() ? 1 : m_goals.rbegin()->first + 1;
+}
+
+void GoalList::CreateDefaultGoal() {
+    auto goal = std::make_unique<NPCGoal>();
+    goal->m_ucSide = 99;
+    goal->m_ucType = NPC_GOAL_DUMMY;
+    goal->m_iID = kDefaultGoalId;
+    goal->m_iDefaultTask = NPC_TASK_DUMMY;
+    Add(std::move(goal));
+}
+
+void GoalList::Save(std::ostream& out) const {
+    binio::WriteI32(out, static_cast<int32_t>(m_goals.size()));
+    for (const auto& entry : m_goals) {
+        entry.second->Save(out);
+    }
+}
+
+void GoalList::Load(std::istream& in) {
+    constexpr std::streamoff kSmallestGoal = 3 + 6 * 4;
+    const int32_t count = binio::ReadCount(in, "goal list", kSmallestGoal);
+    GoalList loaded;
+    for (int32_t i = 0; i < count; ++i) {
+        auto goal = std::make_unique<NPCGoal>();
+        goal->Load(in);
+        loaded.Add(std::move(goal));
+    }
+    m_goals = std::move(loaded.m_goals);
+}
