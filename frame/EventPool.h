@@ -1,0 +1,23 @@
+#pragma once
+// Process-wide allocator of events: 64 free lists, one per 8-byte size class, behind one lock.
+// Blocks are reused and never given back to the heap. Requests larger than the largest class
+// (504 bytes) go to the heap directly; MakeEvent rejects such event classes at compile time.
+#include <cstddef>
+#include <cstdint>
+
+class EventPool {
+public:
+    static constexpr int kClassCount = 64;
+    static constexpr std::size_t kMaxBlockSize = (kClassCount - 1) * 8;
+    // Written into an event's pool link while it is handed out.
+    static constexpr uint32_t kInUse = 0xcdcdcdcdu;
+
+    // Size class of a request: (size + 7) / 8.
+    static constexpr std::size_t SizeClass(std::size_t size) { return (size + 7) / 8; }
+
+    static void* Alloc(std::size_t size);
+    static void Free(void* block, std::size_t size);
+
+    // Number of blocks waiting on the free list of a size class.
+    static std::size_t FreeCount(std::size_t sizeClass);
+};

@@ -1,0 +1,40 @@
+#pragma once
+// A time-ordered queue of events: a binary min-heap on the due time behind its own lock.
+// Any thread posts; only the game thread pops. Events due at the same millisecond come out in
+// the order this heap gives them, which is not the order of posting.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class Event;
+class Game;
+
+class EventQueue {
+public:
+    EventQueue() = default;
+    // Frees the events still queued (back to the pool).
+    ~EventQueue();
+    EventQueue(const EventQueue&) = delete;
+    EventQueue& operator=(const EventQueue&) = delete;
+
+    void SetOwner(Game* owner) { owner_ = owner; }
+    Game* GetOwner() const { return owner_; }
+
+    // Stamps the event with the due time and the queue's Game, then queues it. The queue owns
+    // the event from now on.
+    void Post(int32_t time, Event* event);
+    // The earliest event when it is due strictly before now, else null. The caller owns it.
+    Event* PopDue(int32_t now);
+
+    bool Empty() const;
+    std::size_t Size() const;
+    // Frees every queued event.
+    void Clear();
+
+private:
+    void SiftUp(std::size_t index);
+
+    mutable std::mutex lock_;
+    std::vector<Event*> heap_;
+    Game* owner_ = nullptr;
+};

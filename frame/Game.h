@@ -1,0 +1,218 @@
+#pragma once
+// The one game object of a run: it reads the preferences, loads the AI library, owns the event
+// queues, the window, the HUD, the level, the camera, the AI link and the services, and keeps
+// the registries of world objects, characters, room files, descriptions and textures.
+//
+// Threads: the main thread constructs and destroys it and runs Game::Run (window messages); the
+// game thread runs Game::ThreadMain (GL, world, events, drawing); the level-load thread runs
+// Game::LoadLevel. The registries and caches are guarded by the recursive Game lock.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/EventQueue.h"
+#include "frame/Preferences.h"
+
+class AIHost;
+class DisplayManager;
+class EventList;
+class GameRunner;
+class GameWindow;
+class HeldWeapon;
+class KeyTable;
+class Level;
+class Location4D;
+class ObjDesc;
+class SoundManager;
+class SpeechRecognizer;
+class TextToSpeech;
+class Texture;
+class Vertex4;
+class ViewCamera;
+class WorldObject;
+class ZelRoom;
+
+// The quit flag of a run.
+enum QuitState : int32_t {
+    kQuitRunning = 0,
+    kQuitRequested = 1,
+    kQuitFatal = 2,
+};
+
+// The level state.
+enum LevelState : int32_t {
+    kLevelIdle = 1,  // idle, or the last load failed
+    kLevelLoading = 2,
+    kLevelLoaded = 3,
+};
+
+class Game {
+public:
+    // Reads "Preferences.ini" from the working directory and loads the AI library it names.
+    Game();
+    // Joins the game thread and the level-load thread before anything is freed.
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // --- Start and threads -------------------------------------------------------------------
+
+    // Creates the window (main thread). A standard exception is shown in a message box and
+    // gives false.
+    bool Init(const std::string& levelFileName);
+    // Main-thread body: starts the game thread, pumps window messages until the quit flag is
+    // set, stops the game thread and shows the statistics. Returns the last message's wParam.
+    int Run();
+    // Game-thread body.
+    int ThreadMain();
+    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread).
+    void Stop();
+    // Dispatches the calling thread's pending messages (the game thread has none of its own).
+    void PumpMessages();
+
+    // Sets the quit flag and wakes the main thread so that it notices at once.
+    void SetQuitFlag(QuitState state);
+    QuitState GetQuitFlag() const { return static_cast<QuitState>(quitFlag_.load()); }
+    // Quit flag 2 with the text of the fatal error (at most 511 characters kept).
+    void SetFatalError(const std::string& text);
+    std::string GetFatalText() const;
+    // True once Game::Stop was asked for; the game thread then runs no further frame.
+    bool StopRequested() const { return stopRequested_; }
+
+    // --- Level start (level-load thread, or inline on the game thread) -----------------------
+
+    // Loads the level named by the level file name; 1 loaded, 0 failed.
+    int LoadLevel();
+    // Replaces the view camera and gives the window its input table.
+    void SetupCamera();
+
+    // --- Preferences -------------------------------------------------------------------------
+
+    Preferences& Prefs() { return prefs_; }
+    const Preferences& Prefs() const { return prefs_; }
+    bool GetPrefFlag(int index) const { return prefs_.Flag(index); }
+    double GetPrefDouble(int index) const { return prefs_.Double(index); }
+    int SetPrefDouble(int index, double value) {
+        prefs_.SetDouble(index, value);
+        return index;
+    }
+    int32_t GetPrefInt(int index) const { return prefs_.Int(index); }
+
+    // --- Parts of the game -------------------------------------------------------------------
+
+    EventQueue& RealTimeQueue() { return realTimeQueue_; }
+    EventQueue& GameTimeQueue() { return gameTimeQueue_; }
+    GameWindow* GetWindow() const { return window_.get(); }
+    DisplayManager* GetDisplayManager() const { return displayManager_.load(); }
+    GameRunner* GetRunner() const { return runner_.load(); }
+    AIHost* GetAIHost() const { return aiHost_.get(); }
+    KeyTable* GetKeyTable() const { return keyTable_.get(); }
+    SoundManager* GetSoundManager() const { return soundManager_; }
+    TextToSpeech* GetTextToSpeech() const { return textToSpeech_; }
+    SpeechRecognizer* GetSpeechRecognizer() const { return speechRecognizer_; }
+
+    // The game-clock time read at the start of the current frame.
+    int32_t GetFrameTime() const { return frameTime_; }
+    void SetFrameTime(int32_t time) { frameTime_ = time; }
+
+    const std::string& GetLevelFileName() const { return levelFileName_; }
+    void SetLevelFileName(const std::string& name) { levelFileName_ = name; }
+    LevelState GetLevelState() const { return static_cast<LevelState>(levelState_.load()); }
+    void SetLevelState(LevelState state) { levelState_ = state; }
+    Level* GetLevel() const { return level_; }
+    ViewCamera* GetCamera() const { return camera_; }
+
+    // The player's object and location (object id -1 in events), the first-person weapon.
+    WorldObject* GetPlayer() const { return player_; }
+    void SetPlayer(WorldObject* player) { player_ = player; }
+    Location4D* GetViewLocation() const { return viewLocation_; }
+    void SetViewLocation(Location4D* location) { viewLocation_ = location; }
+    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
+
+    // The thread that runs Game::LoadLevel; joined before the game thread tears down.
+    std::thread& LevelLoadThread() { return levelLoadThread_; }
+
+    // --- Recorder ----------------------------------------------------------------------------
+
+    // Hands an executed game-time event to the running recording, or frees it.
+    void RecordEvent(class Event* event);
+    EventList* GetRecorder() const { return recorder_.get(); }
+    void SetRecorder(std::unique_ptr<EventList> recorder);
+    std::unique_ptr<EventList> TakeRecorder();
+
+    // --- HUD ---------------------------------------------------------------------------------
+
+    // Puts a text on the HUD message lines; colour (0,0,0,-1) is the line's own colour and a
+    // negative duration the MessageTime preference. Does nothing without a display manager.
+    void ShowMessage(const std::string& text, const Vertex4& colour, int durationMs);
+
+    // --- Registries (under the Game lock) ----------------------------------------------------
+
+    std::recursive_mutex& Lock() { return lock_; }
+    WorldObject* FindObject(int32_t id);
+    void NextTroop();
+    int32_t GetCycledTroopIndex() const { return cycledTroop_; }
+    // Appends a texture to the texture list; the new count.
+    int RegisterTexture(Texture* texture);
+    // A cached description, or null; never reads a file.
+    ObjDesc* FindDescription(const std::string& name);
+
+protected:
+    // Registries, for the parts of the game that fill them (always under the Game lock).
+    std::map<int32_t, WorldObject*> objects_;
+    std::vector<WorldObject*> troops_;
+    std::list<WorldObject*> targetedObjects_;
+    std::map<std::string, ZelRoom*> roomFiles_;
+    std::map<std::string, ObjDesc*> descriptions_;
+    std::list<Texture*> textures_;
+
+private:
+    friend class GameRunner;
+    void RunThreadServices();
+    void TearDownThreadServices();
+    void SendEndMessages();
+
+    EventQueue realTimeQueue_;
+    EventQueue gameTimeQueue_;
+    Preferences prefs_;
+
+    Location4D* viewLocation_ = nullptr;
+    HeldWeapon* firstPersonWeapon_ = nullptr;
+    WorldObject* player_ = nullptr;
+    std::unique_ptr<EventList> recorder_;
+    std::unique_ptr<KeyTable> keyTable_;
+    std::unique_ptr<GameWindow> window_;
+    std::atomic<DisplayManager*> displayManager_{nullptr};
+    std::atomic<GameRunner*> runner_{nullptr};
+    Level* level_ = nullptr;
+    ViewCamera* camera_ = nullptr;
+    std::unique_ptr<AIHost> aiHost_;
+    SpeechRecognizer* speechRecognizer_ = nullptr;
+    SoundManager* soundManager_ = nullptr;
+    TextToSpeech* textToSpeech_ = nullptr;
+
+    std::recursive_mutex lock_;
+    int32_t cycledTroop_ = 0;
+
+    std::string levelFileName_;
+    std::atomic<int32_t> levelState_{kLevelIdle};
+    std::atomic<int32_t> frameTime_{0};
+
+    std::thread gameThread_;
+    std::thread levelLoadThread_;
+    std::mutex gameThreadDoneLock_;
+    std::condition_variable gameThreadDoneSignal_;
+    bool gameThreadDone_ = false;
+
+    std::atomic<int32_t> quitFlag_{kQuitRunning};
+    std::atomic<bool> stopRequested_{false};
+    mutable std::mutex fatalLock_;
+    std::string fatalText_;
+};

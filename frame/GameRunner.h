@@ -1,0 +1,41 @@
+#pragma once
+// The frame loop of the game thread and the state of the run: loading a level, showing the
+// level menu, or playing (game-time events run only while playing).
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class Game;
+
+enum RunnerState : int32_t {
+    kRunnerStop = 1,     // the frame loop ends after the current frame
+    kRunnerLoading = 2,  // a level-load thread runs
+    kRunnerLevelMenu = 3,
+    kRunnerPlaying = 4,
+};
+
+class GameRunner {
+public:
+    explicit GameRunner(Game* game) : game_(game) {}
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    // Runs frames until the state is 1 (returns at once without a game or display manager).
+    void Run();
+    // Shows the level menu, or starts the level named on the command line.
+    void Start();
+    // Starts play of the loaded level.
+    void StartPlay();
+    // Loads a level behind its loading screen on the level-load thread, or inline.
+    void StartLevel(const std::string& levelFileName);
+    // Returns the previous state.
+    RunnerState SetState(RunnerState state);
+    RunnerState GetState() const { return static_cast<RunnerState>(state_.load()); }
+
+    // Runs one frame: clock, services, due events, frame count, drawing.
+    void RunFrame();
+
+private:
+    Game* game_;
+    std::atomic<int32_t> state_{0};
+};
