@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/DataFileName.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
+#include "core/ZelError.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory per test, removed afterwards.
+class DataFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("zel-files-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Data" / "Sub");
+        Write(root_ / "Data" / "Sub" / "Level.LEV", "level");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static void Write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The name as a data file would write it: backslashes and other letter case.
+    std::string Windows(const std::string& relative) const {
+        std::string name = root_.string() + "\\" + relative;
+        return name;
+    }
+
+    fs::path root_;
+};
+
+}  // namespace
+
+TEST_F(DataFiles, InputNamesMatchWithoutCaseAndWithBackslashes) {
+    const std::string expected = (root_ / "Data/Sub/Level.LEV").string();
+    EXPECT_EQ(DataFileName::ForInput(Windows("data\\SUB\\level.lev")), expected);
+    EXPECT_EQ(DataFileName::ForInput(Windows("Data/Sub/Level.LEV")), expected);
+    EXPECT_EQ(DataFileName::ForInput(Windows("data\\.\\sub\\..\\Sub\\LEVEL.lev")),
+              (root_ / "Data/./Sub/../Sub/Level.LEV").string());
+    // Nothing matches: the name comes back with '/' separators.
+    EXPECT_EQ(DataFileName::ForInput(Windows("data\\nope\\level.lev")),
+              root_.string() + "/data/nope/level.lev");
+    EXPECT_EQ(DataFileName::ForInput(""), "");
+
+    InputFile in(Windows("DATA\\sub\\LeVeL.lEv"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "level");
+}
+
+TEST_F(DataFiles, SeveralCaseMatchesPickTheSmallestName) {
+    Write(root_ / "Data" / "b.txt", "lower");
+    Write(root_ / "Data" / "B.TXT", "upper");
+    EXPECT_EQ(DataFileName::ForInput(Windows("data\\b.Txt")), (root_ / "Data/B.TXT").string());
+    EXPECT_EQ(DataFileName::ForInput(Windows("data\\b.txt")), (root_ / "Data/b.txt").string());
+}
+
+TEST_F(DataFiles, OutputKeepsANewNameAndReplacesAnExistingOne) {
+    EXPECT_EQ(DataFileName::ForOutput(Windows("DATA\\sub\\New.txt")),
+              (root_ / "Data/Sub/New.txt").string());
+    {
+        OutputFile out(Windows("data\\SUB\\New.txt"), std::ios::binary);
+        out << "new";
+    }
+    EXPECT_EQ(Read(root_ / "Data/Sub/New.txt"), "new");
+    {
+        OutputFile out(Windows("data\\sub\\level.lev"), std::ios::binary);
+        out << "rewritten";
+    }
+    EXPECT_EQ(Read(root_ / "Data/Sub/Level.LEV"), "rewritten");
+    EXPECT_FALSE(fs::exists(root_ / "Data/Sub/level.lev"));
+}
+
+TEST_F(DataFiles, OpenFailuresThrowZelErrorNamingTheFile) {
+    const struct {
+        bool output;
+        std::string name;
+        std::string text;
+    } cases[] = {
+        {false, "x.zel", "Can't open file for input: x.zel"},
+        {false, Windows("Data"), "Can't open file for input: " + Windows("Data")},
+        {true, Windows("nodir\\out.rrf"),
+         "Can't open file for output: " + Windows("nodir\\out.rrf")},
+        {true, Windows("data"), "Can't open file for output: " + Windows("data")},
+    };
+    for (const auto& c : cases) {
+        try {
+            if (c.output) {
+                OutputFile file(c.name, std::ios::binary);
+            } else {
+                InputFile file(c.name, std::ios::binary);
+            }
+            ADD_FAILURE() << "no throw for " << c.name;
+        } catch (const ZelError& e) {
+            EXPECT_EQ(e.what(), c.text);
+        }
+    }
+}
+
+TEST_F(DataFiles, FailedReadsThrowTheStreamFailure) {
+    InputFile in((root_ / "Data/Sub/Level.LEV").string(), std::ios::binary);
+    char buffer[16];
+    in.read(buffer, 5);
+    EXPECT_EQ(std::string(buffer, 5), "level");
+    EXPECT_THROW(in.read(buffer, 1), std::ios_base::failure);
+}
