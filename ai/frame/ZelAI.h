@@ -7,6 +7,7 @@
 // Command AI runs on the AI thread started by Start(). Searcher slot 0 belongs to the AI thread,
 // slot 1 to the game thread.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "core/WaitEvent.h"
 
 class Astar;
+class BBox;
 class CAIMessage;
 class CommandAI;
 class FormationTable;
@@ -32,6 +34,8 @@ class MissionDataList;
 class MissionLocationList;
 class NPCGoalMgr;
 class NPCMap;
+class NPCPlayer;
+class PortalNavNode;
 class RoomPath;
 class TaskList;
 class Vertex3;
@@ -130,6 +134,24 @@ public:
         const ZelAI& m_ai;
     };
 
+    // Room and portal queries over the game's nav nets (ZelAI_RoomQueries.cpp). A set stop flag
+    // ends each walk with its empty result.
+    NavNode* GetNodeNear(const Vertex3& point, int32_t room, float width, float height);
+    NavNode* GetNearestNode(const Vertex3& point, int32_t room);
+    bool GetFreeNodeInBox(const BBox& box, int32_t room, Vertex3& point);
+    void CutNavLink(const Vertex3& a, const Vertex3& b, int32_t room, float width, float height);
+    static int CountLinks(const NavNode* node);
+    bool IsAdjacentRoom(int32_t roomA, int32_t roomB);
+    PortalNavNode* GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point, int32_t roomA,
+                                        int32_t roomB, int32_t& cost, NavNode* destination);
+    int32_t GetAdjacentPortalRoom(NPCPlayer& npc, const Vertex3& target);
+    PortalNavNode* GetOnlyPortalNode(NPCPlayer& npc, int32_t room);
+    NavNode* GetFirstNodeToPortals(NPCPlayer& npc, int32_t room);
+    PortalNavNode* GetNearestExitNode(NPCPlayer& npc, int32_t room);
+    Vertex3 GetPortalReturnPosition(PortalNavNode* portal, int32_t room);
+    // The offset (side, back, up) turned into the frame of the heading.
+    static Vertex3 RotateOffset(const Vertex3& heading, const Vertex3& offset);
+
     // The kind's name from the message names, else the command names; null without one.
     const std::string* KindName(int32_t kind) const;
 
@@ -208,4 +230,7 @@ private:
     GameCallbackTable m_callbacks{};
     bool m_hasNavLock = false;
     uint32_t m_startDelayMs;
+    // Wakes the AI thread's start delay when the stop flag is set.
+    std::mutex m_startLock;
+    std::condition_variable m_startWake;
 };
