@@ -15,10 +15,10 @@ class Vertex3;
 
 struct GameCallbackTable {
     // Number of entries that InitAI receives.
-    static constexpr int32_t kEntryCount = 14;
+    static constexpr int kEntryCount = 14;
 
     // Takes ownership of a command and turns it into a timed game event; returns 0.
-    int32_t (*ReceiveMessage)(uintptr_t host, CAIMessage* command);
+    long (*ReceiveMessage)(uintptr_t host, CAIMessage* command);
     // A new snapshot of the world object with that id at the current game time, or null; the
     // caller owns and deletes it.
     GameObjInfo* (*GetCharacterInfo)(uintptr_t host, int32_t objectId);
@@ -55,10 +55,10 @@ struct GameCallbackTable {
 // The AI library's exported entry points, as the game binds them by name.
 extern "C" {
 // Returns the AI handle, or 0 on failure. count is kEntryCount; reserved is not read.
-using InitAIFunction = uintptr_t (*)(uintptr_t host, const GameCallbackTable* table, int32_t count,
-                                     int32_t reserved);
+using InitAIFunction = uintptr_t (*)(uintptr_t host, const GameCallbackTable* table, int count,
+                                     int reserved);
 // The second argument is not read.
-using CloseAIFunction = void (*)(uintptr_t aiHandle, int32_t unused);
+using CloseAIFunction = void (*)(uintptr_t aiHandle, int unused);
 // Takes ownership of a game-to-AI message.
-using ReceiveMessageFunction = int32_t (*)(uintptr_t aiHandle, CAIMessage* message);
+using ReceiveMessageFunction = long (*)(uintptr_t aiHandle, CAIMessage* message);
 }
