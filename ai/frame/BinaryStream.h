@@ -20,10 +20,18 @@ inline void WriteRaw(std::ostream& out, T value) {
     out.write(bytes, sizeof(T));
 }
 
-inline void WriteU8(std::ostream& out, uint8_t v) { WriteRaw(out, v); }
-inline void WriteI32(std::ostream& out, int32_t v) { WriteRaw(out, v); }
-inline void WriteU32(std::ostream& out, uint32_t v) { WriteRaw(out, v); }
-inline void WriteF32(std::ostream& out, float v) { WriteRaw(out, v); }
+inline void WriteU8(std::ostream& out, uint8_t v) {
+    WriteRaw(out, v);
+}
+inline void WriteI32(std::ostream& out, int32_t v) {
+    WriteRaw(out, v);
+}
+inline void WriteU32(std::ostream& out, uint32_t v) {
+    WriteRaw(out, v);
+}
+inline void WriteF32(std::ostream& out, float v) {
+    WriteRaw(out, v);
+}
 inline void WriteString(std::ostream& out, const std::string& s) {
     out.write(s.c_str(), static_cast<std::streamsize>(s.size() + 1));
 }
@@ -39,10 +47,18 @@ inline T ReadRaw(std::istream& in, const char* what) {
     return value;
 }
 
-inline uint8_t ReadU8(std::istream& in, const char* what) { return ReadRaw<uint8_t>(in, what); }
-inline int32_t ReadI32(std::istream& in, const char* what) { return ReadRaw<int32_t>(in, what); }
-inline uint32_t ReadU32(std::istream& in, const char* what) { return ReadRaw<uint32_t>(in, what); }
-inline float ReadF32(std::istream& in, const char* what) { return ReadRaw<float>(in, what); }
+inline uint8_t ReadU8(std::istream& in, const char* what) {
+    return ReadRaw<uint8_t>(in, what);
+}
+inline int32_t ReadI32(std::istream& in, const char* what) {
+    return ReadRaw<int32_t>(in, what);
+}
+inline uint32_t ReadU32(std::istream& in, const char* what) {
+    return ReadRaw<uint32_t>(in, what);
+}
+inline float ReadF32(std::istream& in, const char* what) {
+    return ReadRaw<float>(in, what);
+}
 
 // Characters up to the 0 byte or the end of the stream.
 inline std::string ReadString(std::istream& in) {

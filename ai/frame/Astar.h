@@ -1,0 +1,69 @@
+// Best-first path search over the nav nodes of the game, in the scratch record of one searcher
+// slot. Slot 0 belongs to the AI thread, slot 1 to the game thread; a searcher is only ever used
+// by the thread of its slot.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ai/frame/OpenHeap.h"
+#include "core/NavNode.h"
+#include "core/Vertex3.h"
+
+class NPCPlayer;
+class ZelAI;
+
+class Astar {
+public:
+    // Searches give up after this many CLOSED entries.
+    static constexpr size_t kClosedLimit = 1500;
+
+    enum Visibility : int {
+        kIgnoreVisibility = 0,
+        kVisibleCostsDouble = 1,
+        kRefuseVisible = 2,
+    };
+
+    Astar();
+    ~Astar();
+    Astar(const Astar&) = delete;
+    Astar& operator=(const Astar&) = delete;
+
+    void Bind(int slot, ZelAI& ai);
+    int GetSlot() const { return m_iPathObjID; }
+
+    // Path of node positions from the node after start to goal, owned by the caller; null when
+    // there is none (steps and cost 0, except for a null node, which leaves them untouched).
+    // Holds the AI lock and the game's nav lock for the whole search.
+    std::unique_ptr<Vertex3[]> FindPath(NPCPlayer* npc, NavNode* start, NavNode* goal,
+                                        int32_t& steps, int32_t& cost);
+
+    // Whether an enemy of the NPC in the NPC's room can see the point.
+    bool CanBeSeen(const NPCPlayer* npc, const Vertex3& point);
+
+    // Set by the caller before a search; m_bOccupied is reset by every search.
+    int m_iVisibility = kIgnoreVisibility;
+    int m_bOccupied = 0;
+
+    // The nodes a search in progress holds (used to shelter them around a nested search).
+    const std::vector<NavNode*>& ClosedNodes() const { return m_lClosed; }
+
+private:
+    std::unique_ptr<Vertex3[]> Search(int32_t& steps, int32_t& cost, uint32_t startMs);
+    bool IsGoal(const NavNode* node) const;
+    void Close(NavNode* node);
+    int32_t CountSteps(NavNode* goal) const;
+    std::unique_ptr<Vertex3[]> BuildPath(NavNode* goal, int32_t count) const;
+    void Reset();
+    void ClearNode(NavNode* node);
+    NavNodeScratch& Rec(NavNode* node) const { return node->GetScratch(m_iPathObjID); }
+
+    ZelAI* m_ai = nullptr;
+    int m_iPathObjID = 0;
+    NavNode* m_pFrom = nullptr;
+    NavNode* m_pTo = nullptr;
+    Vertex3 m_vxGoal;
+    NPCPlayer* m_pNPC = nullptr;
+    OpenHeap OPEN;
+    std::vector<NavNode*> m_lClosed;
+};

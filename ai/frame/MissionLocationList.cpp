@@ -1,0 +1,89 @@
+#include "ai/frame/MissionLocationList.h"
+
+#include "ai/frame/BinaryStream.h"
+#include "ai/frame/NPCPlayer.h"
+
+namespace {
+
+void WriteVertex(std::ostream& out, const Vertex3& v) {
+    binio::WriteF32(out, v.x);
+    binio::WriteF32(out, v.y);
+    binio::WriteF32(out, v.z);
+}
+
+Vertex3 ReadVertex(std::istream& in, const char* what) {
+    const float x = binio::ReadF32(in, what);
+    const float y = binio::ReadF32(in, what);
+    const float z = binio::ReadF32(in, what);
+    return {x, y, z};
+}
+
+}  // namespace
+
+void MissionLocation::Save(std::ostream& out) const {
+    binio::WriteI32(out, m_lRoom);
+    binio::WriteString(out, m_strName);
+    WriteVertex(out, m_vxPosition);
+    WriteVertex(out, m_bbArea.min);
+    WriteVertex(out, m_bbArea.max);
+}
+
+void MissionLocation::Load(std::istream& in) {
+    m_lRoom = binio::ReadI32(in, "location room");
+    m_strName = binio::ReadString(in);
+    m_vxPosition = ReadVertex(in, "location position");
+    const Vertex3 lo = ReadVertex(in, "location area");
+    const Vertex3 hi = ReadVertex(in, "location area");
+    m_bbArea = BBox(lo, hi);
+}
+
+void MissionLocationList::Add(std::unique_ptr<MissionLocation> location) {
+    if (location) {
+        m_locations.push_back(std::move(location));
+    }
+}
+
+MissionLocation* MissionLocationList::Find(const std::string& name) const {
+    for (const auto& location : m_locations) {
+        if (location->m_strName == name) {
+            return location.get();
+        }
+    }
+    return nullptr;
+}
+
+bool MissionLocationList::GetLocation(const std::string& name, int32_t& room,
+                                      Vertex3& point) const {
+    const MissionLocation* location = Find(name);
+    if (!location) {
+        return false;
+    }
+    room = location->m_lRoom;
+    const Vertex3& p = location->m_vxPosition;
+    if (p.x != 0.0f || p.y != 0.0f || p.z != 0.0f) {
+        point = p;
+    } else {
+        point = Vertex3(static_cast<float>(room), kNoCoord, kNoCoord);
+    }
+    return true;
+}
+
+void MissionLocationList::Save(std::ostream& out) const {
+    binio::WriteI32(out, static_cast<int32_t>(m_locations.size()));
+    for (const auto& location : m_locations) {
+        location->Save(out);
+    }
+}
+
+void MissionLocationList::Load(std::istream& in) {
+    // Room, an empty name and nine floats.
+    const int32_t count = binio::ReadCount(in, "mission locations", 41);
+    std::vector<std::unique_ptr<MissionLocation>> loaded;
+    loaded.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto location = std::make_unique<MissionLocation>();
+        location->Load(in);
+        loaded.push_back(std::move(location));
+    }
+    m_locations.swap(loaded);
+}
