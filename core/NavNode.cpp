@@ -98,7 +98,7 @@ NavLink* NavLink::PrevAt(const NavNode* node) const {
 }
 
 NavLink*& NavLink::ChainHead(NavNode* end) const {
-    return m_long ? static_cast<PortalNavNode*>(end)->FirstCrossLinkRef() : end->FirstLinkRef();
+    return m_long ? static_cast<PortalNavNode*>(end)->m_firstCrossLink : end->m_firstLink;
 }
 
 void NavLink::LinkInto(NavNode* end) {

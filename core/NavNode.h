@@ -61,7 +61,6 @@ public:
 
     // First link of the node's chain; null when it has none.
     NavLink* GetFirstLink() const { return m_firstLink; }
-    NavLink*& FirstLinkRef() { return m_firstLink; }
     int CountLinks() const;
 
     // Cost and value that links made to this node take.
@@ -75,6 +74,8 @@ public:
     const NavNodeScratch& GetScratch(int slot) const { return m_scratch[slot == 0 ? 0 : 1]; }
 
 private:
+    friend class NavLink;  // links thread themselves into the chain
+
     Vertex3 m_position;
     NavLink* m_firstLink = nullptr;
     float m_costWeight;
@@ -103,7 +104,6 @@ public:
 
     // First long link of this node's cross chain; null when none.
     NavLink* GetCrossLinks() const { return m_firstCrossLink; }
-    NavLink*& FirstCrossLinkRef() { return m_firstCrossLink; }
     // First long link of the twin's cross chain; null without twin.
     NavLink* GetTwinCrossLinks() const { return m_twin ? m_twin->m_firstCrossLink : nullptr; }
     // The node at the other end of the twin's first link (the first node beyond the portal);
@@ -111,6 +111,8 @@ public:
     NavNode* GetTwinNeighbour() const;
 
 private:
+    friend class NavLink;  // long links thread themselves into the cross chain
+
     PortalLink* m_portalLink;
     int32_t m_roomId;
     PortalNavNode* m_twin = nullptr;
