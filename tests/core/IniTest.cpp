@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -110,7 +111,19 @@ TEST(Ini, NumbersReadAsInTheCLocale) {
     EXPECT_TRUE(std::isinf(ini.GetFloat("N", "Huge", 0.0f)));
 }
 
+// Decimal comma for the C++ streams' global locale.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(Ini, FloatsIgnoreTheProcessLocale) {
+    const std::string text = "[N]\nF=1.25\nV=1.5 2.5 3.5\n";
+    std::locale previousGlobal =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    float f = ReadIni(text).GetFloat("N", "F", 0.0f);
+    std::locale::global(previousGlobal);
+    EXPECT_EQ(f, 1.25f);
+
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
     bool switched = false;
@@ -121,10 +134,10 @@ TEST(Ini, FloatsIgnoreTheProcessLocale) {
         }
     }
     if (!switched) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        GTEST_SKIP() << "no C locale with a decimal comma installed";
     }
-    fwini ini = ReadIni("[N]\nF=1.25\nV=1.5 2.5 3.5\n");
-    float f = ini.GetFloat("N", "F", 0.0f);
+    fwini ini = ReadIni(text);
+    f = ini.GetFloat("N", "F", 0.0f);
     Vertex3 v = ini.GetVertex3("N", "V", Vertex3());
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(f, 1.25f);
