@@ -162,6 +162,10 @@ public:
     TokenSplitter& GetTokenSplitter() { return m_tokenSplitter; }
     Astar& GetAstar(int slot) { return *m_astar[slot == kAISlot ? 0 : 1]; }
     RoomPath& GetRoomPath(int slot) { return *m_roomPath[slot == kAISlot ? 0 : 1]; }
+    // The searcher slot of the calling thread: slot 0 on the AI thread, slot 1 on any other.
+    int CallerSlot() const {
+        return std::this_thread::get_id() == m_thread.get_id() ? kAISlot : kGameSlot;
+    }
     MessageQueue& GetMsgQueue() { return msg_queue; }
     NPCOrderMap& GetOrderMap() { return m_orderMap; }
     NPCMap& GetNPCMap() { return *m_npcMap; }
