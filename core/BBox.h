@@ -3,6 +3,7 @@
 // the corners in every test: an empty box holds nothing, a full box everything. A box never has
 // both flags set. The field order is shared with the AI library.
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Vertex3.h"
 
@@ -64,3 +65,5 @@ public:
     // True when the triangle a, b, c meets the box.
     bool IntersectsTriangle(const Vertex3& a, const Vertex3& b, const Vertex3& c) const;
 };
+
+static_assert(std::is_trivially_copyable_v<BBox>);

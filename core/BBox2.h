@@ -1,6 +1,7 @@
 #pragma once
 // Axis-aligned box of the floor plane, with the same empty and full flags as BBox.
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Vertex2.h"
 
@@ -26,3 +27,5 @@ public:
     // Inclusive on both axes.
     bool Contains(const Vertex2& p) const;
 };
+
+static_assert(std::is_trivially_copyable_v<BBox2>);

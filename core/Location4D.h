@@ -5,6 +5,7 @@
 // seen from +z).
 #include <cstdint>
 #include <iosfwd>
+#include <type_traits>
 
 #include "core/Matrix.h"
 #include "core/Vertex3.h"
@@ -86,3 +87,5 @@ public:
     void Write(std::ostream& out) const;
     void Read(std::istream& in);
 };
+
+static_assert(std::is_trivially_copyable_v<Location4D>);

@@ -3,6 +3,7 @@
 // Stored row by row: element (row r, column c) is m[4r + c]. Columns 0..2 are the images of the
 // x, y and z axes (the rotation R), column 3 the translation t; points are column vectors.
 #include <iosfwd>
+#include <type_traits>
 
 #include "core/Vertex3.h"
 
@@ -93,6 +94,8 @@ private:
     }
     Vertex3 Column(int column) const { return {m[column], m[4 + column], m[8 + column]}; }
 };
+
+static_assert(sizeof(Matrix) == 48 && std::is_trivially_copyable_v<Matrix>);
 
 // Three lines, one per row: four numbers of width 9 and precision 6, separated by ",".
 std::ostream& operator<<(std::ostream& out, const Matrix& matrix);

@@ -1,6 +1,7 @@
 #pragma once
 // A point of the floor plane.
 #include <iosfwd>
+#include <type_traits>
 
 class Vertex2 {
 public:
@@ -23,6 +24,8 @@ public:
     void Write(std::ostream& out) const;
     void Read(std::istream& in);
 };
+
+static_assert(sizeof(Vertex2) == 8 && std::is_trivially_copyable_v<Vertex2>);
 
 // True when segment a1-a2 meets segment b1-b2 seen in the plane, within the tolerance
 // 0.00001; the meeting point goes to out. Parallel segments never meet.

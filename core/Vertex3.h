@@ -2,6 +2,7 @@
 // Three floats: a point, a direction, a velocity or a colour of three channels.
 #include <cmath>
 #include <iosfwd>
+#include <type_traits>
 
 #include "core/ZelError.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // A homogeneous point (x, y, z, w), also a colour (red, green, blue, alpha).
+#include <type_traits>
+
 #include "core/Vertex3.h"
 
 class Vertex4 {
@@ -52,3 +54,5 @@ public:
         }
     }
 };
+
+static_assert(sizeof(Vertex4) == 16 && std::is_trivially_copyable_v<Vertex4>);
