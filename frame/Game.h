@@ -136,6 +136,8 @@ public:
     void SetViewLocation(Location4D* location) { viewLocation_ = location; }
     HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
 
+    // True on the game thread, which owns the renderer.
+    bool OnGameThread() const { return std::this_thread::get_id() == gameThread_.get_id(); }
     // The thread that runs Game::LoadLevel; joined before the game thread tears down.
     std::thread& LevelLoadThread() { return levelLoadThread_; }
 

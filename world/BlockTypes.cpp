@@ -1,0 +1,44 @@
+// The registry of block types: one line per class that a block stream can hold. Every
+// subsystem that owns a block class adds its line here (events, animation, nav nodes).
+#include "world/BlockReader.h"
+#include "world/DoorMesh.h"
+#include "world/DrawableList.h"
+#include "world/Image.h"
+#include "world/Light.h"
+#include "world/LightList.h"
+#include "world/Lightmap.h"
+#include "world/LightmapList.h"
+#include "world/Portal.h"
+#include "world/TextureList.h"
+#include "world/TriMesh.h"
+#include "world/ZelAnchor.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+const BlockTypeEntry kBlockTypes[] = {
+    {kBlockTriMesh, &MakeBlockWithVersion<TriMesh>},
+    {kBlockZelCamera, &MakeBlock<ZelCamera>},
+    {kBlockAmbientLight, &MakeBlock<AmbientLight>},
+    {kBlockOmniLight, &MakeBlock<OmniLight>},
+    {kBlockDirLight, &MakeBlock<DirLight>},
+    {kBlockSpotLight, &MakeBlock<SpotLight>},
+    {kBlockTextureList, &MakeBlock<TextureList>},
+    {kBlockZelRoom, &MakeBlockWithVersion<ZelRoom>},
+    {kBlockImage, &MakeBlock<Image>},
+    {kBlockDrawableList, &MakeBlock<DrawableList>},
+    {kBlockLightList, &MakeBlock<LightList>},
+    {kBlockDoorMesh, &MakeBlockWithVersion<DoorMesh>},
+    {kBlockLightmapList, &MakeBlock<LightmapList>},
+    {kBlockLightmap, &MakeBlock<Lightmap>},
+    {kBlockPortal, &MakeBlock<Portal>},
+    {kBlockZelAnchor, &MakeBlock<ZelAnchor>},
+};
+
+}  // namespace
+
+const BlockTypeEntry* BlockTypeTable(int* count) {
+    *count = static_cast<int>(sizeof kBlockTypes / sizeof kBlockTypes[0]);
+    return kBlockTypes;
+}

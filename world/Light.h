@@ -1,0 +1,129 @@
+#pragma once
+// Lights of a room (block types 5 to 8) and what each gives a point of a surface.
+//
+// Rooms are lit once when their level loads. Shadow tests take the drawable that casts the
+// shadows as an argument, so that two rooms can be lit at once on different threads.
+#include <ostream>
+
+#include "core/Vertex3.h"
+#include "world/BlockObject.h"
+
+class BlockReader;
+class Drawable;
+class Renderer;
+
+// Range of an omni or spot light (12 raw bytes: near, far, factor).
+struct Attenuation {
+    float nearDistance = 0.0f;  // not weakened within this distance
+    float farDistance = 0.0f;   // above 0: reach, fading linearly from near; else unlimited
+    float factor = 0.0f;        // kept and written back; no computation uses it
+};
+
+// One light as the renderer's light set-up sees it.
+struct LightParameters {
+    float kind = 0.0f;  // 0 ambient, 1 directional, 2 omni or spot
+    float colour[3] = {0, 0, 0};
+    float vector[3] = {0, 0, 0};  // position (omni, spot) or direction (directional)
+};
+
+class Light : public BlockObject {
+public:
+    int GetCategory() const override { return kCategoryLight; }
+
+    virtual void Prepare(Renderer& /*renderer*/) const {}
+    // Lights the drawable when their bounds overlap.
+    virtual void Illuminate(int time, Drawable& drawable) const;
+    // The light reaching `point` on a surface with `normal`; with `shadowCasters` set, a
+    // point that the casters hide from an omni or spot light gets nothing from it.
+    virtual Vertex3 GetContribution(int /*time*/, const Vertex3& /*point*/,
+                                    const Vertex3& /*normal*/,
+                                    const Drawable* /*shadowCasters*/) const {
+        return {};
+    }
+    // Fills as many records as the light needs (when `out` is not null); returns that count.
+    virtual int ExportParameters(LightParameters* /*out*/) const { return 0; }
+};
+
+class AmbientLight : public Light {
+public:
+    explicit AmbientLight(const Vertex3& colour);
+    explicit AmbientLight(BlockReader& reader);
+
+    void Print(std::ostream& out) const override;
+    void Write(std::ostream& out) const override;
+    int GetType() const override { return kBlockAmbientLight; }
+    void Prepare(Renderer& renderer) const override;
+    Vertex3 GetContribution(int time, const Vertex3& point, const Vertex3& normal,
+                            const Drawable* shadowCasters) const override;
+    int ExportParameters(LightParameters* out) const override;
+
+    const Vertex3& Colour() const { return colour_; }
+
+protected:
+    AmbientLight() = default;
+    Vertex3 colour_;
+};
+
+class OmniLight : public AmbientLight {
+public:
+    OmniLight(const Vertex3& colour, const Attenuation& range, const Vertex3& position);
+    explicit OmniLight(BlockReader& reader);
+
+    void Print(std::ostream& out) const override;
+    void Write(std::ostream& out) const override;
+    int GetType() const override { return kBlockOmniLight; }
+    void Prepare(Renderer& renderer) const override;
+    Vertex3 GetContribution(int time, const Vertex3& point, const Vertex3& normal,
+                            const Drawable* shadowCasters) const override;
+    int ExportParameters(LightParameters* out) const override;
+
+protected:
+    OmniLight() = default;
+    void ReadOmniFields(BlockReader& reader);
+    void WriteOmniFields(std::ostream& out) const;
+    void SetRangeBounds();
+    // Fades d by the distance when the light has a reach; true when the point is hidden.
+    float Fade(float d, float distance) const;
+    bool Shadowed(int time, const Vertex3& point, const Drawable* shadowCasters) const;
+
+    Attenuation range_;
+    Vertex3 position_;
+};
+
+class DirLight : public AmbientLight {
+public:
+    DirLight(const Vertex3& colour, const Vertex3& direction);
+    explicit DirLight(BlockReader& reader);
+
+    void Print(std::ostream& out) const override;
+    void Write(std::ostream& out) const override;
+    int GetType() const override { return kBlockDirLight; }
+    void Prepare(Renderer& renderer) const override;
+    Vertex3 GetContribution(int time, const Vertex3& point, const Vertex3& normal,
+                            const Drawable* shadowCasters) const override;
+    int ExportParameters(LightParameters* out) const override;
+
+private:
+    Vertex3 direction_;
+};
+
+class SpotLight : public OmniLight {
+public:
+    // `direction` points from the lit surface towards the light; angles are full cone angles
+    // in degrees.
+    SpotLight(const Vertex3& colour, const Attenuation& range, const Vertex3& position,
+              const Vertex3& direction, float inner, float outer);
+    explicit SpotLight(BlockReader& reader);
+
+    void Print(std::ostream& out) const override;
+    void Write(std::ostream& out) const override;
+    int GetType() const override { return kBlockSpotLight; }
+    void Prepare(Renderer& renderer) const override;
+    Vertex3 GetContribution(int time, const Vertex3& point, const Vertex3& normal,
+                            const Drawable* shadowCasters) const override;
+
+private:
+    Vertex3 direction_;
+    float inner_ = 0.0f;
+    float outer_ = 0.0f;
+};

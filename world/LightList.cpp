@@ -1,0 +1,84 @@
+#include "world/LightList.h"
+
+#include "world/BlockReader.h"
+#include "world/Drawable.h"
+
+LightList::LightList(BlockReader& reader) {
+    try {
+        while (BlockObject* block = reader.ReadObject()) {
+            auto* light = dynamic_cast<Light*>(block);
+            if (light == nullptr) {
+                delete block;
+                reader.Fail("a light list holds a block that is not a light");
+            }
+            Append(light);
+        }
+    } catch (...) {
+        for (Light* light : lights_) {
+            delete light;
+        }
+        lights_.clear();
+        throw;
+    }
+}
+
+LightList::~LightList() {
+    for (Light* light : lights_) {
+        delete light;
+    }
+}
+
+void LightList::Append(Light* light) {
+    lights_.push_back(light);
+    bounds_ |= *light->GetBounds();
+}
+
+void LightList::Print(std::ostream& out) const {
+    out << "Light List:\n";
+    for (const Light* light : lights_) {
+        light->Print(out);
+    }
+}
+
+void LightList::Write(std::ostream& out) const {
+    blockio::WriteHeader(out, kBlockLightList, 1);
+    for (const Light* light : lights_) {
+        light->Write(out);
+    }
+    blockio::WriteEndMarker(out);
+}
+
+void LightList::Prepare(Renderer& renderer) const {
+    for (const Light* light : lights_) {
+        light->Prepare(renderer);
+    }
+}
+
+void LightList::Illuminate(int time, Drawable& drawable) const {
+    if (!bounds_.Overlaps(*drawable.GetBounds())) {
+        return;
+    }
+    for (const Light* light : lights_) {
+        light->Illuminate(time, drawable);
+    }
+}
+
+Vertex3 LightList::GetContribution(int time, const Vertex3& point, const Vertex3& normal,
+                                   const Drawable* shadowCasters) const {
+    Vertex3 sum;
+    if (!bounds_.Contains(point)) {
+        return sum;
+    }
+    for (const Light* light : lights_) {
+        sum += light->GetContribution(time, point, normal, shadowCasters);
+    }
+    return sum;
+}
+
+int LightList::ExportParameters(LightParameters* out) const {
+    int total = 0;
+    for (const Light* light : lights_) {
+        total += light->ExportParameters(out != nullptr ? out + total : nullptr);
+    }
+    return total;
+}

@@ -1,0 +1,36 @@
+#include "world/PlacedMeshReader.h"
+
+#include "world/BlockReader.h"
+#include "world/TriMesh.h"
+
+PlacedMeshFields ReadPlacedMesh(BlockReader& reader, const std::string& problem) {
+    PlacedMeshFields fields;
+    try {
+        BlockObject* block = reader.ReadObject();
+        if (block == nullptr || block->GetType() != kBlockTriMesh) {
+            delete block;
+            throw ZelError(problem);
+        }
+        fields.mesh.reset(static_cast<TriMesh*>(block));
+        reader.ReadMatrix();
+        fields.id = reader.ReadInt32();
+    } catch (const BlockDataError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ZelError(problem);
+    }
+    if (fields.mesh->GetTriangleCount() == 0) {
+        reader.Fail("mesh without a triangle");
+    }
+    return fields;
+}
+
+void WritePlacedMesh(std::ostream& out, int type, const TriMesh& mesh, const Matrix& placement,
+                     int id) {
+    blockio::WriteHeader(out, type, 1);
+    mesh.Write(out);
+    for (float value : placement.m) {
+        blockio::WriteFloat(out, value);
+    }
+    blockio::WriteInt32(out, id);
+}

@@ -1,0 +1,30 @@
+#include "world/TextureLoadEvent.h"
+
+#include "frame/Game.h"
+#include "frame/Renderer.h"
+#include "platform/Clock.h"
+#include "world/LevelLifetime.h"
+#include "world/ZelRoom.h"
+
+TextureLoadEvent::TextureLoadEvent(ZelRoom* room, uint64_t levelSerial, Renderer* renderer,
+                                   bool buildShadowMaps)
+    : room_(room),
+      levelSerial_(levelSerial),
+      renderer_(renderer),
+      buildShadowMaps_(buildShadowMaps) {}
+
+void TextureLoadEvent::Execute() {
+    LevelLifetime::RunIfAlive(levelSerial_, [this] {
+        room_->LoadTextures(*renderer_);
+        if (buildShadowMaps_) {
+            room_->BuildShadowMapsNow(*renderer_);
+        }
+    });
+}
+
+void TextureLoadEvent::Post(ZelRoom* room, Renderer& renderer, bool buildShadowMaps) {
+    Game* game = renderer.GetGame();
+    auto* event =
+        MakeEvent<TextureLoadEvent>(room, room->GetOwnerSerial(), &renderer, buildShadowMaps);
+    game->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+}

@@ -1,0 +1,379 @@
+#include "world/TriMesh.h"
+
+#include <map>
+
+#include "core/BoxCorners.h"
+#include "core/Matrix4.h"
+#include "core/Ray.h"
+#include "frame/Renderer.h"
+#include "world/BlockReader.h"
+#include "world/Light.h"
+#include "world/LightList.h"
+#include "world/RenderBuffer.h"
+#include "world/ShadowMapGroup.h"
+#include "world/Texture.h"
+#include "world/WorldPrefs.h"
+#include "world/ZelRoom.h"
+
+int MeshVertexTotal = 0;
+int MeshTriangleTotal = 0;
+
+namespace {
+
+constexpr float kNoHitDistance = 1e8f;
+// Meshes with more triangles than this are lit with vertex normals.
+constexpr int kVertexNormalThreshold = 100;
+// Meshes at most this wide are drawn with fog (when the Fog preference is on).
+constexpr float kFogWidth = 2500.0f;
+
+}  // namespace
+
+TriMesh::TriMesh(int vertexCount, int textureVertexCount, int triangleCount)
+    : vertices_(static_cast<std::size_t>(vertexCount)),
+      textureVertices_(static_cast<std::size_t>(textureVertexCount)),
+      triangles_(static_cast<std::size_t>(triangleCount)) {}
+
+TriMesh::TriMesh(const TriMesh& other)
+    : Drawable(other),
+      vertices_(other.vertices_),
+      textureVertices_(other.textureVertices_),
+      triangles_(other.triangles_),
+      vertexNormals_(other.vertexNormals_),
+      planesComputed_(other.planesComputed_) {
+    if (planesComputed_) {
+        for (Triangle& triangle : triangles_) {
+            triangle.ComputePlane(vertices_.data());
+        }
+    }
+    for (Triangle& triangle : triangles_) {
+        triangle.shadowMap = nullptr;  // the maps stay with the source mesh
+    }
+}
+
+TriMesh::TriMesh(BlockReader& reader, int version) {
+    ReadPayload(reader, version);
+    ComputeNormals();
+    if (GetTriangleCount() > kVertexNormalThreshold) {
+        ComputeVertexNormals();
+    }
+    MeshVertexTotal += GetVertexCount();
+    MeshTriangleTotal += GetTriangleCount();
+}
+
+TriMesh::~TriMesh() = default;
+
+void TriMesh::ReadPayload(BlockReader& reader, int version) {
+    const int32_t vertexCount = reader.ReadInt32();
+    const int32_t textureCount = reader.ReadInt32();
+    const int32_t triangleCount = reader.ReadInt32();
+    reader.CheckCount(vertexCount, 12, "mesh vertex");
+    reader.CheckCount(textureCount, 8, "mesh texture vertex");
+    reader.CheckCount(triangleCount, version >= 2 ? 68 : 40, "mesh triangle");
+    vertices_.resize(static_cast<std::size_t>(vertexCount));
+    textureVertices_.resize(static_cast<std::size_t>(textureCount));
+    triangles_.resize(static_cast<std::size_t>(triangleCount));
+    bounds_ = BBox();
+    for (Vertex3& v : vertices_) {
+        v = reader.ReadVertex3();
+        bounds_ += v;
+    }
+    for (Vertex2& t : textureVertices_) {
+        t = reader.ReadVertex2();
+    }
+    for (Triangle& triangle : triangles_) {
+        triangle.Read(reader, version);
+        for (int i = 0; i < 3; ++i) {
+            if (triangle.vertex[i] < 0 || triangle.vertex[i] >= vertexCount) {
+                reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
+                            " out of range");
+            }
+            if (textureCount > 0 &&
+                (triangle.textureVertex[i] < 0 || triangle.textureVertex[i] >= textureCount)) {
+                reader.Fail("triangle texture vertex index " +
+                            std::to_string(triangle.textureVertex[i]) + " out of range");
+            }
+        }
+        if (triangle.textureIndex < -1) {
+            reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
+                        " out of range");
+        }
+    }
+}
+
+void TriMesh::WritePayload(std::ostream& out) const {
+    blockio::WriteInt32(out, GetVertexCount());
+    blockio::WriteInt32(out, static_cast<int32_t>(textureVertices_.size()));
+    blockio::WriteInt32(out, GetTriangleCount());
+    for (const Vertex3& v : vertices_) {
+        blockio::WriteFloat(out, v.x);
+        blockio::WriteFloat(out, v.y);
+        blockio::WriteFloat(out, v.z);
+    }
+    for (const Vertex2& t : textureVertices_) {
+        blockio::WriteFloat(out, t.x);
+        blockio::WriteFloat(out, t.y);
+    }
+    for (const Triangle& triangle : triangles_) {
+        triangle.Write(out);
+    }
+}
+
+void TriMesh::Write(std::ostream& out) const {
+    blockio::WriteHeader(out, GetType(), 2);
+    WritePayload(out);
+}
+
+void TriMesh::PrintMesh(std::ostream& out) const {
+    out << "TriMesh: \n verts: \n";
+    for (std::size_t i = 0; i < vertices_.size(); ++i) {
+        out << " " << i << ": " << vertices_[i] << "\n";
+    }
+    out << " texture verts: \n";
+    for (std::size_t i = 0; i < textureVertices_.size(); ++i) {
+        out << " " << i << ": (" << textureVertices_[i].x << "," << textureVertices_[i].y << ")\n";
+    }
+    out << " triangles:\n";
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        const Triangle& t = triangles_[i];
+        out << " " << i << ": " << t.vertex[0] << " " << t.vertex[1] << " " << t.vertex[2] << ".\n";
+    }
+    out << "\n";
+}
+
+void TriMesh::Print(std::ostream& out) const {
+    PrintMesh(out);
+}
+
+void TriMesh::ComputeNormals() {
+    for (Triangle& triangle : triangles_) {
+        triangle.ComputePlane(vertices_.data());
+    }
+    if (!triangles_.empty()) {
+        planesComputed_ = true;
+    }
+}
+
+void TriMesh::ComputeVertexNormals() {
+    if (!planesComputed_) {
+        ComputeNormals();
+    }
+    if (triangles_.empty()) {
+        return;
+    }
+    vertexNormals_.assign(vertices_.size(), Vertex3());
+    for (const Triangle& triangle : triangles_) {
+        for (int32_t v : triangle.vertex) {
+            vertexNormals_[static_cast<std::size_t>(v)] += triangle.normal;
+        }
+    }
+    for (Vertex3& n : vertexNormals_) {
+        n.NormalizeSelf();
+    }
+}
+
+void TriMesh::RecomputeBounds() {
+    bounds_ = BBox();
+    for (const Vertex3& v : vertices_) {
+        bounds_ += v;
+    }
+}
+
+void TriMesh::SetBaseColour(const Vertex3& colour) {
+    for (Triangle& triangle : triangles_) {
+        triangle.SetBaseColour(colour);
+    }
+}
+
+void TriMesh::ApplyLight(int time, const Light& light) {
+    if (!light.GetBounds()->Overlaps(bounds_)) {
+        return;
+    }
+    const Vertex3* normals = vertexNormals_.empty() ? nullptr : vertexNormals_.data();
+    for (Triangle& triangle : triangles_) {
+        triangle.AddLight(time, light, vertices_.data(), normals);
+    }
+}
+
+void TriMesh::Draw(Renderer& renderer) {
+    const Preferences& prefs = PrefsOf(renderer);
+    if (prefs.Flag(kPrefFog)) {
+        const bool fog = bounds_.max.x - bounds_.min.x <= kFogWidth;
+        if (renderer.IsFogOn() != fog) {
+            renderer.SetFog(fog);
+        }
+    }
+    if (prefs.Flag(kPrefBBoxCull) && GetVertexCount() > prefs.Int(kPrefBBoxCutoff)) {
+        if (BoxCorners(bounds_, renderer.GetTransform()).ClipTest() == -1) {
+            return;
+        }
+    }
+    if (prefs.Flag(kPrefSoftwareXForm)) {
+        RenderBuffer& buffer = RenderBuffer::MeshScratch();
+        buffer.Fill(*this, renderer.GetTransform());
+        buffer.DrawTextured(renderer);
+        return;
+    }
+    const bool lightmaps = prefs.Flag(kPrefLightmaps);
+    const Vertex2* texture = textureVertices_.empty() ? nullptr : textureVertices_.data();
+    for (const Triangle& triangle : triangles_) {
+        triangle.Draw(renderer, lightmaps, vertices_.data(), texture);
+    }
+}
+
+void TriMesh::DrawFlat(Renderer& renderer) {
+    if (PrefsOf(renderer).Flag(kPrefSoftwareXForm)) {
+        RenderBuffer& buffer = RenderBuffer::MeshScratch();
+        buffer.Fill(*this, renderer.GetTransform());
+        buffer.DrawDepthOnly(renderer);
+        return;
+    }
+    for (const Triangle& triangle : triangles_) {
+        triangle.DrawDepthOnly(renderer, vertices_.data());
+    }
+}
+
+void TriMesh::DrawShadowMapPass(Renderer& renderer) {
+    const Vertex2* texture = textureVertices_.empty() ? nullptr : textureVertices_.data();
+    for (const Triangle& triangle : triangles_) {
+        triangle.DrawShadowMapPass(renderer, vertices_.data(), texture);
+    }
+}
+
+void TriMesh::DrawLightmapPass(Renderer& renderer) {
+    for (const Triangle& triangle : triangles_) {
+        triangle.DrawLightmapPass(renderer, vertices_.data());
+    }
+}
+
+void TriMesh::BuildShadowMaps(int time, ZelRoom& room, Renderer& renderer) {
+    if (room.GetLightList() == nullptr || room.GetTextureList() == nullptr) {
+        return;
+    }
+    const Drawable* casters = PrefsOf(renderer).Flag(kPrefShadows) ? room.GetObjectList() : nullptr;
+    BuildShadowMapsFor(time, *room.GetTextureList(), *room.GetLightList(), casters, renderer);
+}
+
+void TriMesh::BuildShadowMapsFor(int time, const TextureList& textures, const LightList& lights,
+                                 const Drawable* shadowCasters, Renderer& renderer) {
+    if (textureVertices_.empty()) {
+        return;
+    }
+    std::map<int, ShadowMapGroup> groups;
+    for (const Triangle& triangle : triangles_) {
+        if (triangle.textureIndex < 0) {
+            continue;
+        }
+        ShadowMapGroup& group = groups[triangle.textureIndex];
+        for (int32_t t : triangle.textureVertex) {
+            group.textureBox += textureVertices_[static_cast<std::size_t>(t)];
+        }
+    }
+    for (auto& [index, group] : groups) {
+        group.MakeMap(index, textures, lights, shadowCasters);
+    }
+    for (Triangle& triangle : triangles_) {
+        if (triangle.textureIndex < 0) {
+            continue;
+        }
+        triangle.RasterizeShadowMap(time, vertices_.data(), textureVertices_.data(),
+                                    &groups[triangle.textureIndex]);
+    }
+    shadowMaps_.clear();
+    for (auto& [index, group] : groups) {
+        if (group.map != nullptr) {
+            group.Upload(renderer);
+            shadowMaps_.push_back(std::move(group.map));
+        }
+    }
+}
+
+bool TriMesh::RayHit(int, const Ray& ray) const {
+    if (!bounds_.IntersectsRay(ray)) {
+        return false;
+    }
+    for (const Triangle& triangle : triangles_) {
+        Vertex3 point;
+        if (triangle.IntersectRay(vertices_.data(), ray, &point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TriMesh::SegmentHit(int, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                         const Drawable** hit, int* triangleIndex) const {
+    if (!bounds_.ClipSegment(start, end, nullptr, nullptr)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        if (triangles_[i].IntersectSegment(vertices_.data(), start, end, point)) {
+            if (hit != nullptr)
+                *hit = this;
+            if (triangleIndex != nullptr)
+                *triangleIndex = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TriMesh::NearestSegmentHit(int, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                                const Drawable** hit, int* triangleIndex) const {
+    if (triangles_.empty() || !bounds_.ClipSegment(start, end, nullptr, nullptr)) {
+        return false;
+    }
+    float best = kNoHitDistance;
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        Vertex3 local;
+        if (!triangles_[i].IntersectSegment(vertices_.data(), start, end, &local)) {
+            continue;
+        }
+        const float distance = (local - start).LengthSquared();
+        if (distance < best) {
+            best = distance;
+            if (point != nullptr)
+                *point = local;
+            if (hit != nullptr)
+                *hit = this;
+            if (triangleIndex != nullptr)
+                *triangleIndex = static_cast<int>(i);
+        }
+    }
+    return best < kNoHitDistance;
+}
+
+void TriMesh::ResolveTextures(const TextureList& textures) {
+    for (Triangle& triangle : triangles_) {
+        triangle.ResolveTexture(textures);
+    }
+}
+
+void TriMesh::ResolveLightmaps(const LightmapList& lightmaps) {
+    for (Triangle& triangle : triangles_) {
+        triangle.ResolveLightmap(lightmaps);
+    }
+}
+
+void TriMesh::ClearLightmaps() {
+    for (Triangle& triangle : triangles_) {
+        triangle.lightmap = nullptr;
+    }
+}
+
+int TriMesh::ExportTriangles(int& vertexBase, ExportedTriangle* out, int& counter) const {
+    counter += 1;
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        out[i].triangle = &triangles_[i];
+        for (int k = 0; k < 3; ++k) {
+            out[i].vertex[k] = triangles_[i].vertex[k] + vertexBase;
+        }
+        out[i].spare = -1;
+    }
+    vertexBase += GetVertexCount();
+    return GetTriangleCount();
+}
+
+int TriMesh::ExportVertices(Vertex3* out) const {
+    std::copy(vertices_.begin(), vertices_.end(), out);
+    return GetVertexCount();
+}

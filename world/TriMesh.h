@@ -1,0 +1,94 @@
+#pragma once
+// Triangle mesh (block type 3): vertices, texture coordinates and triangles.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Vertex2.h"
+#include "core/Vertex3.h"
+#include "world/Drawable.h"
+#include "world/Triangle.h"
+
+class BlockReader;
+class ImageTexture;
+class LightList;
+
+// Statistics: vertices and triangles of every mesh read from a stream.
+extern int MeshVertexTotal;
+extern int MeshTriangleTotal;
+
+class TriMesh : public Drawable {
+public:
+    // Zeroed vertices and texture vertices, default triangles, empty bounds, no planes.
+    TriMesh(int vertexCount, int textureVertexCount, int triangleCount);
+    TriMesh(const TriMesh& other);
+    TriMesh& operator=(const TriMesh&) = delete;
+    // Reads a mesh of stream version 1 or 2; counts and indices are checked.
+    TriMesh(BlockReader& reader, int version);
+    ~TriMesh() override;
+
+    void Print(std::ostream& out) const override;
+    void Write(std::ostream& out) const override;
+    int GetType() const override { return kBlockTriMesh; }
+
+    void SetBaseColour(const Vertex3& colour) override;
+    void ApplyLight(int time, const Light& light) override;
+    void Draw(Renderer& renderer) override;
+    void DrawShadowMapPass(Renderer& renderer) override;
+    void BuildShadowMaps(int time, ZelRoom& room, Renderer& renderer) override;
+    bool RayHit(int time, const Ray& ray) const override;
+    bool SegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                    const Drawable** hit, int* triangle) const override;
+    bool SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+                     CollisionHit& hit) const override;
+    // The earliest contact of the box moving by `move` with one triangle; false when none.
+    bool SweptBoxTriangle(const BBox& box, const Vertex3& move, int triangle,
+                          CollisionHit& rec) const;
+    bool NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                           const Drawable** hit, int* triangle) const override;
+    void ResolveTextures(const TextureList& textures) override;
+    void ResolveLightmaps(const LightmapList& lightmaps) override;
+    void DrawLightmapPass(Renderer& renderer) override;
+    int GetTriangleCount() const override { return static_cast<int>(triangles_.size()); }
+    int GetVertexCount() const override { return static_cast<int>(vertices_.size()); }
+    int ExportTriangles(int& vertexBase, ExportedTriangle* out, int& counter) const override;
+    int ExportVertices(Vertex3* out) const override;
+    void ClearLightmaps() override;
+
+    // The depth-only pass of portal openings and door meshes.
+    void DrawFlat(Renderer& renderer);
+
+    void ComputeNormals();
+    void ComputeVertexNormals();
+    void RecomputeBounds();
+
+    // Shadow maps of the mesh's triangles, one map per texture index; `textures` gives the
+    // sizes, `lights` and `shadowCasters` (or null) what the maps hold. The maps are uploaded
+    // through the renderer, so this runs on the game thread.
+    void BuildShadowMapsFor(int time, const TextureList& textures, const LightList& lights,
+                            const Drawable* shadowCasters, Renderer& renderer);
+
+    std::vector<Vertex3>& Vertices() { return vertices_; }
+    const std::vector<Vertex3>& Vertices() const { return vertices_; }
+    std::vector<Vertex2>& TextureVertices() { return textureVertices_; }
+    const std::vector<Vertex2>& TextureVertices() const { return textureVertices_; }
+    std::vector<Triangle>& Triangles() { return triangles_; }
+    const std::vector<Triangle>& Triangles() const { return triangles_; }
+    const std::vector<Vertex3>& VertexNormals() const { return vertexNormals_; }
+    bool PlanesComputed() const { return planesComputed_; }
+    bool HasVertexNormals() const { return !vertexNormals_.empty(); }
+
+protected:
+    // Reads the payload after the block header (also used by DoorMesh).
+    void ReadPayload(BlockReader& reader, int version);
+    void WritePayload(std::ostream& out) const;
+    void PrintMesh(std::ostream& out) const;
+
+private:
+    std::vector<Vertex3> vertices_;
+    std::vector<Vertex2> textureVertices_;
+    std::vector<Triangle> triangles_;
+    std::vector<Vertex3> vertexNormals_;
+    std::vector<std::unique_ptr<ImageTexture>> shadowMaps_;
+    bool planesComputed_ = false;
+};

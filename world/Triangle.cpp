@@ -1,0 +1,370 @@
+#include "world/Triangle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Ray.h"
+#include "core/Vertex4.h"
+#include "frame/Renderer.h"
+#include "world/BlockObject.h"
+#include "world/BlockReader.h"
+#include "world/Image.h"
+#include "world/Light.h"
+#include "world/LightList.h"
+#include "world/Lightmap.h"
+#include "world/LightmapList.h"
+#include "world/ShadowMapGroup.h"
+#include "world/Texture.h"
+#include "world/TextureList.h"
+
+namespace {
+
+constexpr float kEps = 0.00001f;
+
+Vertex3 Modulate(const Vertex3& a, const Vertex3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+void WriteVertex2(std::ostream& out, const Vertex2& v) {
+    blockio::WriteFloat(out, v.x);
+    blockio::WriteFloat(out, v.y);
+}
+
+// Texel index range of [lo, hi] on a map axis of `size` texels, clamped to the map.
+void TexelRange(float lo, float hi, float texel, int size, int& first, int& last) {
+    float a = 0.0f;
+    float b = 0.0f;
+    if (texel > 0.0f && std::isfinite(texel)) {
+        a = std::floor(lo / texel);
+        b = std::ceil(hi / texel);
+    }
+    const float top = static_cast<float>(size - 1);
+    a = std::isfinite(a) ? std::clamp(a, 0.0f, top) : 0.0f;
+    b = std::isfinite(b) ? std::clamp(b, 0.0f, top) : top;
+    first = static_cast<int>(a);
+    last = static_cast<int>(b);
+}
+
+float Brightness(const Vertex3& c) {
+    return (c.x + c.z) * 0.3f + c.y * 0.4f;
+}
+
+}  // namespace
+
+Triangle::Triangle(const int32_t vertices[3], const int32_t textureVertices[3], int32_t texture,
+                   const Vertex3& colourValue)
+    : textureIndex(texture), colour(colourValue) {
+    for (int i = 0; i < 3; ++i) {
+        vertex[i] = vertices[i];
+        textureVertex[i] = textureVertices[i];
+    }
+}
+
+Triangle::Triangle(const Triangle& other) {
+    *this = other;
+}
+
+Triangle& Triangle::operator=(const Triangle& other) {
+    for (int i = 0; i < 3; ++i) {
+        vertex[i] = other.vertex[i];
+        textureVertex[i] = other.textureVertex[i];
+        cornerColour[i] = other.cornerColour[i];
+        lightmapCoord[i] = other.lightmapCoord[i];
+    }
+    textureIndex = other.textureIndex;
+    texture = other.texture;
+    shadowMap = other.shadowMap;
+    colour = other.colour;
+    lightmapId = other.lightmapId;
+    lightmap = other.lightmap;
+    skip = false;
+    return *this;
+}
+
+void Triangle::Read(BlockReader& reader, int version) {
+    for (int32_t& v : vertex)
+        v = reader.ReadInt32();
+    for (int32_t& v : textureVertex)
+        v = reader.ReadInt32();
+    textureIndex = reader.ReadInt32();
+    colour = reader.ReadVertex3();
+    texture = nullptr;
+    shadowMap = nullptr;
+    lightmap = nullptr;
+    skip = false;
+    if (version >= 2) {
+        lightmapId = reader.ReadInt32();
+        for (Vertex2& c : lightmapCoord)
+            c = reader.ReadVertex2();
+    } else {
+        lightmapId = -1;
+    }
+}
+
+void Triangle::Write(std::ostream& out) const {
+    for (int32_t v : vertex)
+        blockio::WriteInt32(out, v);
+    for (int32_t v : textureVertex)
+        blockio::WriteInt32(out, v);
+    blockio::WriteInt32(out, textureIndex);
+    blockio::WriteFloat(out, colour.x);
+    blockio::WriteFloat(out, colour.y);
+    blockio::WriteFloat(out, colour.z);
+    blockio::WriteInt32(out, lightmapId);
+    for (const Vertex2& c : lightmapCoord)
+        WriteVertex2(out, c);
+}
+
+void Triangle::ComputePlane(const Vertex3* vertices) {
+    TriangleNormal(normal, vertices[vertex[0]], vertices[vertex[1]], vertices[vertex[2]]);
+    offset = -normal.Dot(vertices[vertex[0]]);
+    const float ax = std::fabs(normal.x);
+    const float ay = std::fabs(normal.y);
+    const float az = std::fabs(normal.z);
+    const float m = std::max(ax, std::max(ay, az));
+    if (ax == m) {
+        axis[0] = 1;
+        axis[1] = 2;
+    } else if (ay == m) {
+        axis[0] = 0;
+        axis[1] = 2;
+    } else {
+        axis[0] = 0;
+        axis[1] = 1;
+    }
+}
+
+bool Triangle::InsideProjected(const Vertex3* vertices, const Vertex3& p, float e) const {
+    const Vertex3& a = vertices[vertex[0]];
+    const Vertex3& b = vertices[vertex[1]];
+    const Vertex3& c = vertices[vertex[2]];
+    const int u = axis[0];
+    const int v = axis[1];
+    const float pu = p[u] - a[u];
+    const float pv = p[v] - a[v];
+    const float bu = b[u] - a[u];
+    const float bv = b[v] - a[v];
+    const float cu = c[u] - a[u];
+    const float cv = c[v] - a[v];
+    float beta = 0.0f;
+    if (std::fabs(bu) < kEps) {
+        beta = pu / cu;
+    } else {
+        beta = (bu * pv - bv * pu) / (bu * cv - bv * cu);
+    }
+    if (!(beta >= -e && beta <= 1.0f + e)) {
+        return false;
+    }
+    const float alpha = std::fabs(bu) < kEps ? (pv - cv * beta) / bv : (pu - cu * beta) / bu;
+    return alpha >= -e && alpha + beta <= 1.0f + e;
+}
+
+bool Triangle::IntersectRay(const Vertex3* vertices, const Ray& ray, Vertex3* point) const {
+    const float denom = normal.Dot(ray.direction);
+    if (std::fabs(denom) < kEps) {
+        return false;
+    }
+    const float t = -(normal.Dot(ray.origin) + offset) / denom;
+    if (t < 0.0f) {
+        return false;
+    }
+    const Vertex3 p = ray.origin + ray.direction * t;
+    if (point != nullptr) {
+        *point = p;
+    }
+    return InsideProjected(vertices, p, 0.0f);
+}
+
+bool Triangle::IntersectSegment(const Vertex3* vertices, const Vertex3& a, const Vertex3& b,
+                                Vertex3* point) const {
+    const Vertex3 d = b - a;
+    const float denom = normal.Dot(d);
+    if (std::fabs(denom) < kEps) {
+        return false;
+    }
+    const float t = -(normal.Dot(a) + offset) / denom;
+    if (point != nullptr) {
+        if (t < 0.0f) {
+            return false;
+        }
+    } else if (!(t >= kEps && t < 0.99999f)) {
+        return false;
+    }
+    const Vertex3 p = a + d * t;
+    if (point != nullptr) {
+        *point = p;
+    }
+    return InsideProjected(vertices, p, kEps);
+}
+
+void Triangle::Draw(Renderer& renderer, bool lightmapsOn, const Vertex3* vertices,
+                    const Vertex2* textureVertices) const {
+    if (texture != nullptr) {
+        texture->Bind(renderer);
+    } else {
+        renderer.BindTexture(0);
+    }
+    const Vertex3* a = &vertices[vertex[0]];
+    const Vertex3* b = &vertices[vertex[1]];
+    const Vertex3* c = &vertices[vertex[2]];
+    const bool textured = texture != nullptr && textureVertices != nullptr;
+    if (lightmapsOn && lightmapId >= 0) {
+        if (textured) {
+            renderer.SetColor(Vertex3(1, 1, 1));
+            renderer.DrawTriangleTextured(a, b, c, &textureVertices[textureVertex[0]],
+                                          &textureVertices[textureVertex[1]],
+                                          &textureVertices[textureVertex[2]]);
+        } else {
+            renderer.SetColor(colour);
+            renderer.DrawTriangle(a, b, c);
+        }
+        return;
+    }
+    if (textured) {
+        renderer.DrawTriangleTexturedColored(a, b, c, &textureVertices[textureVertex[0]],
+                                             &textureVertices[textureVertex[1]],
+                                             &textureVertices[textureVertex[2]], &cornerColour[0],
+                                             &cornerColour[1], &cornerColour[2]);
+    } else {
+        renderer.SetColor(colour);
+        renderer.DrawTriangleColored(a, b, c, &cornerColour[0], &cornerColour[1], &cornerColour[2]);
+    }
+}
+
+void Triangle::DrawProjected(Renderer& renderer, const Vertex4* vertices,
+                             const Vertex3* textureVertices) const {
+    if (texture != nullptr) {
+        texture->Bind(renderer);
+    } else {
+        renderer.BindTexture(0);
+    }
+    const Vertex4* a = &vertices[vertex[0]];
+    const Vertex4* b = &vertices[vertex[1]];
+    const Vertex4* c = &vertices[vertex[2]];
+    if (texture != nullptr && textureVertices != nullptr) {
+        renderer.DrawTriangle4TexturedColored(a, b, c, &textureVertices[textureVertex[0]],
+                                              &textureVertices[textureVertex[1]],
+                                              &textureVertices[textureVertex[2]], &cornerColour[0],
+                                              &cornerColour[1], &cornerColour[2]);
+    } else {
+        renderer.SetColor(colour);
+        renderer.DrawTriangle4Colored(a, b, c, &cornerColour[0], &cornerColour[1],
+                                      &cornerColour[2]);
+    }
+}
+
+void Triangle::DrawDepthOnly(Renderer& renderer, const Vertex3* vertices) const {
+    renderer.DrawTriangleDepthOnly(&vertices[vertex[0]], &vertices[vertex[1]],
+                                   &vertices[vertex[2]]);
+}
+
+void Triangle::DrawShadowMapPass(Renderer& renderer, const Vertex3* vertices,
+                                 const Vertex2* textureVertices) const {
+    if (shadowMap == nullptr || textureVertices == nullptr) {
+        return;
+    }
+    shadowMap->Bind(renderer);
+    renderer.DrawTriangleTextured(&vertices[vertex[0]], &vertices[vertex[1]], &vertices[vertex[2]],
+                                  &textureVertices[textureVertex[0]],
+                                  &textureVertices[textureVertex[1]],
+                                  &textureVertices[textureVertex[2]]);
+}
+
+void Triangle::DrawLightmapPass(Renderer& renderer, const Vertex3* vertices) const {
+    if (lightmap == nullptr) {
+        return;
+    }
+    lightmap->Bind(renderer);
+    renderer.DrawTriangleTextured(&vertices[vertex[0]], &vertices[vertex[1]], &vertices[vertex[2]],
+                                  &lightmapCoord[0], &lightmapCoord[1], &lightmapCoord[2]);
+}
+
+void Triangle::SetBaseColour(const Vertex3& base) {
+    const Vertex3 value = textureIndex == -1 ? Modulate(colour, base) : base;
+    for (Vertex3& corner : cornerColour) {
+        corner = value;
+    }
+}
+
+void Triangle::AddLight(int time, const Light& light, const Vertex3* vertices,
+                        const Vertex3* normals) {
+    for (int i = 0; i < 3; ++i) {
+        const Vertex3& n = normals != nullptr ? normals[vertex[i]] : normal;
+        const Vertex3 c = light.GetContribution(time, vertices[vertex[i]], n, nullptr);
+        cornerColour[i] += textureIndex == -1 ? Modulate(colour, c) : c;
+    }
+}
+
+void Triangle::ResolveTexture(const TextureList& textures) {
+    if (textureIndex >= 0) {
+        texture = textures.Get(textureIndex);
+    }
+}
+
+void Triangle::ResolveLightmap(const LightmapList& lightmaps) {
+    lightmap = lightmapId == -1 ? nullptr : lightmaps.FindById(lightmapId);
+}
+
+void Triangle::RasterizeShadowMap(int time, const Vertex3* vertices, const Vertex2* textureVertices,
+                                  ShadowMapGroup* group) {
+    if (group == nullptr || group->map == nullptr || textureVertices == nullptr) {
+        shadowMap = nullptr;
+        return;
+    }
+    shadowMap = group->map.get();
+    const Vertex2& t0 = textureVertices[textureVertex[0]];
+    const Vertex2& t1 = textureVertices[textureVertex[1]];
+    const Vertex2& t2 = textureVertices[textureVertex[2]];
+    const float s0 = t0.x, s1 = t1.x, s2 = t2.x;
+    const float u0 = t0.y, u1 = t1.y, u2 = t2.y;
+    const float d = s0 * (u1 - u2) + s1 * (u2 - u0) + s2 * (u0 - u1);
+    if (d == 0.0f || !std::isfinite(d)) {
+        return;  // texture coordinates in a line: no texel maps onto the face
+    }
+    const Vertex3& A = vertices[vertex[0]];
+    const Vertex3& B = vertices[vertex[1]];
+    const Vertex3& C = vertices[vertex[2]];
+    auto mapToWorld = [&](float s, float t) {
+        const float l0 = ((u1 - u2) * s + (s2 - s1) * t + (s1 * u2 - s2 * u1)) / d;
+        const float l1 = ((u2 - u0) * s + (s0 - s2) * t + (s2 * u0 - s0 * u2)) / d;
+        const float l2 = ((u0 - u1) * s + (s1 - s0) * t + (s0 * u1 - s1 * u0)) / d;
+        return A * l0 + B * l1 + C * l2;
+    };
+    const float minU = std::min(s0, std::min(s1, s2));
+    const float maxU = std::max(s0, std::max(s1, s2));
+    const float minV = std::min(u0, std::min(u1, u2));
+    const float maxV = std::max(u0, std::max(u1, u2));
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    TexelRange(minU + group->offset[0], maxU + group->offset[0], group->texelSize[0], group->width,
+               x0, x1);
+    TexelRange(minV + group->offset[1], maxV + group->offset[1], group->texelSize[1], group->height,
+               y0, y1);
+    PixelBuffer& pixels = group->map->GetImage().Pixels();
+    for (int x = x0; x <= x1; ++x) {
+        for (int y = y0; y <= y1; ++y) {
+            if (pixels.GetPixel(x, y) != 0) {
+                continue;
+            }
+            const float s = static_cast<float>(x) * group->texelSize[0] - group->offset[0];
+            const float t = static_cast<float>(y) * group->texelSize[1] - group->offset[1];
+            const Vertex3 p = mapToWorld(s, t);
+            const Vertex3 lit =
+                group->lights->GetContribution(time, p, normal, group->shadowCasters);
+            const Vertex3 open = group->lights->GetContribution(time, p, normal, nullptr);
+            if (lit == open) {
+                continue;
+            }
+            const float b0 = Brightness(open);
+            if (b0 < kEps) {
+                continue;
+            }
+            const float b1 = Brightness(lit);
+            if (b1 < kEps) {
+                pixels.SetPixel(x, y, 255);
+                continue;
+            }
+            const float q = std::clamp(1.0f - b1 / b0, 0.0f, 1.0f);
+            pixels.SetPixel(x, y, static_cast<int>(q * 255.0f));
+        }
+    }
+}

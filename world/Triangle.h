@@ -1,0 +1,78 @@
+#pragma once
+// One face of a triangle mesh: corner indices, texture, plane, colours and lightmap.
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "core/Vertex2.h"
+#include "core/Vertex3.h"
+
+class BlockReader;
+class Texture;
+class Lightmap;
+class Light;
+class LightList;
+class Renderer;
+class Ray;
+class TextureList;
+class LightmapList;
+class Vertex4;
+class Drawable;
+struct ShadowMapGroup;
+
+class Triangle {
+public:
+    Triangle() = default;
+    Triangle(const int32_t vertices[3], const int32_t textureVertices[3], int32_t texture,
+             const Vertex3& colour);
+    // Copies indices, texture, shadow map, colours and lightmap (id, reference and
+    // coordinates); not the plane, which the owner recomputes; clears the skip flag.
+    Triangle(const Triangle& other);
+    Triangle& operator=(const Triangle& other);
+
+    // Stream form: version 1 is 40 bytes, version 2 adds the lightmap id and coordinates.
+    void Read(BlockReader& reader, int version);
+    void Write(std::ostream& out) const;
+
+    void ComputePlane(const Vertex3* vertices);
+    bool IntersectRay(const Vertex3* vertices, const Ray& ray, Vertex3* point) const;
+    // With an out point the test is a ray from a through b; without one the ends of the
+    // segment do not count.
+    bool IntersectSegment(const Vertex3* vertices, const Vertex3& a, const Vertex3& b,
+                          Vertex3* point) const;
+
+    void Draw(Renderer& renderer, bool lightmapsOn, const Vertex3* vertices,
+              const Vertex2* textureVertices) const;
+    void DrawProjected(Renderer& renderer, const Vertex4* vertices,
+                       const Vertex3* textureVertices) const;
+    void DrawDepthOnly(Renderer& renderer, const Vertex3* vertices) const;
+    void DrawShadowMapPass(Renderer& renderer, const Vertex3* vertices,
+                           const Vertex2* textureVertices) const;
+    void DrawLightmapPass(Renderer& renderer, const Vertex3* vertices) const;
+
+    void SetBaseColour(const Vertex3& colour);
+    void AddLight(int time, const Light& light, const Vertex3* vertices, const Vertex3* normals);
+    void ResolveTexture(const TextureList& textures);
+    void ResolveLightmap(const LightmapList& lightmaps);
+    // Fills the shadow map of the group for this face; no group leaves no shadow map.
+    void RasterizeShadowMap(int time, const Vertex3* vertices, const Vertex2* textureVertices,
+                            ShadowMapGroup* group);
+
+    int32_t vertex[3] = {0, 0, 0};
+    int32_t textureVertex[3] = {0, 0, 0};
+    int32_t textureIndex = -1;
+    Texture* texture = nullptr;
+    Texture* shadowMap = nullptr;
+    Vertex3 normal;
+    float offset = 0.0f;
+    int32_t axis[2] = {0, 1};
+    Vertex3 colour;
+    Vertex3 cornerColour[3];
+    bool skip = false;
+    int32_t lightmapId = -1;
+    Vertex2 lightmapCoord[3];
+    Lightmap* lightmap = nullptr;
+
+private:
+    bool InsideProjected(const Vertex3* vertices, const Vertex3& p, float tolerance) const;
+};
