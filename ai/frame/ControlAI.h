@@ -195,17 +195,32 @@ private:
 
     // Step helpers.
     bool IsVisible(const NPCPlayer& npc) const;
-    bool IsFit(const NPCPlayer& npc) const;
+    // Neither broken nor panicking.
+    bool IsSteady(const NPCPlayer& npc) const;
     bool IsOnTrainingGoal(const NPCPlayer& npc) const;
     void SetStanceIfDifferent(NPCPlayer& npc, int32_t stance);
     void ShootBack(NPCPlayer& npc, const CAIMessage& damaged);
+    // Hands the message on, except a block of an NPC whose block already waits (released).
     void Tail(std::unique_ptr<CAIMessage> message);
+    void HandOn(std::unique_ptr<CAIMessage> message);
     void SetStateBit(NPCPlayer& npc, uint32_t bit, bool on);
-    // The leg step towards the next vertex of the NPC's path; the routine names its traces and
-    // stance. Answers true when a move was sent, false for an empty leg or no next vertex.
+    bool HasPath(const NPCPlayer& npc) const;
+    // Advances the NPC's path under the AI lock; false at its end or without one.
+    bool NextPathVertex(NPCPlayer& npc, Vertex3& vertex);
+    // The leg step towards the path vertex; each routine has its own traces and stance.
     enum class LegKind { kMoving, kStealth, kPatrol, kCircleStrafe, kPlain };
-    bool LegStep(NPCPlayer& npc, LegKind kind);
+    enum class Leg { kSent, kEmpty, kNoVertex };
+    Leg LegStep(NPCPlayer& npc, LegKind kind);
+    Leg LegTo(NPCPlayer& npc, const Vertex3& vertex, LegKind kind);
+    void SetLegStance(NPCPlayer& npc, LegKind kind);
     void ShootAgain(NPCPlayer& npc, int32_t lastShot);
-    void MoveShootDelay(NPCPlayer& npc, uint32_t now, const char* traceFormat, int hitsLeft);
+    // The move-and-shoot wait: m_dwTime 500 to 1000 ms ahead and a wake-up at that time.
+    enum class DelayTrace { kMoveShoot, kHitRunCount, kHitRun };
+    void MoveShootDelay(NPCPlayer& npc, uint32_t now, DelayTrace trace, int hitsLeft);
+    // The long-range draw: true when the shot may go ahead.
     bool LongRangeChancePasses(NPCPlayer& npc, int range, int distance);
+
+public:
+    // How long the mission-end hand-shake waits for the AI thread (tests shorten it).
+    uint32_t m_missionEndWaitMs = kMissionEndWaitMs;
 };

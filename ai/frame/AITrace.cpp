@@ -1,0 +1,73 @@
+#include "ai/frame/AITrace.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+FileTraceSink::FileTraceSink(const std::string& fileName)
+    : m_file(std::fopen(fileName.c_str(), "w")) {}
+
+FileTraceSink::~FileTraceSink() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+}
+
+void FileTraceSink::Write(std::string_view text) {
+    if (m_file != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), m_file);
+        std::fflush(m_file);
+    }
+}
+
+namespace AITrace {
+namespace {
+
+std::mutex& SinkLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<TraceSink>& Sink() {
+    static std::shared_ptr<TraceSink> sink;
+    return sink;
+}
+
+}  // namespace
+
+std::shared_ptr<TraceSink> SetSink(std::shared_ptr<TraceSink> sink) {
+    std::lock_guard guard(SinkLock());
+    Sink().swap(sink);
+    return sink;
+}
+
+bool HasSink() {
+    std::lock_guard guard(SinkLock());
+    return Sink() != nullptr;
+}
+
+void WriteV(const char* format, va_list args) {
+    std::lock_guard guard(SinkLock());
+    if (!Sink()) {
+        return;
+    }
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) {
+        return;
+    }
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    Sink()->Write(std::string_view(text.data(), static_cast<size_t>(length)));
+}
+
+void Write(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteV(format, args);
+    va_end(args);
+}
+
+}  // namespace AITrace
