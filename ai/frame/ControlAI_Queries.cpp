@@ -1,0 +1,683 @@
+// Control AI's squad and goal queries: walks over the NPC map (under the AI lock) with a filter,
+// and the areas of an NPC's goal objective.
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "ai/command/GoalList.h"
+#include "ai/command/TaskList.h"
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCOrderMap.h"
+#include "ai/frame/ZelAI.h"
+#include "core/BBox.h"
+#include "core/CharacterState.h"
+#include "core/GameObjInfo.h"
+
+namespace {
+
+int32_t Truncated(float value) {
+    return static_cast<int32_t>(value);
+}
+float Arg(const NPCTask& task, int i) {
+    return static_cast<float>(task.GetArg(i));
+}
+
+bool SameSquad(const NPCPlayer& a, const NPCPlayer& b) {
+    return a.m_ucTeamID == b.m_ucTeamID && a.m_ucSquadID == b.m_ucSquadID;
+}
+bool SameGoalTask(const NPCPlayer& a, const NPCPlayer& b) {
+    return a.m_iGoal == b.m_iGoal && a.m_iTask == b.m_iTask;
+}
+// The NPC's own copy of a task of its goal.
+NPCTask* GoalTask(const NPCPlayer& npc, int kind) {
+    return npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(kind));
+}
+BBox AroundPoint(const Vertex3& centre, const Vertex3& half) {
+    return BBox(centre - half, centre + half);
+}
+bool IsSupportClass(int classId) {
+    return classId == 1 || classId == 11 || classId == 2 || classId == 12;
+}
+
+}  // namespace
+
+bool ControlAI::IsMoraleBroken(const NPCPlayer& npc) const {
+    return npc.HasState(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE);
+}
+
+bool ControlAI::HasMeleeWeapon(const NPCPlayer& npc) const {
+    std::lock_guard lock(Owner().GetNPCMap());
+    const NPCWeapon* weapon = npc.m_weaponList.Find(npc.m_iWeapon);
+    return weapon != nullptr && weapon->m_iRange >= 1 && weapon->m_iRange <= 12;
+}
+
+bool ControlAI::HasSquadPartner(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && &r != &npc && SameSquad(r, npc) &&
+               r.m_ucFireTeamID == npc.m_ucFireTeamID && SameGoalTask(r, npc);
+    }) != nullptr;
+}
+
+bool ControlAI::IsSquadMoverMoving(const NPCPlayer& npc) const {
+    ZelAI& ai = Owner();
+    return ai.GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || &r == &npc || !SameSquad(r, npc) ||
+            r.m_ucFireTeamID != npc.m_ucFireTeamID || !SameGoalTask(r, npc) ||
+            !r.HasState(NPC_OVERWATCH_MOVER)) {
+            return false;
+        }
+        std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(r.m_iID);
+        const CharacterState* state = info ? info->GetCharacterState() : nullptr;
+        return state != nullptr && state->GetSpeed() != NPC_SPEED_STOPPED &&
+               info->GetVelocity() != Vertex3(0.0f, 0.0f, 0.0f);
+    }) != nullptr;
+}
+
+void ControlAI::OverwatchFire(NPCPlayer& npc) {
+    int shots = 0;
+    {
+        NPCMap& map = Owner().GetNPCMap();
+        std::lock_guard lock(map);
+        if (!npc.HasState(NPC_VISIBLE_STATE) || !npc.HasState(NPC_OVERWATCH_STATE)) {
+            return;
+        }
+        for (const auto& [id, r] : map) {
+            if (r->IsLive() && r->IsFit() && !IsMoraleBroken(*r) && r.get() != &npc &&
+                SameSquad(*r, npc) && SameGoalTask(*r, npc)) {
+                ++shots;
+            }
+        }
+    }
+    for (int i = 0; i < shots; ++i) {
+        DoNPCShoot(npc, nullptr);
+    }
+}
+
+bool ControlAI::SquadNeedsRally(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && &r != &npc && SameSquad(r, npc) && r.IsFit() && IsMoraleBroken(r);
+    }) != nullptr;
+}
+
+bool ControlAI::SquadNeedsRepair(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && SameSquad(r, npc) && r.m_ucHealth <= 98;
+    }) != nullptr;
+}
+
+void ControlAI::CheckRallyNeed(const NPCPlayer& npc, bool& need, bool& checked) const {
+    if (npc.m_ucClassID != 1 && npc.m_ucClassID != 11) {
+        return;
+    }
+    std::lock_guard lock(Owner().GetNPCMap());
+    checked = true;
+    need = SquadNeedsRally(npc);
+    if (!need && npc.m_iTask == NPC_TASK_RALLY) {
+        const NPCTask* task = GoalTask(npc, NPC_TASK_RALLY);
+        need = task != nullptr && task->GetArg(0) != 0;
+    }
+}
+
+void ControlAI::CheckRepairNeed(const NPCPlayer& npc, bool& need, bool& checked) const {
+    if (npc.m_ucClassID != 2 && npc.m_ucClassID != 12) {
+        return;
+    }
+    std::lock_guard lock(Owner().GetNPCMap());
+    checked = true;
+    need = SquadNeedsRepair(npc);
+    if (!need && npc.m_iTask == NPC_TASK_REPAIR) {
+        const NPCTask* task = GoalTask(npc, NPC_TASK_REPAIR);
+        need = task != nullptr && task->GetArg(0) != 0;
+    }
+}
+
+bool ControlAI::AreSquadTasksMinor(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || !SameSquad(r, npc) ||
+            !SameGoalTask(r, npc)) {
+            return false;
+        }
+        const NPCTask* task = npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(r.m_iTask));
+        return task != nullptr && task->m_iPriority > 8;
+    }) == nullptr;
+}
+
+bool ControlAI::IsSquadAtGoalObjective(NPCPlayer& npc) {
+    ZelAI& ai = Owner();
+    NPCMap& map = ai.GetNPCMap();
+    std::lock_guard lock(map);
+    for (const auto& [id, record] : map) {
+        NPCPlayer& r = *record;
+        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || !SameSquad(r, npc) ||
+            !SameGoalTask(r, npc)) {
+            continue;
+        }
+        if (r.m_ucControl == 0) {
+            if (std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(r.m_iID)) {
+                r.m_lRoom = info->GetRoomID();
+                r.m_vxLoc = info->GetPosition();
+            }
+        }
+        AI_TRACE("ControlAI::IsSquadAtGoalObjective() testing NPC %d at %f,%f,%f room %d \n",
+                 r.m_iID, r.m_vxLoc.x, r.m_vxLoc.y, r.m_vxLoc.z, r.m_lRoom);
+        Vertex3 point;
+        int32_t room = 0;
+        if (!IsAtGoalObjective(r, point, room)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ControlAI::AreTargetsActive(const NPCPlayer& npc) const {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    const NPCTask* task = GoalTask(npc, NPC_TASK_TARGETS);
+    if (task == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) {
+        const int32_t target = task->GetArg(i);
+        if (target == 0) {
+            break;
+        }
+        if (map.FindByTargetID(target) != nullptr) {
+            AI_TRACE("ControlAI::AreTargetsActive() NPC %d found target %d/%d still active \n",
+                     npc.m_iID, i, target);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ControlAI::IsInTargetRoom(const NPCPlayer& npc) const {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    const NPCTask* task = GoalTask(npc, NPC_TASK_TARGETS);
+    if (task == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < task->m_iUsed; ++i) {
+        const int32_t target = task->GetArg(i);
+        if (target == 0) {
+            continue;
+        }
+        if (const NPCPlayer* r = map.FindByTargetID(target)) {
+            if (npc.m_lRoom == 4) {
+                AI_TRACE("ControlAI::IsInTargetRoom() NPC %d target %d in room %d \n", npc.m_iID,
+                         target, r->m_lRoom);
+            }
+            return r->m_lRoom == npc.m_lRoom;
+        }
+    }
+    return false;
+}
+
+bool ControlAI::IsObjectiveClear(const NPCPlayer& npc) const {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    const NPCTask* task = GoalTask(npc, NPC_TASK_OBJECTIVES);
+    if (task == nullptr) {
+        return false;
+    }
+    if (task->GetArg(8) != 0) {
+        return true;
+    }
+    const float w = npc.m_rWidth;
+    const float h = npc.m_rHeight;
+    BBox area;
+    if (task->m_iUsed > 2) {
+        const auto ht = static_cast<float>(Truncated(h));
+        area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
+                    Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+    } else {
+        area = AroundPoint(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2)), Vertex3(w, w, h));
+    }
+    const int32_t room = task->GetArg(18);
+    for (const auto& [id, r] : map) {
+        if (r->IsLive() && r->m_ucTeamID != npc.m_ucTeamID && r->m_lRoom == room &&
+            area.Contains(r->m_vxLoc)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ControlAI::IsAtGoalObjective(NPCPlayer& npc, Vertex3& point, int32_t& room) {
+    ZelAI& ai = Owner();
+    std::lock_guard lock(ai.GetNPCMap());
+    const float w = npc.m_rWidth;
+    const float h = npc.m_rHeight;
+    const auto ht = static_cast<float>(Truncated(h));
+    BBox area;
+    bool pointGiven = false;
+    if (const NPCTask* task = GoalTask(npc, NPC_TASK_OBJECTIVES)) {
+        if (task->GetArg(8) != 0 && task->GetArg(0) == 0 && task->GetArg(1) == 0 &&
+            task->GetArg(2) == 0) {
+            room = task->GetArg(18);
+            if (npc.m_lRoom == room) {
+                AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is at objective room %d \n",
+                         npc.m_iID, room);
+                return true;
+            }
+            AI_TRACE(
+                "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective room is %d \n",
+                npc.m_iID, npc.m_lRoom, room);
+            return false;
+        }
+        room = task->GetArg(18);
+        if (task->m_iUsed == 2) {
+            point = Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2));
+            area = AroundPoint(point, Vertex3(w, w, h));
+            pointGiven = true;
+        } else {
+            area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
+                        Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+        }
+    } else {
+        const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
+        const NPCTask* training =
+            goal != nullptr && goal->m_ucType == NPC_GOAL_TRAINING
+                ? npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask))
+                : nullptr;
+        if (training == nullptr) {
+            AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d pTaskObj=%d pGoal=%d \n", npc.m_iID, 0,
+                     goal != nullptr ? goal->m_iID : 0);
+            return false;
+        }
+        area = BBox(Vertex3(Arg(*training, 1), Arg(*training, 2), Arg(*training, 3) - h),
+                    Vertex3(Arg(*training, 4), Arg(*training, 5), Arg(*training, 6) + h));
+        room = training->GetArg(18);
+    }
+    if (!pointGiven) {
+        Vertex3 free = kNoPosition;
+        point = ai.GetFreeNodeInBox(area, room, free) ? free : (area.min + area.max) * 0.5f;
+    }
+    AI_TRACE(
+        "ControlAI::IsAtGoalObjective() NPC %d objective area is %f,%f,%f to %f,%f,%f in room "
+        "%d \n",
+        npc.m_iID, area.min.x, area.min.y, area.min.z, area.max.x, area.max.y, area.max.z, room);
+    if (npc.m_lRoom != room) {
+        AI_TRACE(
+            "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective AREA is in room "
+            "%d \n",
+            npc.m_iID, npc.m_lRoom, room);
+        return false;
+    }
+    if (area.Contains(npc.m_vxLoc)) {
+        AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is within area at %f,%f,%f in room %d \n",
+                 npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, room);
+        point = kNoPosition;
+        return true;
+    }
+    return false;
+}
+
+int32_t ControlAI::GetTarget(NPCPlayer& npc) {
+    ZelAI& ai = Owner();
+    NPCMap& map = ai.GetNPCMap();
+    std::lock_guard lock(map);
+    const NPCTask* targets = nullptr;
+    if (const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal)) {
+        if (goal->m_ucType == NPC_GOAL_CAPTURE || goal->m_ucType == NPC_GOAL_SEEKDESTROY) {
+            targets = GoalTask(npc, NPC_TASK_TARGETS);
+        }
+    }
+    auto isGoalTarget = [&](int32_t targetId) {
+        if (targets == nullptr) {
+            return false;
+        }
+        for (int i = 0; i < targets->m_iUsed; ++i) {
+            if (targets->GetArg(i) == targetId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int32_t best = Truncated(kNoCoord);
+    int32_t answer = 0;
+    for (const auto& [id, record] : map) {
+        const NPCPlayer& c = *record;
+        if (!c.IsLive() || c.HasState(NPC_CAPTURED_STATE | NPC_WAITING_STATE) ||
+            c.m_lRoom != npc.m_lRoom || c.m_ucTeamID == npc.m_ucTeamID || c.m_ucTeamID == 0 ||
+            isGoalTarget(c.m_iTargetID) || c.m_ucClassID == 9 || c.m_ucClassID == 19) {
+            continue;
+        }
+        if (ai.CheckVisible(npc.m_iID, c.m_iID, c.m_vxLoc, c.m_lRoom, 1)) {
+            const int32_t d = Truncated(c.m_vxLoc.Distance(npc.m_vxLoc));
+            if (d < best) {
+                best = d;
+                answer = c.m_iID;
+            }
+        } else {
+            AI_TRACE("ControlAI::GetTarget() NPC %d at %f,%f,%f cannot see %d at %f,%f,%f \n",
+                     npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, c.m_iID, c.m_vxLoc.x,
+                     c.m_vxLoc.y, c.m_vxLoc.z);
+        }
+    }
+    return answer;
+}
+
+NPCPlayer* ControlAI::GetExtraEscort(const NPCPlayer& npc) const {
+    int found = 0;
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || r.m_ucTeamID != npc.m_ucTeamID ||
+            r.m_lRoom != npc.m_lRoom || r.m_iTask != NPC_TASK_ESCORT) {
+            return false;
+        }
+        const NPCTask* escort = GoalTask(r, NPC_TASK_ESCORT);
+        return escort != nullptr && escort->GetArg(0) == npc.m_iID && ++found == 2;
+    });
+}
+
+bool ControlAI::IsWaitingOnEscort(const NPCPlayer& npc) const {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    bool anyEscort = false;
+    for (const auto& [id, r] : map) {
+        if (!r->IsLive() || !r->IsFit() || IsMoraleBroken(*r) || r->m_ucTeamID != npc.m_ucTeamID ||
+            r->m_iTask != NPC_TASK_ESCORT) {
+            continue;
+        }
+        const NPCTask* escort = GoalTask(*r, NPC_TASK_ESCORT);
+        if (escort == nullptr || escort->GetArg(0) != npc.m_iID) {
+            continue;
+        }
+        AI_TRACE(
+            "ControlAI::IsWaitingOnEscort() NPC %d is escorting %d and escort is in room %d \n",
+            r->m_iID, npc.m_iID, r->m_lRoom);
+        if (r->m_lRoom == npc.m_lRoom) {
+            return false;
+        }
+        anyEscort = true;
+    }
+    return anyEscort;
+}
+
+bool ControlAI::AreOpforsKnown(NPCPlayer& npc) {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    for (const auto& [id, r] : map) {
+        if (r->IsLive() && r->m_ucTeamID != npc.m_ucTeamID && !r->HasState(NPC_CAPTURED_STATE) &&
+            r->HasState(NPC_SEEN_STATE)) {
+            return true;
+        }
+    }
+    npc.m_dwState &= ~static_cast<uint32_t>(NPC_ENGAGED_STATE);
+    return false;
+}
+
+bool ControlAI::IsAtVertex(const NPCPlayer& npc, const Vertex3& point) const {
+    std::lock_guard lock(Owner().GetNPCMap());
+    return AroundPoint(point, Vertex3(npc.m_rWidth, npc.m_rWidth, npc.m_rHeight))
+        .Contains(npc.m_vxLoc);
+}
+
+void ControlAI::SetTeamNextRoom(const NPCPlayer& npc, int32_t room) {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    for (const auto& [id, r] : map) {
+        if (!r->IsLive() || !r->IsFit() || !SameSquad(*r, npc) || !SameGoalTask(*r, npc)) {
+            continue;
+        }
+        if (NPCTask* task = GoalTask(*r, r->m_iTask)) {
+            task->SetArg(0, room);
+        }
+        AI_TRACE("ControlAI::SetTeamNextRoom() NPC %d team next room %d \n", r->m_iID, room);
+    }
+}
+
+bool ControlAI::GetTeamNextRoom(NPCPlayer& npc, NPCTask& task, int32_t& room) {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    const auto kind = static_cast<int>(task.m_uType);
+    auto isCaptureMate = [&](const NPCPlayer& r) {
+        return r.IsLive() && r.IsFit() && &r != &npc && SameSquad(r, npc) &&
+               r.m_iGoal == npc.m_iGoal && r.m_iTask == NPC_TASK_CAPTURE;
+    };
+    if (task.GetArg(0) == npc.m_lRoom) {
+        task.SetArg(0, 0);
+    } else if (task.GetArg(0) != 0) {
+        room = task.GetArg(0);
+        AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room %d \n", npc.m_iID, room);
+        for (const auto& [id, r] : map) {
+            if (!isCaptureMate(*r) || IsMoraleBroken(*r)) {
+                continue;
+            }
+            if (NPCTask* mate = GoalTask(*r, kind)) {
+                mate->SetArg(0, room);
+                AI_TRACE("ControlAI::GetTeamNextRoom() set NPC %d next room to %d \n", r->m_iID,
+                         room);
+            }
+        }
+        return true;
+    }
+    bool mateInLastRoom = false;
+    for (const auto& [id, r] : map) {
+        if (!isCaptureMate(*r)) {
+            continue;
+        }
+        if (r->m_lRoom != npc.m_lRoom && r->m_lRoom == npc.m_lLastRoom) {
+            mateInLastRoom = true;
+        }
+        const NPCTask* mate = GoalTask(*r, kind);
+        if (mate != nullptr && mate->GetArg(0) != 0 && mate->GetArg(0) != npc.m_lRoom) {
+            task.SetArg(0, mate->GetArg(0));
+            room = mate->GetArg(0);
+            AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room set to %d \n", npc.m_iID,
+                     room);
+            return true;
+        }
+    }
+    AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d NO next room for team assigned \n", npc.m_iID);
+    if (mateInLastRoom) {
+        SetTeamNextRoom(npc, npc.m_lRoom);
+    }
+    return false;
+}
+
+bool ControlAI::IsSquadOverwatching(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && &r != &npc && SameSquad(r, npc) && r.m_iGoal == npc.m_iGoal &&
+               r.m_iTask == NPC_TASK_OVERWATCH && r.HasState(NPC_VISIBLE_STATE);
+    }) != nullptr;
+}
+
+bool ControlAI::IsSquadInSameRoom(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && &r != &npc && SameSquad(r, npc) &&
+               SameGoalTask(r, npc) && r.m_lRoom != npc.m_lRoom;
+    }) == nullptr;
+}
+
+bool ControlAI::IsHPCSquad(const NPCPlayer& npc) const {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    int members = 0;
+    bool hasPlayer = false;
+    for (const auto& [id, r] : map) {
+        if (r->IsLive() && SameSquad(*r, npc) && SameGoalTask(*r, npc)) {
+            ++members;
+            hasPlayer = hasPlayer || r->m_ucControl == 0;
+        }
+    }
+    return members >= 2 && hasPlayer;
+}
+
+int32_t ControlAI::FindBoundingSquadMember(const NPCPlayer& npc) const {
+    const NPCPlayer* member = Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && SameSquad(r, npc) &&
+               SameGoalTask(r, npc) && r.HasState(NPC_BOUNDING_STATE);
+    });
+    return member != nullptr ? member->m_iID : 0;
+}
+
+int32_t ControlAI::GetBoundingMember(NPCPlayer& npc, const Vertex3& point) {
+    NPCMap& map = Owner().GetNPCMap();
+    std::lock_guard lock(map);
+    int32_t nearest = npc.m_iID;
+    int32_t farthest = npc.m_iID;
+    int32_t nearDist = 0x7fff;
+    int32_t farDist = 0;
+    for (const auto& [id, record] : map) {
+        NPCPlayer& r = *record;
+        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || !SameSquad(r, npc) ||
+            !SameGoalTask(r, npc)) {
+            continue;
+        }
+        Vertex3 objective;
+        int32_t objectiveRoom = 0;
+        if (IsAtGoalObjective(r, objective, objectiveRoom)) {
+            continue;
+        }
+        const int32_t d = Truncated(r.m_vxLoc.Distance(point));
+        AI_TRACE("ControlAI::GetBoundingMember() NPC %d dist is %d \n", r.m_iID, d);
+        if (d < nearDist) {
+            nearDist = d;
+            nearest = r.m_iID;
+        }
+        if (d > farDist) {
+            farDist = d;
+            farthest = r.m_iID;
+        }
+    }
+    return farDist > 19 ? farthest : nearest;
+}
+
+bool ControlAI::IsSquadAllSupport(const NPCPlayer& npc) const {
+    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
+        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && &r != &npc && SameSquad(r, npc) &&
+               SameGoalTask(r, npc) && !IsSupportClass(r.m_ucClassID);
+    }) == nullptr;
+}
+
+bool ControlAI::IsClosestInSquad(const NPCPlayer&, const Vertex3&) const {
+    // Every NPC answers that it is closest: the bounding move relies on that.
+    return true;
+}
+
+void ControlAI::PingEscorts(NPCPlayer& npc) {
+    ZelAI& ai = Owner();
+    AI_TRACE("ControlAI::PingEscorts() for NPC %d \n", npc.m_iID);
+    std::vector<NPCPlayer*> escorts;
+    {
+        NPCMap& map = ai.GetNPCMap();
+        std::lock_guard lock(map);
+        for (const auto& [id, r] : map) {
+            if (r->IsLive() && r->IsFit() && r->m_ucControl == 1 &&
+                r->m_ucTeamID == npc.m_ucTeamID && r->m_iTask == NPC_TASK_ESCORT &&
+                r->m_spSpeed == NPC_SPEED_STOPPED) {
+                escorts.push_back(r.get());
+            }
+        }
+    }
+    for (NPCPlayer* escort : escorts) {
+        std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(escort->m_iID);
+        if (!info) {
+            continue;
+        }
+        const Vertex3 at = info->GetPosition();
+        const float w = info->GetWidth();
+        const float h = info->GetHeight();
+        info.reset();
+        Vertex3 loc;
+        {
+            std::lock_guard lock(ai.GetNPCMap());
+            loc = escort->m_vxLoc;
+        }
+        if (AroundPoint(at, Vertex3(w, w, h)).Contains(loc)) {
+            AI_TRACE("ControlAI::PingEscorts() Escort %d was pinged \n", escort->m_iID);
+            PingNPC(*escort);
+        } else {
+            AI_TRACE("ControlAI::PingEscorts() Escort %d NOT pinged \n", escort->m_iID);
+            AI_TRACE("ControlAI::PingEscorts() escort at %f,%f,%f game position %f,%f,%f \n", loc.x,
+                     loc.y, loc.z, at.x, at.y, at.z);
+        }
+    }
+}
+
+void ControlAI::IsAtPortalTo(int32_t inId, int32_t& outId, int32_t room) {
+    ZelAI& ai = Owner();
+    NPCPlayer* npc = ai.GetNPCMap().Find(inId, true);
+    if (npc == nullptr) {
+        return;
+    }
+    std::lock_guard lock(ai.GetNPCMap());
+    ZelAI::NavGuard nav(ai);
+    NavNode* node = ai.GetNodeNear(npc->m_vxLoc, npc->m_lRoom, npc->m_rWidth, npc->m_rHeight);
+    if (node == nullptr) {
+        return;
+    }
+    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+        NavNode* other = link->OtherEnd(node);
+        if (other == nullptr || !other->IsPortal()) {
+            continue;
+        }
+        auto* portal = static_cast<PortalNavNode*>(other);
+        if (portal->GetRoomID() == npc->m_lRoom && portal->GetTwinRoomID() == room) {
+            outId = inId;
+            return;
+        }
+    }
+}
+
+CAICommand* ControlAI::GetNextOrder(const NPCPlayer& npc) const {
+    NPCOrderMap& orders = Owner().GetOrderMap();
+    const int32_t id = npc.m_iID;
+    if (orders.Count(id) == 1) {
+        return orders.Front(id);
+    }
+    if (npc.m_iOrder == 0) {
+        return orders.GetHighest(id);
+    }
+    if (CAICommand* order = orders.FindKind(id, npc.m_iOrder)) {
+        return order;
+    }
+    return orders.Front(id);
+}
+
+bool ControlAI::AvoidedOccupation(NPCPlayer& npc) {
+    ZelAI& ai = Owner();
+    NPCMap& map = ai.GetNPCMap();
+    Vertex3 point;
+    {
+        std::lock_guard lock(map);
+        ZelAI::NavGuard nav(ai);
+        const Vertex3 loc = npc.m_vxLoc;
+        const int32_t room = npc.m_lRoom;
+        const float step = npc.m_rWidth + npc.m_rHeight;
+        Vertex3 direction = npc.m_vxHeading;
+        Vertex3 adjacent = loc;
+        GetAdjacentNode(npc, loc, adjacent);
+        if (adjacent != loc) {
+            direction = adjacent - loc;
+        }
+        direction = direction.Normalize();
+        bool found = false;
+        for (int i = 1; i <= 9 && !found; ++i) {
+            point = loc + direction * (static_cast<float>(i) * step);
+            found = !map.IsOccupied(point, room, 0);
+        }
+        if (!found) {
+            return false;
+        }
+        std::array<float, 51> heights{};
+        NavNodeIter position{};
+        NavNode* placed = ai.PlaceNavNode(room, position, point, false, heights.data());
+        if (placed != nullptr) {
+            ai.DeleteNavNodes(room, position);
+        } else if (heights[0] != 0.0f) {
+            SnapToFloorLevel(heights.data(), point);
+        }
+        AI_TRACE("ControlAI::AvoidedOccupation() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
+                 point.y, point.z);
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+        npc.m_vxLastLoc = loc;
+        npc.m_vxNextNode = point;
+    }
+    SendMoveCommand(npc, point);
+    return true;
+}
