@@ -36,7 +36,7 @@ TACMIND_EXPORT uintptr_t InitAI(uintptr_t host, const GameCallbackTable* table, 
 }
 
 // Takes ownership of a game message and runs Control AI on the caller's thread.
-TACMIND_EXPORT int32_t ReceiveMessage(uintptr_t handle, CAIMessage* message) {
+TACMIND_EXPORT long ReceiveMessage(uintptr_t handle, CAIMessage* message) {
     std::unique_ptr<CAIMessage> owned(message);
     if (handle == 0) {
         return 0;
@@ -51,7 +51,7 @@ TACMIND_EXPORT int32_t ReceiveMessage(uintptr_t handle, CAIMessage* message) {
     } catch (...) {
         AI_TRACE("ReceiveMessage() failed \n");
     }
-    return static_cast<int32_t>(handle & 0x7fffffff);
+    return 0;
 }
 
 // Stops the AI thread and deletes ZelAI. The second argument is not read.

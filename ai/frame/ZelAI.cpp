@@ -174,7 +174,7 @@ int32_t ZelAI::SendCmdToGame(std::unique_ptr<CAIMessage> command) {
     if (m_callbacks.ReceiveMessage == nullptr) {
         return 0;
     }
-    return m_callbacks.ReceiveMessage(m_host, command.release());
+    return static_cast<int32_t>(m_callbacks.ReceiveMessage(m_host, command.release()));
 }
 
 uint16_t ZelAI::NextRandom(uint16_t& state) {

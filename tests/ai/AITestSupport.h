@@ -1,0 +1,107 @@
+#pragma once
+// Helpers shared by the AI library's tests: a trace sink that keeps every line, a working folder
+// of its own with the files a test needs, and a ZelAI bound to a FakeGameHost without its thread.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ZelAI.h"
+#include "tests/ai/FakeGameHost.h"
+
+using TestFiles = std::map<std::string, std::string>;
+
+class CollectingTraceSink : public TraceSink {
+public:
+    void Write(std::string_view text) override {
+        std::lock_guard guard(m_lock);
+        m_text.append(text);
+    }
+    std::string Text() const {
+        std::lock_guard guard(m_lock);
+        return m_text;
+    }
+    bool Contains(const std::string& piece) const {
+        return Text().find(piece) != std::string::npos;
+    }
+    void Clear() {
+        std::lock_guard guard(m_lock);
+        m_text.clear();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_text;
+};
+
+// Installs a collecting sink for its lifetime.
+class ScopedTrace {
+public:
+    ScopedTrace() : m_sink(std::make_shared<CollectingTraceSink>()) {
+        m_previous = AITrace::SetSink(m_sink);
+    }
+    ~ScopedTrace() { AITrace::SetSink(m_previous); }
+    CollectingTraceSink& operator*() const { return *m_sink; }
+    CollectingTraceSink* operator->() const { return m_sink.get(); }
+
+private:
+    std::shared_ptr<CollectingTraceSink> m_sink;
+    std::shared_ptr<TraceSink> m_previous;
+};
+
+// A fresh folder holding the given files; the process works in it for the helper's lifetime.
+class ScopedWorkDir {
+public:
+    explicit ScopedWorkDir(const TestFiles& files = TestFiles()) {
+        m_old = std::filesystem::current_path();
+        char pattern[] = "/tmp/tacmind-test-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        for (const auto& [name, text] : files) {
+            std::ofstream(m_dir / name, std::ios::binary) << text;
+        }
+        std::filesystem::current_path(m_dir);
+    }
+    ~ScopedWorkDir() {
+        std::filesystem::current_path(m_old);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    const std::filesystem::path& Path() const { return m_dir; }
+
+private:
+    std::filesystem::path m_old;
+    std::filesystem::path m_dir;
+};
+
+// A minimal "AI.rsp" with one speaker and no responses.
+inline const char* kMinimalResponses =
+    "[Speakers]\nSPEAKERLIST=Speaker1\n[Speaker1]\nSPEAKERSTRING=Command\nSPEAKERID=1\n";
+
+// A ZelAI bound to a FakeGameHost, set up as InitAI does but without the AI thread, so that a
+// test drives Control AI and reads the message queue itself.
+struct BoundAI {
+    explicit BoundAI(const TestFiles& files = TestFiles{{"AI.rsp", kMinimalResponses}},
+                     uint32_t startTime = 1000)
+        : dir(files) {
+        host.SetTime(startTime);
+        ai = std::make_unique<ZelAI>(10);
+        ai->Bind(host.Host(), host.Table(), GameCallbackTable::kEntryCount);
+        ai->CreateNameTables();
+        ai->BindParts();
+    }
+    ~BoundAI() {
+        ai.reset();
+        host.ClearCommands();
+    }
+    ControlAI& Control() { return ai->GetControlAI(); }
+
+    ScopedWorkDir dir;
+    FakeGameHost host;
+    std::unique_ptr<ZelAI> ai;
+};
