@@ -1,0 +1,164 @@
+// Every block of the world model written, read back and written again gives the same bytes;
+// unknown ids and broken room files give clear errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "RoomFixtures.h"
+#include "core/ZelError.h"
+#include "world/BlockReader.h"
+#include "world/DoorMesh.h"
+#include "world/DrawableList.h"
+#include "world/Image.h"
+#include "world/LightList.h"
+#include "world/Lightmap.h"
+#include "world/LightmapList.h"
+#include "world/TextureList.h"
+#include "world/TriMesh.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+std::unique_ptr<BlockObject> ReadBack(const std::string& bytes, const std::string& name = "") {
+    std::istringstream in(bytes, std::ios::binary);
+    BlockReader reader(in, name);
+    return std::unique_ptr<BlockObject>(reader.ReadObject());
+}
+
+std::unique_ptr<Image> TestImage(int bits) {
+    auto image = std::make_unique<Image>(3, 2, bits, 0);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            image->Pixels().SetPixel(x, y, 0x11223344 * (x + 1) + y * 0x01010101);
+        }
+    }
+    return image;
+}
+
+std::string Header(int type, int version) {
+    std::ostringstream out(std::ios::binary);
+    blockio::WriteHeader(out, type, version);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
+    using Maker = std::function<std::unique_ptr<BlockObject>()>;
+    const std::vector<std::pair<const char*, Maker>> cases = {
+        {"mesh",
+         [] {
+             return roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, {1, 0.5f, 0});
+         }},
+        {"camera",
+         [] {
+             Matrix m;
+             m.SetTranslation(1, 2, 3);
+             return std::make_unique<ZelCamera>(ZelCamera::kLookatCam, m);
+         }},
+        {"light list",
+         [] {
+             auto list = std::make_unique<LightList>();
+             list->Append(new AmbientLight({0.1f, 0.2f, 0.3f}));
+             list->Append(new OmniLight({1, 1, 1}, {2, 10, 0.5f}, {1, 2, 3}));
+             list->Append(new DirLight({1, 0, 0}, {0, 0, 2}));
+             list->Append(new SpotLight({0, 1, 0}, {1, 5, 0}, {4, 5, 6}, {0, 0, 1}, 20, 40));
+             return list;
+         }},
+        {"texture list",
+         [] {
+             return std::make_unique<TextureList>(
+                 std::vector<std::string>{"wall.tga", "anim_fire.tga", ""});
+         }},
+        {"image 8", [] { return TestImage(8); }},
+        {"image 16", [] { return TestImage(16); }},
+        {"image 24", [] { return TestImage(24); }},
+        {"image 32", [] { return TestImage(32); }},
+        {"lightmap list",
+         [] {
+             auto list = std::make_unique<LightmapList>();
+             list->Append(std::make_unique<Lightmap>(3, 2, 7, TestImage(24)));
+             list->Append(std::make_unique<Lightmap>(3, 2, 9, TestImage(24)));
+             return list;
+         }},
+        {"drawable list",
+         [] {
+             auto list = std::make_unique<DrawableList>();
+             list->Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
+             list->Append(roomfix::Quad({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, {1, 1, 1}).release());
+             return list;
+         }},
+        {"door mesh",
+         [] {
+             return std::make_unique<DoorMesh>(
+                 *roomfix::Quad({0, 0, 0}, {0, 0, 2}, {0, 3, 0}, -1, {1, 1, 1}));
+         }},
+        {"room", [] {
+             roomfix::BoxRoomSpec spec;
+             spec.textures = {"wall.tga"};
+             spec.wallTexture = 0;
+             spec.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusY}};
+             return roomfix::BoxRoom(spec);
+         }}};
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const std::string bytes = roomfix::BlockBytes(*make());
+        std::unique_ptr<BlockObject> back = ReadBack(bytes);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(roomfix::BlockBytes(*back), bytes);
+    }
+}
+
+TEST(BlockStream, DrawableListKeepsOrderAndBounds) {
+    DrawableList list;
+    list.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
+    list.Append(roomfix::Quad({5, 5, 5}, {1, 0, 0}, {0, 0, 1}, -1, {1, 1, 1}).release());
+    auto back = ReadBack(roomfix::BlockBytes(list));
+    auto* read = dynamic_cast<DrawableList*>(back.get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Size(), 2);
+    EXPECT_EQ(read->Child(1)->GetBounds()->min, Vertex3(5, 5, 5));
+    EXPECT_EQ(read->GetBounds()->min, Vertex3(0, 0, 0));
+    EXPECT_EQ(read->GetBounds()->max, Vertex3(6, 5, 6));
+}
+
+TEST(BlockStream, EmptyListAndEndMarkerOfAnyVersion) {
+    auto back = ReadBack(Header(kBlockDrawableList, 1) + Header(kBlockEndMarker, 77));
+    auto* list = dynamic_cast<DrawableList*>(back.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Size(), 0);
+    EXPECT_TRUE(list->GetBounds()->IsEmpty());
+}
+
+TEST(BlockStream, UnknownIdsAreRefused) {
+    for (int id : {14, 17, 99, -5}) {
+        SCOPED_TRACE(id);
+        try {
+            ReadBack(Header(id, 1));
+            FAIL() << "no error";
+        } catch (const ZelError& e) {
+            EXPECT_STREQ(e.what(), "Unknown block ID.");
+        }
+    }
+}
+
+TEST(BlockStream, ListChildThatIsNotDrawableIsRefusedNamingTheFile) {
+    ZelCamera camera(0, Matrix());
+    const std::string bytes =
+        Header(kBlockDrawableList, 1) + roomfix::BlockBytes(camera) + Header(kBlockEndMarker, 1);
+    try {
+        ReadBack(bytes, "odd.zel");
+        FAIL() << "no error";
+    } catch (const ZelError& e) {
+        EXPECT_NE(std::string(e.what()).find("odd.zel"), std::string::npos) << e.what();
+    }
+}
+
+TEST(BlockStream, DeeplyNestedListsAreRefused) {
+    std::string bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes += Header(kBlockDrawableList, 1);
+    EXPECT_THROW(ReadBack(bytes), ZelError);
+}

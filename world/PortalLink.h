@@ -1,0 +1,62 @@
+#pragma once
+// The link of a room through one of its portals to a portal of another room: the transform
+// that carries coordinates across, the drawing of the far room through the opening, and the
+// door in the portal.
+#include "core/Matrix.h"
+
+class BBox2;
+class DoorState;
+class Level;
+class Portal;
+class PortalNavNode;
+class Renderer;
+class Room;
+
+class PortalLink {
+public:
+    // `targetRoom` is the far room's index (never 0), `targetPortal` its portal's id; `angle`
+    // (degrees) turns about the portal's z axis when passing through.
+    PortalLink(Room* room, int portalId, int targetRoom, int targetPortal, float angle,
+               DoorState* door);
+    PortalLink(const PortalLink&) = delete;
+    PortalLink& operator=(const PortalLink&) = delete;
+
+    // Finds the link of the far room that points back.
+    void Resolve(Level& level);
+
+    // The far link's room; null while unresolved or when the link leads nowhere.
+    Room* GetTargetRoom() const;
+    // Carries coordinates of this room into the far room; identity while unresolved.
+    Matrix GetTransform() const;
+
+    // Draws the far room seen through this portal; `depth` is the far room's depth.
+    void DrawThrough(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth);
+    // The opening into the depth buffer only.
+    void DrawOpening(Renderer& renderer, const Matrix& camera);
+
+    int GetPortalId() const { return portalId_; }
+    int GetTargetPortalId() const { return targetPortalId_; }
+    int GetTargetRoomIndex() const { return targetRoomIndex_; }
+    Portal* GetPortal() const { return portal_; }
+    Room* GetRoom() const { return room_; }
+    PortalLink* GetFarLink() const { return farLink_; }
+    float GetAngle() const { return angle_; }
+    DoorState* GetDoor() const { return door_; }
+    bool GetDoorFlip() const { return doorFlip_; }
+    void SetDoorFlip(bool flip) { doorFlip_ = flip; }
+    // The nav net's portal node of this link; set by that node.
+    PortalNavNode* GetPortalNode() const { return portalNode_; }
+    void SetPortalNode(PortalNavNode* node) { portalNode_ = node; }
+
+private:
+    int portalId_;
+    int targetPortalId_;
+    int targetRoomIndex_;
+    Portal* portal_;
+    Room* room_;
+    PortalLink* farLink_ = nullptr;
+    float angle_;
+    PortalNavNode* portalNode_ = nullptr;
+    DoorState* door_;
+    bool doorFlip_ = false;
+};

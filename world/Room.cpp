@@ -1,0 +1,172 @@
+#include "world/Room.h"
+
+#include <algorithm>
+
+#include "core/BBox.h"
+#include "core/BBox2.h"
+#include "core/Matrix.h"
+#include "core/fwini.h"
+#include "frame/Renderer.h"
+#include "world/DrawableList.h"
+#include "world/Level.h"
+#include "world/Portal.h"
+#include "world/PortalLink.h"
+#include "world/TriMesh.h"
+#include "world/WorldPrefs.h"
+#include "world/ZelRoom.h"
+
+Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* /*game*/)
+    : index_(index), geometry_(geometry) {
+    const int linkCount = geometry->GetPortalCount();
+    links_.resize(static_cast<std::size_t>(linkCount) + 1);
+    const std::string section = "Room" + std::to_string(index);
+
+    levelFile.GetString(section, "AmbientSound", ambient_.name, "");
+    if (!ambient_.name.empty()) {
+        const BBox& box = *geometry->GetBounds();
+        ambient_.position.x =
+            levelFile.GetFloat(section, "AmbientX", (box.min.x + box.max.x) / 2.0f);
+        ambient_.position.y =
+            levelFile.GetFloat(section, "AmbientY", (box.min.y + box.max.y) / 2.0f);
+        ambient_.position.z =
+            levelFile.GetFloat(section, "AmbientZ", (box.min.z + box.max.z) / 2.0f);
+        ambient_.range =
+            levelFile.GetFloat(section, "AmbientRange", (box.max.x - box.min.x) / 2.0f);
+    }
+
+    int visited = 0;
+    for (Drawable* child : geometry->GetPortalList()->Children()) {
+        if (visited++ >= linkCount) {
+            break;
+        }
+        if (child->GetType() != kBlockPortal) {
+            continue;
+        }
+        const int k = static_cast<const Portal*>(child)->GetId();
+        if (k < 1 || k > linkCount || links_[static_cast<std::size_t>(k)]) {
+            continue;
+        }
+        const std::string key = std::to_string(k);
+        const int targetRoom = levelFile.GetInt(section, "Room" + key, 0);
+        const int targetPortal = levelFile.GetInt(section, "Portal" + key, 0);
+        const float angle = levelFile.GetFloat(section, "Angle" + key, 0.0f);
+        if (targetRoom == 0) {
+            continue;
+        }
+        // Doors of portals (Door<k>) come with the door descriptions.
+        auto link = std::make_unique<PortalLink>(this, k, targetRoom, targetPortal, angle, nullptr);
+        link->SetDoorFlip(levelFile.GetBool(section, "DoorFlip" + key, false));
+        links_[static_cast<std::size_t>(k)] = std::move(link);
+    }
+}
+
+Room::Room(ZelRoom* geometry, int index) : index_(index), geometry_(geometry) {
+    links_.resize(2);
+}
+
+Room::~Room() = default;
+
+int Room::AddObject(WorldObject* object) {
+    objects_.push_back(object);
+    return static_cast<int>(objects_.size());
+}
+
+void Room::RemoveObject(WorldObject* object) {
+    objects_.remove(object);
+}
+
+bool Room::ContainsObject(const WorldObject* object) const {
+    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+PortalLink* Room::GetLink(int k) const {
+    if (k < 1 || k >= static_cast<int>(links_.size())) {
+        return nullptr;
+    }
+    return links_[static_cast<std::size_t>(k)].get();
+}
+
+PortalLink* Room::FindPortalLink(int portalId) const {
+    for (std::size_t k = 1; k < links_.size(); ++k) {
+        const PortalLink* link = links_[k].get();
+        if (link != nullptr && link->GetPortal() != nullptr &&
+            link->GetPortal()->GetId() == portalId) {
+            return links_[k].get();
+        }
+    }
+    return nullptr;
+}
+
+void Room::LinkPortals(Level& level) {
+    for (std::size_t k = 1; k < links_.size(); ++k) {
+        if (links_[k]) {
+            links_[k]->Resolve(level);
+        }
+    }
+}
+
+int Room::PortalTouchingBox(const BBox& box) const {
+    for (const Drawable* child : geometry_->GetPortalList()->Children()) {
+        if (child->GetType() == kBlockPortal && child->GetBounds()->Overlaps(box)) {
+            return static_cast<const Portal*>(child)->GetId();
+        }
+    }
+    return 0;
+}
+
+int Room::PortalCrossed(const Vertex3& from, const Vertex3& to, Vertex3* hitPoint) const {
+    const Vertex3 d = to - from;
+    const float moveSquared = d.LengthSquared();
+    for (const Drawable* child : geometry_->GetPortalList()->Children()) {
+        if (child->GetType() != kBlockPortal) {
+            continue;
+        }
+        const auto* portal = static_cast<const Portal*>(child);
+        Vertex3 point;
+        if (!portal->NearestSegmentHit(0, from, to, &point, nullptr, nullptr)) {
+            continue;
+        }
+        // The hit test follows the line past `to`; the move must reach the portal's plane.
+        if ((point - from).LengthSquared() > moveSquared) {
+            continue;
+        }
+        const PortalLink* link = FindPortalLink(portal->GetId());
+        if (link == nullptr || link->GetTargetRoom() == nullptr) {
+            continue;
+        }
+        if (d.Dot(portal->GetMatrix().GetZAxis()) < 0.0f) {
+            if (hitPoint != nullptr) {
+                *hitPoint = point;
+            }
+            return portal->GetId();
+        }
+    }
+    return 0;
+}
+
+void Room::Draw(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth) {
+    const Preferences& prefs = PrefsOf(renderer);
+    if (depth >= prefs.Int(kPrefRoomDepth)) {
+        return;
+    }
+    for (std::size_t k = 1; k < links_.size(); ++k) {
+        if (links_[k]) {
+            links_[k]->DrawThrough(renderer, camera, clip, depth + 1);
+        }
+    }
+    if (prefs.Flag(kPrefZBuffer)) {
+        for (std::size_t k = 1; k < links_.size(); ++k) {
+            if (links_[k]) {
+                links_[k]->DrawOpening(renderer, camera);
+            }
+        }
+    }
+    // World objects of the room draw here once they exist (characters, destroyables).
+    geometry_->Draw(renderer);
+    if (prefs.Flag(kPrefShowNodes)) {
+        markers_.Draw(renderer);
+    }
+    if (prefs.Flag(kPrefLightmaps)) {
+        geometry_->DrawLightmapPass(renderer);
+    }
+}

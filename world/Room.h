@@ -1,0 +1,81 @@
+#pragma once
+// One room of a level: an instance of a room file with its own world objects, its links
+// through its portals, its ambient sound and its display markers.
+//
+// The object list is changed on the game thread; other threads walk it under the Game lock.
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Vertex3.h"
+#include "world/MarkerSlot.h"
+
+class BBox;
+class BBox2;
+class Game;
+class Level;
+class Matrix;
+class PortalLink;
+class Renderer;
+class WorldObject;
+class ZelRoom;
+class fwini;
+
+// What a level file says of a room's ambient sound.
+struct AmbientSoundSpec {
+    std::string name;  // empty: none
+    Vertex3 position;
+    float range = 0.0f;
+};
+
+class Room {
+public:
+    // A room of a level file: its links from section "Room<index>".
+    Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game);
+    // The room of a single-room level: no links, no ambient sound.
+    Room(ZelRoom* geometry, int index);
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    ~Room();
+
+    int AddObject(WorldObject* object);
+    void RemoveObject(WorldObject* object);
+    bool ContainsObject(const WorldObject* object) const;
+    const std::list<WorldObject*>& Objects() const { return objects_; }
+
+    ZelRoom* GetZelRoom() const { return geometry_; }
+    int GetIndex() const { return index_; }
+    const std::string& GetName() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+    const AmbientSoundSpec& GetAmbientSound() const { return ambient_; }
+
+    int GetLinkCount() const { return static_cast<int>(links_.size()) - 1; }
+    // The link of portal id k (1..link count), or null.
+    PortalLink* GetLink(int k) const;
+    PortalLink* FindPortalLink(int portalId) const;
+    void LinkPortals(Level& level);
+
+    // The id of the first portal whose bounds overlap the box; 0 for none.
+    int PortalTouchingBox(const BBox& box) const;
+    // The id of the linked portal that the move from -> to passes outwards through, reaching
+    // its plane within the move; 0 for none.
+    int PortalCrossed(const Vertex3& from, const Vertex3& to, Vertex3* hitPoint) const;
+
+    // Draws the room and, through its portals, the rooms behind them. `camera` places the
+    // camera in this room; `clip` is the part of the viewport (-1..1) the room may cover.
+    void Draw(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth);
+
+    // The nav net's node and link markers (drawn with the ShowNodes preference).
+    MarkerSlot& Markers() { return markers_; }
+    void ClearMarkers() { markers_.Clear(); }
+
+private:
+    int index_;
+    std::list<WorldObject*> objects_;
+    ZelRoom* geometry_;
+    std::vector<std::unique_ptr<PortalLink>> links_;  // entry 0 unused
+    MarkerSlot markers_;
+    std::string name_;
+    AmbientSoundSpec ambient_;
+};
