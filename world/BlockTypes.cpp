@@ -1,13 +1,18 @@
 // The registry of block types: one line per class that a block stream can hold. Every
 // subsystem that owns a block class adds its line here (events, animation, nav nodes).
 #include "world/BlockReader.h"
+#include "world/BoneAnim.h"
+#include "world/BonesList.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
 #include "world/Image.h"
+#include "world/KeyBone.h"
 #include "world/Light.h"
 #include "world/LightList.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
+#include "world/MatrixBone.h"
+#include "world/MeshSequence.h"
 #include "world/Portal.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
@@ -16,6 +21,12 @@
 #include "world/ZelRoom.h"
 
 namespace {
+
+// A key-frame sequence is never handed out as such: its skeleton is derived at once.
+BlockObject* MakeSkinnedMeshFromSequence(BlockReader& reader, int /*type*/, int /*version*/) {
+    const MeshSequence sequence(reader);
+    return new BoneAnim(sequence);
+}
 
 const BlockTypeEntry kBlockTypes[] = {
     {kBlockTriMesh, &MakeBlockWithVersion<TriMesh>},
@@ -27,8 +38,13 @@ const BlockTypeEntry kBlockTypes[] = {
     {kBlockTextureList, &MakeBlock<TextureList>},
     {kBlockZelRoom, &MakeBlockWithVersion<ZelRoom>},
     {kBlockImage, &MakeBlock<Image>},
+    {kBlockMeshSequence, &MakeSkinnedMeshFromSequence},
+    {kBlockBoneAnim, &MakeBlockWithVersion<BoneAnim>},
     {kBlockDrawableList, &MakeBlock<DrawableList>},
     {kBlockLightList, &MakeBlock<LightList>},
+    {kBlockBonesList, &MakeBlock<BonesList>},
+    {kBlockMatrixBone, &MakeBlock<MatrixBone>},
+    {kBlockKeyBone, &MakeBlock<KeyBone>},
     {kBlockDoorMesh, &MakeBlockWithVersion<DoorMesh>},
     {kBlockLightmapList, &MakeBlock<LightmapList>},
     {kBlockLightmap, &MakeBlock<Lightmap>},

@@ -9,10 +9,10 @@
 
 #include "world/Drawable.h"
 #include "world/MarkerSlot.h"
+#include "world/RoomFloors.h"
 
 class BlockReader;
 class DrawableList;
-class FloorPolygon;
 class Light;
 class LightList;
 class LightmapList;
@@ -60,8 +60,16 @@ public:
     DrawableList* GetPortalList() const { return portals_.get(); }
     LightmapList* GetLightmapList() const { return lightmaps_.get(); }
     DrawableList* GetAnchorList() const { return anchors_.get(); }
-    // Floor regions, built at level load by the floor code.
-    std::vector<std::shared_ptr<FloorPolygon>>& FloorPolygons() { return floors_; }
+    // --- Floors: walkable regions built at level load (ZelRoom_Floors.cpp) -------------------
+    const RoomFloors& Floors() const { return floors_; }
+    bool HasFloorPolygons() const { return !floors_.IsEmpty(); }
+    void BuildFloorPolygons();
+    // Marks every outline edge of the floors with a link marker.
+    void ShowFloors();
+    // heights: RoomFloors::kHeightBufferSize floats (a count, then up to 50 heights).
+    void GetFloorHeights(const Vertex3& point, float* heights) const;
+    bool FloorPathClear(const Vertex3& from, const Vertex3& to, float climbLimit,
+                        float gapLimit) const;
     const std::string& GetFileName() const { return fileName_; }
     void SetFileName(const std::string& name) { fileName_ = name; }
 
@@ -112,7 +120,7 @@ private:
     std::unique_ptr<ZelCamera> camera_;
     std::unique_ptr<DrawableList> portals_;
     MarkerSlot markers_;
-    std::vector<std::shared_ptr<FloorPolygon>> floors_;
+    RoomFloors floors_;
     std::unique_ptr<DrawableList> anchors_;
     std::string fileName_;
     std::unique_ptr<LightmapList> lightmaps_;

@@ -1,0 +1,165 @@
+#include "world/BoneAnim.h"
+
+#include <algorithm>
+
+#include "frame/Renderer.h"
+#include "world/BlockReader.h"
+#include "world/MeshSequence.h"
+
+namespace {
+
+// A frame from a formula, brought within the model's frames.
+int ClampFrame(double frame, int frames) {
+    if (!(frame >= 0.0)) {
+        return 0;  // before the first key frame (or not a number)
+    }
+    return std::min(static_cast<int>(frame), frames - 1);
+}
+
+}  // namespace
+
+BoneAnim::BoneAnim(BlockReader& reader, int version) : TriMesh(reader, version) {
+    const int32_t frames = reader.ReadInt32();
+    duration_ = reader.ReadInt32();
+    if (duration_ == 0) {
+        duration_ = 1;
+    }
+    const int32_t baseCount = reader.ReadInt32();
+    frameCount_ = reader.CheckCount(frames, 4, "animation frame");
+    times_.resize(static_cast<std::size_t>(frameCount_));
+    for (int32_t& time : times_) {
+        time = reader.ReadInt32();
+    }
+    basePose_.resize(static_cast<std::size_t>(reader.CheckCount(baseCount, 12, "base pose")));
+    for (Vertex3& v : basePose_) {
+        v = reader.ReadVertex3();
+    }
+
+    MatrixBoneTotal = 0;
+    KeyBoneVertexTotal = 0;
+    BoneVertexTotal = 0;
+    std::unique_ptr<BlockObject> block(reader.ReadObject());
+    if (block == nullptr || block->GetType() != kBlockBonesList) {
+        reader.Fail("skinned mesh without a bones list");
+    }
+    bones_.reset(static_cast<BonesList*>(block.release()));
+    bones_->CheckFits(reader, GetVertexCount(), static_cast<int>(basePose_.size()), frameCount_);
+    bones_->SetBasePose(basePose_.data());
+
+    // The bounds hold every pose; the mesh is left in the last one.
+    std::vector<Vertex3>& vertices = Vertices();
+    for (int f = 0; f < frameCount_; ++f) {
+        bones_->ApplyFrame(vertices.data(), f);
+        for (const Triangle& tri : Triangles()) {
+            for (int32_t corner : tri.vertex) {
+                bounds_ += vertices[static_cast<std::size_t>(corner)];
+            }
+        }
+    }
+    posedFrame_ = frameCount_ > 0 ? frameCount_ - 1 : -1;
+}
+
+BoneAnim::BoneAnim(const MeshSequence& sequence)
+    : TriMesh(sequence.Frame(0)),
+      bones_(std::make_unique<BonesList>()),
+      basePose_(sequence.Frame(0).Vertices()),
+      frameCount_(sequence.FrameCount()),
+      times_(sequence.Times()) {
+    duration_ = times_.back() - times_.front();
+    if (duration_ == 0) {
+        duration_ = 1;
+    }
+    bones_->BuildFromSequence(sequence);
+    bones_->MakeBones(sequence, basePose_.data());
+    // Hit tests filter by the bounds, which must hold every pose, not only frame 0.
+    bounds_ |= *sequence.GetBounds();
+    posedFrame_ = 0;
+}
+
+void BoneAnim::Write(std::ostream& out) const {
+    TriMesh::Write(out);
+    blockio::WriteInt32(out, frameCount_);
+    blockio::WriteInt32(out, duration_);
+    blockio::WriteInt32(out, static_cast<int32_t>(basePose_.size()));
+    for (int32_t time : times_) {
+        blockio::WriteInt32(out, time);
+    }
+    for (const Vertex3& v : basePose_) {
+        v.Write(out);
+    }
+    bones_->Write(out);
+}
+
+int BoneAnim::DrawFrameAt(int32_t now) const {
+    if (frameCount_ <= 1 || duration_ <= 0) {
+        return 0;
+    }
+    const int64_t t0 = times_[0];
+    const int64_t period = static_cast<int64_t>(times_[1]) - t0 + duration_;
+    if (period <= 0) {
+        return 0;
+    }
+    const int64_t phase = (static_cast<int64_t>(now) - t0) % period;
+    return ClampFrame(static_cast<double>(phase) / duration_ * (frameCount_ - 1), frameCount_);
+}
+
+int BoneAnim::TestFrameAt(int32_t time) const {
+    if (frameCount_ <= 1 || duration_ <= 0) {
+        return 0;
+    }
+    const int64_t phase = static_cast<int64_t>(time % duration_) - times_[0];
+    return ClampFrame(static_cast<double>(phase) / duration_ * frameCount_, frameCount_);
+}
+
+void BoneAnim::PoseFrame(int frame, bool withPlanes) {
+    if (frameCount_ <= 0) {
+        return;  // no key frames: the stored pose stays
+    }
+    if (frame != posedFrame_) {
+        bones_->ApplyFrame(Vertices().data(), frame);
+        posedFrame_ = frame;
+        planesPosed_ = false;
+    }
+    if (withPlanes && !planesPosed_) {
+        ComputeNormals();
+        planesPosed_ = true;
+    }
+}
+
+void BoneAnim::PoseForTest(int32_t time) {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    PoseFrame(TestFrameAt(time), true);
+}
+
+void BoneAnim::Draw(Renderer& renderer) {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    PoseFrame(DrawFrameAt(renderer.GetFrameTime()), false);
+    TriMesh::Draw(renderer);
+}
+
+bool BoneAnim::RayHit(int time, const Ray& ray) const {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    Self().PoseFrame(TestFrameAt(time), true);
+    return TriMesh::RayHit(time, ray);
+}
+
+bool BoneAnim::SegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                          const Drawable** hit, int* triangle) const {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    Self().PoseFrame(TestFrameAt(time), true);
+    return TriMesh::SegmentHit(time, start, end, point, hit, triangle);
+}
+
+bool BoneAnim::SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+                           CollisionHit& hit) const {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    Self().PoseFrame(TestFrameAt(time), true);
+    return TriMesh::SweptBoxHit(time, box, move, hit);
+}
+
+bool BoneAnim::NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
+                                 const Drawable** hit, int* triangle) const {
+    const std::lock_guard<std::mutex> lock(poseLock_);
+    Self().PoseFrame(TestFrameAt(time), true);
+    return TriMesh::NearestSegmentHit(time, start, end, point, hit, triangle);
+}

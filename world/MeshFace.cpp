@@ -1,0 +1,104 @@
+#include "world/MeshFace.h"
+
+#include "frame/Preferences.h"
+#include "world/TriMesh.h"
+#include "world/Triangle.h"
+
+namespace {
+
+// The three edge tests of the inside test as (a, b) corner pairs, by the facing of the face.
+constexpr int kUpEdges[3][2] = {{0, 2}, {1, 0}, {2, 1}};
+constexpr int kDownEdges[3][2] = {{2, 0}, {0, 1}, {1, 2}};
+
+}  // namespace
+
+float MeshFace::FloorCosine() {
+    return NavigationParameters().floorCos;
+}
+
+MeshFace::MeshFace(const TriMesh& mesh, int triangle) : mesh_(&mesh), index_(triangle) {}
+
+const Triangle& MeshFace::Face() const {
+    return mesh_->Triangles()[static_cast<std::size_t>(index_)];
+}
+
+int MeshFace::GetVertexIndex(int corner) const {
+    return Face().vertex[corner];
+}
+
+const Vertex3& MeshFace::Corner(int corner) const {
+    return mesh_->Vertices()[static_cast<std::size_t>(GetVertexIndex(corner))];
+}
+
+const Vertex3& MeshFace::Normal() const {
+    return Face().normal;
+}
+
+bool MeshFace::IsWalkable(float cosine) const {
+    return Normal().z > cosine;
+}
+
+int EdgeSide2D(const Vertex3& a, const Vertex3& p, const Vertex3& b) {
+    const auto same = [](const Vertex3& u, const Vertex3& v) { return u.x == v.x && u.y == v.y; };
+    if (same(p, a) || same(a, b) || same(p, b)) {
+        return 0;
+    }
+    const float s = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
+    if (s < -0.0001f) {
+        return -1;
+    }
+    if (s > 0.0001f) {
+        return 1;
+    }
+    return 0;
+}
+
+bool MeshFace::ContainsPoint2D(const Vertex3& p) const {
+    const auto& edges = Normal().z >= 0.0f ? kUpEdges : kDownEdges;
+    for (const auto& edge : edges) {
+        if (EdgeSide2D(Corner(edge[0]), p, Corner(edge[1])) == 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MeshFace::SegmentCrosses2D(const Vertex3& p, const Vertex3& q) const {
+    // The line through p and q must separate the corners.
+    int firstSide = 0;
+    bool separates = false;
+    for (int corner = 0; corner < 3 && !separates; ++corner) {
+        const int side = EdgeSide2D(p, q, Corner(corner));
+        if (side == 0) {
+            continue;
+        }
+        if (firstSide == 0) {
+            firstSide = side;
+        } else if (side != firstSide) {
+            separates = true;
+        }
+    }
+    if (!separates) {
+        return false;
+    }
+    // No edge of the face may have both ends of the segment outside it.
+    const auto& edges = Normal().z >= 0.0f ? kUpEdges : kDownEdges;
+    for (const auto& edge : edges) {
+        const Vertex3& a = Corner(edge[0]);
+        const Vertex3& b = Corner(edge[1]);
+        if (EdgeSide2D(a, p, b) != -1 && EdgeSide2D(a, q, b) != -1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MeshFace::HeightAt(Vertex3& p) const {
+    const Vertex3& n = Normal();
+    if (n.z > -kGeomEps && n.z < kGeomEps) {
+        return false;
+    }
+    const Vertex3& a = Corner(0);
+    p.z = a.z - (n.x * (p.x - a.x) + n.y * (p.y - a.y)) / n.z;
+    return true;
+}
