@@ -92,6 +92,8 @@ public:
     int LoadLevel();
     // Replaces the view camera and gives the window its input table.
     void SetupCamera();
+    // Frees the current level; none afterwards.
+    void FreeLevel();
 
     // --- Preferences -------------------------------------------------------------------------
 
@@ -180,6 +182,8 @@ private:
     void RunThreadServices();
     void TearDownThreadServices();
     void SendEndMessages();
+    void RunFrameLoop();
+    void ShowGameStats();
 
     EventQueue realTimeQueue_;
     EventQueue gameTimeQueue_;
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<GameWindow> window_;
     std::atomic<DisplayManager*> displayManager_{nullptr};
     std::atomic<GameRunner*> runner_{nullptr};
+    std::mutex runnerLock_;  // the runner is published and stopped under it
     Level* level_ = nullptr;
     ViewCamera* camera_ = nullptr;
     std::unique_ptr<AIHost> aiHost_;

@@ -1,0 +1,52 @@
+#include "actors/AIHost.h"
+
+#include <exception>
+
+#include "core/CAIMessage.h"
+#include "frame/Game.h"
+
+bool AIHost::Load(const std::string& libraryName, Game* game) {
+    game_ = game;
+    callbacks_ = MakeGameCallbackTable();
+    if (!library_.Open(libraryName))
+        return false;
+    auto init = reinterpret_cast<InitAIFunction>(library_.Symbol("InitAI"));
+    if (init == nullptr)
+        return false;
+    init_ = init;
+    try {
+        aiHandle_ = init_(HostValue(), &callbacks_, GameCallbackTable::kEntryCount, 0);
+    } catch (...) {
+        aiHandle_ = 0;
+    }
+    // A library that could not start has no AI to talk to.
+    if (aiHandle_ == 0)
+        return false;
+    auto close = reinterpret_cast<CloseAIFunction>(library_.Symbol("CloseAI"));
+    if (close == nullptr)
+        return false;
+    close_ = close;
+    auto receive = reinterpret_cast<ReceiveMessageFunction>(library_.Symbol("ReceiveMessage"));
+    if (receive == nullptr)
+        return false;
+    receive_ = receive;
+    return true;
+}
+
+void AIHost::Send(CAIMessage* message) {
+    if (message == nullptr)
+        return;
+    if (receive_ == nullptr) {
+        delete message;
+        return;
+    }
+    receive_(aiHandle_, message);
+}
+
+void AIHost::Close() {
+    CloseAIFunction close = close_;
+    receive_ = nullptr;
+    close_ = nullptr;
+    if (close != nullptr && aiHandle_ != 0)
+        close(aiHandle_, 0);
+}

@@ -1,0 +1,86 @@
+#include "frame/GameRunner.h"
+
+#include "actors/AIHost.h"
+#include "core/CAIGameMessages.h"
+#include "frame/Event.h"
+#include "frame/Game.h"
+#include "frame/GameStats.h"
+#include "frame/GameWindow.h"
+#include "frame/MousePointer.h"
+#include "frame/Renderer.h"
+#include "platform/Clock.h"
+#include "ui/DisplayManager.h"
+
+namespace {
+
+constexpr int kTitleMessageMs = 30000;
+
+void SetPointerMode(Game& game, int mode) {
+    if (GameWindow* window = game.GetWindow()) {
+        if (MousePointer* pointer = window->GetMousePointer())
+            pointer->SetMode(mode);
+    }
+}
+
+}  // namespace
+
+RunnerState GameRunner::SetState(RunnerState state) {
+    return static_cast<RunnerState>(state_.exchange(state));
+}
+
+void GameRunner::Run() {
+    if (game_ == nullptr || game_->GetDisplayManager() == nullptr)
+        return;
+    if (game_->GetWindow() == nullptr || game_->GetWindow()->GetRenderer() == nullptr)
+        return;
+    Start();
+    while (GetState() != kRunnerStop && !game_->StopRequested())
+        RunFrame();
+}
+
+void GameRunner::RunFrame() {
+    GameWindow& window = *game_->GetWindow();
+    Renderer& renderer = *window.GetRenderer();
+    const int32_t gameTime = window.GetGameTime();
+    const auto realTime = static_cast<int32_t>(platform::NowMs());
+    game_->SetFrameTime(gameTime);
+    renderer.SetFrameTime(gameTime);
+    game_->PumpMessages();
+
+    while (Event* event = game_->RealTimeQueue().PopDue(realTime)) {
+        event->Execute();
+        delete event;
+    }
+    if (GetState() == kRunnerPlaying) {
+        while (Event* event = game_->GameTimeQueue().PopDue(gameTime)) {
+            event->Execute();
+            game_->RecordEvent(event);
+        }
+    }
+    ++gamestats::FrameCounter;
+    game_->GetDisplayManager()->DrawFrame(renderer);
+}
+
+void GameRunner::Start() {
+    SetPointerMode(*game_, MousePointer::kHudCursor);
+    const std::string& levelMenu = game_->Prefs().gameListHud;
+    if (levelMenu.empty()) {
+        StartLevel(game_->GetLevelFileName());
+        return;
+    }
+    SetState(kRunnerLevelMenu);
+    game_->GetDisplayManager()->SetMainScreen(levelMenu);
+    game_->GetDisplayManager()->SetOverlayScreen("");
+}
+
+void GameRunner::StartPlay() {
+    if (game_->GetPrefFlag(kPrefMouseLook))
+        SetPointerMode(*game_, MousePointer::kMouseLook);
+    SetState(kRunnerPlaying);
+    game_->SetupCamera();
+    if (DisplayManager* display = game_->GetDisplayManager()) {
+        display->AddMessage(GameWindow::kTitle, 1.0f, 0.0f, 0.0f, 1.0f, kTitleMessageMs);
+    }
+    game_->GetAIHost()->Send(
+        new CAITimeToggleMsg(static_cast<uint32_t>(game_->GetFrameTime()), true));
+}

@@ -1,0 +1,58 @@
+// Start of a level: the loading screen, and the load on the level-load thread or inline.
+#include <exception>
+
+#include "core/InputFile.h"
+#include "core/PathName.h"
+#include "frame/Game.h"
+#include "frame/GameRunner.h"
+#include "frame/GameWindow.h"
+#include "frame/Renderer.h"
+#include "platform/MessageBox.h"
+#include "ui/DisplayManager.h"
+
+namespace {
+
+// The screen file named like the level, when it exists; else the BriefingHUD preference.
+std::string LoadingScreenFor(const Game& game, const std::string& levelFileName) {
+    PathName screen(levelFileName);
+    screen.SetExtension("hud");
+    try {
+        InputFile probe(screen);
+        return screen;
+    } catch (const std::exception&) {
+        return game.Prefs().briefingHud;
+    }
+}
+
+}  // namespace
+
+void GameRunner::StartLevel(const std::string& levelFileName) {
+    DisplayManager* display = game_->GetDisplayManager();
+    if (Renderer* renderer = game_->GetWindow()->GetRenderer()) {
+        display->DrawLoadingScreen(*renderer);
+    }
+    game_->SetLevelFileName(levelFileName);
+    const std::string loadingScreen = LoadingScreenFor(*game_, levelFileName);
+    if (!loadingScreen.empty()) {
+        game_->SetupCamera();
+        std::thread& loader = game_->LevelLoadThread();
+        if (loader.joinable())
+            loader.join();
+        Game* game = game_;
+        loader = std::thread([game] {
+            try {
+                game->LoadLevel();
+            } catch (const std::exception& error) {
+                platform::ShowMessageBox(GameWindow::kTitle, error.what());
+            }
+        });
+        display->SetMainScreen(loadingScreen);
+        display->SetOverlayScreen("");
+        SetState(kRunnerLoading);
+        return;
+    }
+    game_->LoadLevel();
+    // Play starts once: a load that started it already is not started again.
+    if (GetState() != kRunnerPlaying)
+        StartPlay();
+}

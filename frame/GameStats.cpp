@@ -1,0 +1,53 @@
+#include "frame/GameStats.h"
+
+#include <sstream>
+
+#include "world/Bone.h"
+#include "world/Texture.h"
+#include "world/TriMesh.h"
+
+namespace gamestats {
+
+std::atomic<int32_t> FrameCounter{0};
+std::atomic<uint32_t> StartTime{0};
+std::atomic<int32_t> LightCalcTime{0};
+
+}  // namespace gamestats
+
+
+// The world's counters are written by the game and level-load threads, which have ended
+// (joined) when the statistics are taken.
+GameStatsSnapshot TakeGameStats(uint32_t now) {
+    GameStatsSnapshot s;
+    s.frames = gamestats::FrameCounter;
+    s.elapsedMs = static_cast<int32_t>(now - gamestats::StartTime);
+    s.lightCalcMs = gamestats::LightCalcTime;
+    s.textureMemory = TextureMemoryTotal;
+    s.meshTriangles = MeshTriangleTotal;
+    s.meshVertices = MeshVertexTotal;
+    s.matrixBones = MatrixBoneTotal;
+    s.boneVertices = BoneVertexTotal;
+    s.keyBoneVertices = KeyBoneVertexTotal;
+    return s;
+}
+
+std::string FormatGameStats(const GameStatsSnapshot& s) {
+    std::ostringstream text;
+    // No time has passed: report no rate rather than dividing by zero.
+    const double fps = s.elapsedMs > 0 ? s.frames * 1000.0 / s.elapsedMs : 0.0;
+    text << "Game Stats:\n"
+         << " total frames: " << s.frames << "\n"
+         << " average fps: " << fps << "\n"
+         << " Time to calculate lights: " << s.lightCalcMs * 0.001 << "\n"
+         << " Texture Mem at 16bpp " << s.textureMemory << "\n"
+         << " Math multiplier = " << s.meshTriangles << "*3 /" << s.meshVertices << "\n";
+    if (s.matrixBones > 0) {
+        const int64_t divisor =
+            (static_cast<int64_t>(s.keyBoneVertices) + static_cast<int64_t>(s.matrixBones) * 8) * 6;
+        text << " Frames = " << (divisor != 0 ? 407378 / divisor : 0)
+             << " Bones = " << s.matrixBones
+             << " BoneVerts = " << (s.boneVertices - s.keyBoneVertices)
+             << " TotalVerts = " << s.boneVertices;
+    }
+    return text.str();
+}

@@ -1,0 +1,173 @@
+// Program start, the main thread's message pump, the game thread and the stop of a run.
+#include <cstdlib>
+#include <exception>
+
+#include "actors/AIHost.h"
+#include "core/CAIGameMessages.h"
+#include "frame/Game.h"
+#include "frame/GameRunner.h"
+#include "frame/GameStats.h"
+#include "frame/GameWindow.h"
+#include "frame/Renderer.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "ui/DisplayManager.h"
+
+namespace {
+
+constexpr int kStopWaitMs = 15000;
+
+// ZEL_QUIT_AFTER_MS: closes the game after that many ms, as Escape does; -1 when not set.
+int QuitAfterMs() {
+    const char* value = std::getenv("ZEL_QUIT_AFTER_MS");
+    if (value == nullptr || *value == '\0')
+        return -1;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 0x7fffffffL)
+        return -1;
+    return static_cast<int>(ms);
+}
+
+}  // namespace
+
+bool Game::Init(const std::string& levelFileName) {
+    try {
+        // The window reaches the Game from its first message on.
+        window_ = std::make_unique<GameWindow>(this);
+        levelFileName_ = levelFileName;
+        window_->Create();
+        return true;
+    } catch (const std::exception& error) {
+        platform::ShowMessageBox(GameWindow::kTitle, error.what());
+        return false;
+    }
+}
+
+int Game::Run() {
+    quitFlag_ = kQuitRunning;
+    gameThread_ = std::thread([this] { ThreadMain(); });
+
+    const int quitAfter = QuitAfterMs();
+    const uint32_t started = platform::NowMs();
+    bool quitAfterDone = quitAfter < 0;
+    platform::WindowMessage last;
+    for (;;) {
+        int timeout = -1;
+        if (!quitAfterDone) {
+            const auto passed = static_cast<int32_t>(platform::NowMs() - started);
+            if (passed >= quitAfter) {
+                quitAfterDone = true;
+                window_->Destroy();
+                continue;
+            }
+            timeout = quitAfter - passed;
+        }
+        const platform::WindowMessage message = window_->GetMessage(timeout);
+        if (message.id == platform::kMsgQuit) {
+            last = message;
+            break;
+        }
+        if (quitFlag_ != kQuitRunning)
+            break;
+        if (message.id == platform::kMsgNull)
+            continue;
+        last = message;
+        window_->DispatchMessage(message);
+    }
+
+    if (quitFlag_ == kQuitFatal)
+        platform::ShowMessageBox(GameWindow::kTitle, GetFatalText());
+    quitFlag_ = kQuitRequested;
+    Stop();
+    ShowGameStats();
+    return static_cast<int>(last.wParam);
+}
+
+void Game::ShowGameStats() {
+    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(TakeGameStats(platform::NowMs())));
+}
+
+void Game::Stop() {
+    stopRequested_ = true;
+    {
+        std::lock_guard<std::mutex> hold(runnerLock_);
+        if (GameRunner* runner = runner_.load())
+            runner->SetState(kRunnerStop);
+    }
+    if (!gameThread_.joinable())
+        return;
+    std::unique_lock<std::mutex> hold(gameThreadDoneLock_);
+    // A time-out is accepted: the thread is joined before the Game is destroyed.
+    const bool done = gameThreadDoneSignal_.wait_for(hold, std::chrono::milliseconds(kStopWaitMs),
+                                                     [this] { return gameThreadDone_; });
+    hold.unlock();
+    if (done)
+        gameThread_.join();
+}
+
+void Game::PumpMessages() {
+    // Window messages belong to the main thread; the game thread has no queue of its own.
+}
+
+int Game::ThreadMain() {
+    frameTime_ = window_->GetGameTime();
+    try {
+        RunThreadServices();
+    } catch (const std::exception& error) {
+        platform::ShowMessageBox(GameWindow::kTitle, error.what());
+    }
+    // The teardown runs after an error too, so that the AI library is always told and closed.
+    TearDownThreadServices();
+    SendEndMessages();
+    window_->DestroyRenderer();
+    aiHost_->Close();
+    {
+        std::lock_guard<std::mutex> hold(gameThreadDoneLock_);
+        gameThreadDone_ = true;
+    }
+    gameThreadDoneSignal_.notify_all();
+    return 2;
+}
+
+void Game::RunThreadServices() {
+    window_->CreateRenderer();
+    Renderer* renderer = window_->GetRenderer();
+    if (renderer == nullptr)
+        return;
+    displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
+    renderer->SetFrameTime(frameTime_);
+    GetDisplayManager()->DrawLoadingScreen(*renderer);
+    RunFrameLoop();
+}
+
+void Game::RunFrameLoop() {
+    GameRunner runner(this);
+    {
+        std::lock_guard<std::mutex> hold(runnerLock_);
+        if (stopRequested_)
+            return;
+        runner_ = &runner;
+    }
+    struct Unpublish {
+        Game* game;
+        ~Unpublish() {
+            std::lock_guard<std::mutex> hold(game->runnerLock_);
+            game->runner_ = nullptr;
+        }
+    } unpublish{this};
+    runner.Run();
+}
+
+void Game::TearDownThreadServices() {
+    // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
+    if (levelLoadThread_.joinable())
+        levelLoadThread_.join();
+    delete displayManager_.exchange(nullptr);
+}
+
+void Game::SendEndMessages() {
+    const auto now = static_cast<uint32_t>(frameTime_.load());
+    aiHost_->Send(new CAITimeToggleMsg(now, true));
+    aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));
+}

@@ -1,0 +1,180 @@
+#include "ui/DisplayManager.h"
+
+#include "core/BBox2.h"
+#include "core/Vertex2.h"
+#include "frame/Game.h"
+#include "frame/GameWindow.h"
+#include "frame/MousePointer.h"
+#include "frame/Renderer.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// Clock values compare as signed distances, so that the wrap of the 32-bit clock is harmless.
+bool Before(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) < 0;
+}
+
+}  // namespace
+
+DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
+                               const std::string& statsHud)
+    : game_(game) {
+    loadingScreen_ = loadingHud.empty() ? nullptr : LoadScreen(loadingHud);
+    statsScreen_ = statsHud.empty() ? nullptr : LoadScreen(statsHud);
+    if (game_ != nullptr)
+        messageTime_ = game_->GetPrefInt(kPrefMessageTime);
+    ClearMessages();
+    framesInWindow_ = 0;
+    frameWindowStart_ = platform::NowMs();
+}
+
+DisplayManager::~DisplayManager() = default;
+
+// HUD screen files are read by the HUD screen cache; until a screen is loaded there is none,
+// and a missing screen draws nothing.
+HudElement* DisplayManager::LoadScreen(const std::string& /*fileName*/) {
+    return nullptr;
+}
+
+void DisplayManager::DrawScreen(HudElement* /*screen*/, Renderer& /*renderer*/) {}
+
+HudElement* DisplayManager::SetMainScreen(const std::string& fileName) {
+    mainScreen_ = fileName.empty() ? nullptr : LoadScreen(fileName);
+    return mainScreen_;
+}
+
+HudElement* DisplayManager::SetOverlayScreen(const std::string& fileName) {
+    overlayScreen_ = fileName.empty() ? nullptr : LoadScreen(fileName);
+    return overlayScreen_;
+}
+
+void DisplayManager::Begin2DOverlay(Renderer& renderer) {
+    renderer.Begin2D();
+    renderer.SetBlendMode(1);
+    renderer.BindTexture(0);
+}
+
+void DisplayManager::DrawFrame(Renderer& renderer) {
+    CountFrame();
+    renderer.Clear();
+    if (game_ != nullptr && game_->GetPrefFlag(kPrefDisplay2D)) {
+        ExpireMessages();
+        Begin2DOverlay(renderer);
+        if (mainScreen_ != nullptr)
+            DrawScreen(mainScreen_, renderer);
+        if (overlayScreen_ != nullptr)
+            DrawScreen(overlayScreen_, renderer);
+        Begin2DOverlay(renderer);
+        if (GameWindow* window = game_->GetWindow()) {
+            if (MousePointer* pointer = window->GetMousePointer())
+                pointer->Draw(renderer);
+        }
+    } else if (game_ != nullptr && game_->GetPlayer() != nullptr) {
+        renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
+    }
+    Begin2DOverlay(renderer);
+    if (showStats_ && statsScreen_ != nullptr)
+        DrawScreen(statsScreen_, renderer);
+    renderer.Flush();
+    renderer.SwapBuffers();
+}
+
+void DisplayManager::DrawLoadingScreen(Renderer& renderer) {
+    ExpireMessages();
+    Begin2DOverlay(renderer);
+    if (loadingScreen_ == nullptr)
+        return;
+    renderer.Clear();
+    DrawScreen(loadingScreen_, renderer);
+    renderer.Flush();
+    renderer.SwapBuffers();
+}
+
+void DisplayManager::AddMessage(const std::string& text, float red, float green, float blue,
+                                float alpha, int durationMs) {
+    const uint32_t now = platform::NowMs();
+    std::lock_guard<std::mutex> hold(messageLock_);
+    if (messageCount_ < kMessageLines) {
+        ++messageCount_;
+    } else {
+        for (int i = 0; i + 1 < kMessageLines; ++i) {
+            messageText_[i] = std::move(messageText_[i + 1]);
+            messageExpiry_[i] = messageExpiry_[i + 1];
+            messageColour_[i] = messageColour_[i + 1];
+        }
+    }
+    const int last = messageCount_ - 1;
+    messageText_[last] = text;
+    messageColour_[last] = Vertex4(red, green, blue, alpha);
+    messageExpiry_[last] = now + static_cast<uint32_t>(durationMs < 0 ? messageTime_ : durationMs);
+}
+
+// Called under the message lock.
+void DisplayManager::RemoveLine(int index) {
+    for (int i = index; i + 1 < messageCount_; ++i) {
+        messageText_[i] = std::move(messageText_[i + 1]);
+        messageExpiry_[i] = messageExpiry_[i + 1];
+        messageColour_[i] = messageColour_[i + 1];
+    }
+    --messageCount_;
+    messageText_[messageCount_].clear();
+}
+
+void DisplayManager::ExpireMessages() {
+    const uint32_t now = platform::NowMs();
+    std::lock_guard<std::mutex> hold(messageLock_);
+    int i = 0;
+    while (i < messageCount_) {
+        if (Before(messageExpiry_[i], now)) {
+            RemoveLine(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void DisplayManager::ClearMessages() {
+    std::lock_guard<std::mutex> hold(messageLock_);
+    messageCount_ = 0;
+    for (int i = 0; i < kMessageLines; ++i) {
+        messageText_[i].clear();
+        messageExpiry_[i] = 0;
+        messageColour_[i] = Vertex4(0.0f, 0.0f, 0.0f, -1.0f);
+    }
+}
+
+std::string DisplayManager::GetMessage(int n) const {
+    if (n < 1 || n > kMessageLines)
+        return {};
+    std::lock_guard<std::mutex> hold(messageLock_);
+    return messageText_[n - 1];
+}
+
+Vertex4 DisplayManager::GetMessageColour(int n) const {
+    if (n < 1 || n > kMessageLines)
+        return Vertex4(0.0f, 0.0f, 0.0f, -1.0f);
+    std::lock_guard<std::mutex> hold(messageLock_);
+    return messageColour_[n - 1];
+}
+
+int DisplayManager::GetMessageCount() const {
+    std::lock_guard<std::mutex> hold(messageLock_);
+    return messageCount_;
+}
+
+void DisplayManager::OnResize() {}
+
+void DisplayManager::Click(const Vertex2& /*position*/) {}
+
+void DisplayManager::CountFrame() {
+    const uint32_t now = platform::NowMs();
+    ++framesInWindow_;
+    const auto elapsed = static_cast<int32_t>(now - frameWindowStart_);
+    if (elapsed > 1000) {
+        framesPerSecond_ =
+            static_cast<float>(framesInWindow_) / static_cast<float>(elapsed) * 1000.0f;
+        framesInWindow_ = 0;
+        frameWindowStart_ = now;
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Owner of everything drawn on top of, or instead of, the 3D world: the HUD screens, the four
+// HUD message lines, the frame-rate counter and the statistics overlay. Draws every frame.
+//
+// Message lines are shared with the main thread (Game::ShowMessage from speech notifications),
+// so each message operation runs under the display's own lock. Times are real-time ms.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "core/Vertex4.h"
+
+class Game;
+class HudElement;
+class Renderer;
+class Vertex2;
+
+class DisplayManager {
+public:
+    static constexpr int kMessageLines = 4;
+
+    // Loads the loading and statistics screens when named. A screen that cannot be loaded is
+    // no screen; nothing throws out of here.
+    DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud);
+    ~DisplayManager();
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
+    // Draws and presents one frame.
+    void DrawFrame(Renderer& renderer);
+    // Draws and presents the loading screen; without one it presents nothing.
+    void DrawLoadingScreen(Renderer& renderer);
+
+    // An empty name, or a screen that cannot be loaded, removes the screen. Returns the new one.
+    HudElement* SetMainScreen(const std::string& fileName);
+    HudElement* SetOverlayScreen(const std::string& fileName);
+    HudElement* GetMainScreen() const { return mainScreen_; }
+    HudElement* GetOverlayScreen() const { return overlayScreen_; }
+
+    // Adds a line; a fifth pushes the oldest out. A negative duration lives MessageTime ms.
+    void AddMessage(const std::string& text, float red, float green, float blue, float alpha,
+                    int durationMs);
+    void ExpireMessages();
+    void ClearMessages();
+    // Text of line n (1..4); a line not in use gives its current (empty) text.
+    std::string GetMessage(int n) const;
+    // Colour of line n (1..4); alpha below 0 means the line has no colour of its own.
+    Vertex4 GetMessageColour(int n) const;
+    int GetMessageCount() const;
+
+    // The window changed size: the screens recompute their layout.
+    void OnResize();
+    // A click at a position in 0..1 of the window (y up): overlay first, then main screen.
+    void Click(const Vertex2& position);
+
+    void CountFrame();
+    float GetFramesPerSecond() const { return framesPerSecond_; }
+
+    bool GetShowStats() const { return showStats_; }
+    void ToggleShowStats() { showStats_ = !showStats_; }
+    int GetMessageTime() const { return messageTime_; }
+
+private:
+    HudElement* LoadScreen(const std::string& fileName);
+    void DrawScreen(HudElement* screen, Renderer& renderer);
+    // Switches the renderer to 2D with alpha blending and no texture.
+    static void Begin2DOverlay(Renderer& renderer);
+    void RemoveLine(int index);
+
+    Game* game_;
+    int messageTime_ = 10000;
+    uint32_t frameWindowStart_ = 0;
+    int framesInWindow_ = 0;
+    float framesPerSecond_ = 0.0f;
+    HudElement* overlayScreen_ = nullptr;
+    HudElement* mainScreen_ = nullptr;
+    HudElement* loadingScreen_ = nullptr;
+    HudElement* statsScreen_ = nullptr;
+
+    mutable std::mutex messageLock_;
+    std::array<std::string, kMessageLines> messageText_;
+    std::array<uint32_t, kMessageLines> messageExpiry_{};
+    std::array<Vertex4, kMessageLines> messageColour_;
+    int messageCount_ = 0;
+    bool showStats_ = false;
+};
