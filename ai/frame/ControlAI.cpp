@@ -85,6 +85,14 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         AI_TRACE("\nControlAI::ReceiveMessage() msg=%s received from game engine at time %u \n",
                  name->c_str(), ai.GetGameTime());
     }
+    if (kind == NPC_MISSION_END) {
+        // Waits for the AI thread, so it must not hold the AI lock.
+        SendMsgToCmdAIAndWait(std::move(message));
+        return;
+    }
+    // The whole intake of one message is one step on the records: reads and writes of NPC
+    // fields below cannot interleave with Command AI's changes on the AI thread.
+    std::lock_guard aiLock(ai.AILock());
     m_bVisibilityChanged = false;
     NPCPlayer* npc = nullptr;
 
@@ -136,9 +144,6 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         case NPC_DELETE_NODES:
         case NPC_MISSION_START:
             SendMsgToCmdAI(std::move(message));
-            return;
-        case NPC_MISSION_END:
-            SendMsgToCmdAIAndWait(std::move(message));
             return;
         case NPC_TIME_TOGGLE:
             AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_TIME_TOGGLE ClockTicking() is %d \n\n",
@@ -513,6 +518,7 @@ void ControlAI::RunTaskStep(NPCPlayer* npc, std::unique_ptr<CAIMessage> message)
 
 void ControlAI::PingNPC(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
+    std::lock_guard aiLock(ai.AILock());
     const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(npc.m_iID);
     const CharacterState* state = info ? info->GetCharacterState() : nullptr;
     if (state == nullptr) {
@@ -540,6 +546,7 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
 }
 
 void ControlAI::PingNPCById(int32_t id) {
+    std::lock_guard aiLock(m_pAI->AILock());
     if (NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true)) {
         PingNPC(*npc);
     }
@@ -580,6 +587,7 @@ void ControlAI::MoveShootCallBack(int32_t id, uint32_t fireTime) {
     if (m_pAI->IsStopping()) {
         return;
     }
+    std::lock_guard aiLock(m_pAI->AILock());
     AI_TRACE("ControlAI::MoveShootCallBack() received for NPC %d time %u \n", id, fireTime);
     NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true);
     if (npc == nullptr) {
@@ -599,6 +607,7 @@ void ControlAI::SetHPCPositionCallBack(int32_t id) {
     if (ai.IsStopping()) {
         return;
     }
+    std::lock_guard aiLock(ai.AILock());
     NPCPlayer* npc = ai.GetNPCMap().Find(id, true);
     if (npc == nullptr) {
         return;
@@ -668,6 +677,7 @@ void ControlAI::SetReinforcementCallBacks() {
 
 void ControlAI::CreateReinforcement(int32_t id) {
     ZelAI& ai = *m_pAI;
+    std::lock_guard aiLock(ai.AILock());
     NPCPlayer* npc = ai.GetNPCMap().Find(id, true);
     if (npc == nullptr) {
         return;
@@ -712,6 +722,7 @@ void ControlAI::FormationFollowCallBack(int32_t leaderId, int32_t followerId) {
     if (ai.IsStopping()) {
         return;
     }
+    std::unique_lock guard(ai.AILock());
     const std::unique_ptr<GameObjInfo> leaderInfo = ai.GetCharacterInfo(leaderId);
     if (!leaderInfo) {
         return;
@@ -729,7 +740,6 @@ void ControlAI::FormationFollowCallBack(int32_t leaderId, int32_t followerId) {
         return;
     }
 
-    std::unique_lock guard(ai.AILock());
     leader->m_vxOldLoc = leader->m_vxLoc;
     leader->m_vxLoc = leaderInfo->GetPosition();
     leader->m_vxHeading = leader->m_vxLoc != leader->m_vxOldLoc

@@ -212,6 +212,8 @@ void ControlAI::SetLegStance(NPCPlayer& npc, LegKind kind) {
 // ---- Stance, shooting, dodging ----
 
 void ControlAI::DoNPCstance(NPCPlayer& npc, int32_t stance) {
+    // Also called by Command AI on the AI thread.
+    std::lock_guard aiLock(m_pAI->AILock());
     if (npc.m_ucControl == 0) {
         return;  // the player's character
     }
@@ -232,6 +234,8 @@ bool ControlAI::LongRangeChancePasses(NPCPlayer& npc, int range, int distance) {
 
 bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
     ZelAI& ai = *m_pAI;
+    // Also called by Command AI on the AI thread.
+    std::lock_guard aiLock(m_pAI->AILock());
     if (npc.m_ucControl == 0) {
         return true;
     }
@@ -301,6 +305,8 @@ bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
 
 int32_t ControlAI::DoNPCShoot(NPCPlayer& npc, const CAIMessage* message) {
     ZelAI& ai = *m_pAI;
+    // Also called by Command AI on the AI thread.
+    std::lock_guard aiLock(m_pAI->AILock());
     NPCMap& map = ai.GetNPCMap();
     const NPCWeapon* weapon = npc.m_weaponList.Find(npc.m_iWeapon);
     if (npc.m_ucControl == 0 || IsCivilian(npc) || weapon == nullptr) {
@@ -788,6 +794,8 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
 
 void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
     ZelAI& ai = *m_pAI;
+    // Also called by Command AI on the AI thread.
+    std::lock_guard aiLock(m_pAI->AILock());
     NPCTask* task;
     int32_t hits = 0;
     {
