@@ -1,0 +1,239 @@
+// Astar on the fixture nets: paths and costs, cut links, occupancy, visibility, the stop flag
+// and the CLOSED limit; every search leaves the scratch records at rest.
+#include <gtest/gtest.h>
+
+#include "ai/frame/Astar.h"
+#include "ai/frame/NPCMap.h"
+#include "tests/ai/AITestSupport.h"
+#include "tests/ai/NavFixtures.h"
+
+namespace {
+
+class AstarTest : public ::testing::Test {
+protected:
+    Astar& Search() { return bound.ai->GetAstar(ZelAI::kGameSlot); }
+
+    NPCPlayer* AddNPC(int32_t id, uint8_t team, const Vertex3& loc, int32_t room = 1) {
+        auto record = std::make_unique<NPCPlayer>();
+        record->m_iID = id;
+        record->m_ucTeamID = team;
+        record->m_lRoom = room;
+        record->m_vxLoc = loc;
+        record->m_ucHealth = 99;
+        record->m_rWidth = 1.0f;
+        record->m_rHeight = 2.0f;
+        record->m_ucClassID = 3;
+        NPCPlayer* raw = record.get();
+        bound.ai->GetNPCMap().Add(record);
+        return raw;
+    }
+
+    BoundAI bound;
+    ScopedTrace trace;
+    NavNet net{bound.host};
+};
+
+std::vector<Vertex3> Positions(const std::unique_ptr<Vertex3[]>& path, int32_t steps) {
+    return std::vector<Vertex3>(path.get(), path.get() + steps);
+}
+
+}  // namespace
+
+TEST_F(AstarTest, FindsTheShortestPathWithoutTheStart) {
+    auto line = net.Line(1, 5, 10.0f);
+    int32_t steps = -1;
+    int32_t cost = -1;
+    auto path = Search().FindPath(nullptr, line[0], line[4], steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(cost, 40);
+    EXPECT_EQ(Positions(path, steps),
+              (std::vector<Vertex3>{{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}}));
+    EXPECT_TRUE(net.AllAtRest());
+    EXPECT_TRUE(trace->Contains("Astar:: found path of 4 steps cost is 40"));
+
+    path = Search().FindPath(nullptr, line[2], line[3], steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(cost, 10);
+    EXPECT_EQ(path[0], Vertex3(30, 0, 0));
+
+    path = Search().FindPath(nullptr, line[2], line[2], steps, cost);
+    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(cost, 0);
+
+    steps = cost = 7;
+    EXPECT_EQ(Search().FindPath(nullptr, nullptr, line[2], steps, cost), nullptr);
+    EXPECT_EQ(steps, 7);
+    EXPECT_EQ(cost, 7);
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, CutLinksAreNeverWalked) {
+    // A square a-b-d and a-c-d; the short side a-b is cut.
+    NavNode* a = net.AddNode(1, {0, 0, 0});
+    NavNode* b = net.AddNode(1, {10, 0, 0});
+    NavNode* c = net.AddNode(1, {0, 20, 0});
+    NavNode* d = net.AddNode(1, {10, 20, 0});
+    NavLink* ab = net.Link(a, b);
+    net.Link(b, d);
+    net.Link(a, c);
+    net.Link(c, d);
+    ab->SetCost(0.0f);
+    int32_t steps = 0;
+    int32_t cost = 0;
+    auto path = Search().FindPath(nullptr, a, b, steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(Positions(path, steps), (std::vector<Vertex3>{{0, 20, 0}, {10, 20, 0}, {10, 0, 0}}));
+    EXPECT_EQ(cost, 50);
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, OccupiedNodesAreAvoidedOnlyWhenAsked) {
+    // Two routes from a to d: through b (short) or c (long); another NPC stands on b.
+    NavNode* a = net.AddNode(1, {0, 0, 0});
+    NavNode* b = net.AddNode(1, {10, 0, 0});
+    NavNode* c = net.AddNode(1, {10, 30, 0});
+    NavNode* d = net.AddNode(1, {20, 0, 0});
+    net.Link(a, b);
+    net.Link(b, d);
+    net.Link(a, c);
+    net.Link(c, d);
+    NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
+    AddNPC(2, 50, {10, 0, 0});
+    int32_t steps = 0;
+    int32_t cost = 0;
+
+    Search().m_bOccupied = 1;
+    auto path = Search().FindPath(walker, a, d, steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path[0], Vertex3(10, 30, 0));
+    EXPECT_EQ(Search().m_bOccupied, 0);
+
+    path = Search().FindPath(walker, a, d, steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path[0], Vertex3(10, 0, 0));
+
+    // The goal itself may be occupied.
+    Search().m_bOccupied = 1;
+    path = Search().FindPath(walker, a, b, steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, VisibleNodesCostDoubleOrAreRefused) {
+    NavNode* a = net.AddNode(1, {0, 0, 0});
+    NavNode* b = net.AddNode(1, {10, 0, 0});
+    NavNode* c = net.AddNode(1, {10, 5, 0});
+    NavNode* d = net.AddNode(1, {20, 0, 0});
+    net.Link(a, b);
+    net.Link(b, d);
+    net.Link(a, c);
+    net.Link(c, d);
+    NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
+    AddNPC(2, 100, {50, 0, 0});
+    int navDepthSeen = 0;
+    bound.host.SetVisibility(
+        [&](int32_t viewer, int32_t target, const Vertex3& p, int32_t, uint32_t flags) {
+            navDepthSeen = std::max(navDepthSeen, bound.host.NavLockDepth());
+            return viewer == 2 && target == 1 && flags == 0 && p == Vertex3(10, 0, 0);
+        });
+    int32_t steps = 0;
+    int32_t cost = 0;
+    const struct {
+        int mode;
+        Vertex3 first;
+        int32_t cost;
+    } cases[] = {
+        {Astar::kIgnoreVisibility, {10, 0, 0}, 20},
+        {Astar::kVisibleCostsDouble, {10, 5, 0}, 22},
+        {Astar::kRefuseVisible, {10, 5, 0}, 22},
+    };
+    for (const auto& c : cases) {
+        Search().m_iVisibility = c.mode;
+        auto path = Search().FindPath(walker, a, d, steps, cost);
+        ASSERT_NE(path, nullptr) << c.mode;
+        EXPECT_EQ(path[0], c.first) << c.mode;
+        EXPECT_EQ(cost, c.cost) << c.mode;
+    }
+    EXPECT_GT(navDepthSeen, 0);
+    // The goal is never refused for being visible.
+    Search().m_iVisibility = Astar::kRefuseVisible;
+    EXPECT_NE(Search().FindPath(walker, a, b, steps, cost), nullptr);
+    Search().m_iVisibility = Astar::kIgnoreVisibility;
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, CanBeSeenAsksOnlyFitEnemiesInTheRoom) {
+    NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
+    NPCPlayer* mate = AddNPC(2, 50, {1, 0, 0});
+    NPCPlayer* hurt = AddNPC(3, 100, {2, 0, 0});
+    hurt->m_ucHealth = 31;
+    NPCPlayer* captive = AddNPC(4, 100, {3, 0, 0});
+    captive->m_dwState |= NPC_CAPTURED_STATE;
+    NPCPlayer* object = AddNPC(5, 100, {4, 0, 0});
+    object->m_ucClassID = 20;
+    AddNPC(6, 100, {5, 0, 0}, 2);
+    std::vector<int32_t> asked;
+    bound.host.SetVisibility([&](int32_t viewer, int32_t, const Vertex3&, int32_t, uint32_t) {
+        asked.push_back(viewer);
+        return true;
+    });
+    EXPECT_FALSE(Search().CanBeSeen(walker, {0, 0, 0}));
+    EXPECT_TRUE(asked.empty());
+    AddNPC(7, 100, {6, 0, 0});
+    EXPECT_TRUE(Search().CanBeSeen(walker, {0, 0, 0}));
+    EXPECT_EQ(asked, std::vector<int32_t>{7});
+    EXPECT_FALSE(Search().CanBeSeen(nullptr, {0, 0, 0}));
+    (void)mate;
+}
+
+TEST_F(AstarTest, StopFlagEndsTheSearch) {
+    auto line = net.Line(1, 20, 1.0f);
+    bound.ai->RequestStop();
+    int32_t steps = 0;
+    int32_t cost = 0;
+    EXPECT_EQ(Search().FindPath(nullptr, line[0], line[19], steps, cost), nullptr);
+    EXPECT_TRUE(trace->Contains("Astar:: Game Over"));
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, ClosedLimitGivesUpOnLongSearches) {
+    // Each node of a line closes itself and once more its predecessor: about 2 entries a node.
+    auto line = net.Line(1, 1000, 1.0f);
+    int32_t steps = 0;
+    int32_t cost = 0;
+    EXPECT_NE(Search().FindPath(nullptr, line[0], line[600], steps, cost), nullptr);
+    EXPECT_EQ(steps, 600);
+    EXPECT_EQ(Search().FindPath(nullptr, line[0], line[999], steps, cost), nullptr);
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(trace->Contains("Astar::m_lClosed.size()=1501"));
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, NodesAtTheNoPositionValueEndTheSearch) {
+    NavNode* a = net.AddNode(1, {0, 0, 0});
+    NavNode* far = net.AddNode(1, {kNoCoord, 0, 0});
+    NavNode* b = net.AddNode(1, {0, 50, 0});
+    net.Link(a, far);
+    net.Link(far, b);
+    int32_t steps = 0;
+    int32_t cost = 0;
+    EXPECT_EQ(Search().FindPath(nullptr, a, b, steps, cost), nullptr);
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, GridPathAroundAWall) {
+    // 20 x 20 grid, wall at x = 10 except the top row.
+    auto grid = net.Grid(1, 20, 20, 1.0f, false, [](int x, int y) { return x == 10 && y < 19; });
+    int32_t steps = 0;
+    int32_t cost = 0;
+    auto path = Search().FindPath(nullptr, grid[0], grid[19], steps, cost);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(cost, 19 + 2 * 19);
+    EXPECT_EQ(steps, cost);
+    EXPECT_EQ(path[steps - 1], Vertex3(19, 0, 0));
+    EXPECT_TRUE(net.AllAtRest());
+}
