@@ -124,7 +124,11 @@ void ZelAI::Stop() {
     }
     m_startWake.notify_all();
     if (m_thread.joinable()) {
-        m_thread.join();
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();  // closed from its own thread: it ends right after this
+        } else {
+            m_thread.join();
+        }
     }
 }
 
