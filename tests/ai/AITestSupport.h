@@ -87,10 +87,10 @@ inline const char* kMinimalResponses =
 // test drives Control AI and reads the message queue itself.
 struct BoundAI {
     explicit BoundAI(const TestFiles& files = TestFiles{{"AI.rsp", kMinimalResponses}},
-                     uint32_t startTime = 1000)
+                     uint32_t startTime = 1000, uint32_t startDelayMs = 10)
         : dir(files) {
         host.SetTime(startTime);
-        ai = std::make_unique<ZelAI>(10);
+        ai = std::make_unique<ZelAI>(startDelayMs);
         ai->Bind(host.Host(), host.Table(), GameCallbackTable::kEntryCount);
         ai->CreateNameTables();
         ai->BindParts();

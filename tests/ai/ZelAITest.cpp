@@ -222,7 +222,8 @@ TEST(ZelAIThread, StopDuringLongStartDelayReturnsPromptly) {
 
 TEST(ZelAIThread, MissionEndHandShakeStopsTheThread) {
     ScopedTrace trace;
-    BoundAI bound;
+    // The start delay outlasts the intake, so the waiting toggle is cleared, never handled.
+    BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}}, 1000, 300);
     ZelAI& ai = *bound.ai;
     ai.GetMsgQueue().Push(std::make_unique<CAITimeToggleMsg>(0, true));
     ai.Start();
