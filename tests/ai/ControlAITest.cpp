@@ -10,6 +10,7 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "tests/ai/AITestSupport.h"
+#include "tests/ai/NavFixtures.h"
 
 namespace {
 
@@ -533,6 +534,42 @@ TEST_F(ControlAITest, SupportWithoutMeetingPointOrTooFarDoesNothing) {
     Control().DoNPCrallyrepair(helper, *support);
     EXPECT_TRUE(bound.host.CommandsOf<CAIRepairCmd>(NPC_REPAIR_CMD).empty());
     EXPECT_EQ(support->GetArg(0), 6);
+}
+
+// ---- Steps over a nav net ----
+
+TEST_F(ControlAITest, DamagedPatrollerDodgesToAReachableNeighbour) {
+    NavNet net(bound.host);
+    net.Grid(1, 3, 3, 10.0f);
+    NPCPlayer& npc = AddNPC(5, 50, 1, Vertex3(10, 10, 0), NPC_TASK_PATROL);
+    Control().ReceiveMessage(std::make_unique<CAIDamagedMsg>(0, 5, 10, 0, 0));
+    ASSERT_EQ(Stances().size(), 1u);
+    EXPECT_EQ(Stances()[0]->GetStance(), NPC_STANCE_PRONE);
+    ASSERT_EQ(Moves().size(), 1u);
+    const Vertex3 dodge = Moves()[0]->GetDestination();
+    EXPECT_EQ(dodge.Distance(Vertex3(10, 10, 0)), 10.0f);
+    EXPECT_EQ(npc.m_vxNextNode, dodge);
+    EXPECT_EQ(npc.m_vxLastLoc, Vertex3(10, 10, 0));
+    EXPECT_EQ(Queue().Size(), 1);
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(ControlAITest, SupporterWalksTowardsTheMeetingPoint) {
+    NavNet net(bound.host);
+    net.Line(1, 5, 10.0f);
+    NPCPlayer& helper = AddNPC(5, 50, 1, Vertex3(0, 0, 0), NPC_TASK_REPAIR);
+    AddNPC(6, 50, 1, Vertex3(40, 0, 0));
+    auto task = std::make_unique<NPCTask>(NPC_TASK_REPAIR, 99, 6, 6);
+    task->SetArg(0, 6);
+    task->SetArg(3, 40);
+    helper.m_taskList.Add(task);
+    Control().ReceiveMessage(std::make_unique<CAIArrivedMsg>(0, 5, Vertex3(0, 0, 0)));
+    EXPECT_EQ(helper.m_vxDest, Vertex3(40, 0, 0));
+    ASSERT_EQ(Moves().size(), 1u);
+    EXPECT_EQ(Moves()[0]->GetDestination(), Vertex3(10, 0, 0));
+    EXPECT_TRUE(Queue().IsEmpty());  // released after the leg
+    EXPECT_TRUE(bound.host.CommandsOf<CAIRepairCmd>(NPC_REPAIR_CMD).empty());
+    EXPECT_TRUE(net.AllAtRest());
 }
 
 // ---- Pings and timed requests ----
