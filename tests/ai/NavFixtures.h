@@ -6,9 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "ai/frame/NPCMap.h"
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
 #include "tests/ai/FakeGameHost.h"
+
+// A live, fit, AI-controlled fighter (health 99, width 1, height 2, class 3) added to the map.
+NPCPlayer* AddTestNPC(NPCMap& map, int32_t id, uint8_t team, int32_t room, const Vertex3& loc);
 
 class NavNet {
 public:
