@@ -514,7 +514,11 @@ std::unique_ptr<Vertex3[]> ControlAI::StraightenPath(const NPCPlayer& npc,
     }
     auto kept = std::make_unique<Vertex3[]>(static_cast<size_t>(count));
     int32_t n = 0;
-    Vertex3 before = npc.m_vxLoc;
+    Vertex3 before;
+    {
+        std::lock_guard lock(Owner().GetNPCMap());
+        before = npc.m_vxLoc;
+    }
     for (int32_t i = 0; i + 1 < count; ++i) {
         const Vertex3& v = path[static_cast<size_t>(i)];
         const Vertex3& next = path[static_cast<size_t>(i + 1)];
@@ -530,7 +534,12 @@ std::unique_ptr<Vertex3[]> ControlAI::StraightenPath(const NPCPlayer& npc,
 
 void ControlAI::JitterPath(NPCPlayer& npc, Vertex3* path, int32_t count) {
     ZelAI& ai = Owner();
-    std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(npc.m_iID);
+    int32_t id = 0;
+    {
+        std::lock_guard lock(ai.GetNPCMap());
+        id = npc.m_iID;
+    }
+    std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(id);
     if (!info || path == nullptr) {
         return;
     }
@@ -550,7 +559,11 @@ void ControlAI::FudgePath(NPCPlayer& npc, Vertex3* path, int32_t count) {
     if (path == nullptr || count <= 0) {
         return;
     }
-    const Vertex3 dest = npc.m_vxDest;
+    Vertex3 dest;
+    {
+        std::lock_guard lock(Owner().GetNPCMap());
+        dest = npc.m_vxDest;
+    }
     const Vertex3 shift = dest - path[count - 1];
     AI_TRACE("ControlAI::FudgePath() by vector %d,%d,%d  path length is %d \n", Truncated(shift.x),
              Truncated(shift.y), Truncated(shift.z), count);
@@ -650,7 +663,14 @@ int32_t ControlAI::GetNearestOpfor(int team, const Vertex3& point, int32_t room,
 }
 
 bool ControlAI::IsSeenBy(const NPCPlayer& npc, const Vertex3& point, int32_t viewerId) const {
-    return Owner().CheckVisible(viewerId, npc.m_iID, point, npc.m_lRoom, 0);
+    int32_t id = 0;
+    int32_t room = 0;
+    {
+        std::lock_guard lock(Owner().GetNPCMap());
+        id = npc.m_iID;
+        room = npc.m_lRoom;
+    }
+    return Owner().CheckVisible(viewerId, id, point, room, 0);
 }
 
 void ControlAI::ShareRoomKnowledge(const NPCPlayer& npc) {

@@ -45,6 +45,7 @@ bool IsSupportClass(int classId) {
 }  // namespace
 
 bool ControlAI::IsMoraleBroken(const NPCPlayer& npc) const {
+    std::lock_guard lock(Owner().GetNPCMap());
     return npc.HasState(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE);
 }
 
@@ -626,14 +627,20 @@ void ControlAI::IsAtPortalTo(int32_t inId, int32_t& outId, int32_t room) {
 
 CAICommand* ControlAI::GetNextOrder(const NPCPlayer& npc) const {
     NPCOrderMap& orders = Owner().GetOrderMap();
-    const int32_t id = npc.m_iID;
+    int32_t id = 0;
+    int32_t kind = 0;
+    {
+        std::lock_guard lock(Owner().GetNPCMap());
+        id = npc.m_iID;
+        kind = npc.m_iOrder;
+    }
     if (orders.Count(id) == 1) {
         return orders.Front(id);
     }
-    if (npc.m_iOrder == 0) {
+    if (kind == 0) {
         return orders.GetHighest(id);
     }
-    if (CAICommand* order = orders.FindKind(id, npc.m_iOrder)) {
+    if (CAICommand* order = orders.FindKind(id, kind)) {
         return order;
     }
     return orders.Front(id);
