@@ -42,6 +42,11 @@ void Exercise(BoneAnim& anim) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Only streams that begin with an animation block: sequences, skinned meshes, bones.
+    if (size < 4 || data[1] != 0 || data[2] != 0 || data[3] != 0 ||
+        (data[0] != 20 && data[0] != 21 && (data[0] < 25 || data[0] > 27))) {
+        return 0;
+    }
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     BlockReader reader(in, "fuzz.zel");
     try {

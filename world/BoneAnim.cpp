@@ -1,6 +1,7 @@
 #include "world/BoneAnim.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "frame/Renderer.h"
 #include "world/BlockReader.h"
@@ -13,7 +14,10 @@ int ClampFrame(double frame, int frames) {
     if (!(frame >= 0.0)) {
         return 0;  // before the first key frame (or not a number)
     }
-    return std::min(static_cast<int>(frame), frames - 1);
+    if (frame >= static_cast<double>(frames - 1)) {
+        return frames - 1;  // past the last key frame
+    }
+    return static_cast<int>(frame);
 }
 
 }  // namespace
@@ -65,7 +69,9 @@ BoneAnim::BoneAnim(const MeshSequence& sequence)
       basePose_(sequence.Frame(0).Vertices()),
       frameCount_(sequence.FrameCount()),
       times_(sequence.Times()) {
-    duration_ = times_.back() - times_.front();
+    // Times far apart would overflow an int32 duration: keep it within range.
+    const int64_t span = static_cast<int64_t>(times_.back()) - times_.front();
+    duration_ = static_cast<int32_t>(std::clamp<int64_t>(span, INT32_MIN, INT32_MAX));
     if (duration_ == 0) {
         duration_ = 1;
     }

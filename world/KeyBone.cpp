@@ -24,7 +24,8 @@ KeyBone::KeyBone(int capacity, int frames)
 void KeyBone::Write(std::ostream& out) const {
     Bone::Write(out);
     blockio::WriteInt32(out, frames_);
-    for (int f = 0; f < frames_; ++f) {
+    // A bone without vertices has no positions, however many frames it claims.
+    for (int f = 0; f < frames_ && Count() > 0; ++f) {
         for (int k = 0; k < Count(); ++k) {
             Position(f, k).Write(out);
         }
