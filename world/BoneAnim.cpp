@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
+#include "core/ZelError.h"
 #include "frame/Renderer.h"
 #include "world/BlockReader.h"
 #include "world/MeshSequence.h"
@@ -34,7 +36,12 @@ BoneAnim::BoneAnim(BlockReader& reader, int version) : TriMesh(reader, version) 
     for (int32_t& time : times_) {
         time = reader.ReadInt32();
     }
-    basePose_.resize(static_cast<std::size_t>(reader.CheckCount(baseCount, 12, "base pose")));
+    const int checkedBase = reader.CheckCount(baseCount, 12, "base pose");
+    try {
+        basePose_.resize(static_cast<std::size_t>(checkedBase));
+    } catch (const std::bad_alloc&) {
+        throw ZelError("Failed new Vertex3 in BoneAnim.");
+    }
     for (Vertex3& v : basePose_) {
         v = reader.ReadVertex3();
     }

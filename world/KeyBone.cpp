@@ -1,5 +1,8 @@
 #include "world/KeyBone.h"
 
+#include <new>
+
+#include "core/ZelError.h"
 #include "world/BlockReader.h"
 #include "world/MeshSequence.h"
 
@@ -8,7 +11,11 @@ KeyBone::KeyBone(BlockReader& reader) : Bone(reader) {
     capacity_ = Count();
     const std::size_t perFrame = static_cast<std::size_t>(capacity_) * 12;
     reader.CheckCount(frames_, perFrame, "key bone frame");
-    positions_.resize(static_cast<std::size_t>(frames_) * static_cast<std::size_t>(capacity_));
+    try {
+        positions_.resize(static_cast<std::size_t>(frames_) * static_cast<std::size_t>(capacity_));
+    } catch (const std::bad_alloc&) {
+        throw ZelError("Couldn't allocate Verts for KeyBone.");
+    }
     for (Vertex3& position : positions_) {
         position = reader.ReadVertex3();
     }

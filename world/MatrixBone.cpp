@@ -1,5 +1,8 @@
 #include "world/MatrixBone.h"
 
+#include <new>
+
+#include "core/ZelError.h"
 #include "world/BlockReader.h"
 #include "world/MeshSequence.h"
 
@@ -19,7 +22,12 @@ Matrix TriangleFrame(const Vertex3& pi, const Vertex3& pj, const Vertex3& pk) {
 
 MatrixBone::MatrixBone(BlockReader& reader) : Bone(reader) {
     const int32_t frames = reader.ReadInt32();
-    matrices_.resize(static_cast<std::size_t>(reader.CheckCount(frames, 48, "matrix bone frame")));
+    const int checkedFrames = reader.CheckCount(frames, 48, "matrix bone frame");
+    try {
+        matrices_.resize(static_cast<std::size_t>(checkedFrames));
+    } catch (const std::bad_alloc&) {
+        throw ZelError("Couldn't allocate Matrices for MatrixBone.");
+    }
     for (Matrix& matrix : matrices_) {
         matrix = reader.ReadMatrix();
     }
