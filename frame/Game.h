@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "frame/EventQueue.h"
+#include "frame/GameWindow.h"
 #include "frame/Preferences.h"
 
 class AIHost;
 class DisplayManager;
 class EventList;
 class GameRunner;
-class GameWindow;
 class HeldWeapon;
 class KeyTable;
 class Level;
@@ -64,9 +64,9 @@ public:
 
     // --- Start and threads -------------------------------------------------------------------
 
-    // Creates the window (main thread). A standard exception is shown in a message box and
-    // gives false.
-    bool Init(const std::string& levelFileName);
+    // Creates the window (main thread), through the factory when one is given. A standard
+    // exception is shown in a message box and gives false.
+    bool Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory = {});
     // Main-thread body: starts the game thread, pumps window messages until the quit flag is
     // set, stops the game thread and shows the statistics. Returns the last message's wParam.
     int Run();

@@ -36,8 +36,9 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
     if (!loadingScreen.empty()) {
         game_->SetupCamera();
         std::thread& loader = game_->LevelLoadThread();
-        if (loader.joinable())
+        if (loader.joinable()) {
             loader.join();
+        }
         Game* game = game_;
         loader = std::thread([game] {
             try {
@@ -51,8 +52,10 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
         SetState(kRunnerLoading);
         return;
     }
+    // Inline on the game thread: play starts once, here; with a start screen it waits for the
+    // screen's start button.
     game_->LoadLevel();
-    // Play starts once: a load that started it already is not started again.
-    if (GetState() != kRunnerPlaying)
+    if (game_->Prefs().startGameHud.empty() && GetState() != kRunnerPlaying) {
         StartPlay();
+    }
 }

@@ -14,7 +14,6 @@ std::atomic<int32_t> LightCalcTime{0};
 
 }  // namespace gamestats
 
-
 // The world's counters are written by the game and level-load threads, which have ended
 // (joined) when the statistics are taken.
 GameStatsSnapshot TakeGameStats(uint32_t now) {

@@ -16,7 +16,6 @@ extern std::atomic<int32_t> LightCalcTime;
 
 }  // namespace gamestats
 
-
 struct GameStatsSnapshot {
     int32_t frames = 0;
     int32_t elapsedMs = 0;

@@ -1,42 +1,109 @@
-// Loading the level named by the level file name.
+// Loading the level named by the level file name: a ".lev" level with its ".LOB" object file,
+// or a single room file; then its textures and lighting, and the mission start.
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
 #include "core/ZelError.h"
+#include "core/fwini.h"
+#include "frame/Event.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/KeyTable.h"
+#include "frame/Renderer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/DisplayManager.h"
+#include "world/BlockReader.h"
+#include "world/Level.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+// Starts play on the game thread once a load on the level-load thread has finished.
+class StartPlayEvent : public Event {
+public:
+    void Execute() override {
+        Game* game = GetOwner();
+        GameRunner* runner = game != nullptr ? game->GetRunner() : nullptr;
+        if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
+            runner->GetState() != kRunnerStop) {
+            runner->StartPlay();
+        }
+    }
+};
+
+std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name) {
+    BlockReader reader(file, name);
+    std::unique_ptr<BlockObject> block(reader.ReadObject());
+    if (!block || block->GetType() != kBlockZelRoom) {
+        throw ZelError("Not a room file.");
+    }
+    return std::make_unique<Level>(std::unique_ptr<ZelRoom>(static_cast<ZelRoom*>(block.release())),
+                                   name);
+}
+
+std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::string& name) {
+    auto level = std::make_unique<Level>(file, game, name);
+    PathName objects(name);
+    objects.SetExtension("LOB");
+    InputFile objectFile(objects);
+    const fwini objectIni(objectFile);
+    // The objects the file places (troops, destroyables) enter with the world objects.
+    (void)objectIni;
+    return level;
+}
+
+}  // namespace
 
 int Game::LoadLevel() {
     const std::string name = levelFileName_;
     FreeLevel();
     levelState_ = kLevelLoading;
+    std::unique_ptr<Level> level;
     try {
         InputFile file(name);
         const std::string extension = PathName(name).GetExtension();
-        if (extension != "zel" && extension != "ZEL" && extension != "lev" && extension != "LEV") {
+        if (extension == "zel" || extension == "ZEL") {
+            level = ReadRoomFileLevel(file, name);
+        } else if (extension == "lev" || extension == "LEV") {
+            level = ReadLevelFile(file, this, name);
+        } else {
             throw ZelError("Unknown file extension.");
+        }
+        Renderer* renderer = window_ != nullptr ? window_->GetRenderer() : nullptr;
+        if (renderer != nullptr) {
+            level->LoadTextures(*renderer);
+            const uint32_t lightStart = platform::NowMs();
+            level->ComputeLighting(*renderer);
+            gamestats::LightCalcTime = static_cast<int32_t>(platform::NowMs() - lightStart);
+        }
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            level_ = level.release();
         }
         gamestats::StartTime = platform::NowMs();
         aiHost_->Send(
             new CAIMissionStart(static_cast<uint32_t>(frameTime_.load()), name.substr(0, 255)));
         levelState_ = kLevelLoaded;
-        if (prefs_.startGameHud.empty()) {
-            if (GameRunner* runner = GetRunner())
-                runner->StartPlay();
-        } else if (DisplayManager* display = GetDisplayManager()) {
-            display->SetOverlayScreen(prefs_.startGameHud);
+        if (!prefs_.startGameHud.empty()) {
+            if (DisplayManager* display = GetDisplayManager()) {
+                display->SetOverlayScreen(prefs_.startGameHud);
+            }
+        } else if (!OnGameThread()) {
+            // Play starts on the game thread; the inline road starts it after this returns.
+            realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
+                                MakeEvent<StartPlayEvent>());
         }
         return 1;
     } catch (const std::exception& error) {
+        level.reset();
         FreeLevel();
         platform::ShowMessageBox(GameWindow::kTitle, error.what());
         levelState_ = kLevelIdle;
@@ -45,10 +112,19 @@ int Game::LoadLevel() {
 }
 
 void Game::SetupCamera() {
-    if (window_)
+    if (window_) {
         window_->SetInput(keyTable_.get());
+    }
 }
 
 void Game::FreeLevel() {
-    level_ = nullptr;
+    Level* old = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        old = level_;
+        level_ = nullptr;
+    }
+    // Freed outside the Game lock: the level first waits for any of its events running on the
+    // game thread, which may take that lock.
+    delete old;
 }

@@ -31,12 +31,12 @@ int QuitAfterMs() {
 
 }  // namespace
 
-bool Game::Init(const std::string& levelFileName) {
+bool Game::Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory) {
     try {
         // The window reaches the Game from its first message on.
         window_ = std::make_unique<GameWindow>(this);
         levelFileName_ = levelFileName;
-        window_->Create();
+        window_->Create(factory);
         return true;
     } catch (const std::exception& error) {
         platform::ShowMessageBox(GameWindow::kTitle, error.what());

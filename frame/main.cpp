@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/CommandLine.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "platform/MessageBox.h"
@@ -10,23 +11,15 @@
 
 namespace {
 
-constexpr std::size_t kMaxLevelName = 255;
-
-// The whole command line is the name; a leading double quote takes the first and the last
-// character off. Empty: "default.lev". Longer names are cut to 255 characters.
-std::string LevelFileName(int argc, char** argv) {
+// The program's arguments joined as one command line.
+std::string CommandLine(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             line += ' ';
         line += argv[i];
     }
-    if (!line.empty() && line.front() == '"') {
-        line = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
-    }
-    if (line.empty())
-        return "default.lev";
-    return line.substr(0, kMaxLevelName);
+    return line;
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>();
-        if (game->Init(LevelFileName(argc, argv)))
+        if (game->Init(LevelFileNameFromCommandLine(CommandLine(argc, argv))))
             game->Run();
         game.reset();
     } catch (const std::exception& error) {

@@ -373,7 +373,9 @@ private:
 
 }  // namespace
 
-void ShutdownSystem() { SDL_Quit(); }
+void ShutdownSystem() {
+    SDL_Quit();
+}
 
 std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& spec, MessageHandler handler,
                                            WindowError& kind, std::string& error) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the game program on a virtual display: it starts, runs frames and stops cleanly when it
+# closes itself (ZEL_QUIT_AFTER_MS) and when Escape is pressed; a missing level is reported.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+zel="$build/zel"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export ZEL_NO_DIALOGS=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+# No desktop bus: its client library keeps allocations past the end of the program.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The frame count of a run's statistics box.
+frames_of() {
+  sed -n 's/^ total frames: \([0-9]*\)$/\1/p' "$1" | head -n 1
+}
+
+# 1. Without Preferences.ini and without a level: the error is shown, frames run, the game
+#    closes itself after 3 s and exits 0.
+status=0
+ZEL_QUIT_AFTER_MS=3000 timeout 120 xvfb-run -a "$zel" >out1.txt 2>&1 || status=$?
+cat out1.txt
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^Quarrytide: Can't open file for input: default.lev$" out1.txt || fail "no level message"
+grep -q "^Quarrytide: Game Stats:$" out1.txt || fail "no statistics"
+frames=$(frames_of out1.txt)
+[ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted"
+
+# 2. With preferences and a quoted level name on the command line. (The 2D display draws the
+#    HUD cross with GL lines, after which the software GL driver keeps allocations of its own
+#    past the end of the program; the leak check stays on here, so the 3D path is taken.)
+cat >Preferences.ini <<'INI'
+[AI]
+DLL=Tacmind.dll
+[Graphics]
+Force640=1
+Display2D=0
+[Mouse]
+MouseClip=1
+[Physics]
+TimeScale=1.0
+INI
+status=0
+ZEL_QUIT_AFTER_MS=1500 timeout 120 xvfb-run -a "$zel" '"missing level.lev"' >out2.txt 2>&1 || status=$?
+cat out2.txt
+[ "$status" -eq 0 ] || fail "exit status $status with preferences"
+grep -q "Can't open file for input: missing level.lev$" out2.txt || fail "quoted name not used"
+frames=$(frames_of out2.txt)
+[ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted with preferences"
+
+# 3. Escape closes the game.
+if command -v xdotool >/dev/null; then
+  cat >escape.sh <<SH
+#!/usr/bin/env bash
+"$zel" >out3.txt 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do
+  if xdotool search --name Quarrytide >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
+sleep 1
+window=\$(xdotool search --name Quarrytide | head -n 1)
+xdotool windowfocus --sync "\$window" 2>/dev/null || true
+xdotool key --window "\$window" Escape
+for i in \$(seq 1 200); do
+  if ! kill -0 \$pid 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if kill -0 \$pid 2>/dev/null; then kill \$pid; exit 1; fi
+wait \$pid
+SH
+  status=0
+  timeout 120 xvfb-run -a bash escape.sh || status=$?
+  cat out3.txt
+  [ "$status" -eq 0 ] || fail "Escape did not end the game cleanly (status $status)"
+  grep -q "^Quarrytide: Game Stats:$" out3.txt || fail "no statistics after Escape"
+fi
+echo "frame smoke test passed"

@@ -1,0 +1,85 @@
+#include "frame/EventList.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/ZelError.h"
+#include "frame/EventQueue.h"
+#include "frame/RecordCommandEvent.h"
+#include "world/BlockReader.h"
+
+namespace {
+
+// An event of a chosen block type without a block form of its own.
+class TypedEvent : public Event {
+public:
+    TypedEvent(int type, int32_t due) : type_(type) { SetDueTime(due); }
+    int GetType() const override { return type_; }
+
+private:
+    int type_;
+};
+
+std::unique_ptr<BlockObject> ReadBack(const std::string& bytes) {
+    std::istringstream in(bytes);
+    BlockReader reader(in, "record.rrf");
+    return std::unique_ptr<BlockObject>(reader.ReadObject());
+}
+
+}  // namespace
+
+TEST(EventList, WritesARecordingThatReadsBack) {
+    EventList list;
+    auto* start = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
+    start->SetDueTime(120);
+    list.Append(start);
+    list.Append(MakeEvent<TypedEvent>(12, 130));  // no block form: left out of the file
+    auto* marker = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kEndMarker);
+    marker->SetDueTime(900);
+    list.Append(marker);
+
+    std::ostringstream out;
+    list.Write(out);
+    std::unique_ptr<BlockObject> block = ReadBack(out.str());
+    auto* read = dynamic_cast<EventList*>(block.get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Size(), 2u);
+    auto* first = dynamic_cast<RecordCommandEvent*>(read->Events()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetDueTime(), 120);
+    EXPECT_EQ(first->GetCommand(), RecordCommandEvent::kStart);
+    EXPECT_EQ(read->Events()[1]->GetDueTime(), 900);
+}
+
+TEST(EventList, AListHoldingANonEventIsRejected) {
+    std::ostringstream out;
+    blockio::WriteHeader(out, kBlockEventList, 1);
+    blockio::WriteHeader(out, kBlockEventList, 1);  // a nested list is an event: fine
+    blockio::WriteEndMarker(out);
+    blockio::WriteHeader(out, kBlockZelCamera, 1);  // a camera is not
+    for (int i = 0; i < 40; ++i)
+        blockio::WriteInt32(out, 0);
+    blockio::WriteEndMarker(out);
+    EXPECT_THROW(ReadBack(out.str()), ZelError);
+}
+
+TEST(EventList, ReplayPostsOnlyReplayableTypesKeepingTheirSpacing) {
+    EventList list;
+    const int types[] = {14, 11, 17, 12, 18, 16, 10, 15, 13, 19};
+    int32_t due = 1000;
+    for (int type : types)
+        list.Append(MakeEvent<TypedEvent>(type, due += 10));
+    EventQueue queue;
+    list.Replay(queue, 5000);
+    EXPECT_EQ(queue.Size(), 5u);
+    EXPECT_EQ(list.Size(), 5u) << "the others stay with the list and are freed with it";
+    std::vector<std::pair<int, int32_t>> posted;
+    while (Event* event = queue.PopDue(1 << 30)) {
+        posted.emplace_back(event->GetType(), event->GetDueTime());
+        delete event;
+    }
+    const std::vector<std::pair<int, int32_t>> expected = {
+        {11, 5000}, {12, 5020}, {16, 5040}, {15, 5060}, {13, 5070}};
+    EXPECT_EQ(posted, expected);
+}

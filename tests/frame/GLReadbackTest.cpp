@@ -1,0 +1,81 @@
+// Draws through the OpenGL renderer on a real window and reads the pixels back. Needs a display
+// (tests/e2e/frame_readback.sh runs it under Xvfb); without one it is skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/Vertex2.h"
+#include "core/Vertex4.h"
+#include "frame/GLRenderer.h"
+#include "platform/Window.h"
+#include "world/Image.h"
+
+// The system's window and desktop-bus libraries keep a few allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 32;
+
+// The point of the viewport that lands on the centre of pixel (x, y), y counted from the bottom.
+Vertex2 PixelCentre(int x, int y) {
+    return Vertex2((x + 0.5f) / kWidth, (y + 0.5f) / kHeight);
+}
+
+const uint8_t* PixelAt(const Image& image, int column, int row) {
+    return image.Pixels().Data() + (static_cast<std::size_t>(row) * image.Width() + column) * 4;
+}
+
+}  // namespace
+
+TEST(GLReadback, PointsDrawnIn2DReadBackTopRowFirst) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    platform::WindowSpec spec;
+    spec.title = "readback";
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.resizable = false;
+    spec.hidden = true;
+    platform::WindowError kind;
+    std::string error;
+    auto window = platform::CreateSystemWindow(
+        spec,
+        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
+        kind, error);
+    ASSERT_NE(window, nullptr) << error;
+    auto context = window->CreateGLContext(error);
+    ASSERT_NE(context, nullptr) << error;
+    {
+        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
+        renderer.Resize(kWidth, kHeight);
+        renderer.Begin2D();
+        renderer.SetBlendMode(0);
+        renderer.BindTexture(0);
+        renderer.Clear();
+        const Vertex2 low = PixelCentre(10, 5);
+        const Vertex2 high = PixelCentre(50, 28);
+        renderer.DrawPoints2D(1, &low, Vertex4(1, 0, 0, 1), Vertex2(0, 0));
+        renderer.DrawPoints2D(1, &high, Vertex4(0, 1, 0, 1), Vertex2(0, 0));
+        renderer.Flush();
+
+        std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->Width(), kWidth);
+        ASSERT_EQ(image->Height(), kHeight);
+        const uint8_t* red = PixelAt(*image, 10, kHeight - 1 - 5);
+        EXPECT_EQ(red[0], 255);
+        EXPECT_EQ(red[1], 0);
+        const uint8_t* green = PixelAt(*image, 50, kHeight - 1 - 28);
+        EXPECT_EQ(green[0], 0);
+        EXPECT_EQ(green[1], 255);
+        const uint8_t* background = PixelAt(*image, 30, 15);
+        EXPECT_EQ(background[0], 0);
+        EXPECT_EQ(background[1], 0);
+    }
+    window.reset();
+    platform::ShutdownSystem();
+}
