@@ -1,5 +1,7 @@
 // The registry of block types: one line per class that a block stream can hold. Every
 // subsystem that owns a block class adds its line here (events, animation, nav nodes).
+#include "frame/EventList.h"
+#include "frame/RecordCommandEvent.h"
 #include "world/BlockReader.h"
 #include "world/BoneAnim.h"
 #include "world/BonesList.h"
@@ -50,6 +52,8 @@ const BlockTypeEntry kBlockTypes[] = {
     {kBlockLightmap, &MakeBlock<Lightmap>},
     {kBlockPortal, &MakeBlock<Portal>},
     {kBlockZelAnchor, &MakeBlock<ZelAnchor>},
+    {RecordCommandEvent::kType, &MakeBlock<RecordCommandEvent>},
+    {kBlockEventList, &MakeBlock<EventList>},
 };
 
 }  // namespace
