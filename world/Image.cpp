@@ -163,7 +163,9 @@ std::unique_ptr<Image> Image::ConvertTo32() const {
             }
             break;
         case 32:
-            std::memcpy(dst, src, count * 4);
+            if (count > 0) {
+                std::memcpy(dst, src, count * 4);
+            }
             break;
         default:
             throw ZelError("Unknown bit depth in tga file.");

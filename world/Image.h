@@ -80,7 +80,8 @@ private:
 };
 
 // Plain picture record of the renderer's raw upload path.
-struct RawImage {
+class RawImage {
+public:
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;  // (width + 1) * (height + 1) * bits / 8 bytes

@@ -238,7 +238,9 @@ void ZelRoom::ComputeLighting(Renderer& renderer) {
     }
     objects_->SetBaseColour(Vertex3(0, 0, 0));
     portals_->SetBaseColour(Vertex3(0, 0, 0));
-    const int time = renderer.GetFrameTime();
+    // The game's frame time: the renderer's own belongs to the game thread.
+    const Game* game = renderer.GetGame();
+    const int time = game != nullptr ? game->GetFrameTime() : renderer.GetFrameTime();
     lights_->Illuminate(time, *objects_);
     lights_->Illuminate(time, *portals_);
     if (prefs.Flag(kPrefShadowMaps)) {

@@ -36,7 +36,7 @@ protected:
 
     // Draws room 1 from a camera at `position` looking along +x, towards its portal.
     void DrawFromFirstRoom(RecordingRenderer& renderer, const Vertex3& position) {
-        const Matrix camera(Vertex3(0, 1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0), position);
+        const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0), position);
         renderer.SetCamera(camera);
         level_->GetRoom(1)->Draw(renderer, camera, kWholeView, 0);
     }
@@ -117,7 +117,7 @@ TEST_F(RoomDrawing, CullingAndBoundingStopPortalsOutOfView) {
     EXPECT_EQ(behind.TrianglesDrawn(), Triangles(1));
     UsePrefs("[Portals]\nRoomDepth=2\nCulling=0\nBounding=1\n");
     RecordingRenderer away;
-    const Matrix lookingBack(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(1, 0, 0),
+    const Matrix lookingBack(Vertex3(0, 1, 0), Vertex3(0, 0, 1), Vertex3(1, 0, 0),
                              Vertex3(0, 0, 50));
     away.SetCamera(lookingBack);
     level_->GetRoom(1)->Draw(away, lookingBack, kWholeView, 0);

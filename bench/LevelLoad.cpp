@@ -1,0 +1,104 @@
+// Loading a level of 20 rooms (block stream, textures, lighting) and drawing one frame of it
+// through its portals with the software transform.
+#include <benchmark/benchmark.h>
+
+#include "core/BBox2.h"
+#include "core/InputFile.h"
+#include "tests/world/RecordingRenderer.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/WorldPrefs.h"
+#include "world/ZelRoom.h"
+
+// The room builder of the world tests writes the level through the world model's writers.
+#include "tests/world/RoomFixtures.cpp"
+
+namespace {
+
+constexpr int kRooms = 20;
+
+// A renderer that only counts what reaches it.
+class CountingRenderer : public RecordingRenderer {
+public:
+    void DrawTriangle4Colored(const Vertex4*, const Vertex4*, const Vertex4*, const Vertex3*,
+                              const Vertex3*, const Vertex3*) override {
+        ++triangles;
+    }
+    void DrawTriangle4TexturedColored(const Vertex4*, const Vertex4*, const Vertex4*,
+                                      const Vertex3*, const Vertex3*, const Vertex3*,
+                                      const Vertex3*, const Vertex3*, const Vertex3*) override {
+        ++triangles;
+    }
+    void BindTexture(int id) override { boundTexture = id; }
+    void SetSubViewport(const BBox2&) override {}
+    void PushMatrix() override { RecordingRenderer::PushMatrix(); }
+    int triangles = 0;
+};
+
+// Writes room files r1.zel .. r20.zel joined along x, their wall texture and the level file.
+void WriteLevel() {
+    roomfix::WriteSolidTga("tga/wall.tga", 64, 64, 180, 170, 150);
+    std::string lev = "[Level]\nStartRoom=1\nNumRooms=" + std::to_string(kRooms) + "\n";
+    for (int n = 1; n <= kRooms; ++n) {
+        roomfix::BoxRoomSpec spec;
+        spec.textures = {"wall.tga"};
+        spec.wallTexture = 0;
+        if (n > 1)
+            spec.portals.push_back({1, roomfix::Wall::kMinusX});
+        if (n < kRooms)
+            spec.portals.push_back({2, roomfix::Wall::kPlusX});
+        const std::string file = "r" + std::to_string(n) + ".zel";
+        roomfix::WriteBlockFile(file, *roomfix::BoxRoom(spec));
+        lev += "[Room" + std::to_string(n) + "]\nTemplate=" + file + "\n";
+        if (n > 1)
+            lev += "Room1=" + std::to_string(n - 1) + "\nPortal1=2\n";
+        if (n < kRooms)
+            lev += "Room2=" + std::to_string(n + 1) + "\nPortal2=1\n";
+    }
+    roomfix::WriteTextFile("bench.lev", lev);
+}
+
+std::unique_ptr<Level> LoadLit(Renderer& renderer) {
+    InputFile file("bench.lev");
+    auto level = std::make_unique<Level>(file, nullptr, "bench.lev");
+    level->LoadTextures(renderer);
+    level->ComputeLighting(renderer);
+    return level;
+}
+
+void BM_LoadLevel20Rooms(benchmark::State& state) {
+    roomfix::ScopedWorkDir dir("bench-load");
+    WriteLevel();
+    DetachedPreferences().SetMissingFileDefaults();
+    for (auto _ : state) {
+        CountingRenderer renderer;
+        benchmark::DoNotOptimize(LoadLit(renderer));
+    }
+}
+BENCHMARK(BM_LoadLevel20Rooms)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFrameSoftwareTransform(benchmark::State& state) {
+    roomfix::ScopedWorkDir dir("bench-draw");
+    WriteLevel();
+    roomfix::WriteTextFile("prefs.ini",
+                           "[Graphics]\nSoftwareXForm=1\n[Portals]\nRoomDepth=20\nCulling=1\n"
+                           "Bounding=1\nClipping=1\n");
+    DetachedPreferences().Load("prefs.ini");
+    CountingRenderer renderer;
+    auto level = LoadLit(renderer);
+    // From the start room, looking along +x through every portal of the chain.
+    const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0),
+                        Vertex3(-50, 0, 40));
+    const BBox2 whole(Vertex2(-1, -1), Vertex2(1, 1));
+    for (auto _ : state) {
+        renderer.triangles = 0;
+        renderer.SetCamera(camera);
+        level->GetStartRoom()->Draw(renderer, camera, whole, 0);
+        benchmark::DoNotOptimize(renderer.triangles);
+    }
+    state.counters["triangles"] = renderer.triangles;
+    DetachedPreferences().SetMissingFileDefaults();
+}
+BENCHMARK(BM_DrawFrameSoftwareTransform)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

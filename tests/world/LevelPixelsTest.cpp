@@ -1,0 +1,113 @@
+// A level built through the world model's writers, loaded, lit, textured and drawn through its
+// portal with the OpenGL renderer on a real window; the pixels are read back. Needs a display
+// (tests/e2e/world_level_pixels.sh runs it under Xvfb); without one it is skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "RoomFixtures.h"
+#include "core/BBox2.h"
+#include "core/InputFile.h"
+#include "frame/GLRenderer.h"
+#include "platform/Window.h"
+#include "world/Image.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/WorldPrefs.h"
+#include "world/ZelRoom.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
+
+Rgb PixelAt(const Image& image, int column, int row) {
+    const uint8_t* p =
+        image.Pixels().Data() + (static_cast<std::size_t>(row) * image.Width() + column) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+// Two rooms side by side along x: red walls in the first, blue walls in the second.
+void WriteTwoRoomLevel() {
+    roomfix::WriteSolidTga("tga/red.tga", 16, 16, 230, 40, 30);
+    roomfix::WriteSolidTga("tga/blue.tga", 16, 16, 30, 50, 230);
+    roomfix::BoxRoomSpec first;
+    first.textures = {"red.tga"};
+    first.wallTexture = 0;
+    first.portals = {{1, roomfix::Wall::kPlusX}};
+    roomfix::BoxRoomSpec second = first;
+    second.textures = {"blue.tga"};
+    second.portals = {{1, roomfix::Wall::kMinusX}};
+    roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
+    roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));
+    roomfix::WriteTextFile("two.lev",
+                           "[Level]\nStartRoom=1\nNumRooms=2\n"
+                           "[Room1]\nTemplate=first.zel\nRoom1=2\nPortal1=1\n"
+                           "[Room2]\nTemplate=second.zel\nRoom1=1\nPortal1=1\n");
+    roomfix::WriteTextFile("prefs.ini", "[Portals]\nRoomDepth=2\nBounding=1\nClipping=1\n");
+}
+
+}  // namespace
+
+TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    roomfix::ScopedWorkDir dir("pixels");
+    WriteTwoRoomLevel();
+    DetachedPreferences().Load("prefs.ini");
+    platform::WindowSpec spec;
+    spec.title = "level pixels";
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.resizable = false;
+    spec.hidden = true;
+    platform::WindowError kind;
+    std::string error;
+    auto window = platform::CreateSystemWindow(
+        spec,
+        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
+        kind, error);
+    ASSERT_NE(window, nullptr) << error;
+    auto context = window->CreateGLContext(error);
+    ASSERT_NE(context, nullptr) << error;
+    {
+        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
+        renderer.Resize(kWidth, kHeight);
+        InputFile file("two.lev");
+        Level level(file, nullptr, "two.lev");
+        level.LoadTextures(renderer);
+        level.ComputeLighting(renderer);
+
+        renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
+        renderer.Clear();
+        // In room 1, at eye height, looking along +x at the portal 150 units ahead.
+        const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0),
+                            Vertex3(-50, 0, 40));
+        renderer.SetCamera(camera);
+        level.GetStartRoom()->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
+        renderer.Flush();
+        std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->Width(), kWidth);
+
+        const Rgb throughPortal = PixelAt(*image, kWidth / 2, kHeight / 2);
+        EXPECT_GT(throughPortal.blue, throughPortal.red + 40)
+            << throughPortal.red << " " << throughPortal.green << " " << throughPortal.blue;
+        const Rgb wall = PixelAt(*image, 4, kHeight / 2);
+        EXPECT_GT(wall.red, wall.blue + 40) << wall.red << " " << wall.green << " " << wall.blue;
+        EXPECT_GT(wall.red, 60);
+    }
+    DetachedPreferences().SetMissingFileDefaults();
+    window.reset();
+    platform::ShutdownSystem();
+}
