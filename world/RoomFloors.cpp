@@ -157,7 +157,9 @@ bool RoomFloors::FloorPathClear(const Vertex3& from, const Vertex3& to, float cl
     }
 
     // Every crossing of the walk with an outline edge, nearest first.
-    std::vector<FloorCrossing> crossings;
+    // One scratch heap per thread: the walk test runs for every link the nav net tries.
+    thread_local std::vector<FloorCrossing> crossings;
+    crossings.clear();
     const Vertex2 from2(from.x, from.y);
     const Vertex2 to2(to.x, to.y);
     for (const auto& polygon : polygons_) {
