@@ -279,3 +279,55 @@ TEST_F(PathsTest, CountsAndSharedKnowledgeCoverTheSquad) {
     EXPECT_EQ(otherSquad->m_roomKnown.Find(6), nullptr);
     EXPECT_EQ(dead->m_roomKnown.Find(6), nullptr);
 }
+
+TEST_F(PathsTest, RandomAdjacentVertexIsNeverAPortalNode) {
+    NPCPlayer* npc = NPC(1, 50, {0, 0, 0});
+    // A seed whose first draw picks one of the eight offsets (not the stop value 8).
+    uint16_t seed = 1;
+    int firstDraw = 8;
+    for (; firstDraw == 8; ++seed) {
+        uint16_t probe = seed;
+        firstDraw = ZelAI::Random(8, probe);
+    }
+    --seed;
+    npc->m_usSeed = seed;
+    // Portal nodes on all eight compass points around the base, 1.5 widths away.
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx != 0 || dy != 0) {
+                net.AddPortal(1, {1.5f * dx, 1.5f * dy, 0});
+            }
+        }
+    }
+    Vertex3 out = kNoPosition;
+    Control().GetAdjacentVertexRnd(*npc, {0, 0, 0}, out);
+    EXPECT_EQ(out, kNoPosition);
+    EXPECT_TRUE(trace->Contains("has 0 links"));
+
+    // With plain nodes on the same points, the first draw's point is taken.
+    const Vertex3 offsets[8] = {{0, -1.5f, 0}, {1.5f, -1.5f, 0}, {1.5f, 0, 0},  {1.5f, 1.5f, 0},
+                                {0, 1.5f, 0},  {-1.5f, 1.5f, 0}, {-1.5f, 0, 0}, {-1.5f, -1.5f, 0}};
+    for (const Vertex3& p : offsets) {
+        net.AddNode(1, p);
+    }
+    npc->m_usSeed = seed;
+    out = kNoPosition;
+    Control().GetAdjacentVertexRnd(*npc, {0, 0, 0}, out);
+    EXPECT_EQ(out, offsets[firstDraw]);
+    EXPECT_EQ(net.Outstanding(), 0);
+}
+
+TEST_F(PathsTest, AvoidedOccupationMovesToTheFirstFreePointAhead) {
+    net.Line(1, 6, 10.0f);
+    NPCPlayer* npc = NPC(1, 50, {0, 0, 0});
+    npc->m_vxHeading = {1, 0, 0};
+    NPC(2, 50, {3, 0, 0});  // step = width + height = 3: the first point is taken
+    bound.host.SetObject(1, FakeGameHost::Object{});
+    EXPECT_TRUE(Control().AvoidedOccupation(*npc));
+    EXPECT_EQ(npc->m_vxNextNode.z, 0.0f);
+    EXPECT_GT(npc->m_vxNextNode.x, 4.0f);
+    EXPECT_EQ(npc->m_spSpeed, 4);
+    EXPECT_EQ(npc->m_vxLastLoc, Vertex3(0, 0, 0));
+    EXPECT_EQ(bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 1u);
+    EXPECT_EQ(net.Outstanding(), 0);
+}

@@ -214,3 +214,71 @@ TEST_F(QueriesTest, TargetsStayActiveWhileALiveRecordCarriesThem) {
     target->m_dwState |= NPC_DEAD_STATE;
     EXPECT_FALSE(Control().AreTargetsActive(*npc));
 }
+
+TEST_F(QueriesTest, OverwatcherShootsOncePerCoveredMate) {
+    NPCPlayer* watcher = NPC(1, 50);
+    watcher->m_weaponList.Add(std::make_unique<NPCWeapon>(NPCWeapon{1, 0x7fff, 100}));
+    watcher->m_iWeapon = 1;
+    auto shots = [&] {
+        trace->Clear();
+        Control().OverwatchFire(*watcher);
+        const std::string text = trace->Text();
+        int count = 0;
+        for (size_t at = text.find("found no target"); at != std::string::npos;
+             at = text.find("found no target", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    watcher->m_dwState |= NPC_VISIBLE_STATE | NPC_OVERWATCH_STATE;
+    EXPECT_EQ(shots(), 0);
+    for (int32_t id : {2, 3, 4}) {
+        NPC(id, 50);
+    }
+    NPC(5, 50)->m_ucHealth = 20;
+    EXPECT_EQ(shots(), 3);
+    watcher->m_dwState &= ~static_cast<uint32_t>(NPC_VISIBLE_STATE);
+    EXPECT_EQ(shots(), 0);
+}
+
+TEST_F(QueriesTest, StandingEscortsArePingedWhenTheGameAgreesWhereTheyAre) {
+    NPCPlayer* vip = NPC(1, 50);
+    NPCPlayer* escort = NPC(2, 50, {10, 0, 0});
+    escort->m_iTask = NPC_TASK_ESCORT;
+    NPCPlayer* moved = NPC(3, 50, {20, 0, 0});
+    moved->m_iTask = NPC_TASK_ESCORT;
+    FakeGameHost::Object there;
+    there.room = 1;
+    there.position = {10.5f, 0, 0};
+    bound.host.SetObject(2, there);
+    there.position = {40, 0, 0};
+    bound.host.SetObject(3, there);
+    Control().PingEscorts(*vip);
+    EXPECT_TRUE(trace->Contains("Escort 2 was pinged"));
+    EXPECT_TRUE(trace->Contains("Escort 3 NOT pinged"));
+    EXPECT_EQ(bound.host.SnapshotsMade(), bound.host.SnapshotsDeleted());
+}
+
+TEST_F(QueriesTest, TeamNextRoomIsSharedByTheCapturingSquad) {
+    NPCPlayer* npc = NPC(1, 50, {0, 0, 0}, 2);
+    npc->m_iTask = NPC_TASK_CAPTURE;
+    NPCTask* own = GiveTask(*npc, NPC_TASK_CAPTURE, {0});
+    NPCPlayer* mate = NPC(2, 50, {0, 0, 0}, 2);
+    mate->m_iTask = NPC_TASK_CAPTURE;
+    NPCTask* mates = GiveTask(*mate, NPC_TASK_CAPTURE, {5});
+    int32_t room = 0;
+    EXPECT_TRUE(Control().GetTeamNextRoom(*npc, *own, room));
+    EXPECT_EQ(room, 5);
+    EXPECT_EQ(own->GetArg(0), 5);
+
+    own->SetArg(0, 7);
+    EXPECT_TRUE(Control().GetTeamNextRoom(*npc, *own, room));
+    EXPECT_EQ(room, 7);
+    EXPECT_EQ(mates->GetArg(0), 7);
+
+    // Reaching the team's next room clears it; with no other room known there is none.
+    own->SetArg(0, 2);
+    mates->SetArg(0, 2);
+    EXPECT_FALSE(Control().GetTeamNextRoom(*npc, *own, room));
+    EXPECT_EQ(own->GetArg(0), 0);
+}
