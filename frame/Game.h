@@ -139,7 +139,7 @@ public:
     HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
 
     // True on the game thread, which owns the renderer.
-    bool OnGameThread() const { return std::this_thread::get_id() == gameThread_.get_id(); }
+    bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
     // The thread that runs Game::LoadLevel; joined before the game thread tears down.
     std::thread& LevelLoadThread() { return levelLoadThread_; }
 
@@ -213,6 +213,7 @@ private:
     std::atomic<int32_t> frameTime_{0};
 
     std::thread gameThread_;
+    std::atomic<std::thread::id> gameThreadId_{};  // set by the game thread itself
     std::thread levelLoadThread_;
     std::mutex gameThreadDoneLock_;
     std::condition_variable gameThreadDoneSignal_;

@@ -111,6 +111,7 @@ void Game::PumpMessages() {
 }
 
 int Game::ThreadMain() {
+    gameThreadId_ = std::this_thread::get_id();
     frameTime_ = window_->GetGameTime();
     try {
         RunThreadServices();
