@@ -2,6 +2,8 @@
 // through its portals with the software transform.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "tests/world/RecordingRenderer.h"
@@ -38,7 +40,8 @@ public:
 // Writes room files r1.zel .. r20.zel joined along x, their wall texture and the level file.
 void WriteLevel() {
     roomfix::WriteSolidTga("tga/wall.tga", 64, 64, 180, 170, 150);
-    std::string lev = "[Level]\nStartRoom=1\nNumRooms=" + std::to_string(kRooms) + "\n";
+    std::ostringstream lev;
+    lev << "[Level]\nStartRoom=1\nNumRooms=" << kRooms << "\n";
     for (int n = 1; n <= kRooms; ++n) {
         roomfix::BoxRoomSpec spec;
         spec.textures = {"wall.tga"};
@@ -47,15 +50,16 @@ void WriteLevel() {
             spec.portals.push_back({1, roomfix::Wall::kMinusX});
         if (n < kRooms)
             spec.portals.push_back({2, roomfix::Wall::kPlusX});
-        const std::string file = "r" + std::to_string(n) + ".zel";
-        roomfix::WriteBlockFile(file, *roomfix::BoxRoom(spec));
-        lev += "[Room" + std::to_string(n) + "]\nTemplate=" + file + "\n";
+        std::ostringstream file;
+        file << "r" << n << ".zel";
+        roomfix::WriteBlockFile(file.str(), *roomfix::BoxRoom(spec));
+        lev << "[Room" << n << "]\nTemplate=" << file.str() << "\n";
         if (n > 1)
-            lev += "Room1=" + std::to_string(n - 1) + "\nPortal1=2\n";
+            lev << "Room1=" << n - 1 << "\nPortal1=2\n";
         if (n < kRooms)
-            lev += "Room2=" + std::to_string(n + 1) + "\nPortal2=1\n";
+            lev << "Room2=" << n + 1 << "\nPortal2=1\n";
     }
-    roomfix::WriteTextFile("bench.lev", lev);
+    roomfix::WriteTextFile("bench.lev", lev.str());
 }
 
 std::unique_ptr<Level> LoadLit(Renderer& renderer) {
