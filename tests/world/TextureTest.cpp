@@ -63,8 +63,8 @@ TEST(TextureList, StaticAnimatedAndFallbackTextures) {
         renderer.SetFrameTime(t);
         water->Bind(renderer);
         const auto& ids = water->FrameIds();
-        const int frame =
-            static_cast<int>(std::find(ids.begin(), ids.end(), renderer.boundTexture) - ids.begin());
+        const int frame = static_cast<int>(
+            std::find(ids.begin(), ids.end(), renderer.boundTexture) - ids.begin());
         if (frame != shown) {
             shown = frame;
             changes.emplace_back(t, shown);
