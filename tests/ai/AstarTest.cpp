@@ -2,6 +2,9 @@
 // and the CLOSED limit; every search leaves the scratch records at rest.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ai/frame/Astar.h"
 #include "ai/frame/NPCMap.h"
 #include "tests/ai/AITestSupport.h"
@@ -235,5 +238,32 @@ TEST_F(AstarTest, GridPathAroundAWall) {
     EXPECT_EQ(cost, 19 + 2 * 19);
     EXPECT_EQ(steps, cost);
     EXPECT_EQ(path[steps - 1], Vertex3(19, 0, 0));
+    EXPECT_TRUE(net.AllAtRest());
+}
+
+TEST_F(AstarTest, BothSlotsSearchWhileLinksAreCut) {
+    auto grid = net.Grid(1, 12, 12, 1.0f);
+    std::atomic<int> found{0};
+    auto searcher = [&](int slot) {
+        Astar& astar = bound.ai->GetAstar(slot);
+        for (int i = 0; i < 40; ++i) {
+            int32_t steps = 0;
+            int32_t cost = 0;
+            if (astar.FindPath(nullptr, grid[0], grid[143], steps, cost)) {
+                ++found;
+            }
+        }
+    };
+    std::thread other(searcher, ZelAI::kAISlot);
+    std::thread cutter([&] {
+        for (int i = 0; i < 40; ++i) {
+            const float y = static_cast<float>(i % 11);
+            bound.ai->CutNavLink({5, y, 0}, {6, y, 0}, 1, 0.5f, 0.5f);
+        }
+    });
+    searcher(ZelAI::kGameSlot);
+    other.join();
+    cutter.join();
+    EXPECT_EQ(found.load(), 80);
     EXPECT_TRUE(net.AllAtRest());
 }
