@@ -3,13 +3,17 @@
 #include <cstring>
 
 #include "actors/AIHost.h"
+#include "core/InputFile.h"
 #include "core/Vertex4.h"
 #include "frame/Event.h"
 #include "frame/EventList.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
 #include "frame/KeyTable.h"
+#include "frame/Renderer.h"
 #include "ui/DisplayManager.h"
+#include "world/BlockReader.h"
+#include "world/ZelRoom.h"
 
 Game::Game() {
     realTimeQueue_.SetOwner(this);
@@ -28,6 +32,9 @@ Game::~Game() {
     if (gameThread_.joinable())
         gameThread_.join();
     FreeLevel();
+    for (auto& [name, room] : roomFiles_)
+        delete room;
+    roomFiles_.clear();
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
@@ -91,6 +98,34 @@ int Game::RegisterTexture(Texture* texture) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     textures_.push_back(texture);
     return static_cast<int>(textures_.size());
+}
+
+ZelRoom* Game::LoadRoomFile(const std::string& fileName) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto cached = roomFiles_.find(fileName);
+        if (cached != roomFiles_.end())
+            return cached->second;
+    }
+    InputFile file(fileName);
+    BlockReader reader(file, fileName);
+    std::unique_ptr<BlockObject> block(reader.ReadObject());
+    if (!block || block->GetType() != kBlockZelRoom)
+        return nullptr;
+    ZelRoom* room = static_cast<ZelRoom*>(block.release());
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto [entry, added] = roomFiles_.emplace(fileName, room);
+        if (!added) {
+            // Another thread read the same file meanwhile: keep the first.
+            delete room;
+            return entry->second;
+        }
+    }
+    if (Renderer* renderer = window_ ? window_->GetRenderer() : nullptr) {
+        room->RequestTextureLoad(*renderer);
+    }
+    return room;
 }
 
 ObjDesc* Game::FindDescription(const std::string& name) {

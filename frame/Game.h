@@ -165,6 +165,10 @@ public:
     int32_t GetCycledTroopIndex() const { return cycledTroop_; }
     // Appends a texture to the texture list; the new count.
     int RegisterTexture(Texture* texture);
+    // The cached room of a room file, or the file read, cached and its textures requested.
+    // Null (nothing cached) when its first block is not a room. Throws ZelError "Can't open
+    // file for input: " and the name. The Game owns the cached rooms.
+    ZelRoom* LoadRoomFile(const std::string& fileName);
     // A cached description, or null; never reads a file.
     ObjDesc* FindDescription(const std::string& name);
 

@@ -1,0 +1,45 @@
+#include "frame/Game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Vertex4.h"
+#include "core/ZelError.h"
+#include "world/BlockObject.h"
+
+TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
+    Game game;
+    try {
+        game.LoadRoomFile("no_such_room.zel");
+        FAIL() << "a missing room file is an error";
+    } catch (const ZelError& error) {
+        EXPECT_STREQ(error.what(), "Can't open file for input: no_such_room.zel");
+    }
+
+    const auto path = std::filesystem::temp_directory_path() / "zel_not_a_room.zel";
+    {
+        std::ofstream out(path, std::ios::binary);
+        blockio::WriteEndMarker(out);
+    }
+    EXPECT_EQ(game.LoadRoomFile(path.string()), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_THROW(game.LoadRoomFile(path.string()), ZelError) << "nothing was cached";
+}
+
+TEST(GameRegistry, TexturesAndTroopCycling) {
+    Game game;
+    EXPECT_EQ(game.RegisterTexture(nullptr), 1);
+    EXPECT_EQ(game.RegisterTexture(nullptr), 2);
+    game.NextTroop();
+    EXPECT_EQ(game.GetCycledTroopIndex(), 0) << "no troops: back to 0";
+    EXPECT_EQ(game.FindObject(1), nullptr);
+    EXPECT_EQ(game.FindDescription("LASER"), nullptr);
+}
+
+TEST(GameRegistry, MessagesWithoutADisplayGoNowhere) {
+    Game game;
+    game.ShowMessage("nobody sees this", Vertex4(0, 0, 0, -1), -1);
+    EXPECT_EQ(game.GetDisplayManager(), nullptr);
+}
