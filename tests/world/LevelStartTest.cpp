@@ -1,0 +1,83 @@
+// Loading the game's level from its file name: room files and level files, the object file,
+// the error texts, the mission start and the one start of play on the game thread.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "RoomFixtures.h"
+#include "frame/Game.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+struct LoadResult {
+    int result;
+    std::string shown;  // what the message box said
+};
+
+LoadResult Load(Game& game, const std::string& name) {
+    game.SetLevelFileName(name);
+    testing::internal::CaptureStderr();
+    const int result = game.LoadLevel();
+    return {result, testing::internal::GetCapturedStderr()};
+}
+
+class LevelStart : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+        roomfix::WriteThreeRoomLevel("test.lev", {});
+        roomfix::WriteTextFile("test.LOB", "[Room1]\nObjCount=0\n");
+        roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
+    }
+
+    roomfix::ScopedWorkDir dir_{"start"};
+};
+
+}  // namespace
+
+TEST_F(LevelStart, LevelAndRoomFilesLoadAndStartPlayOnce) {
+    for (const char* name : {"test.lev", "single.zel"}) {
+        SCOPED_TRACE(name);
+        Game game;
+        const LoadResult loaded = Load(game, name);
+        EXPECT_EQ(loaded.result, 1) << loaded.shown;
+        EXPECT_EQ(game.GetLevelState(), kLevelLoaded);
+        ASSERT_NE(game.GetLevel(), nullptr);
+        EXPECT_NE(game.GetLevel()->GetStartRoom(), nullptr);
+        // Off the game thread the start of play is posted to it, once.
+        EXPECT_EQ(game.RealTimeQueue().Size(), 1u);
+    }
+    Game game;
+    ASSERT_EQ(Load(game, "test.lev").result, 1);
+    EXPECT_EQ(game.GetLevel()->GetRoomCount(), 3);
+}
+
+TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
+    roomfix::WriteTextFile("notroom.zel", std::string("\x09\0\0\0\1\0\0\0\0\0\0\0", 12));
+    roomfix::WriteTextFile("nolob.lev",
+                           "[Level]\nStartRoom=1\nNumRooms=1\n[Room1]\nTemplate=single.zel\n");
+    roomfix::WriteTextFile("mixed.Lev", "");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"gone.lev", "Quarrytide: Can't open file for input: gone.lev\n"},
+        {"mixed.Lev", "Quarrytide: Unknown file extension.\n"},
+        {"notroom.zel", "Quarrytide: Not a room file.\n"},
+        {"nolob.lev", "Quarrytide: Can't open file for input: nolob.LOB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        // A good level first: a failed load afterwards leaves none.
+        ASSERT_EQ(Load(game, "single.zel").result, 1);
+        const LoadResult failed = Load(game, c.name);
+        EXPECT_EQ(failed.result, 0);
+        EXPECT_EQ(failed.shown, c.text);
+        EXPECT_EQ(game.GetLevel(), nullptr);
+        EXPECT_EQ(game.GetLevelState(), kLevelIdle);
+    }
+}
