@@ -1,0 +1,434 @@
+// The content builder: the run folder it writes from data/ reads back through the game's own
+// readers, and bad descriptions stop it with their file and line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "core/Matrix.h"
+#include "core/fwini.h"
+#include "frame/Preferences.h"
+#include "tools/contentbuilder/ContentBuilder.h"
+#include "tools/contentbuilder/LevelLayout.h"
+#include "tools/contentbuilder/LevelParser.h"
+#include "tools/contentbuilder/SourceFile.h"
+#include "world/BlockReader.h"
+#include "world/DrawableList.h"
+#include "world/Image.h"
+#include "world/Level.h"
+#include "world/LightList.h"
+#include "world/Portal.h"
+#include "world/PortalLink.h"
+#include "world/Room.h"
+#include "world/RoomFloors.h"
+#include "world/TextureList.h"
+#include "world/TgaFile.h"
+#include "world/TriMesh.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(ZEL_SOURCE_DIR) / "data";
+
+fs::path FreshDir(const std::string& tag) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zel-content-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Works in a folder for the life of the object: the game opens its files from there.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~InFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+std::unique_ptr<Level> LoadLevel(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::make_unique<Level>(in, nullptr, name);
+}
+
+// The launcher's missions: level base and the outside room its briefing shows.
+const std::pair<const char*, const char*> kMissions[] = {
+    {"TR1", "VXA toutside.ZEL"},
+    {"TR2", "training-out.ZEL"},
+    {"TR6", "VXA toutside.ZEL"},
+    {"L1", "Com-outside.zel"},
+    {"L2", "A-outside.ZEL"},
+    {"L3", "bwe-outside.ZEL"},
+    {"L5", "fpp-outside.ZEL"},
+    {"L6", "CS-outside.zel"},
+    {"L7", "UNTraining-outside.ZEL"},
+    {"L8", "MS-Outside.zel"},
+    {"Vietnam", "Vietnam-Outside.ZEL"},
+    {"FPP_main", "fpp-main1.zel"},
+};
+
+class RunFolderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new fs::path(FreshDir("run"));
+        ContentBuilder::Build({kData, *root_ / "run", {}});
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*root_);
+        delete root_;
+    }
+    static fs::path Run() { return *root_ / "run"; }
+
+private:
+    static fs::path* root_;
+};
+
+fs::path* RunFolderTest::root_ = nullptr;
+
+TEST_F(RunFolderTest, EveryMissionLevelLoadsWithItsOutsideRoom) {
+    InFolder in(Run());
+    for (const auto& [base, outside] : kMissions) {
+        SCOPED_TRACE(base);
+        const std::unique_ptr<Level> level = LoadLevel(std::string(base) + ".lev");
+        EXPECT_GE(level->GetRoomCount(), 3);
+        EXPECT_LE(level->GetRoomCount(), 8);
+        ASSERT_NE(level->GetStartRoom(), nullptr);
+        EXPECT_EQ(level->Templates().count(outside), 1u);
+    }
+    // default.lev is one of the twelve.
+    const std::string text = ReadText("default.lev");
+    EXPECT_TRUE(std::any_of(std::begin(kMissions), std::end(kMissions), [&](const auto& m) {
+        return ReadText(std::string(m.first) + ".lev") == text;
+    }));
+}
+
+TEST_F(RunFolderTest, PortalsPairUpAndMeetFaceToFace) {
+    InFolder in(Run());
+    for (const auto& [base, outside] : kMissions) {
+        SCOPED_TRACE(base);
+        const std::unique_ptr<Level> level = LoadLevel(std::string(base) + ".lev");
+        int links = 0;
+        for (int r = 1; r <= level->GetRoomCount(); ++r) {
+            Room* room = level->GetRoom(r);
+            EXPECT_EQ(room->GetLinkCount(), room->GetZelRoom()->GetPortalCount());
+            for (int k = 1; k <= room->GetLinkCount(); ++k) {
+                PortalLink* link = room->GetLink(k);
+                ASSERT_NE(link, nullptr) << "room " << r << " portal " << k;
+                ASSERT_NE(link->GetPortal(), nullptr);
+                ASSERT_NE(link->GetFarLink(), nullptr);
+                EXPECT_EQ(link->GetFarLink()->GetFarLink(), link);
+                // One shared frame: passing through changes no coordinate.
+                const Matrix here = link->GetPortal()->GetMatrix();
+                const Matrix there = link->GetFarLink()->GetPortal()->GetMatrix();
+                EXPECT_LT(here.GetTranslation().Distance(there.GetTranslation()), 1e-3f);
+                EXPECT_LT((here.GetZAxis() + there.GetZAxis()).Length(), 1e-3f);
+                EXPECT_LT(link->GetTransform().TransformPoint(Vertex3(1, 2, 3)).Distance({1, 2, 3}),
+                          1e-3f);
+                // The portal's normal points into its room: the room's middle is in front.
+                const BBox& box = *room->GetZelRoom()->GetBounds();
+                const Vertex3 middle = (box.min + box.max) * 0.5f;
+                EXPECT_GT((middle - here.GetTranslation()).Dot(here.GetZAxis()), 0.0f);
+                ++links;
+            }
+        }
+        EXPECT_GE(links, 2 * (level->GetRoomCount() - 1));
+    }
+}
+
+TEST_F(RunFolderTest, RoomsAreLitTexturedWithWalkableFloorsUnderTheirCameras) {
+    InFolder in(Run());
+    std::set<std::string> seen;
+    for (const auto& [base, outside] : kMissions) {
+        const std::unique_ptr<Level> level = LoadLevel(std::string(base) + ".lev");
+        for (const auto& [name, room] : level->Templates()) {
+            if (!seen.insert(name).second) {
+                continue;
+            }
+            SCOPED_TRACE(name);
+            EXPECT_GE(room->GetLightList()->Size(), 2);
+            EXPECT_GE(room->GetTextureList()->Count(), 4);
+            EXPECT_GE(room->GetAnchorList()->Size(), 1);
+            EXPECT_NE(room->FindAnchor(1), nullptr);
+            room->BuildFloorPolygons();
+            ASSERT_TRUE(room->HasFloorPolygons());
+            const Vertex3 camera = room->GetCamera()->GetMatrix().GetTranslation();
+            const BBox& box = *room->GetBounds();
+            EXPECT_TRUE(camera.x > box.min.x && camera.x < box.max.x && camera.y > box.min.y &&
+                        camera.y < box.max.y);
+            float heights[RoomFloors::kHeightBufferSize] = {};
+            room->GetFloorHeights(camera, heights);
+            ASSERT_GE(heights[0], 1.0f);
+            EXPECT_NEAR(heights[1], box.min.z, 1e-3f);
+            EXPECT_NEAR(camera.z - heights[1], 4.0f, 1e-3f);
+        }
+    }
+    EXPECT_EQ(seen.size(), 60u);  // 61 rooms, one room file shared
+}
+
+TEST_F(RunFolderTest, TexturesLoadThroughTheGameAndAreNotOneColour) {
+    InFolder in(Run());
+    std::set<std::string> names;
+    for (const auto& [base, outside] : kMissions) {
+        const std::unique_ptr<Level> level = LoadLevel(std::string(base) + ".lev");
+        for (const auto& [file, room] : level->Templates()) {
+            for (const std::string& name : room->GetTextureList()->Names()) {
+                names.insert(name);
+            }
+        }
+    }
+    ASSERT_GE(names.size(), 10u);
+    std::set<int> meanColours;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<Image> image = LoadTga(name, false);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width() & (image->Width() - 1), 0);
+        std::set<int> colours;
+        long sum[3] = {0, 0, 0};
+        for (int y = 0; y < image->Height(); ++y) {
+            for (int x = 0; x < image->Width(); ++x) {
+                const int p = image->Pixels().GetPixel(x, y);
+                colours.insert(p);
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += (p >> (8 * c)) & 0xff;
+                }
+            }
+        }
+        EXPECT_GT(colours.size(), 8u);
+        const long n = image->Width() * image->Height();
+        meanColours.insert(
+            static_cast<int>(sum[0] / n / 16 | (sum[1] / n / 16) << 4 | (sum[2] / n / 16) << 8));
+    }
+    // Walls, floors and frames tell apart: the textures differ in their average colour.
+    EXPECT_GE(meanColours.size(), names.size() * 2 / 3);
+}
+
+TEST_F(RunFolderTest, LevelsDifferInLayout) {
+    InFolder in(Run());
+    std::set<std::string> layouts;
+    for (const auto& [base, outside] : kMissions) {
+        const std::unique_ptr<Level> level = LoadLevel(std::string(base) + ".lev");
+        std::ostringstream signature;
+        for (int r = 1; r <= level->GetRoomCount(); ++r) {
+            const BBox& box = *level->GetRoom(r)->GetZelRoom()->GetBounds();
+            signature << box.min.x << "," << box.min.y << "," << box.max.x << "," << box.max.y
+                      << ";";
+        }
+        layouts.insert(signature.str());
+    }
+    EXPECT_EQ(layouts.size(), std::size(kMissions));
+}
+
+TEST_F(RunFolderTest, PreferencesGiveEveryKeyWithDesktopValues) {
+    const std::string path = (Run() / "Preferences.ini").string();
+    std::ifstream file(path, std::ios::binary);
+    const fwini ini(file);
+    const std::pair<const char*, std::vector<const char*>> sections[] = {
+        {"AI", {"DLL", "SpeechGrammar"}},
+        {"Misc",
+         {"LoadingHUD", "StatsHUD", "BriefingHUD", "StartGameHUD", "GameListHUD", "ViewAlways",
+          "LowMoraleMul", "HighMoraleMul"}},
+        {"Graphics",
+         {"MipMap",        "Linear",        "Shadows",    "24bpp",       "32bz",
+          "ShadowMaps",    "Lightmaps",     "ShowNodes",  "CreateNodes", "NoLights",
+          "SkipNoTexture", "SoftwareXForm", "ShowFloors", "BBoxCull",    "CreateTopLinks",
+          "Display2D",     "DisplayTalk",   "Force640",   "Fog",         "BBoxCutoff",
+          "MessageTime",   "Aspect",        "Near",       "Far",         "Focal",
+          "FogClose",      "FogFar"}},
+        {"Portals",
+         {"Culling", "Bounding", "Clipping", "ZBuffer", "Overlap", "ClipFlip", "RoomDepth"}},
+        {"Nodes", {"HexNodeGrid", "AdjPortalNodes", "EdgeNodes", "FloorAngle", "NodeSpacing"}},
+        {"Sounds",
+         {"Enable", "UseWaveOut", "Talking", "SampledSpeech", "CDTrack", "MaxSounds", "TalkSpeed"}},
+        {"Physics", {"Collision", "NoDamage", "Gravity", "TimeScale", "Drag"}},
+        {"Mouse", {"MouseLook", "MouseClip", "MouseSpeed"}},
+    };
+    int keys = 0;
+    for (const auto& [section, names] : sections) {
+        for (const char* key : names) {
+            std::string value;
+            ini.GetString(section, key, value, "<absent>");
+            EXPECT_NE(value, "<absent>") << section << " " << key;
+            ++keys;
+        }
+    }
+    EXPECT_EQ(keys, 64);
+
+    Preferences prefs;
+    ASSERT_TRUE(prefs.Load(path));
+    EXPECT_EQ(prefs.dll, "Tacmind.dll");
+    EXPECT_DOUBLE_EQ(prefs.Double(kPrefTimeScale), 1.0);
+    EXPECT_GE(prefs.Int(kPrefRoomDepth), 2);   // rooms behind portals are drawn
+    EXPECT_FALSE(prefs.Flag(kPrefDisplay2D));  // the 3D view, not the HUD screens
+    EXPECT_TRUE(prefs.gameListHud.empty());    // the level starts without a menu
+    EXPECT_TRUE(prefs.startGameHud.empty());
+    EXPECT_GT(prefs.Double(kPrefFocal), 0.0);
+    EXPECT_GT(prefs.Double(kPrefFar), prefs.Double(kPrefNear));
+}
+
+TEST_F(RunFolderTest, GameKeysGiveEveryActionItsDefault) {
+    std::ifstream file(Run() / "GameKeys.ini", std::ios::binary);
+    const fwini ini(file);
+    const std::pair<const char*, int> actions[] = {
+        {"PushToTalk", 57},    {"Trigger", 29},  {"Display2D", 15},  {"Forward", 72},
+        {"Backward", 80},      {"TurnLeft", 75}, {"TurnRight", 77},  {"StrafeLeft", 79},
+        {"StrafeRight", 81},   {"TimePlus", 78}, {"TimeMinus", 74},  {"LiftWeapon", 13},
+        {"DropWeapon", 12},    {"NextMode", 27}, {"PrevMode", 26},   {"Reload", 43},
+        {"LookUp", 30},        {"LookDown", 32}, {"EditNode", 49},   {"RallyTroop", 19},
+        {"ToggleStance", 31},  {"Jump", 44},     {"ScreenShot", 62}, {"Location", 64},
+        {"NextMouseMode", 66}, {"NextView", 67}, {"HurtMe", 68},     {"StartRecord", 87},
+        {"EndRecord", 88},
+    };
+    for (const auto& [action, code] : actions) {
+        EXPECT_EQ(ini.GetInt("Assign", action, -1), code) << action;
+    }
+}
+
+// --- Bad descriptions --------------------------------------------------------------------------
+
+std::string ErrorOf(const std::string& text) {
+    try {
+        const LevelSpec level =
+            LevelParser::Parse(SourceFile::Split(text, "bad.level"), "bad.level");
+        LevelLayout::Resolve(level);
+    } catch (const SourceError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+const char* const kGood =
+    "level T\nstart a\nwalls W\nfloor F\nceiling C\ntrim X\n"
+    "room a\n  box 0 0 0 20 20 12\n"
+    "room b\n  box 20 0 0 40 20 12\n"
+    "door a b\n";
+
+TEST(LevelDescriptionTest, AGoodDescriptionResolvesItsPortals) {
+    const LevelSpec level =
+        LevelParser::Parse(SourceFile::Split(kGood, "good.level"), "good.level");
+    const std::vector<RoomLayout> rooms = LevelLayout::Resolve(level);
+    ASSERT_EQ(rooms.size(), 2u);
+    ASSERT_EQ(rooms[0].openings.size(), 1u);
+    EXPECT_EQ(rooms[0].openings[0].side, WallSide::kEast);
+    EXPECT_EQ(rooms[1].openings[0].side, WallSide::kWest);
+    EXPECT_EQ(rooms[0].openings[0].otherRoom, 2);
+    EXPECT_EQ(rooms[1].openings[0].otherRoom, 1);
+    EXPECT_FLOAT_EQ(rooms[0].openings[0].low, 7.5f);
+    EXPECT_EQ(level.rooms[1].file, "T_b.zel");
+}
+
+TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
+    const std::string head = "level T\nstart a\nwalls W\nfloor F\nceiling C\ntrim X\n";
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {head + "room a\n  bx 0 0 0 20 20 12\n", "bad.level:8: unknown keyword 'bx'"},
+        {head + "room a\n  box 0 0 0 20 twenty 12\n", "bad.level:8: 'twenty' is not a number"},
+        {head + "room a\n  box 0 0 0 20 20\n", "bad.level:8: 'box' needs the corners"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom a\n", "bad.level:9: room 'a' is defined twice"},
+        {head + "room a \"../x.zel\"\n", "bad.level:7: room file names"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  camera 30 5 facing 0 1\n",
+         "bad.level:9: the camera stands outside room 'a'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  pillar 4 4 8 8\n  anchor 1 6 6 facing 0 1\n",
+         "bad.level:10: the anchor stands in a pillar"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 30 0 0 50 20 12\ndoor a b\n",
+         "bad.level:11: rooms 'a' and 'b' share no wall"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\ndoor a b at 19\n",
+         "bad.level:11: the doorway and its frame do not fit"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\ndoor a c\n",
+         "bad.level:11: no room named 'c'"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 10 0 0 30 20 12\n",
+         "bad.level:9: room 'b' overlaps room 'a'"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\n",
+         "bad.level:9: room 'b' cannot be reached"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\ndoor a b\ndoor a b\n",
+         "bad.level:12: the doorway overlaps another doorway"},
+        {"level T\nstart a\nroom a\n  box 0 0 0 20 20 12\n",
+         "bad.level:3: room 'a' has no walls texture"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  light 1 1 1 0.5 0.5 \"unclosed\n",
+         "bad.level:9: a quoted word has no closing"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    }
+}
+
+// --- The run folder is replaced whole or not at all ---------------------------------------------
+
+TEST(ContentBuilderTest, AFailedBuildLeavesThePreviousRunFolderAlone) {
+    const fs::path root = FreshDir("atomic");
+    const fs::path data = root / "data";
+    fs::copy(kData, data, fs::copy_options::recursive);
+    const fs::path out = root / "run";
+    fs::create_directories(out);
+    std::ofstream(out / "keep.txt") << "previous";
+
+    std::ofstream(data / "levels" / "TR2.level", std::ios::app) << "door course nowhere\n";
+    try {
+        ContentBuilder::Build({data, out, {}});
+        ADD_FAILURE() << "a broken description must stop the build";
+    } catch (const SourceError& error) {
+        EXPECT_NE(std::string(error.what()).find("TR2.level:"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("no room named 'nowhere'"), std::string::npos);
+    }
+    EXPECT_EQ(ReadText(out / "keep.txt"), "previous");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);  // data and run: no half-written folder beside them
+
+    fs::remove(data / "levels" / "TR2.level");
+    fs::copy_file(kData / "levels" / "TR2.level", data / "levels" / "TR2.level");
+    ContentBuilder::Build({data, out, {{kData / "textures.txt", "copied.txt"}}});
+    EXPECT_FALSE(fs::exists(out / "keep.txt"));
+    EXPECT_TRUE(fs::exists(out / "default.lev"));
+    EXPECT_EQ(ReadText(out / "copied.txt"), ReadText(kData / "textures.txt"));
+    fs::remove_all(root);
+}
+
+TEST(ContentBuilderTest, TwoLevelsMayShareARoomFileOnlyWhenTheyAgreeOnIt) {
+    const fs::path root = FreshDir("shared");
+    const fs::path data = root / "data";
+    fs::copy(kData, data, fs::copy_options::recursive);
+    // Training level 3 describes the shared yard with one crate moved.
+    std::string text = ReadText(data / "levels" / "TR6.level");
+    const std::string crate = "crate 12 12 18 18 6";
+    ASSERT_NE(text.find(crate), std::string::npos);
+    text.replace(text.find(crate), crate.size(), "crate 12 12 18 19 6");
+    std::ofstream(data / "levels" / "TR6.level", std::ios::trunc) << text;
+    try {
+        ContentBuilder::Build({data, root / "run", {}});
+        ADD_FAILURE() << "two different yards under one name must stop the build";
+    } catch (const ZelError& error) {
+        EXPECT_NE(std::string(error.what()).find("VXA toutside.ZEL"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(root / "run"));
+    fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "tools/contentbuilder/ContentBuilder.h"
+
+#include <memory>
+
+#include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/LevelWriter.h"
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SourceFile.h"
+#include "tools/contentbuilder/TextureCatalogue.h"
+#include "tools/contentbuilder/TextureWriter.h"
+
+void ContentBuilder::Build(const ContentOptions& options) {
+    TextureCatalogue textures;
+    textures.Parse(SourceFile::Read((options.data / "textures.txt").string()));
+
+    std::vector<std::unique_ptr<ContentWriter>> writers;
+    writers.push_back(std::make_unique<FileCopyWriter>());
+    writers.push_back(std::make_unique<TextureWriter>(textures));
+    writers.push_back(std::make_unique<LevelWriter>(textures));
+
+    RunFolder folder(options.out);
+    for (const auto& writer : writers) {
+        writer->Write(options.data, folder);
+    }
+    for (const ContentOptions::Install& install : options.installs) {
+        folder.CopyFile(install.source, install.name);
+    }
+    folder.WriteFile(kStampName, "", "the content builder");
+    folder.Commit();
+}

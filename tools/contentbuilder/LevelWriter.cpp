@@ -1,0 +1,81 @@
+#include "tools/contentbuilder/LevelWriter.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/ZelError.h"
+#include "tools/contentbuilder/LevelLayout.h"
+#include "tools/contentbuilder/LevelParser.h"
+#include "tools/contentbuilder/RoomBuilder.h"
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SourceFile.h"
+#include "world/ZelRoom.h"
+
+namespace fs = std::filesystem;
+
+std::string LevelWriter::LevelFileText(const LevelSpec& level,
+                                       const std::vector<RoomLayout>& rooms) {
+    std::ostringstream text;
+    text << "[Level]\n"
+         << "LevelID=" << level.levelId << "\n"
+         << "StartRoom=" << LevelLayout::RoomIndex(level, level.startRoom) << "\n"
+         << "NumRooms=" << level.rooms.size() << "\n";
+    for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+        const RoomSpec& room = level.rooms[i];
+        text << "\n[Room" << i + 1 << "]\n"
+             << "Template=" << room.file << "\n"
+             << "Name=" << room.name << "\n";
+        for (const Opening& opening : rooms[i].openings) {
+            text << "Room" << opening.portalId << "=" << opening.otherRoom << "\n"
+                 << "Portal" << opening.portalId << "=" << opening.otherPortal << "\n";
+        }
+    }
+    return text.str();
+}
+
+bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
+    const std::string file = source.string();
+    const LevelSpec level = LevelParser::Parse(SourceFile::Read(file), file);
+    const std::vector<RoomLayout> layouts = LevelLayout::Resolve(level);
+    const RoomBuilder builder(catalogue_);
+    for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+        const RoomSpec& room = level.rooms[i];
+        const std::unique_ptr<ZelRoom> geometry = builder.Build(room, layouts[i]);
+        std::ostringstream bytes(std::ios::binary);
+        geometry->Write(bytes);
+        const std::string origin = file + ":" + std::to_string(room.place.line);
+        out.WriteFile(room.file, bytes.str(), origin);
+    }
+    const std::string text = LevelFileText(level, layouts);
+    out.WriteFile(level.base + ".lev", text, file);
+    if (level.isDefault) {
+        if (out.Has("default.lev")) {
+            throw SourceError(file, level.place.line, "a second level is marked 'default'");
+        }
+        out.WriteFile("default.lev", text, file);
+    }
+    return level.isDefault;
+}
+
+void LevelWriter::Write(const fs::path& data, RunFolder& out) {
+    const fs::path folder = data / "levels";
+    std::vector<fs::path> sources;
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".level") {
+                sources.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(sources.begin(), sources.end());
+    if (sources.empty()) {
+        throw ZelError("No level descriptions (*.level) in " + folder.string());
+    }
+    bool haveDefault = false;
+    for (const fs::path& source : sources) {
+        haveDefault = WriteLevel(source, out) || haveDefault;
+    }
+    if (!haveDefault) {
+        throw ZelError("No level description is marked 'default'");
+    }
+}

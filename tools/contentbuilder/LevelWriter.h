@@ -1,0 +1,26 @@
+#pragma once
+// Writes every level described under data/levels/ (*.level): its room files and its level file,
+// and "default.lev" for the one level marked default.
+#include "tools/contentbuilder/ContentWriter.h"
+
+class TextureCatalogue;
+struct LevelSpec;
+struct RoomLayout;
+
+#include <string>
+#include <vector>
+
+class LevelWriter : public ContentWriter {
+public:
+    explicit LevelWriter(const TextureCatalogue& catalogue) : catalogue_(catalogue) {}
+    void Write(const std::filesystem::path& data, RunFolder& out) override;
+
+    // The text of the level file (".lev") of a resolved level.
+    static std::string LevelFileText(const LevelSpec& level, const std::vector<RoomLayout>& rooms);
+
+private:
+    // Writes one level's files; returns whether it is the default level.
+    bool WriteLevel(const std::filesystem::path& source, RunFolder& out);
+
+    const TextureCatalogue& catalogue_;
+};

@@ -1,0 +1,18 @@
+#include "tools/contentbuilder/TextureWriter.h"
+
+#include <sstream>
+
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/TextureCatalogue.h"
+#include "tools/contentbuilder/TexturePainter.h"
+#include "world/Image.h"
+#include "world/TgaFile.h"
+
+void TextureWriter::Write(const std::filesystem::path& data, RunFolder& out) {
+    for (const TextureSpec& spec : catalogue_.All()) {
+        const std::unique_ptr<Image> image = TexturePainter::Paint(spec);
+        std::ostringstream bytes(std::ios::binary);
+        WriteTga(bytes, *image);
+        out.WriteFile(spec.FileName(), bytes.str(), (data / "textures.txt").string());
+    }
+}
