@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/InputFile.h"
+#include "frame/EventList.h"
+#include "frame/Game.h"
+#include "frame/RecordCommandEvent.h"
+#include "tests/frame/FakeWindow.h"
+#include "world/BlockReader.h"
+
+namespace {
+
+// A game with a window (for its clock) working in a fresh folder.
+struct RecorderFixture {
+    RecorderFixture() {
+        folder = std::filesystem::temp_directory_path() / "zel_recorder_test";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        game = std::make_unique<Game>();
+        game->Init("none.lev", [](const platform::WindowSpec&, platform::MessageHandler handler,
+                                  platform::WindowError&, std::string&) {
+            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
+            window->Start();
+            return window;
+        });
+    }
+    ~RecorderFixture() {
+        game.reset();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+
+    void Command(int32_t command) {
+        std::unique_ptr<RecordCommandEvent> event(MakeEvent<RecordCommandEvent>(command));
+        event->SetOwner(game.get());
+        event->Execute();
+    }
+
+    std::unique_ptr<EventList> ReadRecording() {
+        InputFile file("record.rrf");
+        BlockReader reader(file, "record.rrf");
+        return std::unique_ptr<EventList>(dynamic_cast<EventList*>(reader.ReadObject()));
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace
+
+TEST(Recorder, StopSavesTheRecordedEventsWithAnEndMarker) {
+    RecorderFixture f;
+    f.Command(RecordCommandEvent::kStop);
+    EXPECT_FALSE(std::filesystem::exists("record.rrf")) << "nothing to stop, nothing written";
+
+    f.Command(RecordCommandEvent::kStart);
+    ASSERT_NE(f.game->GetRecorder(), nullptr);
+    Event* recorded = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay);
+    recorded->SetDueTime(42);
+    f.game->RecordEvent(recorded);
+    f.game->RecordEvent(MakeEvent<RecordCommandEvent>(7));
+    EXPECT_EQ(f.game->GetRecorder()->Size(), 2u);
+    f.Command(RecordCommandEvent::kStop);
+    EXPECT_EQ(f.game->GetRecorder(), nullptr);
+
+    std::unique_ptr<EventList> saved = f.ReadRecording();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Size(), 3u);
+    EXPECT_EQ(saved->Events()[0]->GetDueTime(), 42);
+    auto* marker = dynamic_cast<RecordCommandEvent*>(saved->Events()[2]);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetCommand(), RecordCommandEvent::kEndMarker);
+}
+
+TEST(Recorder, StartingTwiceSavesTheFirstRecordingWithoutEndMarker) {
+    RecorderFixture f;
+    f.Command(RecordCommandEvent::kStart);
+    f.game->RecordEvent(MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay));
+    f.Command(RecordCommandEvent::kStart);
+    EXPECT_EQ(f.game->GetRecorder()->Size(), 0u);
+    std::unique_ptr<EventList> saved = f.ReadRecording();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Size(), 1u);
+}
+
+TEST(Recorder, PlayingAMissingOrBrokenRecordingLeavesTheGameRunning) {
+    RecorderFixture f;
+    f.Command(RecordCommandEvent::kPlay);  // no file: the error goes to the HUD
+    {
+        std::ofstream broken("record.rrf", std::ios::binary);
+        broken << "garbage that is no block stream";
+    }
+    f.Command(RecordCommandEvent::kPlay);
+    EXPECT_TRUE(f.game->GameTimeQueue().Empty());
+    EXPECT_EQ(f.game->GetQuitFlag(), kQuitRunning);
+}
