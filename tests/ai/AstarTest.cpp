@@ -267,3 +267,31 @@ TEST_F(AstarTest, BothSlotsSearchWhileLinksAreCut) {
     EXPECT_EQ(found.load(), 80);
     EXPECT_TRUE(net.AllAtRest());
 }
+
+TEST_F(AstarTest, ParentCycleFromDoubledCostsGivesNoPath) {
+    // With visibility mode 1 a node's cost can rise when it is reached again; here N's parent
+    // becomes M while M's parent is N. The walk of the goal's parent chain must end all the same.
+    NavNode* a = net.AddNode(1, {0, 0, 0});
+    NavNode* n = net.AddNode(1, {0, 0, 0.001f});
+    NavNode* k = net.AddNode(1, {-50, 0, 0});
+    NavNode* m = net.AddNode(1, {-60, 0, 0});
+    NavNode* g = net.AddNode(1, {100, 0, 0});
+    net.Link(a, n, 1.0f);
+    net.Link(a, k, 0.2f);
+    net.Link(n, m, 0.1f);
+    net.Link(k, n, 1.0f);
+    net.Link(m, g, 1000.0f);
+    NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
+    AddNPC(2, 100, {500, 500, 0});
+    const Vertex3 visible = n->GetPosition();
+    bound.host.SetVisibility(
+        [&](int32_t, int32_t, const Vertex3& p, int32_t, uint32_t) { return p == visible; });
+    Search().m_iVisibility = Astar::kVisibleCostsDouble;
+    int32_t steps = -1;
+    int32_t cost = -1;
+    EXPECT_EQ(Search().FindPath(walker, a, g, steps, cost), nullptr);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(cost, 0);
+    Search().m_iVisibility = Astar::kIgnoreVisibility;
+    EXPECT_TRUE(net.AllAtRest());
+}
