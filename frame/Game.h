@@ -185,6 +185,7 @@ private:
     friend class GameRunner;
     void RunThreadServices();
     void TearDownThreadServices();
+    // Tells the AI library that the run ends (time toggle, then mission end); once.
     void SendEndMessages();
     void RunFrameLoop();
     void ShowGameStats();
@@ -225,6 +226,7 @@ private:
 
     std::atomic<int32_t> quitFlag_{kQuitRunning};
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> endMessagesSent_{false};
     mutable std::mutex fatalLock_;
     std::string fatalText_;
 };

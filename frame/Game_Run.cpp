@@ -168,6 +168,7 @@ void Game::TearDownThreadServices() {
 }
 
 void Game::SendEndMessages() {
+    if (endMessagesSent_.exchange(true)) return;
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(new CAITimeToggleMsg(now, true));
     aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));
