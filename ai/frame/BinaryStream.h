@@ -88,18 +88,27 @@ inline std::streamoff Remaining(std::istream& in) {
     return end - here;
 }
 
-// Reads a count and checks it: not negative, and count x the smallest element size fits in what
-// remains of the stream.
-inline int32_t ReadCount(std::istream& in, const char* what, std::streamoff minElementBytes) {
-    const int32_t count = ReadI32(in, what);
+// Largest count accepted from a stream that cannot tell how many bytes it holds.
+inline constexpr int32_t kMaxUncheckedCount = 1 << 16;
+
+// Checks a count read from the stream: not negative, and count x the smallest element size fits
+// in what remains (or, when the stream cannot tell, no more than kMaxUncheckedCount).
+inline void CheckCount(std::istream& in, int32_t count, const char* what,
+                       std::streamoff minElementBytes) {
     if (count < 0) {
         throw ZelError(std::string("Bad count ") + std::to_string(count) + " of " + what);
     }
     const std::streamoff left = Remaining(in);
-    if (left >= 0 && static_cast<std::streamoff>(count) * minElementBytes > left) {
+    if (left < 0 ? count > kMaxUncheckedCount
+                 : static_cast<std::streamoff>(count) * minElementBytes > left) {
         throw ZelError(std::string("Count ") + std::to_string(count) + " of " + what +
-                       " exceeds the " + std::to_string(left) + " bytes left");
+                       " exceeds what the stream holds");
     }
+}
+
+inline int32_t ReadCount(std::istream& in, const char* what, std::streamoff minElementBytes) {
+    const int32_t count = ReadI32(in, what);
+    CheckCount(in, count, what, minElementBytes);
     return count;
 }
 

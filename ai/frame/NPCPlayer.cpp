@@ -207,16 +207,12 @@ void NPCPlayer::Load(std::istream& in) {
     }
     const int32_t steps = binio::ReadI32(in, "NPC path steps");
     const int32_t current = binio::ReadI32(in, "NPC path position");
-    if (steps < 0 || current < 0 || current > steps) {
+    binio::CheckCount(in, steps, "NPC path vertices", 12);
+    if (current < 0 || current > steps) {
         throw ZelError("Bad NPC path: " + std::to_string(steps) + " steps, position " +
                        std::to_string(current));
     }
     if (steps != 0) {
-        const std::streamoff left = binio::Remaining(in);
-        if (left >= 0 && static_cast<std::streamoff>(steps) * 12 > left) {
-            throw ZelError("NPC path of " + std::to_string(steps) + " steps exceeds the " +
-                           std::to_string(left) + " bytes left");
-        }
         auto path = std::make_unique<Vertex3[]>(static_cast<size_t>(steps));
         for (int32_t i = 0; i < steps; ++i) {
             path[static_cast<size_t>(i)] = ReadVertex(in, "NPC path vertex");
