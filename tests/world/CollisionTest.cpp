@@ -169,6 +169,24 @@ TEST(SweptBoxHit, LeadingFaceEdgeTouchesTriangleEdge) {
     EXPECT_NEAR(hit.contact.z, 2.0f, kTol);
 }
 
+TEST(SweptBoxHit, BoxEdgeAgainstTriangleEdge) {
+    // A box standing through the plane of a floor triangle, inside the triangle's bounds but
+    // beyond its long edge (x + y = 20), slides diagonally into that edge: neither its face nor
+    // an axis gap meets the triangle first, its vertical edge at (14, 14) does.
+    const auto floor = MakeMesh({{0, 0, 0}, {20, 0, 0}, {0, 20, 0}}, {{0, 1, 2}});
+    CollisionHit hit;
+    ASSERT_TRUE(
+        floor->SweptBoxHit(0, BBox(Vertex3(14, 14, -1), Vertex3(16, 16, 3)), {-6, -6, 0}, hit));
+    EXPECT_EQ(hit.classCode, 2);
+    EXPECT_NEAR(hit.distance, std::sqrt(32.0f), kTol);
+    EXPECT_NEAR(hit.contact.x, 10.0f, kTol);
+    EXPECT_NEAR(hit.contact.y, 10.0f, kTol);
+    EXPECT_NEAR(hit.contact.z, 0.0f, kTol);
+    EXPECT_NEAR(hit.normal.x, 0.70711f, kTol);
+    EXPECT_NEAR(hit.normal.y, 0.70711f, kTol);
+    EXPECT_NEAR(hit.normal.z, 0.0f, kTol);
+}
+
 TEST(SweptBoxHit, ZeroMoveAgainstTouchingTriangleIsImmediate) {
     const auto floor = Floor();
     CollisionHit hit;
