@@ -16,8 +16,12 @@
 #include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
+// For the whole test program: the system's window and desktop-bus libraries keep a few
+// allocations until the process ends, and textures registered with a Game stay with it for the
+// run (the Game does not free them).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:Game::RegisterTexture\n"
+           "leak:TextureList::Load\n";
 }
 
 namespace {

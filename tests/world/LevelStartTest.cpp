@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "RecordingRenderer.h"
 #include "RoomFixtures.h"
+#include "frame/Event.h"
 #include "frame/Game.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -79,5 +81,33 @@ TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
         EXPECT_EQ(failed.shown, c.text);
         EXPECT_EQ(game.GetLevel(), nullptr);
         EXPECT_EQ(game.GetLevelState(), kLevelIdle);
+    }
+}
+
+TEST_F(LevelStart, UploadsFromTheLoadThreadArePostedToTheGameThread) {
+    roomfix::WriteSolidTga("tga/wall.tga", 128, 128, 200, 200, 200);
+    roomfix::BoxRoomSpec spec;
+    spec.textures = {"wall.tga"};
+    spec.wallTexture = 0;
+    Game game;
+    game.Prefs().SetFlag(kPrefShadowMaps, true);
+    RecordingRenderer renderer(&game);
+    Level level(roomfix::BoxRoom(spec), "lit.zel");
+    // This thread is not the game thread: nothing may reach the renderer.
+    level.LoadTextures(renderer);
+    level.ComputeLighting(renderer);
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_EQ(game.RealTimeQueue().Size(), 2u);
+    // The game thread runs them: textures first, then the shadow maps sized from them.
+    while (Event* event = game.RealTimeQueue().PopDue(0x7fffffff)) {
+        event->Execute();
+        delete event;
+    }
+    EXPECT_EQ(renderer.Count("CreateTexture"), 1);
+    EXPECT_EQ(renderer.Count("CreateAlphaTexture"), 4);
+    for (const auto& [id, image] : renderer.uploads) {
+        if (image->Bits() == 8) {
+            EXPECT_EQ(image->Width(), 16);
+        }
     }
 }
