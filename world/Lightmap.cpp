@@ -21,6 +21,10 @@ Lightmap::Lightmap(BlockReader& reader) {
         reader.Fail("a lightmap holds no image");
     }
     image_.reset(image);
+    // The renderer uploads lightmaps as three bytes a pixel.
+    if (image_->Bits() != 24) {
+        reader.Fail("lightmap image of " + std::to_string(image_->Bits()) + " bits, not 24");
+    }
 }
 
 Lightmap::~Lightmap() = default;

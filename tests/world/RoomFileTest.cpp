@@ -9,7 +9,9 @@
 #include "world/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
+#include "world/Image.h"
 #include "world/LightList.h"
+#include "world/Lightmap.h"
 #include "world/LightmapList.h"
 #include "world/Portal.h"
 #include "world/TextureList.h"
@@ -176,6 +178,10 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
         {"portal list of meshes", v3 + obj + lights + camera + textures + obj,
          "Bad data in test.zel: a portal list holds a block that is neither a portal nor a door "
          "mesh."},
+        {"lightmap of an 8-bit image",
+         v3 + obj + lights + camera + textures + portals + Header(kBlockLightmapList, 1) + Int(1) +
+             Bytes(Lightmap(2, 2, 1, std::make_unique<Image>(2, 2, 8, 0))),
+         "Bad data in test.zel: lightmap image of 8 bits, not 24."},
         {"lightmap list of cameras",
          v3 + obj + lights + camera + textures + portals + Header(kBlockLightmapList, 1) + Int(1) +
              camera,
