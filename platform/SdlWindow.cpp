@@ -1,7 +1,11 @@
 // The SDL2 implementation of the game window and the main thread's message pump.
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +13,15 @@
 
 namespace platform {
 namespace {
+
+// Keeps the GL driver modules loaded until the process ends: the driver keeps memory that only
+// its own globals reach, and unloading it with the display would orphan that memory.
+int PinDriver(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
 
 // Codes of the user events that the window posts to its own pump.
 enum UserCode : int32_t {
@@ -199,6 +212,7 @@ public:
             SDL_GL_DeleteContext(context);
             return nullptr;
         }
+        dl_iterate_phdr(PinDriver, nullptr);
         // Frames run as fast as drawing allows.
         SDL_GL_SetSwapInterval(0);
         return std::make_unique<SdlGLContext>(window_, context);

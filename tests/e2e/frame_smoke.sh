@@ -32,15 +32,14 @@ grep -q "^Quarrytide: Game Stats:$" out1.txt || fail "no statistics"
 frames=$(frames_of out1.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted"
 
-# 2. With preferences and a quoted level name on the command line. (The 2D display draws the
-#    HUD cross with GL lines, after which the software GL driver keeps allocations of its own
-#    past the end of the program; the leak check stays on here, so the 3D path is taken.)
+# 2. With preferences (the 2D display with its HUD cross) and a quoted level name on the
+#    command line.
 cat >Preferences.ini <<'INI'
 [AI]
 DLL=Tacmind.dll
 [Graphics]
 Force640=1
-Display2D=0
+Display2D=1
 [Mouse]
 MouseClip=1
 [Physics]
