@@ -33,6 +33,15 @@ std::string LevelWriter::LevelFileText(const LevelSpec& level,
     return text.str();
 }
 
+std::string LevelWriter::ObjectFileText(const LevelSpec& level) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+        text << (i == 0 ? "" : "\n") << "[Room" << i + 1 << "]\n"
+             << "ObjCount=0\n";
+    }
+    return text.str();
+}
+
 bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
     const std::string file = source.string();
     const LevelSpec level = LevelParser::Parse(SourceFile::Read(file), file);
@@ -47,12 +56,15 @@ bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
         out.WriteFile(room.file, bytes.str(), origin);
     }
     const std::string text = LevelFileText(level, layouts);
+    const std::string objects = ObjectFileText(level);
     out.WriteFile(level.base + ".lev", text, file);
+    out.WriteFile(level.base + ".LOB", objects, file);
     if (level.isDefault) {
         if (out.Has("default.lev")) {
             throw SourceError(file, level.place.line, "a second level is marked 'default'");
         }
         out.WriteFile("default.lev", text, file);
+        out.WriteFile("default.LOB", objects, file);
     }
     return level.isDefault;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Writes every level described under data/levels/ (*.level): its room files and its level file,
-// and "default.lev" for the one level marked default.
+// Writes every level described under data/levels/ (*.level): its room files, its level file
+// (".lev") and its object file (".LOB", which a level file cannot load without; it places no
+// objects yet), and "default.lev" with "default.LOB" for the one level marked default.
 #include "tools/contentbuilder/ContentWriter.h"
 
 class TextureCatalogue;
@@ -17,6 +18,9 @@ public:
 
     // The text of the level file (".lev") of a resolved level.
     static std::string LevelFileText(const LevelSpec& level, const std::vector<RoomLayout>& rooms);
+
+    // The text of its object file: every room, no objects.
+    static std::string ObjectFileText(const LevelSpec& level);
 
 private:
     // Writes one level's files; returns whether it is the default level.

@@ -1,0 +1,131 @@
+// Every mission level of the built run folder drawn from its start room's camera with the OpenGL
+// renderer on a real window: the picture is lit and textured, not one colour. Needs a display
+// (tests/e2e/content_level_draws.sh runs it under Xvfb); without one it is skipped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/BBox2.h"
+#include "core/InputFile.h"
+#include "frame/GLRenderer.h"
+#include "platform/Window.h"
+#include "tools/contentbuilder/ContentBuilder.h"
+#include "world/Image.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/TgaFile.h"
+#include "world/WorldPrefs.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+// For the whole test program: the system's window and desktop-bus libraries keep a few
+// allocations until the process ends, and textures registered with a Game stay with it for the
+// run (the Game does not free them).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:Game::RegisterTexture\n"
+           "leak:TextureList::Load\n";
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+const char* const kLevels[] = {"TR1", "TR2", "TR6", "L1", "L2",      "L3",
+                               "L5",  "L6",  "L7",  "L8", "Vietnam", "FPP_main"};
+
+struct Picture {
+    std::set<int> colours;
+    double brightness = 0;  // mean of red, green and blue, 0..255
+};
+
+Picture Measure(const Image& image) {
+    Picture picture;
+    double sum = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const uint8_t* p =
+                image.Pixels().Data() + (static_cast<std::size_t>(y) * image.Width() + x) * 4;
+            picture.colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    }
+    picture.brightness = sum / (image.Width() * image.Height());
+    return picture;
+}
+
+}  // namespace
+
+TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const fs::path root =
+        fs::temp_directory_path() / ("zel-content-pixels-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    DetachedPreferences().Load("Preferences.ini");
+
+    platform::WindowSpec spec;
+    spec.title = "content pixels";
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.resizable = false;
+    spec.hidden = true;
+    platform::WindowError kind;
+    std::string error;
+    auto window = platform::CreateSystemWindow(
+        spec,
+        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
+        kind, error);
+    ASSERT_NE(window, nullptr) << error;
+    auto context = window->CreateGLContext(error);
+    ASSERT_NE(context, nullptr) << error;
+    {
+        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
+        renderer.Resize(kWidth, kHeight);
+        const Preferences& prefs = DetachedPreferences();
+        for (const char* base : kLevels) {
+            SCOPED_TRACE(base);
+            const std::string name = std::string(base) + ".lev";
+            InputFile file(name);
+            Level level(file, nullptr, name);
+            level.LoadTextures(renderer);
+            level.ComputeLighting(renderer);
+
+            Room* start = level.GetStartRoom();
+            ASSERT_NE(start, nullptr);
+            const Matrix camera = start->GetZelRoom()->GetCamera()->GetMatrix();
+            renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
+            renderer.Clear();
+            renderer.SetCamera(camera);
+            renderer.SetFocal(static_cast<float>(prefs.Double(kPrefFocal)));
+            renderer.SetNearFar(static_cast<float>(prefs.Double(kPrefNear)),
+                                static_cast<float>(prefs.Double(kPrefFar)));
+            start->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
+            renderer.Flush();
+            std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+            ASSERT_NE(image, nullptr);
+            if (const char* keep = std::getenv("ZEL_CONTENT_PICTURES")) {
+                std::ofstream out(fs::path(keep) / (std::string(base) + ".tga"), std::ios::binary);
+                WriteTga(out, *image);
+            }
+            const Picture picture = Measure(*image);
+            EXPECT_GT(picture.colours.size(), 200u);
+            EXPECT_GT(picture.brightness, 40.0);
+            EXPECT_LT(picture.brightness, 240.0);
+        }
+    }
+    DetachedPreferences().SetMissingFileDefaults();
+    fs::current_path(previous);
+    fs::remove_all(root);
+    window.reset();
+    platform::ShutdownSystem();
+}
