@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,11 +117,19 @@ TEST_F(RunFolderTest, EveryMissionLevelLoadsWithItsOutsideRoom) {
         EXPECT_LE(level->GetRoomCount(), 8);
         ASSERT_NE(level->GetStartRoom(), nullptr);
         EXPECT_EQ(level->Templates().count(outside), 1u);
+        // The object file the level loader opens beside it names every room.
+        std::ifstream objects(std::string(base) + ".LOB", std::ios::binary);
+        ASSERT_TRUE(objects);
+        const fwini ini(objects);
+        for (int r = 1; r <= level->GetRoomCount(); ++r) {
+            EXPECT_EQ(ini.GetInt("Room" + std::to_string(r), "ObjCount", -1), 0);
+        }
     }
     // default.lev is one of the twelve.
     const std::string text = ReadText("default.lev");
     EXPECT_TRUE(std::any_of(std::begin(kMissions), std::end(kMissions), [&](const auto& m) {
-        return ReadText(std::string(m.first) + ".lev") == text;
+        return ReadText(std::string(m.first) + ".lev") == text &&
+               ReadText(std::string(m.first) + ".LOB") == ReadText("default.LOB");
     }));
 }
 
@@ -150,6 +159,16 @@ TEST_F(RunFolderTest, PortalsPairUpAndMeetFaceToFace) {
                 const BBox& box = *room->GetZelRoom()->GetBounds();
                 const Vertex3 middle = (box.min + box.max) * 0.5f;
                 EXPECT_GT((middle - here.GetTranslation()).Dot(here.GetZAxis()), 0.0f);
+                // Floor to stand on just inside the opening, where the nav net puts its node.
+                ZelRoom* geometry = room->GetZelRoom();
+                if (!geometry->HasFloorPolygons()) {
+                    geometry->BuildFloorPolygons();
+                }
+                const Vertex3 inside = here.GetTranslation() + here.GetZAxis() * 1.5f;
+                float heights[RoomFloors::kHeightBufferSize] = {};
+                geometry->GetFloorHeights(inside, heights);
+                EXPECT_TRUE(heights[0] >= 1.0f && std::fabs(heights[1] - box.min.z) < 1e-3f)
+                    << "room " << r << " portal " << k;
                 ++links;
             }
         }
