@@ -32,6 +32,7 @@
 #include "world/TextureList.h"
 #include "world/TgaFile.h"
 #include "world/TriMesh.h"
+#include "world/ZelAnchor.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 
@@ -190,6 +191,16 @@ TEST_F(RunFolderTest, RoomsAreLitTexturedWithWalkableFloorsUnderTheirCameras) {
             EXPECT_GE(room->GetTextureList()->Count(), 4);
             EXPECT_GE(room->GetAnchorList()->Size(), 1);
             EXPECT_NE(room->FindAnchor(1), nullptr);
+            const BBox& bounds = *room->GetBounds();
+            for (int i = 0; i < room->GetAnchorList()->Size(); ++i) {
+                // Objects placed at an anchor stand on the floor, upright, facing along -y.
+                const auto* anchor = static_cast<const ZelAnchor*>(room->GetAnchorList()->Child(i));
+                const Matrix& frame = anchor->GetMatrix();
+                EXPECT_NEAR(frame.GetTranslation().z, bounds.min.z, 1e-3f);
+                EXPECT_NEAR(frame.GetZAxis().z, 1.0f, 1e-3f);
+                EXPECT_NEAR(frame.GetYAxis().z, 0.0f, 1e-3f);
+                EXPECT_TRUE(bounds.Contains(frame.GetTranslation() + Vertex3(0, 0, 1)));
+            }
             room->BuildFloorPolygons();
             ASSERT_TRUE(room->HasFloorPolygons());
             const Vertex3 camera = room->GetCamera()->GetMatrix().GetTranslation();

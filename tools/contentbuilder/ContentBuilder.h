@@ -1,7 +1,8 @@
 #pragma once
 // Writes the whole run folder from the data folder: the copied ini files, the generated
 // textures and the levels, plus the programs it is told to install, then puts the folder in
-// place in one step.
+// place in one step. A new kind of content is one more ContentWriter in Build's list, reading
+// its own sources under the data folder.
 #include <filesystem>
 #include <string>
 #include <vector>
