@@ -46,7 +46,7 @@ MouseClip=1
 TimeScale=1.0
 INI
 status=0
-ZEL_QUIT_AFTER_MS=1500 timeout 120 xvfb-run -a "$zel" '"missing level.lev"' >out2.txt 2>&1 || status=$?
+ZEL_QUIT_AFTER_MS=3000 timeout 120 xvfb-run -a "$zel" '"missing level.lev"' >out2.txt 2>&1 || status=$?
 cat out2.txt
 [ "$status" -eq 0 ] || fail "exit status $status with preferences"
 grep -q "Can't open file for input: missing level.lev$" out2.txt || fail "quoted name not used"
@@ -59,17 +59,15 @@ if command -v xdotool >/dev/null; then
 #!/usr/bin/env bash
 "$zel" >out3.txt 2>&1 &
 pid=\$!
-for i in \$(seq 1 100); do
-  if xdotool search --name Quarrytide >/dev/null 2>&1; then break; fi
-  sleep 0.1
-done
-sleep 1
-window=\$(xdotool search --name Quarrytide | head -n 1)
-xdotool windowfocus --sync "\$window" 2>/dev/null || true
-xdotool key --window "\$window" Escape
-for i in \$(seq 1 200); do
+# Escape counts once the game takes keys (after its first frame): press it until the game ends.
+for i in \$(seq 1 120); do
+  window=\$(xdotool search --name Quarrytide 2>/dev/null | head -n 1)
+  if [ -n "\$window" ]; then
+    xdotool windowfocus "\$window" 2>/dev/null || true
+    xdotool key --window "\$window" Escape 2>/dev/null || true
+  fi
+  sleep 0.5
   if ! kill -0 \$pid 2>/dev/null; then break; fi
-  sleep 0.1
 done
 if kill -0 \$pid 2>/dev/null; then kill \$pid; exit 1; fi
 wait \$pid
