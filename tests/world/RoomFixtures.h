@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/Vertex3.h"
+#include "world/ZelRoom.h"
 
 class BlockObject;
 class TriMesh;
-class ZelRoom;
 
 namespace roomfix {
 

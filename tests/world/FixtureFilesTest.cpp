@@ -1,0 +1,26 @@
+// Writes the room and level files of the world fixtures into the folder named by
+// ZEL_WORLD_FIXTURE_DIR, for the whole-program tests (tests/e2e/world_level_start.sh);
+// skipped when the variable is not set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "RoomFixtures.h"
+
+TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
+    const char* target = std::getenv("ZEL_WORLD_FIXTURE_DIR");
+    if (target == nullptr)
+        GTEST_SKIP() << "ZEL_WORLD_FIXTURE_DIR not set";
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::create_directories(target);
+    std::filesystem::current_path(target);
+    roomfix::WriteSolidTga("tga/wall.tga", 32, 32, 220, 60, 40);
+    roomfix::BoxRoomSpec spec;
+    spec.textures = {"wall.tga"};
+    spec.wallTexture = 0;
+    roomfix::WriteThreeRoomLevel("three.lev", spec);
+    roomfix::WriteTextFile("three.LOB", "[Room1]\nObjCount=0\n");
+    roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom(spec));
+    std::filesystem::current_path(previous);
+}
