@@ -1,6 +1,5 @@
 #include "ai/frame/Astar.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "ai/frame/AITrace.h"
@@ -8,55 +7,10 @@
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
-Astar::Astar() {
-    m_lClosed.reserve(kClosedLimit + 64);
-}
-
-Astar::~Astar() {
-    Reset();
-}
-
-void Astar::Bind(int slot, ZelAI& ai) {
-    m_iPathObjID = slot == 0 ? 0 : 1;
-    m_ai = &ai;
-    OPEN.SetSlot(m_iPathObjID);
-}
+Astar::Astar() : NodeSearch(kClosedLimit + 64) {}
 
 bool Astar::IsGoal(const NavNode* node) const {
     return node->GetPosition() == m_vxGoal;
-}
-
-void Astar::Close(NavNode* node) {
-    m_lClosed.push_back(node);
-    Rec(node).m_state = NavNodeScratch::kClosed;
-}
-
-void Astar::ClearNode(NavNode* node) {
-    Rec(node).Reset();
-}
-
-void Astar::Reset() {
-    for (NavNode* node : OPEN.Nodes()) {
-        ClearNode(node);
-    }
-    OPEN.Clear();
-    for (NavNode* node : m_lClosed) {
-        ClearNode(node);
-    }
-    m_lClosed.clear();
-}
-
-int32_t Astar::CountSteps(NavNode* goal) const {
-    const auto limit = static_cast<int64_t>(Rec(goal).m_rBoth);
-    // A parent chain can never be longer than the nodes this search has held.
-    const auto hardLimit = static_cast<int64_t>(m_lClosed.size() + OPEN.Size() + 1);
-    int64_t count = 0;
-    for (NavNode* node = Rec(goal).m_parent; node != nullptr; node = Rec(node).m_parent) {
-        if (++count > hardLimit) {
-            return 0;
-        }
-    }
-    return count > limit ? 0 : static_cast<int32_t>(count);
 }
 
 std::unique_ptr<Vertex3[]> Astar::BuildPath(NavNode* goal, int32_t count) const {
@@ -82,7 +36,6 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
     steps = 0;
     cost = 0;
     m_pFrom = start;
-    m_pTo = goal;
     m_vxGoal = goal->GetPosition();
     m_pNPC = npc;
     if (npc != nullptr) {
@@ -102,13 +55,7 @@ std::unique_ptr<Vertex3[]> Astar::Search(int32_t& steps, int32_t& cost, uint32_t
                           static_cast<int>(m_vxGoal.z) == 999;
     NPCMap& map = m_ai->GetNPCMap();
 
-    NavNodeScratch& first = Rec(m_pFrom);
-    first.m_rCost = 0.0f;
-    first.m_rDist = m_pFrom->GetPosition().Distance(m_vxGoal);
-    first.m_rBoth = first.m_rCost + first.m_rDist;
-    first.m_parent = nullptr;
-    first.m_state = NavNodeScratch::kOpen;
-    OPEN.Push(m_pFrom);
+    OpenStart(m_pFrom, m_pFrom->GetPosition().Distance(m_vxGoal));
 
     while (m_lClosed.size() <= kClosedLimit && !OPEN.Empty()) {
         NavNode* n = OPEN.Pop();
@@ -179,21 +126,14 @@ std::unique_ptr<Vertex3[]> Astar::Search(int32_t& steps, int32_t& cost, uint32_t
             rm.m_rDist = m->GetPosition().Distance(m_vxGoal);
             rm.m_rBoth = rm.m_rCost + rm.m_rDist;
             rm.m_parent = n;
-            if (rm.m_state == NavNodeScratch::kClosed) {
-                auto it = std::find(m_lClosed.begin(), m_lClosed.end(), m);
-                if (it != m_lClosed.end()) {
-                    m_lClosed.erase(it);
-                }
-                rm.m_state = NavNodeScratch::kNone;
-            }
+            LeaveClosed(m);
             if (detailed) {
                 const Vertex3& pm = m->GetPosition();
                 AI_TRACE("%s %f,%f,%f m_rBoth=%f m_rDist=%f m_rCost=%f \n",
                          OPEN.Contains(m) ? "Astar::OPEN.push() and SORT" : "Astar::OPEN.push()",
                          pm.x, pm.y, pm.z, rm.m_rBoth, rm.m_rDist, rm.m_rCost);
             }
-            OPEN.Update(m);
-            rm.m_state = NavNodeScratch::kOpen;
+            Enqueue(m);
         }
         Close(n);
     }

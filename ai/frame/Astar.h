@@ -4,16 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "ai/frame/OpenHeap.h"
+#include "ai/frame/NodeSearch.h"
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
 
 class NPCPlayer;
-class ZelAI;
 
-class Astar {
+class Astar : public NodeSearch {
 public:
     // Searches give up after this many CLOSED entries.
     static constexpr size_t kClosedLimit = 1500;
@@ -25,12 +23,6 @@ public:
     };
 
     Astar();
-    ~Astar();
-    Astar(const Astar&) = delete;
-    Astar& operator=(const Astar&) = delete;
-
-    void Bind(int slot, ZelAI& ai);
-    int GetSlot() const { return m_iPathObjID; }
 
     // Path of node positions from the node after start to goal, owned by the caller; null when
     // there is none (steps and cost 0, except for a null node, which leaves them untouched).
@@ -45,25 +37,12 @@ public:
     int m_iVisibility = kIgnoreVisibility;
     int m_bOccupied = 0;
 
-    // The nodes a search in progress holds (used to shelter them around a nested search).
-    const std::vector<NavNode*>& ClosedNodes() const { return m_lClosed; }
-
 private:
     std::unique_ptr<Vertex3[]> Search(int32_t& steps, int32_t& cost, uint32_t startMs);
     bool IsGoal(const NavNode* node) const;
-    void Close(NavNode* node);
-    int32_t CountSteps(NavNode* goal) const;
     std::unique_ptr<Vertex3[]> BuildPath(NavNode* goal, int32_t count) const;
-    void Reset();
-    void ClearNode(NavNode* node);
-    NavNodeScratch& Rec(NavNode* node) const { return node->GetScratch(m_iPathObjID); }
 
-    ZelAI* m_ai = nullptr;
-    int m_iPathObjID = 0;
     NavNode* m_pFrom = nullptr;
-    NavNode* m_pTo = nullptr;
     Vertex3 m_vxGoal;
     NPCPlayer* m_pNPC = nullptr;
-    OpenHeap OPEN;
-    std::vector<NavNode*> m_lClosed;
 };

@@ -1,6 +1,5 @@
 #include "ai/frame/RoomPath.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "ai/frame/AITrace.h"
@@ -9,51 +8,8 @@
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
-RoomPath::RoomPath() {
-    m_lClosed.reserve(256);
+RoomPath::RoomPath() : NodeSearch(256) {
     m_sheltered.reserve(256);
-}
-
-RoomPath::~RoomPath() {
-    Reset();
-}
-
-void RoomPath::Bind(int slot, ZelAI& ai) {
-    m_iPathObjID = slot == 0 ? 0 : 1;
-    m_ai = &ai;
-    OPEN.SetSlot(m_iPathObjID);
-}
-
-void RoomPath::Close(NavNode* node) {
-    m_lClosed.push_back(node);
-    Rec(node).m_state = NavNodeScratch::kClosed;
-}
-
-void RoomPath::ClearNode(NavNode* node) {
-    Rec(node).Reset();
-}
-
-void RoomPath::Reset() {
-    for (NavNode* node : OPEN.Nodes()) {
-        ClearNode(node);
-    }
-    OPEN.Clear();
-    for (NavNode* node : m_lClosed) {
-        ClearNode(node);
-    }
-    m_lClosed.clear();
-}
-
-int32_t RoomPath::CountSteps(NavNode* dest) const {
-    const auto limit = static_cast<int64_t>(Rec(dest).m_rBoth);
-    const auto hardLimit = static_cast<int64_t>(m_lClosed.size() + OPEN.Size() + 1);
-    int64_t count = 0;
-    for (NavNode* node = Rec(dest).m_parent; node != nullptr; node = Rec(node).m_parent) {
-        if (++count > hardLimit) {
-            return 0;
-        }
-    }
-    return count > limit ? 0 : static_cast<int32_t>(count);
 }
 
 void RoomPath::ShelterRecords() {
@@ -151,7 +107,6 @@ std::unique_ptr<PortalNodeList> RoomPath::FindPath(NPCPlayer* npc, PortalNavNode
     std::lock_guard aiLock(m_ai->GetNPCMap());
     ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
-    m_pStart = start;
     m_pDestNode = destNode;
     m_lDestRoom = destRoom;
     m_pNPC = npc;
@@ -163,13 +118,7 @@ std::unique_ptr<PortalNodeList> RoomPath::FindPath(NPCPlayer* npc, PortalNavNode
     AI_TRACE("\nRoomPath::FindPath() from portal node %f,%f,%f in room %d to room %d \n", s.x, s.y,
              s.z, start->GetRoomID(), destRoom);
 
-    NavNodeScratch& first = Rec(start);
-    first.m_rCost = 0.0f;
-    first.m_rDist = NavNodeScratch::kAtRest;
-    first.m_rBoth = first.m_rCost + first.m_rDist;
-    first.m_parent = nullptr;
-    first.m_state = NavNodeScratch::kOpen;
-    OPEN.Push(start);
+    OpenStart(start, NavNodeScratch::kAtRest);
 
     for (;;) {
         if (OPEN.Empty()) {
@@ -221,19 +170,12 @@ std::unique_ptr<PortalNodeList> RoomPath::FindPath(NPCPlayer* npc, PortalNavNode
             rm.m_rCost = g;
             rm.m_rBoth = g;
             rm.m_parent = n;
-            if (rm.m_state == NavNodeScratch::kClosed) {
-                auto it = std::find(m_lClosed.begin(), m_lClosed.end(), m);
-                if (it != m_lClosed.end()) {
-                    m_lClosed.erase(it);
-                }
-                rm.m_state = NavNodeScratch::kNone;
-            }
+            LeaveClosed(m);
             if (m_bDetailed) {
                 const Vertex3& p = m->GetPosition();
                 AI_TRACE("RoomPath::OPEN.push() %f,%f,%f m_rBoth=%f \n", p.x, p.y, p.z, rm.m_rBoth);
             }
-            OPEN.Update(m);
-            rm.m_state = NavNodeScratch::kOpen;
+            Enqueue(m);
         }
         Close(n);
     }

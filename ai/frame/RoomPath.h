@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "ai/frame/NPCPlayer.h"
-#include "ai/frame/OpenHeap.h"
+#include "ai/frame/NodeSearch.h"
 #include "core/NavNode.h"
 
-class ZelAI;
-
-class RoomPath {
+class RoomPath : public NodeSearch {
 public:
     RoomPath();
-    ~RoomPath();
-    RoomPath(const RoomPath&) = delete;
-    RoomPath& operator=(const RoomPath&) = delete;
-
-    void Bind(int slot, ZelAI& ai);
-    int GetSlot() const { return m_iPathObjID; }
 
     // Portal nodes to pass, in walking order, owned by the caller; null when there is none or a
     // step would cost more than costLimit (0 = no limit). With a destination node and an NPC, a
@@ -35,25 +27,15 @@ private:
     bool AtDestination(PortalNavNode* node);
     std::unique_ptr<PortalNodeList> BuildPath(PortalNavNode* dest, int32_t& steps,
                                               int32_t& cost) const;
-    int32_t CountSteps(NavNode* dest) const;
-    void Close(NavNode* node);
-    void Reset();
-    void ClearNode(NavNode* node);
     // Sets aside, and later puts back, the records of every node the search holds, so that a
     // nested Astar in the same slot starts from clean records and leaves this search intact.
     void ShelterRecords();
     void RestoreRecords();
-    NavNodeScratch& Rec(NavNode* node) const { return node->GetScratch(m_iPathObjID); }
 
-    ZelAI* m_ai = nullptr;
-    int m_iPathObjID = 0;
-    PortalNavNode* m_pStart = nullptr;
     PortalNavNode* m_pCurrent = nullptr;
     NavNode* m_pDestNode = nullptr;
     int32_t m_lDestRoom = 0;
     NPCPlayer* m_pNPC = nullptr;
     bool m_bDetailed = false;
-    OpenHeap OPEN;
-    std::vector<NavNode*> m_lClosed;
     std::vector<std::pair<NavNode*, NavNodeScratch>> m_sheltered;
 };
