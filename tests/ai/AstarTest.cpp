@@ -17,18 +17,7 @@ protected:
     Astar& Search() { return bound.ai->GetAstar(ZelAI::kGameSlot); }
 
     NPCPlayer* AddNPC(int32_t id, uint8_t team, const Vertex3& loc, int32_t room = 1) {
-        auto record = std::make_unique<NPCPlayer>();
-        record->m_iID = id;
-        record->m_ucTeamID = team;
-        record->m_lRoom = room;
-        record->m_vxLoc = loc;
-        record->m_ucHealth = 99;
-        record->m_rWidth = 1.0f;
-        record->m_rHeight = 2.0f;
-        record->m_ucClassID = 3;
-        NPCPlayer* raw = record.get();
-        bound.ai->GetNPCMap().Add(record);
-        return raw;
+        return AddTestNPC(bound.ai->GetNPCMap(), id, team, room, loc);
     }
 
     BoundAI bound;
@@ -75,14 +64,7 @@ TEST_F(AstarTest, FindsTheShortestPathWithoutTheStart) {
 
 TEST_F(AstarTest, CutLinksAreNeverWalked) {
     // A square a-b-d and a-c-d; the short side a-b is cut.
-    NavNode* a = net.AddNode(1, {0, 0, 0});
-    NavNode* b = net.AddNode(1, {10, 0, 0});
-    NavNode* c = net.AddNode(1, {0, 20, 0});
-    NavNode* d = net.AddNode(1, {10, 20, 0});
-    NavLink* ab = net.Link(a, b);
-    net.Link(b, d);
-    net.Link(a, c);
-    net.Link(c, d);
+    const auto [a, b, c, d, ab] = net.Square(1, {0, 0, 0}, {10, 0, 0}, {0, 20, 0}, {10, 20, 0});
     ab->SetCost(0.0f);
     int32_t steps = 0;
     int32_t cost = 0;
@@ -95,14 +77,7 @@ TEST_F(AstarTest, CutLinksAreNeverWalked) {
 
 TEST_F(AstarTest, OccupiedNodesAreAvoidedOnlyWhenAsked) {
     // Two routes from a to d: through b (short) or c (long); another NPC stands on b.
-    NavNode* a = net.AddNode(1, {0, 0, 0});
-    NavNode* b = net.AddNode(1, {10, 0, 0});
-    NavNode* c = net.AddNode(1, {10, 30, 0});
-    NavNode* d = net.AddNode(1, {20, 0, 0});
-    net.Link(a, b);
-    net.Link(b, d);
-    net.Link(a, c);
-    net.Link(c, d);
+    const auto [a, b, c, d, ab] = net.Square(1, {0, 0, 0}, {10, 0, 0}, {10, 30, 0}, {20, 0, 0});
     NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
     AddNPC(2, 50, {10, 0, 0});
     int32_t steps = 0;
@@ -127,14 +102,7 @@ TEST_F(AstarTest, OccupiedNodesAreAvoidedOnlyWhenAsked) {
 }
 
 TEST_F(AstarTest, VisibleNodesCostDoubleOrAreRefused) {
-    NavNode* a = net.AddNode(1, {0, 0, 0});
-    NavNode* b = net.AddNode(1, {10, 0, 0});
-    NavNode* c = net.AddNode(1, {10, 5, 0});
-    NavNode* d = net.AddNode(1, {20, 0, 0});
-    net.Link(a, b);
-    net.Link(b, d);
-    net.Link(a, c);
-    net.Link(c, d);
+    const auto [a, b, c, d, ab] = net.Square(1, {0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {20, 0, 0});
     NPCPlayer* walker = AddNPC(1, 50, {0, 0, 0});
     AddNPC(2, 100, {50, 0, 0});
     int navDepthSeen = 0;

@@ -124,14 +124,7 @@ TEST_F(PathsTest, NPCPathFromNodesAndFromPlacedNodes) {
 
 TEST_F(PathsTest, BlockedNPCGetsAPathWithoutTheLinkItWasBlockedOn) {
     // Square: a-b-d short, a-c-d long.
-    NavNode* a = net.AddNode(1, {0, 0, 0});
-    NavNode* b = net.AddNode(1, {10, 0, 0});
-    NavNode* c = net.AddNode(1, {0, 8, 0});
-    NavNode* d = net.AddNode(1, {10, 8, 0});
-    NavLink* ab = net.Link(a, b);
-    net.Link(b, d);
-    net.Link(a, c);
-    net.Link(c, d);
+    const auto [a, b, c, d, ab] = net.Square(1, {0, 0, 0}, {10, 0, 0}, {0, 8, 0}, {10, 8, 0});
     NPCPlayer* npc = NPC(1, 50, {0, 0, 0});
     npc->m_vxDest = {10, 0, 0};
     npc->m_vxLastLoc = {0, 0, 0};

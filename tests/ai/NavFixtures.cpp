@@ -71,6 +71,17 @@ std::vector<NavNode*> NavNet::Line(int32_t room, int count, float spacing) {
     return nodes;
 }
 
+NavNet::TwoRoutes NavNet::Square(int32_t room, const Vertex3& a, const Vertex3& b, const Vertex3& c,
+                                 const Vertex3& d) {
+    TwoRoutes square{AddNode(room, a), AddNode(room, b), AddNode(room, c), AddNode(room, d),
+                     nullptr};
+    square.ab = Link(square.a, square.b);
+    Link(square.b, square.d);
+    Link(square.a, square.c);
+    Link(square.c, square.d);
+    return square;
+}
+
 NavNet::Chain NavNet::RoomChain(int32_t first, int count, int nodesPerRoom) {
     Chain chain;
     for (int i = 0; i < count; ++i) {

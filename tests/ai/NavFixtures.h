@@ -31,6 +31,16 @@ public:
 
     // Nodes along x from (0,0,0), spacing apart, each linked to the next.
     std::vector<NavNode*> Line(int32_t room, int count, float spacing);
+    // Nodes a, b, c, d linked a-b, b-d, a-c and c-d: two routes from a to d.
+    struct TwoRoutes {
+        NavNode* a;
+        NavNode* b;
+        NavNode* c;
+        NavNode* d;
+        NavLink* ab;
+    };
+    TwoRoutes Square(int32_t room, const Vertex3& a, const Vertex3& b, const Vertex3& c,
+                     const Vertex3& d);
     // A width x height grid at z 0 linked to its 4 neighbours (8 with diagonals); cell (x, y) is
     // element y * width + x. Cells for which wall(x, y) is true get no node (null).
     template <class Wall>
