@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "core/BoxRules.h"
 #include "core/Plane.h"
 #include "core/Polygon.h"
 #include "core/Ray.h"
+
+namespace {
+using Rules = BoxRules<BBox, Vertex3, &Vertex3::x, &Vertex3::y, &Vertex3::z>;
+}  // namespace
 
 BBox::BBox(const Vertex3& a, const Vertex3& b)
     : min(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
@@ -13,21 +18,7 @@ BBox::BBox(const Vertex3& a, const Vertex3& b)
       full(0) {}
 
 BBox BBox::operator+=(const Vertex3& p) {
-    if (full) {
-        return *this;
-    }
-    if (empty) {
-        min = max = p;
-        empty = 0;
-        return *this;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        if (p[axis] < min[axis]) {
-            min[axis] = p[axis];
-        } else if (p[axis] > max[axis]) {
-            max[axis] = p[axis];
-        }
-    }
+    Rules::Grow(*this, p);
     return *this;
 }
 
@@ -51,24 +42,7 @@ BBox BBox::operator|=(const BBox& other) {
 }
 
 BBox BBox::operator&=(const BBox& other) {
-    if (empty || other.full) {
-        return *this;
-    }
-    if (other.empty) {
-        empty = 1;
-        full = 0;
-        return *this;
-    }
-    if (full) {
-        return *this = other;
-    }
-    min.Set(std::max(min.x, other.min.x), std::max(min.y, other.min.y),
-            std::max(min.z, other.min.z));
-    max.Set(std::min(max.x, other.max.x), std::min(max.y, other.max.y),
-            std::min(max.z, other.max.z));
-    if (min.x > max.x || min.y > max.y || min.z > max.z) {
-        empty = 1;
-    }
+    Rules::Intersect(*this, other);
     return *this;
 }
 
@@ -88,14 +62,7 @@ bool BBox::Overlaps(const BBox& other) const {
 }
 
 bool BBox::Contains(const Vertex3& p) const {
-    if (empty) {
-        return false;
-    }
-    if (full) {
-        return true;
-    }
-    return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z &&
-           p.z <= max.z;
+    return Rules::Contains(*this, p);
 }
 
 int BBox::Outcode(const Vertex3& p) const {
