@@ -82,8 +82,9 @@ protected:
     void ReadOmniFields(BlockReader& reader);
     void WriteOmniFields(std::ostream& out) const;
     void SetRangeBounds();
-    // Fades d by the distance when the light has a reach; true when the point is hidden.
+    // d faded linearly from near to far, for a light with a reach.
     float Fade(float d, float distance) const;
+    // True when the casters hide the point from the light.
     bool Shadowed(int time, const Vertex3& point, const Drawable* shadowCasters) const;
 
     Attenuation range_;

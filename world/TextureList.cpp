@@ -1,7 +1,6 @@
 #include "world/TextureList.h"
 
 #include <cctype>
-#include <mutex>
 
 #include "frame/Game.h"
 #include "frame/Renderer.h"

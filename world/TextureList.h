@@ -26,7 +26,6 @@ public:
     // Makes the textures, in name order, and registers them with the renderer's game, which
     // keeps them for the run. Game thread only.
     void Load(Renderer& renderer);
-    bool IsLoaded() const { return textures_.size() == names_.size() && !names_.empty(); }
 
     int Count() const { return static_cast<int>(names_.size()); }
     const std::vector<std::string>& Names() const { return names_; }
