@@ -1,5 +1,5 @@
-// Little-endian binary form of the AI's saved records: numbers, floats and 0-terminated strings.
-// Readers throw ZelError on a truncated stream; counts are checked against the bytes left.
+// Little-endian binary form of the AI's saved records: numbers, floats, vertices and 0-terminated
+// strings. Readers throw ZelError on a truncated stream; counts are checked against the bytes left.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/Vertex3.h"
 #include "core/ZelError.h"
 
 namespace binio {
@@ -31,6 +32,11 @@ inline void WriteU32(std::ostream& out, uint32_t v) {
 }
 inline void WriteF32(std::ostream& out, float v) {
     WriteRaw(out, v);
+}
+inline void WriteVertex(std::ostream& out, const Vertex3& v) {
+    WriteF32(out, v.x);
+    WriteF32(out, v.y);
+    WriteF32(out, v.z);
 }
 inline void WriteString(std::ostream& out, const std::string& s) {
     out.write(s.c_str(), static_cast<std::streamsize>(s.size() + 1));
@@ -58,6 +64,13 @@ inline uint32_t ReadU32(std::istream& in, const char* what) {
 }
 inline float ReadF32(std::istream& in, const char* what) {
     return ReadRaw<float>(in, what);
+}
+
+inline Vertex3 ReadVertex(std::istream& in, const char* what) {
+    const float x = ReadF32(in, what);
+    const float y = ReadF32(in, what);
+    const float z = ReadF32(in, what);
+    return {x, y, z};
 }
 
 // Characters up to the 0 byte or the end of the stream.

@@ -3,37 +3,20 @@
 #include "ai/frame/BinaryStream.h"
 #include "ai/frame/NPCPlayer.h"
 
-namespace {
-
-void WriteVertex(std::ostream& out, const Vertex3& v) {
-    binio::WriteF32(out, v.x);
-    binio::WriteF32(out, v.y);
-    binio::WriteF32(out, v.z);
-}
-
-Vertex3 ReadVertex(std::istream& in, const char* what) {
-    const float x = binio::ReadF32(in, what);
-    const float y = binio::ReadF32(in, what);
-    const float z = binio::ReadF32(in, what);
-    return {x, y, z};
-}
-
-}  // namespace
-
 void MissionLocation::Save(std::ostream& out) const {
     binio::WriteI32(out, m_lRoom);
     binio::WriteString(out, m_strName);
-    WriteVertex(out, m_vxPosition);
-    WriteVertex(out, m_bbArea.min);
-    WriteVertex(out, m_bbArea.max);
+    binio::WriteVertex(out, m_vxPosition);
+    binio::WriteVertex(out, m_bbArea.min);
+    binio::WriteVertex(out, m_bbArea.max);
 }
 
 void MissionLocation::Load(std::istream& in) {
     m_lRoom = binio::ReadI32(in, "location room");
     m_strName = binio::ReadString(in);
-    m_vxPosition = ReadVertex(in, "location position");
-    const Vertex3 lo = ReadVertex(in, "location area");
-    const Vertex3 hi = ReadVertex(in, "location area");
+    m_vxPosition = binio::ReadVertex(in, "location position");
+    const Vertex3 lo = binio::ReadVertex(in, "location area");
+    const Vertex3 hi = binio::ReadVertex(in, "location area");
     m_bbArea = BBox(lo, hi);
 }
 

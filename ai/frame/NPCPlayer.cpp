@@ -9,19 +9,6 @@ bool InsideBox(const Vertex3& p, const Vertex3& lo, const Vertex3& hi) {
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
-void WriteVertex(std::ostream& out, const Vertex3& v) {
-    binio::WriteF32(out, v.x);
-    binio::WriteF32(out, v.y);
-    binio::WriteF32(out, v.z);
-}
-
-Vertex3 ReadVertex(std::istream& in, const char* what) {
-    const float x = binio::ReadF32(in, what);
-    const float y = binio::ReadF32(in, what);
-    const float z = binio::ReadF32(in, what);
-    return {x, y, z};
-}
-
 }  // namespace
 
 void NPCPlayer::SetPath(std::unique_ptr<Vertex3[]> path, int32_t count) {
@@ -135,13 +122,13 @@ void NPCPlayer::Save(std::ostream& out) const {
     m_roomKnown.Save(out);
     m_weaponList.Save(out);
     binio::WriteI32(out, m_lRoom);
-    WriteVertex(out, m_vxLoc);
+    binio::WriteVertex(out, m_vxLoc);
     for (int32_t v : {m_lLastRoom, m_lNextRoom, m_lCostRoom, m_iRoomCost}) {
         binio::WriteI32(out, v);
     }
     for (const Vertex3* v : {&m_vxDest, &m_vxSavedDest, &m_vxLastLoc, &m_vxOldLoc, &m_vxNextNode,
                              &m_vxBlocked, &m_vxLastArrive}) {
-        WriteVertex(out, *v);
+        binio::WriteVertex(out, *v);
     }
     // A step count without a path would make the reader take the following fields as vertices,
     // so a record without a path is written with 0 steps.
@@ -149,9 +136,9 @@ void NPCPlayer::Save(std::ostream& out) const {
     binio::WriteI32(out, steps);
     binio::WriteI32(out, m_pvxPath3D ? m_iCurrent : 0);
     for (int32_t i = 0; i < steps; ++i) {
-        WriteVertex(out, m_pvxPath3D[static_cast<size_t>(i)]);
+        binio::WriteVertex(out, m_pvxPath3D[static_cast<size_t>(i)]);
     }
-    WriteVertex(out, m_vxHeading);
+    binio::WriteVertex(out, m_vxHeading);
     binio::WriteU8(out, m_ucReserved4);
     for (int32_t v : {m_spSpeed, m_iStance, m_iReserved1, m_iReserved2}) {
         binio::WriteI32(out, v);
@@ -197,13 +184,13 @@ void NPCPlayer::Load(std::istream& in) {
     r.m_roomKnown.Load(in);
     r.m_weaponList.Load(in);
     r.m_lRoom = binio::ReadI32(in, "NPC room");
-    r.m_vxLoc = ReadVertex(in, "NPC location");
+    r.m_vxLoc = binio::ReadVertex(in, "NPC location");
     for (int32_t* v : {&r.m_lLastRoom, &r.m_lNextRoom, &r.m_lCostRoom, &r.m_iRoomCost}) {
         *v = binio::ReadI32(in, "NPC rooms");
     }
     for (Vertex3* v : {&r.m_vxDest, &r.m_vxSavedDest, &r.m_vxLastLoc, &r.m_vxOldLoc,
                        &r.m_vxNextNode, &r.m_vxBlocked, &r.m_vxLastArrive}) {
-        *v = ReadVertex(in, "NPC positions");
+        *v = binio::ReadVertex(in, "NPC positions");
     }
     const int32_t steps = binio::ReadI32(in, "NPC path steps");
     const int32_t current = binio::ReadI32(in, "NPC path position");
@@ -215,12 +202,12 @@ void NPCPlayer::Load(std::istream& in) {
     if (steps != 0) {
         auto path = std::make_unique<Vertex3[]>(static_cast<size_t>(steps));
         for (int32_t i = 0; i < steps; ++i) {
-            path[static_cast<size_t>(i)] = ReadVertex(in, "NPC path vertex");
+            path[static_cast<size_t>(i)] = binio::ReadVertex(in, "NPC path vertex");
         }
         r.SetPath(std::move(path), steps);
         r.m_iCurrent = current;
     }
-    r.m_vxHeading = ReadVertex(in, "NPC heading");
+    r.m_vxHeading = binio::ReadVertex(in, "NPC heading");
     r.m_ucReserved4 = binio::ReadU8(in, "NPC reserved byte");
     for (int32_t* v : {&r.m_spSpeed, &r.m_iStance, &r.m_iReserved1, &r.m_iReserved2}) {
         *v = binio::ReadI32(in, "NPC speed and stance");
