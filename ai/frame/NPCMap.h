@@ -65,13 +65,6 @@ public:
         }
         return nullptr;
     }
-    template <class Fn>
-    void ForEach(Fn&& fn) const {
-        std::lock_guard guard(m_lock);
-        for (const auto& [id, record] : m_records) {
-            fn(*record);
-        }
-    }
 
     // Direct walk for callers that hold the AI lock.
     Records::const_iterator begin() const { return m_records.begin(); }

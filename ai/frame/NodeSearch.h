@@ -17,7 +17,6 @@ public:
     NodeSearch& operator=(const NodeSearch&) = delete;
 
     void Bind(int slot, ZelAI& ai);
-    int GetSlot() const { return m_iPathObjID; }
 
 protected:
     explicit NodeSearch(size_t closedReserve);
