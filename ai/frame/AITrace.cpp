@@ -58,9 +58,16 @@ void WriteV(const char* format, va_list args) {
     if (length < 0) {
         return;
     }
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    Sink()->Write(std::string_view(text.data(), static_cast<size_t>(length)));
+    // Ordinary lines are formatted on the stack; only a long one takes the heap.
+    char local[512];
+    std::vector<char> heap;
+    char* text = local;
+    if (static_cast<size_t>(length) >= sizeof(local)) {
+        heap.resize(static_cast<size_t>(length) + 1);
+        text = heap.data();
+    }
+    std::vsnprintf(text, static_cast<size_t>(length) + 1, format, args);
+    Sink()->Write(std::string_view(text, static_cast<size_t>(length)));
 }
 
 void Write(const char* format, ...) {
