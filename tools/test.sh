@@ -10,12 +10,12 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$root/build-test"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
-# The threaded tests of the core and the AI library once more under ThreadSanitizer.
+# The threaded tests once more under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
-cmake --build "$root/build-tsan" --target core_tests ai_tests Tacmind
+cmake --build "$root/build-tsan" --target core_tests ai_tests frame_tests Tacmind
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
-  -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue'
+  -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock'
 
 if compgen -G "$root/fuzz/*.cpp" >/dev/null; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
