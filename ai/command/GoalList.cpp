@@ -83,12 +83,8 @@ void GoalList::Save(std::ostream& out) const {
 
 void GoalList::Load(std::istream& in) {
     constexpr std::streamoff kSmallestGoal = 3 + 6 * 4;
-    const int32_t count = binio::ReadCount(in, "goal list", kSmallestGoal);
     GoalList loaded;
-    for (int32_t i = 0; i < count; ++i) {
-        auto goal = std::make_unique<NPCGoal>();
-        goal->Load(in);
-        loaded.Add(std::move(goal));
-    }
+    binio::ReadRecords<NPCGoal>(in, "goal list", kSmallestGoal,
+                                [&](auto& goal) { loaded.Add(std::move(goal)); });
     m_goals = std::move(loaded.m_goals);
 }

@@ -78,12 +78,7 @@ void TaskList::Save(std::ostream& out) const {
 }
 
 void TaskList::Load(std::istream& in) {
-    const int32_t count = binio::ReadCount(in, "tasks", 24);
     TaskList loaded;
-    for (int32_t i = 0; i < count; ++i) {
-        auto task = std::make_unique<NPCTask>();
-        task->Load(in);
-        loaded.Add(task);
-    }
+    binio::ReadRecords<NPCTask>(in, "tasks", 24, [&](auto& task) { loaded.Add(task); });
     m_tasks.swap(loaded.m_tasks);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -123,6 +124,18 @@ inline int32_t ReadCount(std::istream& in, const char* what, std::streamoff minE
     const int32_t count = ReadI32(in, what);
     CheckCount(in, count, what, minElementBytes);
     return count;
+}
+
+// Reads a count and that many records of the type, each through its Load, and hands each to keep
+// (as a std::unique_ptr<Record>&). minRecordBytes is the smallest form of one record.
+template <class Record, class Keep>
+void ReadRecords(std::istream& in, const char* what, std::streamoff minRecordBytes, Keep keep) {
+    const int32_t count = ReadCount(in, what, minRecordBytes);
+    for (int32_t i = 0; i < count; ++i) {
+        auto record = std::make_unique<Record>();
+        record->Load(in);
+        keep(record);
+    }
 }
 
 }  // namespace binio

@@ -60,13 +60,9 @@ void MissionLocationList::Save(std::ostream& out) const {
 
 void MissionLocationList::Load(std::istream& in) {
     // Room, an empty name and nine floats.
-    const int32_t count = binio::ReadCount(in, "mission locations", 41);
     std::vector<std::unique_ptr<MissionLocation>> loaded;
-    loaded.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto location = std::make_unique<MissionLocation>();
-        location->Load(in);
+    binio::ReadRecords<MissionLocation>(in, "mission locations", 41, [&](auto& location) {
         loaded.push_back(std::move(location));
-    }
+    });
     m_locations.swap(loaded);
 }

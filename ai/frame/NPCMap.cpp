@@ -177,14 +177,9 @@ void NPCMap::Save(std::ostream& out) const {
 void NPCMap::Load(std::istream& in) {
     // The smallest record form: the fixed fields with empty strings and empty lists.
     constexpr std::streamoff kMinRecordBytes = 254;
-    const int32_t count = binio::ReadCount(in, "NPC records", kMinRecordBytes);
     std::vector<std::unique_ptr<NPCPlayer>> loaded;
-    loaded.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<NPCPlayer>();
-        record->Load(in);
-        loaded.push_back(std::move(record));
-    }
+    binio::ReadRecords<NPCPlayer>(in, "NPC records", kMinRecordBytes,
+                                  [&](auto& record) { loaded.push_back(std::move(record)); });
     std::lock_guard guard(m_lock);
     for (auto& record : loaded) {
         Add(record);

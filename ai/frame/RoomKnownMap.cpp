@@ -55,12 +55,8 @@ void RoomKnownMap::Save(std::ostream& out) const {
 }
 
 void RoomKnownMap::Load(std::istream& in) {
-    const int32_t count = binio::ReadCount(in, "known rooms", 8);
     RoomKnownMap loaded;
-    for (int32_t i = 0; i < count; ++i) {
-        auto room = std::make_unique<RoomKnown>();
-        room->Load(in);
-        loaded.Add(std::move(room));
-    }
+    binio::ReadRecords<RoomKnown>(in, "known rooms", 8,
+                                  [&](auto& room) { loaded.Add(std::move(room)); });
     m_rooms.swap(loaded.m_rooms);
 }

@@ -37,13 +37,8 @@ void WeaponList::Save(std::ostream& out) const {
 }
 
 void WeaponList::Load(std::istream& in) {
-    const int32_t count = binio::ReadCount(in, "weapons", 12);
     std::vector<std::unique_ptr<NPCWeapon>> loaded;
-    loaded.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto weapon = std::make_unique<NPCWeapon>();
-        weapon->Load(in);
-        loaded.push_back(std::move(weapon));
-    }
+    binio::ReadRecords<NPCWeapon>(in, "weapons", 12,
+                                  [&](auto& weapon) { loaded.push_back(std::move(weapon)); });
     m_weapons.swap(loaded);
 }
