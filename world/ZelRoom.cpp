@@ -20,6 +20,9 @@
 
 namespace {
 
+// Portal ids of a room file lie in 0..kMaxPortalId.
+constexpr int kMaxPortalId = 4096;
+
 // The next block of a room, checked by category (or by type when `type` is not 0).
 std::unique_ptr<BlockObject> ReadPart(BlockReader& reader, int category, int type,
                                       const char* error) {
@@ -124,6 +127,13 @@ void ZelRoom::MakePortals(BlockReader& reader) {
         }
     }
     if (hasPortal) {
+        // Rooms keep a link slot for every id up to the highest.
+        for (const Drawable* child : portals_->Children()) {
+            const int id = static_cast<const Portal*>(child)->GetId();
+            if (id < 0 || id > kMaxPortalId) {
+                reader.Fail("portal id " + std::to_string(id) + " out of range");
+            }
+        }
         return;
     }
     auto made = std::make_unique<DrawableList>();

@@ -175,6 +175,12 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
          v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
              Header(kBlockPortal, 1) + emptyMesh + std::string(52, '\0'),
          "Bad data in test.zel: mesh without a triangle."},
+        {"portal id far too high",
+         v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
+             Header(kBlockPortal, 1) +
+             Bytes(*roomfix::Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1, {1, 1, 1})) +
+             std::string(48, '\0') + Int(0x7fffffff) + Header(kBlockEndMarker, 1),
+         "Bad data in test.zel: portal id 2147483647 out of range."},
         {"portal list of meshes", v3 + obj + lights + camera + textures + obj,
          "Bad data in test.zel: a portal list holds a block that is neither a portal nor a door "
          "mesh."},
