@@ -35,7 +35,6 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
     cost = 0;
-    m_pFrom = start;
     m_vxGoal = goal->GetPosition();
     m_pNPC = npc;
     if (npc != nullptr) {
@@ -44,18 +43,19 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
     const Vertex3& from = start->GetPosition();
     AI_TRACE("Astar::FindPath() from %f,%f,%f to %f,%f,%f m_bOccupied=%d m_iPathObjID=%d \n",
              from.x, from.y, from.z, m_vxGoal.x, m_vxGoal.y, m_vxGoal.z, m_bOccupied, m_iPathObjID);
-    auto path = Search(steps, cost, startMs);
+    auto path = Search(start, steps, cost, startMs);
     m_bOccupied = 0;
     return path;
 }
 
-std::unique_ptr<Vertex3[]> Astar::Search(int32_t& steps, int32_t& cost, uint32_t startMs) {
+std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t& cost,
+                                         uint32_t startMs) {
     const bool detailed = static_cast<int>(m_vxGoal.x) == 999 &&
                           static_cast<int>(m_vxGoal.y) == 999 &&
                           static_cast<int>(m_vxGoal.z) == 999;
     NPCMap& map = m_ai->GetNPCMap();
 
-    OpenStart(m_pFrom, m_pFrom->GetPosition().Distance(m_vxGoal));
+    OpenStart(start, start->GetPosition().Distance(m_vxGoal));
 
     while (m_lClosed.size() <= kClosedLimit && !OPEN.Empty()) {
         NavNode* n = OPEN.Pop();

@@ -38,11 +38,11 @@ public:
     int m_bOccupied = 0;
 
 private:
-    std::unique_ptr<Vertex3[]> Search(int32_t& steps, int32_t& cost, uint32_t startMs);
+    std::unique_ptr<Vertex3[]> Search(NavNode* start, int32_t& steps, int32_t& cost,
+                                      uint32_t startMs);
     bool IsGoal(const NavNode* node) const;
     std::unique_ptr<Vertex3[]> BuildPath(NavNode* goal, int32_t count) const;
 
-    NavNode* m_pFrom = nullptr;
     Vertex3 m_vxGoal;
     NPCPlayer* m_pNPC = nullptr;
 };
