@@ -12,8 +12,7 @@ void MessageQueue::Push(std::unique_ptr<CAIMessage> message) {
     m_pushed.notify_one();
 }
 
-std::unique_ptr<CAIMessage> MessageQueue::Pop() {
-    std::lock_guard guard(m_lock);
+std::unique_ptr<CAIMessage> MessageQueue::TakeFirstLocked() {
     if (m_messages.empty()) {
         return nullptr;
     }
@@ -22,14 +21,15 @@ std::unique_ptr<CAIMessage> MessageQueue::Pop() {
     return first;
 }
 
+std::unique_ptr<CAIMessage> MessageQueue::Pop() {
+    std::lock_guard guard(m_lock);
+    return TakeFirstLocked();
+}
+
 std::unique_ptr<CAIMessage> MessageQueue::WaitPop(std::chrono::milliseconds timeout) {
     std::unique_lock guard(m_lock);
-    if (!m_pushed.wait_for(guard, timeout, [this] { return !m_messages.empty(); })) {
-        return nullptr;
-    }
-    std::unique_ptr<CAIMessage> first = std::move(m_messages.front());
-    m_messages.pop_front();
-    return first;
+    m_pushed.wait_for(guard, timeout, [this] { return !m_messages.empty(); });
+    return TakeFirstLocked();
 }
 
 void MessageQueue::Clear() {

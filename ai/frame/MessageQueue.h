@@ -36,6 +36,9 @@ public:
     void Load(std::istream& in);
 
 private:
+    // The first message, or null; the caller holds m_lock.
+    std::unique_ptr<CAIMessage> TakeFirstLocked();
+
     mutable std::mutex m_lock;
     std::condition_variable m_pushed;
     std::deque<std::unique_ptr<CAIMessage>> m_messages;
