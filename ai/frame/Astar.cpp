@@ -4,6 +4,7 @@
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
@@ -29,9 +30,7 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
         AI_TRACE("Astar:: pFrom=%p pTo=%p \n", static_cast<void*>(start), static_cast<void*>(goal));
         return nullptr;
     }
-    // Lock order: the AI lock before the game's nav lock.
-    std::lock_guard aiLock(m_ai->GetNPCMap());
-    ZelAI::NavGuard navLock(*m_ai);
+    NavWalkGuard guard(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
     cost = 0;

@@ -11,6 +11,7 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCOrderMap.h"
+#include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
 #include "core/CharacterState.h"
@@ -606,8 +607,7 @@ void ControlAI::IsAtPortalTo(int32_t inId, int32_t& outId, int32_t room) {
     if (npc == nullptr) {
         return;
     }
-    std::lock_guard lock(ai.GetNPCMap());
-    ZelAI::NavGuard nav(ai);
+    NavWalkGuard guard(ai);
     NavNode* node = ai.GetNodeNear(npc->m_vxLoc, npc->m_lRoom, npc->m_rWidth, npc->m_rHeight);
     if (node == nullptr) {
         return;
@@ -651,8 +651,7 @@ bool ControlAI::AvoidedOccupation(NPCPlayer& npc) {
     NPCMap& map = ai.GetNPCMap();
     Vertex3 point;
     {
-        std::lock_guard lock(map);
-        ZelAI::NavGuard nav(ai);
+        NavWalkGuard guard(ai);
         const Vertex3 loc = npc.m_vxLoc;
         const int32_t room = npc.m_lRoom;
         const float step = npc.m_rWidth + npc.m_rHeight;

@@ -1,10 +1,9 @@
 #include "ai/frame/RoomPath.h"
 
-#include <mutex>
-
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
@@ -103,9 +102,7 @@ std::unique_ptr<PortalNodeList> RoomPath::FindPath(NPCPlayer* npc, PortalNavNode
     if (start == nullptr) {
         return nullptr;
     }
-    // Lock order: the AI lock before the game's nav lock.
-    std::lock_guard aiLock(m_ai->GetNPCMap());
-    ZelAI::NavGuard navLock(*m_ai);
+    NavWalkGuard guard(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     m_pDestNode = destNode;
     m_lDestRoom = destRoom;
