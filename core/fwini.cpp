@@ -173,13 +173,13 @@ void fwini::Load(std::istream& in) {
 
 void fwini::Unscramble() {
     // A file too short to hold its key byte has key 0 and stays as it is.
-    m_key = m_text.size() >= 2 ? static_cast<unsigned char>(m_text[1]) : 0;
-    if (m_key == 0) {
+    const unsigned char key = m_text.size() >= 2 ? static_cast<unsigned char>(m_text[1]) : 0;
+    if (key == 0) {
         return;
     }
     m_text.erase(0, std::min<size_t>(3, m_text.size()));
     for (char& c : m_text) {
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ m_key);
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ key);
     }
 }
 

@@ -73,7 +73,6 @@ private:
 
     std::string m_text;  // the whole text; a newline follows it outside the counted length
     int m_length = 0;
-    unsigned char m_key = 0;
     std::vector<std::string> m_args;
     int m_nNumArgs = -1;
 };
