@@ -78,7 +78,7 @@ void OpenHeap::Place(size_t i, NavNode* node) {
     IndexInsert(node, i);
 }
 
-void OpenHeap::SiftUp(size_t i) {
+size_t OpenHeap::SiftUp(size_t i) {
     NavNode* node = m_heap[i];
     const float key = node->GetScratch(m_slot).m_rBoth;
     while (i > 0) {
@@ -90,6 +90,7 @@ void OpenHeap::SiftUp(size_t i) {
         i = parent;
     }
     Place(i, node);
+    return i;
 }
 
 void OpenHeap::SiftDown(size_t i) {
@@ -140,10 +141,7 @@ void OpenHeap::Update(NavNode* node) {
         Push(node);
         return;
     }
-    const size_t i = m_index[static_cast<size_t>(found)].heapIndex;
-    SiftUp(i);
-    const int64_t again = FindSlot(node);
-    SiftDown(m_index[static_cast<size_t>(again)].heapIndex);
+    SiftDown(SiftUp(m_index[static_cast<size_t>(found)].heapIndex));
 }
 
 void OpenHeap::Clear() {

@@ -29,7 +29,8 @@ public:
 
 private:
     float Key(size_t i) const { return m_heap[i]->GetScratch(m_slot).m_rBoth; }
-    void SiftUp(size_t i);
+    // Returns the index where the node came to rest.
+    size_t SiftUp(size_t i);
     void SiftDown(size_t i);
     void Place(size_t i, NavNode* node);
 
