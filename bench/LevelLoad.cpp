@@ -43,16 +43,16 @@ void WriteLevel() {
     std::ostringstream lev;
     lev << "[Level]\nStartRoom=1\nNumRooms=" << kRooms << "\n";
     for (int n = 1; n <= kRooms; ++n) {
-        roomfix::BoxRoomSpec spec;
-        spec.textures = {"wall.tga"};
-        spec.wallTexture = 0;
+        roomfix::BoxRoomSpec layout;
+        layout.textures = {"wall.tga"};
+        layout.wallTexture = 0;
         if (n > 1)
-            spec.portals.push_back({1, roomfix::Wall::kMinusX});
+            layout.portals.push_back({1, roomfix::Wall::kMinusX});
         if (n < kRooms)
-            spec.portals.push_back({2, roomfix::Wall::kPlusX});
+            layout.portals.push_back({2, roomfix::Wall::kPlusX});
         std::ostringstream file;
         file << "r" << n << ".zel";
-        roomfix::WriteBlockFile(file.str(), *roomfix::BoxRoom(spec));
+        roomfix::WriteBlockFile(file.str(), *roomfix::BoxRoom(layout));
         lev << "[Room" << n << "]\nTemplate=" << file.str() << "\n";
         if (n > 1)
             lev << "Room1=" << n - 1 << "\nPortal1=2\n";
