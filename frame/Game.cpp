@@ -13,6 +13,7 @@
 #include "frame/Renderer.h"
 #include "ui/DisplayManager.h"
 #include "world/BlockReader.h"
+#include "world/Texture.h"
 #include "world/ZelRoom.h"
 
 Game::Game() {
@@ -35,6 +36,7 @@ Game::~Game() {
     for (auto& [name, room] : roomFiles_)
         delete room;
     roomFiles_.clear();
+    textures_.clear();
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
@@ -96,7 +98,7 @@ void Game::NextTroop() {
 
 int Game::RegisterTexture(Texture* texture) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    textures_.push_back(texture);
+    textures_.emplace_back(texture);
     return static_cast<int>(textures_.size());
 }
 

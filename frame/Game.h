@@ -57,7 +57,8 @@ class Game {
 public:
     // Reads "Preferences.ini" from the working directory and loads the AI library it names.
     Game();
-    // Joins the game thread and the level-load thread before anything is freed.
+    // Joins the game thread and the level-load thread before anything is freed; the registered
+    // textures go after the level and the cached rooms that point at them.
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -163,7 +164,8 @@ public:
     WorldObject* FindObject(int32_t id);
     void NextTroop();
     int32_t GetCycledTroopIndex() const { return cycledTroop_; }
-    // Appends a texture to the texture list; the new count.
+    // Appends a texture to the texture list, which owns it until the Game is destroyed; the new
+    // count.
     int RegisterTexture(Texture* texture);
     // The cached room of a room file, or the file read, cached and its textures requested.
     // Null (nothing cached) when its first block is not a room. Throws ZelError "Can't open
@@ -179,7 +181,7 @@ protected:
     std::list<WorldObject*> targetedObjects_;
     std::map<std::string, ZelRoom*> roomFiles_;
     std::map<std::string, ObjDesc*> descriptions_;
-    std::list<Texture*> textures_;
+    std::vector<std::unique_ptr<Texture>> textures_;
 
 private:
     friend class GameRunner;

@@ -8,6 +8,7 @@
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
 #include "world/BlockObject.h"
+#include "world/Texture.h"
 
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
     Game game;
@@ -36,6 +37,32 @@ TEST(GameRegistry, TexturesAndTroopCycling) {
     EXPECT_EQ(game.GetCycledTroopIndex(), 0) << "no troops: back to 0";
     EXPECT_EQ(game.FindObject(1), nullptr);
     EXPECT_EQ(game.FindDescription("LASER"), nullptr);
+}
+
+namespace {
+
+// Counts the textures destroyed.
+class CountedTexture : public Texture {
+public:
+    explicit CountedTexture(int& destroyed) : destroyed_(destroyed) {}
+    ~CountedTexture() override { ++destroyed_; }
+    void Bind(Renderer&) override {}
+
+private:
+    int& destroyed_;
+};
+
+}  // namespace
+
+TEST(GameRegistry, RegisteredTexturesAreFreedWithTheGame) {
+    int destroyed = 0;
+    {
+        Game game;
+        game.RegisterTexture(new CountedTexture(destroyed));
+        game.RegisterTexture(new CountedTexture(destroyed));
+        EXPECT_EQ(destroyed, 0) << "the game keeps them for the run";
+    }
+    EXPECT_EQ(destroyed, 2);
 }
 
 TEST(GameRegistry, MessagesWithoutADisplayGoNowhere) {
