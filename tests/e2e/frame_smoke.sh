@@ -1,34 +1,16 @@
 #!/usr/bin/env bash
 # Runs the game program on a virtual display: it starts, runs frames and stops cleanly when it
 # closes itself (ZEL_QUIT_AFTER_MS) and when Escape is pressed; a missing level is reported.
-set -euo pipefail
-build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.bash"
 zel="$build/zel"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 cd "$work"
-export ZEL_NO_DIALOGS=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
-# No desktop bus: its client library keeps allocations past the end of the program.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The frame count of a run's statistics box.
-frames_of() {
-  sed -n 's/^ total frames: \([0-9]*\)$/\1/p' "$1" | head -n 1
-}
+quit_after_ms=3000
 
 # 1. Without Preferences.ini and without a level: the error is shown, frames run, the game
 #    closes itself after 3 s and exits 0.
-status=0
-ZEL_QUIT_AFTER_MS=3000 timeout 120 xvfb-run -a "$zel" >out1.txt 2>&1 || status=$?
-cat out1.txt
-[ "$status" -eq 0 ] || fail "exit status $status"
+run_game out1.txt
 grep -q "^Quarrytide: Can't open file for input: default.lev$" out1.txt || fail "no level message"
-grep -q "^Quarrytide: Game Stats:$" out1.txt || fail "no statistics"
 frames=$(frames_of out1.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted"
 
@@ -45,10 +27,7 @@ MouseClip=1
 [Physics]
 TimeScale=1.0
 INI
-status=0
-ZEL_QUIT_AFTER_MS=3000 timeout 120 xvfb-run -a "$zel" '"missing level.lev"' >out2.txt 2>&1 || status=$?
-cat out2.txt
-[ "$status" -eq 0 ] || fail "exit status $status with preferences"
+run_game out2.txt '"missing level.lev"'
 grep -q "Can't open file for input: missing level.lev$" out2.txt || fail "quoted name not used"
 frames=$(frames_of out2.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted with preferences"

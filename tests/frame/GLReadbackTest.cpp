@@ -7,7 +7,7 @@
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
 #include "frame/GLRenderer.h"
-#include "platform/Window.h"
+#include "tests/frame/GLTestWindow.h"
 #include "world/Image.h"
 
 // The system's window and desktop-bus libraries keep a few allocations until the process ends.
@@ -34,48 +34,30 @@ const uint8_t* PixelAt(const Image& image, int column, int row) {
 TEST(GLReadback, PointsDrawnIn2DReadBackTopRowFirst) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    platform::WindowSpec spec;
-    spec.title = "readback";
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.resizable = false;
-    spec.hidden = true;
-    platform::WindowError kind;
-    std::string error;
-    auto window = platform::CreateSystemWindow(
-        spec,
-        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-        kind, error);
-    ASSERT_NE(window, nullptr) << error;
-    auto context = window->CreateGLContext(error);
-    ASSERT_NE(context, nullptr) << error;
-    {
-        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
-        renderer.Resize(kWidth, kHeight);
-        renderer.Begin2D();
-        renderer.SetBlendMode(0);
-        renderer.BindTexture(0);
-        renderer.Clear();
-        const Vertex2 low = PixelCentre(10, 5);
-        const Vertex2 high = PixelCentre(50, 28);
-        renderer.DrawPoints2D(1, &low, Vertex4(1, 0, 0, 1), Vertex2(0, 0));
-        renderer.DrawPoints2D(1, &high, Vertex4(0, 1, 0, 1), Vertex2(0, 0));
-        renderer.Flush();
+    GLTestWindow gl("readback", kWidth, kHeight);
+    ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
+    GLRenderer& renderer = *gl.Renderer();
+    renderer.Begin2D();
+    renderer.SetBlendMode(0);
+    renderer.BindTexture(0);
+    renderer.Clear();
+    const Vertex2 low = PixelCentre(10, 5);
+    const Vertex2 high = PixelCentre(50, 28);
+    renderer.DrawPoints2D(1, &low, Vertex4(1, 0, 0, 1), Vertex2(0, 0));
+    renderer.DrawPoints2D(1, &high, Vertex4(0, 1, 0, 1), Vertex2(0, 0));
+    renderer.Flush();
 
-        std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->Width(), kWidth);
-        ASSERT_EQ(image->Height(), kHeight);
-        const uint8_t* red = PixelAt(*image, 10, kHeight - 1 - 5);
-        EXPECT_EQ(red[0], 255);
-        EXPECT_EQ(red[1], 0);
-        const uint8_t* green = PixelAt(*image, 50, kHeight - 1 - 28);
-        EXPECT_EQ(green[0], 0);
-        EXPECT_EQ(green[1], 255);
-        const uint8_t* background = PixelAt(*image, 30, 15);
-        EXPECT_EQ(background[0], 0);
-        EXPECT_EQ(background[1], 0);
-    }
-    window.reset();
-    platform::ShutdownSystem();
+    std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->Width(), kWidth);
+    ASSERT_EQ(image->Height(), kHeight);
+    const uint8_t* red = PixelAt(*image, 10, kHeight - 1 - 5);
+    EXPECT_EQ(red[0], 255);
+    EXPECT_EQ(red[1], 0);
+    const uint8_t* green = PixelAt(*image, 50, kHeight - 1 - 28);
+    EXPECT_EQ(green[0], 0);
+    EXPECT_EQ(green[1], 255);
+    const uint8_t* background = PixelAt(*image, 30, 15);
+    EXPECT_EQ(background[0], 0);
+    EXPECT_EQ(background[1], 0);
 }

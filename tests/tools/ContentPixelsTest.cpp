@@ -12,7 +12,7 @@
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "frame/GLRenderer.h"
-#include "platform/Window.h"
+#include "tests/frame/GLTestWindow.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/Image.h"
 #include "world/Level.h"
@@ -23,11 +23,9 @@
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
-// allocations until the process ends, and textures registered with a Game stay with it for the
-// run (the Game does not free them).
+// allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:Game::RegisterTexture\n"
-           "leak:TextureList::Load\n";
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 
 namespace fs = std::filesystem;
@@ -73,59 +71,41 @@ TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
     fs::current_path(root);
     DetachedPreferences().Load("Preferences.ini");
 
-    platform::WindowSpec spec;
-    spec.title = "content pixels";
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.resizable = false;
-    spec.hidden = true;
-    platform::WindowError kind;
-    std::string error;
-    auto window = platform::CreateSystemWindow(
-        spec,
-        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-        kind, error);
-    ASSERT_NE(window, nullptr) << error;
-    auto context = window->CreateGLContext(error);
-    ASSERT_NE(context, nullptr) << error;
-    {
-        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
-        renderer.Resize(kWidth, kHeight);
-        const Preferences& prefs = DetachedPreferences();
-        for (const char* base : kLevels) {
-            SCOPED_TRACE(base);
-            const std::string name = std::string(base) + ".lev";
-            InputFile file(name);
-            Level level(file, nullptr, name);
-            level.LoadTextures(renderer);
-            level.ComputeLighting(renderer);
+    GLTestWindow gl("content pixels", kWidth, kHeight);
+    ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
+    GLRenderer& renderer = *gl.Renderer();
+    const Preferences& prefs = DetachedPreferences();
+    for (const char* base : kLevels) {
+        SCOPED_TRACE(base);
+        const std::string name = std::string(base) + ".lev";
+        InputFile file(name);
+        Level level(file, nullptr, name);
+        level.LoadTextures(renderer);
+        level.ComputeLighting(renderer);
 
-            Room* start = level.GetStartRoom();
-            ASSERT_NE(start, nullptr);
-            const Matrix camera = start->GetZelRoom()->GetCamera()->GetMatrix();
-            renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
-            renderer.Clear();
-            renderer.SetCamera(camera);
-            renderer.SetFocal(static_cast<float>(prefs.Double(kPrefFocal)));
-            renderer.SetNearFar(static_cast<float>(prefs.Double(kPrefNear)),
-                                static_cast<float>(prefs.Double(kPrefFar)));
-            start->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
-            renderer.Flush();
-            std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
-            ASSERT_NE(image, nullptr);
-            if (const char* keep = std::getenv("ZEL_CONTENT_PICTURES")) {
-                std::ofstream out(fs::path(keep) / (std::string(base) + ".tga"), std::ios::binary);
-                WriteTga(out, *image);
-            }
-            const Picture picture = Measure(*image);
-            EXPECT_GT(picture.colours.size(), 200u);
-            EXPECT_GT(picture.brightness, 40.0);
-            EXPECT_LT(picture.brightness, 240.0);
+        Room* start = level.GetStartRoom();
+        ASSERT_NE(start, nullptr);
+        const Matrix camera = start->GetZelRoom()->GetCamera()->GetMatrix();
+        renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
+        renderer.Clear();
+        renderer.SetCamera(camera);
+        renderer.SetFocal(static_cast<float>(prefs.Double(kPrefFocal)));
+        renderer.SetNearFar(static_cast<float>(prefs.Double(kPrefNear)),
+                            static_cast<float>(prefs.Double(kPrefFar)));
+        start->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
+        renderer.Flush();
+        std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+        ASSERT_NE(image, nullptr);
+        if (const char* keep = std::getenv("ZEL_CONTENT_PICTURES")) {
+            std::ofstream out(fs::path(keep) / (std::string(base) + ".tga"), std::ios::binary);
+            WriteTga(out, *image);
         }
+        const Picture picture = Measure(*image);
+        EXPECT_GT(picture.colours.size(), 200u);
+        EXPECT_GT(picture.brightness, 40.0);
+        EXPECT_LT(picture.brightness, 240.0);
     }
     DetachedPreferences().SetMissingFileDefaults();
     fs::current_path(previous);
     fs::remove_all(root);
-    window.reset();
-    platform::ShutdownSystem();
 }

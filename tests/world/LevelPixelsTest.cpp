@@ -9,7 +9,7 @@
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "frame/GLRenderer.h"
-#include "platform/Window.h"
+#include "tests/frame/GLTestWindow.h"
 #include "world/Image.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -17,11 +17,9 @@
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
-// allocations until the process ends, and textures registered with a Game stay with it for the
-// run (the Game does not free them).
+// allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:Game::RegisterTexture\n"
-           "leak:TextureList::Load\n";
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 
 namespace {
@@ -69,49 +67,31 @@ TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
     roomfix::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
     DetachedPreferences().Load("prefs.ini");
-    platform::WindowSpec spec;
-    spec.title = "level pixels";
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.resizable = false;
-    spec.hidden = true;
-    platform::WindowError kind;
-    std::string error;
-    auto window = platform::CreateSystemWindow(
-        spec,
-        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-        kind, error);
-    ASSERT_NE(window, nullptr) << error;
-    auto context = window->CreateGLContext(error);
-    ASSERT_NE(context, nullptr) << error;
-    {
-        GLRenderer renderer(nullptr, std::move(context), GLApi::System());
-        renderer.Resize(kWidth, kHeight);
-        InputFile file("two.lev");
-        Level level(file, nullptr, "two.lev");
-        level.LoadTextures(renderer);
-        level.ComputeLighting(renderer);
+    GLTestWindow gl("level pixels", kWidth, kHeight);
+    ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
+    GLRenderer& renderer = *gl.Renderer();
+    InputFile file("two.lev");
+    Level level(file, nullptr, "two.lev");
+    level.LoadTextures(renderer);
+    level.ComputeLighting(renderer);
 
-        renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
-        renderer.Clear();
-        // In room 1, at eye height, looking along +x at the portal 150 units ahead.
-        const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0),
-                            Vertex3(-50, 0, 40));
-        renderer.SetCamera(camera);
-        level.GetStartRoom()->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
-        renderer.Flush();
-        std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->Width(), kWidth);
+    renderer.SetViewport(BBox2(Vertex2(0, 0), Vertex2(1, 1)));
+    renderer.Clear();
+    // In room 1, at eye height, looking along +x at the portal 150 units ahead.
+    const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0),
+                        Vertex3(-50, 0, 40));
+    renderer.SetCamera(camera);
+    level.GetStartRoom()->Draw(renderer, camera, BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
+    renderer.Flush();
+    std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->Width(), kWidth);
 
-        const Rgb throughPortal = PixelAt(*image, kWidth / 2, kHeight / 2);
-        EXPECT_GT(throughPortal.blue, throughPortal.red + 40)
-            << throughPortal.red << " " << throughPortal.green << " " << throughPortal.blue;
-        const Rgb wall = PixelAt(*image, 4, kHeight / 2);
-        EXPECT_GT(wall.red, wall.blue + 40) << wall.red << " " << wall.green << " " << wall.blue;
-        EXPECT_GT(wall.red, 60);
-    }
+    const Rgb throughPortal = PixelAt(*image, kWidth / 2, kHeight / 2);
+    EXPECT_GT(throughPortal.blue, throughPortal.red + 40)
+        << throughPortal.red << " " << throughPortal.green << " " << throughPortal.blue;
+    const Rgb wall = PixelAt(*image, 4, kHeight / 2);
+    EXPECT_GT(wall.red, wall.blue + 40) << wall.red << " " << wall.green << " " << wall.blue;
+    EXPECT_GT(wall.red, 60);
     DetachedPreferences().SetMissingFileDefaults();
-    window.reset();
-    platform::ShutdownSystem();
 }
