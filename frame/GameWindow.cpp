@@ -48,24 +48,24 @@ GameWindow::GameWindow(Game* game)
 GameWindow::~GameWindow() = default;
 
 void GameWindow::Create(const WindowFactory& factory) {
-    platform::WindowSpec spec;
-    spec.title = kTitle;
-    spec.x = 50;
-    spec.y = 50;
-    spec.width = 640;
-    spec.height = 480;
-    spec.resizable = true;
+    platform::WindowSpec windowSpec;
+    windowSpec.title = kTitle;
+    windowSpec.x = 50;
+    windowSpec.y = 50;
+    windowSpec.width = 640;
+    windowSpec.height = 480;
+    windowSpec.resizable = true;
     if (game_ != nullptr) {
-        spec.colourBits = game_->GetPrefFlag(kPref24bpp) ? 24 : 32;
-        spec.depthBits = game_->GetPrefFlag(kPref32bz) ? 32 : 16;
+        windowSpec.colourBits = game_->GetPrefFlag(kPref24bpp) ? 24 : 32;
+        windowSpec.depthBits = game_->GetPrefFlag(kPref32bz) ? 32 : 16;
     }
     platform::MessageHandler handler = [this](Window& window, const WindowMessage& message) {
         return WndProc(window, message);
     };
     platform::WindowError kind = platform::WindowError::kNone;
     std::string error;
-    ownedWindow_ = factory ? factory(spec, handler, kind, error)
-                           : platform::CreateSystemWindow(spec, handler, kind, error);
+    ownedWindow_ = factory ? factory(windowSpec, handler, kind, error)
+                           : platform::CreateSystemWindow(windowSpec, handler, kind, error);
     if (!ownedWindow_) {
         if (kind == platform::WindowError::kNoPixelFormat) {
             throw ZelError("Unable to find valid pixel format.");

@@ -26,7 +26,7 @@ public:
 
     // Makes the window's platform counterpart; the default makes the SDL window.
     using WindowFactory = std::function<std::unique_ptr<platform::Window>(
-        const platform::WindowSpec& spec, platform::MessageHandler handler,
+        const platform::WindowSpec& windowSpec, platform::MessageHandler handler,
         platform::WindowError& kind, std::string& error)>;
 
     explicit GameWindow(Game* game);

@@ -55,7 +55,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool Start(const WindowSpec& spec, WindowError& kind, std::string& error) {
+    bool Start(const WindowSpec& windowSpec, WindowError& kind, std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             kind = WindowError::kNoWindow;
             error = SDL_GetError();
@@ -69,21 +69,23 @@ public:
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, spec.colourBits >= 32 ? channel : 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, spec.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, windowSpec.colourBits >= 32 ? channel : 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowSpec.depthBits);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-        Uint32 flags = SDL_WINDOW_OPENGL | (spec.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        if (spec.resizable)
+        Uint32 flags =
+            SDL_WINDOW_OPENGL | (windowSpec.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        if (windowSpec.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
-        window_ =
-            SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+        window_ = SDL_CreateWindow(windowSpec.title.c_str(), windowSpec.x, windowSpec.y,
+                                   windowSpec.width, windowSpec.height, flags);
         if (window_ == nullptr) {
             error = SDL_GetError();
             // Tell a missing GL format from a missing window.
-            SDL_Window* plain = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width,
-                                                 spec.height, SDL_WINDOW_HIDDEN);
+            SDL_Window* plain =
+                SDL_CreateWindow(windowSpec.title.c_str(), windowSpec.x, windowSpec.y,
+                                 windowSpec.width, windowSpec.height, SDL_WINDOW_HIDDEN);
             kind = plain != nullptr ? WindowError::kNoPixelFormat : WindowError::kNoWindow;
             if (plain != nullptr)
                 SDL_DestroyWindow(plain);
@@ -391,11 +393,11 @@ void ShutdownSystem() {
     SDL_Quit();
 }
 
-std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& spec, MessageHandler handler,
+std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& windowSpec, MessageHandler handler,
                                            WindowError& kind, std::string& error) {
     kind = WindowError::kNone;
     auto window = std::make_unique<SdlWindow>(std::move(handler));
-    if (!window->Start(spec, kind, error))
+    if (!window->Start(windowSpec, kind, error))
         return nullptr;
     return window;
 }

@@ -124,7 +124,7 @@ enum class WindowError {
 
 // Creates the window on the calling (main) thread; the handler gets kMsgCreate before this
 // returns. Null on failure, with the kind and the reason.
-std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& spec, MessageHandler handler,
+std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& windowSpec, MessageHandler handler,
                                            WindowError& kind, std::string& error);
 
 // Ends the system's window and input services at the end of the program.

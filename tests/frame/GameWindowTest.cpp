@@ -19,9 +19,9 @@ struct WindowFixture {
         game.Prefs().SetFlag(kPrefForce640, force640);
         game.Prefs().SetFlag(kPrefMouseClip, mouseClip);
         window = std::make_unique<GameWindow>(&game);
-        window->Create([&](const platform::WindowSpec& spec, platform::MessageHandler handler,
+        window->Create([&](const platform::WindowSpec& windowSpec, platform::MessageHandler handler,
                            platform::WindowError&, std::string&) {
-            this->spec = spec;
+            this->windowSpec = windowSpec;
             auto made = std::make_unique<FakeWindow>(std::move(handler), clientWidth, clientHeight);
             fake = made.get();
             made->Start();
@@ -36,19 +36,19 @@ struct WindowFixture {
     Game game;
     std::unique_ptr<GameWindow> window;
     FakeWindow* fake = nullptr;
-    platform::WindowSpec spec;
+    platform::WindowSpec windowSpec;
 };
 
 }  // namespace
 
 TEST(GameWindow, CreatesTheTitledWindowAt50x50) {
     WindowFixture f;
-    EXPECT_EQ(f.spec.title, "Quarrytide");
-    EXPECT_EQ(f.spec.x, 50);
-    EXPECT_EQ(f.spec.y, 50);
-    EXPECT_EQ(f.spec.width, 640);
-    EXPECT_EQ(f.spec.height, 480);
-    EXPECT_TRUE(f.spec.resizable);
+    EXPECT_EQ(f.windowSpec.title, "Quarrytide");
+    EXPECT_EQ(f.windowSpec.x, 50);
+    EXPECT_EQ(f.windowSpec.y, 50);
+    EXPECT_EQ(f.windowSpec.width, 640);
+    EXPECT_EQ(f.windowSpec.height, 480);
+    EXPECT_TRUE(f.windowSpec.resizable);
     EXPECT_TRUE(f.fake->moves.empty());
     ASSERT_NE(f.window->GetMousePointer(), nullptr);
 }

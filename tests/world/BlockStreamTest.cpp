@@ -96,11 +96,11 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
                  *roomfix::Quad({0, 0, 0}, {0, 0, 2}, {0, 3, 0}, -1, {1, 1, 1}));
          }},
         {"room", [] {
-             roomfix::BoxRoomSpec spec;
-             spec.textures = {"wall.tga"};
-             spec.wallTexture = 0;
-             spec.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusY}};
-             return roomfix::BoxRoom(spec);
+             roomfix::BoxRoomSpec shape;
+             shape.textures = {"wall.tga"};
+             shape.wallTexture = 0;
+             shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusY}};
+             return roomfix::BoxRoom(shape);
          }}};
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);

@@ -16,11 +16,11 @@ TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     std::filesystem::create_directories(target);
     std::filesystem::current_path(target);
     roomfix::WriteSolidTga("tga/wall.tga", 32, 32, 220, 60, 40);
-    roomfix::BoxRoomSpec spec;
-    spec.textures = {"wall.tga"};
-    spec.wallTexture = 0;
-    roomfix::WriteThreeRoomLevel("three.lev", spec);
+    roomfix::BoxRoomSpec shape;
+    shape.textures = {"wall.tga"};
+    shape.wallTexture = 0;
+    roomfix::WriteThreeRoomLevel("three.lev", shape);
     roomfix::WriteTextFile("three.LOB", "[Room1]\nObjCount=0\n");
-    roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom(spec));
+    roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom(shape));
     std::filesystem::current_path(previous);
 }

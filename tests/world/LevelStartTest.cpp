@@ -86,13 +86,13 @@ TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
 
 TEST_F(LevelStart, UploadsFromTheLoadThreadArePostedToTheGameThread) {
     roomfix::WriteSolidTga("tga/wall.tga", 128, 128, 200, 200, 200);
-    roomfix::BoxRoomSpec spec;
-    spec.textures = {"wall.tga"};
-    spec.wallTexture = 0;
+    roomfix::BoxRoomSpec shape;
+    shape.textures = {"wall.tga"};
+    shape.wallTexture = 0;
     Game game;
     game.Prefs().SetFlag(kPrefShadowMaps, true);
     RecordingRenderer renderer(&game);
-    Level level(roomfix::BoxRoom(spec), "lit.zel");
+    Level level(roomfix::BoxRoom(shape), "lit.zel");
     // This thread is not the game thread: nothing may reach the renderer.
     level.LoadTextures(renderer);
     level.ComputeLighting(renderer);

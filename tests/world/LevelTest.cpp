@@ -76,9 +76,9 @@ TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
 
 TEST(Level, LinksThatLeadNowhere) {
     roomfix::ScopedWorkDir dir("nowhere");
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{1, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
-    roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom(spec));
+    roomfix::BoxRoomSpec shape;
+    shape.portals = {{1, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
+    roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom(shape));
     // Portal 1 leads nowhere, portal 3 to a room that does not exist.
     roomfix::WriteTextFile("x.lev",
                            "[Level]\nStartRoom=1\nNumRooms=1\n[Room1]\nTemplate=a.zel\n"
@@ -96,9 +96,9 @@ TEST(Level, LinksThatLeadNowhere) {
 
 TEST(Level, SharedTemplatesAreReadOnce) {
     roomfix::ScopedWorkDir dir("shared");
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusX}};
-    roomfix::WriteBlockFile("hall.zel", *roomfix::BoxRoom(spec));
+    roomfix::BoxRoomSpec shape;
+    shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusX}};
+    roomfix::WriteBlockFile("hall.zel", *roomfix::BoxRoom(shape));
     roomfix::WriteTextFile("two.lev",
                            "[Level]\nStartRoom=2\nNumRooms=2\n"
                            "[Room1]\nTemplate=hall.zel\nRoom1=2\nPortal1=2\n"
@@ -136,9 +136,9 @@ TEST(Level, BrokenLevelFiles) {
 }
 
 TEST(Level, SingleRoomLevel) {
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{1, roomfix::Wall::kPlusX}};
-    Level level(roomfix::BoxRoom(spec), "one.zel");
+    roomfix::BoxRoomSpec shape;
+    shape.portals = {{1, roomfix::Wall::kPlusX}};
+    Level level(roomfix::BoxRoom(shape), "one.zel");
     ASSERT_EQ(level.GetRoomCount(), 1);
     EXPECT_EQ(level.GetStartRoom(), level.GetRoom(1));
     EXPECT_EQ(level.GetRoom(1)->FindPortalLink(1), nullptr);
@@ -148,11 +148,11 @@ TEST(Level, SingleRoomLevel) {
 TEST(Level, EventsOfAGoneLevelDoNothing) {
     roomfix::ScopedWorkDir dir("lifetime");
     roomfix::WriteSolidTga("tga/wall.tga", 8, 8, 1, 2, 3);
-    roomfix::BoxRoomSpec spec;
-    spec.textures = {"wall.tga"};
-    spec.wallTexture = 0;
+    roomfix::BoxRoomSpec shape;
+    shape.textures = {"wall.tga"};
+    shape.wallTexture = 0;
     RecordingRenderer renderer;
-    auto level = std::make_unique<Level>(roomfix::BoxRoom(spec), "a.zel");
+    auto level = std::make_unique<Level>(roomfix::BoxRoom(shape), "a.zel");
     ZelRoom* room = level->Templates().begin()->second.get();
     auto* live = new TextureLoadEvent(room, level->GetSerial(), &renderer, false);
     auto* late = new TextureLoadEvent(room, level->GetSerial(), &renderer, true);

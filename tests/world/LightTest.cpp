@@ -102,10 +102,10 @@ TEST(Light, CornerColoursOfTexturedAndPlainFaces) {
 TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
     roomfix::ScopedWorkDir dir("shadow");
     roomfix::WriteSolidTga("tga/wall.tga", 256, 64, 200, 200, 200);
-    roomfix::BoxRoomSpec spec;
-    spec.textures = {"wall.tga"};
-    spec.wallTexture = 0;
-    auto room = roomfix::BoxRoom(spec);
+    roomfix::BoxRoomSpec shape;
+    shape.textures = {"wall.tga"};
+    shape.wallTexture = 0;
+    auto room = roomfix::BoxRoom(shape);
     // A pillar between the light and a wall casts a shadow on it.
     static_cast<DrawableList*>(room->GetObjectList())
         ->Append(roomfix::Quad({40, -20, 10}, {0, 40, 0}, {0, 0, 60}, -1, kWhite).release());

@@ -105,9 +105,9 @@ TEST(RoomFile, DoorMeshesBecomePortalsNumberedInFileOrder) {
 }
 
 TEST(RoomFile, PortalsKeepTheirStoredIds) {
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{5, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
-    auto room = ReadRoom(Bytes(*roomfix::BoxRoom(spec)));
+    roomfix::BoxRoomSpec shape;
+    shape.portals = {{5, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
+    auto room = ReadRoom(Bytes(*roomfix::BoxRoom(shape)));
     EXPECT_EQ(room->GetPortalCount(), 5);
     EXPECT_NE(room->FindPortal(3), nullptr);
     EXPECT_EQ(room->FindPortal(1), nullptr);
@@ -200,9 +200,9 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
 }
 
 TEST(RoomFile, TruncatedAndCorruptedRoomsAreRefusedNamingTheFile) {
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{1, roomfix::Wall::kPlusX}};
-    const std::string good = Bytes(*roomfix::BoxRoom(spec));
+    roomfix::BoxRoomSpec shape;
+    shape.portals = {{1, roomfix::Wall::kPlusX}};
+    const std::string good = Bytes(*roomfix::BoxRoom(shape));
     // Every truncation fails cleanly.
     for (std::size_t cut : {std::size_t{4}, std::size_t{9}, std::size_t{30}, good.size() / 3,
                             good.size() / 2, good.size() - 1}) {

@@ -74,39 +74,39 @@ void AddWallPiece(DrawableList& list, const WallFrame& f, float a0, float a1, fl
 
 }  // namespace
 
-std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& spec) {
-    const float hx = spec.sizeX / 2;
-    const float hy = spec.sizeY / 2;
-    const float h = spec.sizeZ;
+std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape) {
+    const float hx = shape.sizeX / 2;
+    const float hy = shape.sizeY / 2;
+    const float h = shape.sizeZ;
     auto objects = std::make_unique<DrawableList>();
     objects->Append(
-        Quad({-hx, -hy, 0}, {spec.sizeX, 0, 0}, {0, spec.sizeY, 0}, -1, spec.colour).release());
+        Quad({-hx, -hy, 0}, {shape.sizeX, 0, 0}, {0, shape.sizeY, 0}, -1, shape.colour).release());
     objects->Append(
-        Quad({-hx, -hy, h}, {0, spec.sizeY, 0}, {spec.sizeX, 0, 0}, -1, spec.colour).release());
+        Quad({-hx, -hy, h}, {0, shape.sizeY, 0}, {shape.sizeX, 0, 0}, -1, shape.colour).release());
     auto portals = std::make_unique<DrawableList>();
     for (Wall wall : {Wall::kPlusX, Wall::kMinusX, Wall::kPlusY, Wall::kMinusY}) {
         const WallFrame f = FrameOf(wall, hx, hy);
         const PortalSpec* portal = nullptr;
-        for (const PortalSpec& p : spec.portals) {
+        for (const PortalSpec& p : shape.portals) {
             if (p.wall == wall)
                 portal = &p;
         }
         if (portal == nullptr) {
-            AddWallPiece(*objects, f, 0, f.length, 0, h, spec.wallTexture, spec.colour);
+            AddWallPiece(*objects, f, 0, f.length, 0, h, shape.wallTexture, shape.colour);
             continue;
         }
-        const float a0 = (f.length - spec.portalWidth) / 2;
-        const float a1 = a0 + spec.portalWidth;
-        AddWallPiece(*objects, f, 0, a0, 0, h, spec.wallTexture, spec.colour);
-        AddWallPiece(*objects, f, a1, f.length, 0, h, spec.wallTexture, spec.colour);
-        AddWallPiece(*objects, f, a0, a1, spec.portalHeight, h, spec.wallTexture, spec.colour);
+        const float a0 = (f.length - shape.portalWidth) / 2;
+        const float a1 = a0 + shape.portalWidth;
+        AddWallPiece(*objects, f, 0, a0, 0, h, shape.wallTexture, shape.colour);
+        AddWallPiece(*objects, f, a1, f.length, 0, h, shape.wallTexture, shape.colour);
+        AddWallPiece(*objects, f, a0, a1, shape.portalHeight, h, shape.wallTexture, shape.colour);
         const Vertex3 up(0, 0, 1);
-        portals->Append(new Portal(Quad(f.origin + f.along * a0, up * spec.portalHeight,
-                                        f.along * spec.portalWidth, -1, spec.colour),
+        portals->Append(new Portal(Quad(f.origin + f.along * a0, up * shape.portalHeight,
+                                        f.along * shape.portalWidth, -1, shape.colour),
                                    portal->id));
     }
     auto lights = std::make_unique<LightList>();
-    if (spec.lights) {
+    if (shape.lights) {
         lights->Append(new AmbientLight(Vertex3(0.25f, 0.25f, 0.25f)));
         lights->Append(
             new OmniLight(Vertex3(0.8f, 0.8f, 0.8f), Attenuation{}, Vertex3(0, 0, h * 0.8f)));
@@ -122,7 +122,7 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& spec) {
     return std::make_unique<ZelRoom>(
         std::move(objects), std::move(lights),
         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, cameraPlacement),
-        std::make_unique<TextureList>(spec.textures), std::move(portals),
+        std::make_unique<TextureList>(shape.textures), std::move(portals),
         std::make_unique<LightmapList>(), std::move(anchors));
 }
 

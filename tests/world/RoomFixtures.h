@@ -39,7 +39,7 @@ std::unique_ptr<TriMesh> Quad(const Vertex3& origin, const Vertex3& u, const Ver
                               int texture, const Vertex3& colour);
 
 // The room's camera stands near the -y wall looking towards +y.
-std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& spec);
+std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape);
 
 // Writes one block to a binary file; throws on failure.
 void WriteBlockFile(const std::string& path, const BlockObject& block);

@@ -33,13 +33,13 @@ public:
 
     // Index in the room's list and world units per repeat of the named texture.
     int Index(const std::string& name, float* repeat) {
-        const TextureSpec* spec = catalogue_.Find(name);
-        if (spec == nullptr) {
+        const TextureSpec* textureSpec = catalogue_.Find(name);
+        if (textureSpec == nullptr) {
             throw SourceError(room_.place.file, room_.place.line,
                               "room '" + room_.name + "' uses the unknown texture '" + name + "'");
         }
-        *repeat = spec->repeat;
-        const std::string listName = spec->ListName();
+        *repeat = textureSpec->repeat;
+        const std::string listName = textureSpec->ListName();
         const auto it = std::find(names_.begin(), names_.end(), listName);
         if (it != names_.end()) {
             return static_cast<int>(it - names_.begin());

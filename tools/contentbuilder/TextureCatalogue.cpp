@@ -52,40 +52,41 @@ void TextureCatalogue::Parse(const std::vector<SourceLine>& lines) {
         if (line.words[0] != "texture") {
             line.Fail("unknown keyword '" + line.words[0] + "' (expected 'texture')");
         }
-        TextureSpec spec;
-        spec.name = Upper(line.Word(1, "a name"));
-        if (!ValidName(spec.name)) {
+        TextureSpec textureSpec;
+        textureSpec.name = Upper(line.Word(1, "a name"));
+        if (!ValidName(textureSpec.name)) {
             line.Fail("texture names are letters, digits, '_' and '-', up to 40 of them");
         }
         // The game takes names starting with "anim_" for animated textures.
-        if (spec.name.rfind("ANIM_", 0) == 0) {
+        if (textureSpec.name.rfind("ANIM_", 0) == 0) {
             line.Fail("texture names may not start with 'anim_'");
         }
-        if (byName_.count(spec.name) != 0) {
-            line.Fail("texture '" + spec.name + "' is defined twice");
+        if (byName_.count(textureSpec.name) != 0) {
+            line.Fail("texture '" + textureSpec.name + "' is defined twice");
         }
-        spec.pattern = line.Word(2, "a pattern");
-        if (!TexturePainter::KnowsPattern(spec.pattern)) {
-            line.Fail("unknown pattern '" + spec.pattern + "'");
+        textureSpec.pattern = line.Word(2, "a pattern");
+        if (!TexturePainter::KnowsPattern(textureSpec.pattern)) {
+            line.Fail("unknown pattern '" + textureSpec.pattern + "'");
         }
-        spec.size = line.Integer(3, "a size");
-        if (spec.size < 16 || spec.size > 256 || (spec.size & (spec.size - 1)) != 0) {
+        textureSpec.size = line.Integer(3, "a size");
+        if (textureSpec.size < 16 || textureSpec.size > 256 ||
+            (textureSpec.size & (textureSpec.size - 1)) != 0) {
             line.Fail("texture sizes are powers of two from 16 to 256");
         }
-        spec.base = ReadColour(line, 4, "base");
-        spec.line = ReadColour(line, 8, "line");
+        textureSpec.base = ReadColour(line, 4, "base");
+        textureSpec.line = ReadColour(line, 8, "line");
         if (line.words.size() > 12) {
             if (line.words[12] != "repeat") {
                 line.Fail("unexpected '" + line.words[12] + "' (expected 'repeat')");
             }
-            spec.repeat = line.Number(13, "the world units of one repeat");
-            if (spec.repeat <= 0.0f) {
+            textureSpec.repeat = line.Number(13, "the world units of one repeat");
+            if (textureSpec.repeat <= 0.0f) {
                 line.Fail("the repeat must be above 0");
             }
             line.ExpectAtMost(14);
         }
-        byName_[spec.name] = textures_.size();
-        textures_.push_back(std::move(spec));
+        byName_[textureSpec.name] = textures_.size();
+        textures_.push_back(std::move(textureSpec));
     }
 }
 

@@ -12,5 +12,5 @@ struct TextureSpec;
 class TexturePainter {
 public:
     static bool KnowsPattern(const std::string& pattern);
-    static std::unique_ptr<Image> Paint(const TextureSpec& spec);
+    static std::unique_ptr<Image> Paint(const TextureSpec& textureSpec);
 };

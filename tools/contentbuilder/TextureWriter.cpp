@@ -9,10 +9,10 @@
 #include "world/TgaFile.h"
 
 void TextureWriter::Write(const std::filesystem::path& data, RunFolder& out) {
-    for (const TextureSpec& spec : catalogue_.All()) {
-        const std::unique_ptr<Image> image = TexturePainter::Paint(spec);
+    for (const TextureSpec& textureSpec : catalogue_.All()) {
+        const std::unique_ptr<Image> image = TexturePainter::Paint(textureSpec);
         std::ostringstream bytes(std::ios::binary);
         WriteTga(bytes, *image);
-        out.WriteFile(spec.FileName(), bytes.str(), (data / "textures.txt").string());
+        out.WriteFile(textureSpec.FileName(), bytes.str(), (data / "textures.txt").string());
     }
 }
