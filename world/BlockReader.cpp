@@ -102,6 +102,11 @@ Matrix BlockReader::ReadMatrix() {
     return matrix;
 }
 
+void BlockReader::Refuse(BlockObject* block, const std::string& what) const {
+    delete block;
+    Fail(what);
+}
+
 void BlockReader::Fail(const std::string& what) const {
     const std::string source = sourceName_.empty() ? std::string("block stream") : sourceName_;
     throw BlockDataError("Bad data in " + source + ": " + what + ".");

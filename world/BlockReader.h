@@ -54,6 +54,18 @@ public:
     // Throws ZelError "Unknown block ID." for an unregistered type id.
     BlockObject* ReadObject();
 
+    // The next block as a T (the caller owns it), or null for the end marker; a block of another
+    // class is freed and refused with Fail(`notAT`).
+    template <class T>
+    T* ReadObjectAs(const char* notAT) {
+        BlockObject* block = ReadObject();
+        if (block == nullptr)
+            return nullptr;
+        if (T* object = dynamic_cast<T*>(block))
+            return object;
+        Refuse(block, notAT);
+    }
+
     // Reads n raw bytes; a short stream throws ZelError naming the source.
     void Read(void* buffer, std::size_t n);
     int32_t ReadInt32();
@@ -74,6 +86,9 @@ public:
     long long Remaining();
 
 private:
+    // Frees the block and fails with the text.
+    [[noreturn]] void Refuse(BlockObject* block, const std::string& what) const;
+
     std::istream& in_;
     std::string sourceName_;
     int depth_ = 0;  // nesting of ReadObject, bounded against hostile data

@@ -21,13 +21,7 @@ constexpr float kFrameDrift = 0.001f;
 }  // namespace
 
 BonesList::BonesList(BlockReader& reader) {
-    while (BlockObject* block = reader.ReadObject()) {
-        std::unique_ptr<BlockObject> owned(block);
-        Bone* bone = dynamic_cast<Bone*>(block);
-        if (bone == nullptr) {
-            reader.Fail("bones list holds a block that is not a bone");
-        }
-        owned.release();
+    while (Bone* bone = reader.ReadObjectAs<Bone>("bones list holds a block that is not a bone")) {
         bones_.emplace_back(bone);
     }
 }

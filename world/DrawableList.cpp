@@ -9,22 +9,11 @@ namespace {
 constexpr float kNoHitDistance = 1e8f;
 }
 
-DrawableList::DrawableList(BlockReader& reader) {
-    try {
-        while (BlockObject* block = reader.ReadObject()) {
-            auto* child = dynamic_cast<Drawable*>(block);
-            if (child == nullptr) {
-                delete block;
-                reader.Fail("a drawable list holds a block that is not drawable");
-            }
-            Append(child);
-        }
-    } catch (...) {
-        for (Drawable* child : children_) {
-            delete child;
-        }
-        children_.clear();
-        throw;
+// Delegating, so that the destructor frees the children read so far when reading fails.
+DrawableList::DrawableList(BlockReader& reader) : DrawableList() {
+    while (Drawable* child = reader.ReadObjectAs<Drawable>(
+               "a drawable list holds a block that is not drawable")) {
+        Append(child);
     }
 }
 

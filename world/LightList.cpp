@@ -3,22 +3,11 @@
 #include "world/BlockReader.h"
 #include "world/Drawable.h"
 
-LightList::LightList(BlockReader& reader) {
-    try {
-        while (BlockObject* block = reader.ReadObject()) {
-            auto* light = dynamic_cast<Light*>(block);
-            if (light == nullptr) {
-                delete block;
-                reader.Fail("a light list holds a block that is not a light");
-            }
-            Append(light);
-        }
-    } catch (...) {
-        for (Light* light : lights_) {
-            delete light;
-        }
-        lights_.clear();
-        throw;
+// Delegating, so that the destructor frees the lights read so far when reading fails.
+LightList::LightList(BlockReader& reader) : LightList() {
+    while (Light* light =
+               reader.ReadObjectAs<Light>("a light list holds a block that is not a light")) {
+        Append(light);
     }
 }
 

@@ -167,6 +167,13 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
         {"no anchor list", v3 + obj + lights + camera + textures + portals + lightmaps + camera,
          "Bad Zel file (missing anchor list)."},
         {"unknown block", v3 + Header(14, 1), "Unknown block ID."},
+        {"object list holding a light list after a mesh",
+         v3 + Header(kBlockDrawableList, 1) +
+             Bytes(*roomfix::Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1, {1, 1, 1})) + lights,
+         "Bad data in test.zel: a drawable list holds a block that is not drawable."},
+        {"light list holding an object list after a light list",
+         v3 + obj + Header(kBlockLightList, 1) + lights + obj,
+         "Bad data in test.zel: a light list holds a block that is not a light."},
         {"portal of a camera",
          v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
              Header(kBlockPortal, 1) + camera,
