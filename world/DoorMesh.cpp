@@ -1,15 +1,10 @@
 #include "world/DoorMesh.h"
 
 #include "world/BlockReader.h"
+#include "world/PlacedMeshReader.h"
 
 Matrix DoorMesh::PortalFrame(TriMesh& mesh) {
-    Vertex3 centre;
-    for (const Vertex3& v : mesh.Vertices()) {
-        centre += v;
-    }
-    centre = centre / static_cast<float>(mesh.Vertices().size());
-    mesh.ComputeNormals();
-    mesh.RecomputeBounds();
+    const Vertex3 centre = PlacedMeshCentre(mesh);
     const Vertex3 n = mesh.Triangles()[0].normal;
     Vertex3 a = n.Cross(Vertex3(0, 0, 1));
     if (a.LengthSquared() < 0.5f) {

@@ -25,6 +25,16 @@ PlacedMeshFields ReadPlacedMesh(BlockReader& reader, const std::string& problem)
     return fields;
 }
 
+Vertex3 PlacedMeshCentre(TriMesh& mesh) {
+    Vertex3 centre;
+    for (const Vertex3& v : mesh.Vertices()) {
+        centre += v;
+    }
+    mesh.ComputeNormals();
+    mesh.RecomputeBounds();
+    return centre / static_cast<float>(mesh.Vertices().size());
+}
+
 void WritePlacedMesh(std::ostream& out, int type, const TriMesh& mesh, const Matrix& placement,
                      int id) {
     blockio::WriteHeader(out, type, 1);

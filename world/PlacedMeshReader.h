@@ -17,5 +17,8 @@ struct PlacedMeshFields {
 // Bad data found by the checks of the stream passes on; any other failure, a missing or
 // foreign mesh block, or a mesh without a triangle gives ZelError `problem`.
 PlacedMeshFields ReadPlacedMesh(BlockReader& reader, const std::string& problem);
+// Computes the mesh's normals and bounds and gives the mean of its vertices, where the frame of
+// a portal or an anchor stands.
+Vertex3 PlacedMeshCentre(TriMesh& mesh);
 void WritePlacedMesh(std::ostream& out, int type, const TriMesh& mesh, const Matrix& placement,
                      int id);

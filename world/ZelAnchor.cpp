@@ -5,13 +5,7 @@
 #include "world/TriMesh.h"
 
 Matrix ZelAnchor::AnchorFrame(TriMesh& mesh) {
-    Vertex3 centre;
-    for (const Vertex3& v : mesh.Vertices()) {
-        centre += v;
-    }
-    centre = centre / static_cast<float>(mesh.Vertices().size());
-    mesh.ComputeNormals();
-    mesh.RecomputeBounds();
+    const Vertex3 centre = PlacedMeshCentre(mesh);
     const Vertex3 e = mesh.Triangles()[0].normal.Negated();
     Vertex3 a = e.Cross(Vertex3(0, 0, 1));
     if (a.LengthSquared() < 0.01f) {
