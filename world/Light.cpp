@@ -154,16 +154,19 @@ Vertex3 OmniLight::GetContribution(int time, const Vertex3& point, const Vertex3
     if (distance <= kAtLight) {
         return colour_;
     }
-    const Vertex3 unit = toLight / distance;
-    float d = unit.Dot(normal);
-    if (d <= 0.0f) {
+    return Reaching(time, point, (toLight / distance).Dot(normal), distance, 1.0f, shadowCasters);
+}
+
+Vertex3 OmniLight::Reaching(int time, const Vertex3& point, float facing, float distance,
+                            float scale, const Drawable* shadowCasters) const {
+    if (facing <= 0.0f) {
         return {};
     }
-    d = Fade(d, distance);
+    const float d = Fade(facing, distance);
     if (Shadowed(time, point, shadowCasters)) {
         return {};
     }
-    return Scaled(colour_, d);
+    return Scaled(colour_, d * scale);
 }
 
 int OmniLight::ExportParameters(LightParameters* out) const {
@@ -273,13 +276,5 @@ Vertex3 SpotLight::GetContribution(int time, const Vertex3& point, const Vertex3
     if (inner_ < outer_ && angle > inner_) {
         cone = (outer_ - angle) / (outer_ - inner_);
     }
-    float d = unit.Dot(normal);
-    if (d <= 0.0f) {
-        return {};
-    }
-    d = Fade(d, distance);
-    if (Shadowed(time, point, shadowCasters)) {
-        return {};
-    }
-    return Scaled(colour_, d * cone);
+    return Reaching(time, point, unit.Dot(normal), distance, cone, shadowCasters);
 }

@@ -86,6 +86,11 @@ protected:
     float Fade(float d, float distance) const;
     // True when the casters hide the point from the light.
     bool Shadowed(int time, const Vertex3& point, const Drawable* shadowCasters) const;
+    // The colour reaching a surface point that faces the light by `facing` (the cosine between
+    // its normal and the way to the light), faded with distance and scaled by `scale`; none
+    // when the surface faces away or the casters hide the point.
+    Vertex3 Reaching(int time, const Vertex3& point, float facing, float distance, float scale,
+                     const Drawable* shadowCasters) const;
 
     Attenuation range_;
     Vertex3 position_;
