@@ -24,7 +24,7 @@ public:
     int GetType() const override { return kBlockTextureList; }
 
     // Makes the textures, in name order, and registers them with the renderer's game, which
-    // keeps them for the run. Game thread only.
+    // owns them until it is destroyed. Game thread only.
     void Load(Renderer& renderer);
 
     int Count() const { return static_cast<int>(names_.size()); }
