@@ -405,7 +405,7 @@ void GLRenderer::DrawTriangleFlat(const Vertex3* a, const Vertex3* b, const Vert
     gl_.Begin(GL_TRIANGLES);
     gl_.Normal3f(normal.x, normal.y, normal.z);
     for (const Vertex3* v : {a, b, c})
-        gl_.Vertex3f(v->x, v->y, v->z);
+        SendVertex(*v);
     gl_.End();
 }
 
@@ -418,7 +418,7 @@ void GLRenderer::DrawTriangleDepthOnly(const Vertex3* a, const Vertex3* b, const
 void GLRenderer::DrawTriangle(const Vertex3* a, const Vertex3* b, const Vertex3* c) {
     gl_.Begin(GL_TRIANGLES);
     for (const Vertex3* v : {a, b, c})
-        gl_.Vertex3f(v->x, v->y, v->z);
+        SendVertex(*v);
     gl_.End();
 }
 
@@ -428,8 +428,8 @@ void GLRenderer::DrawTriangleColored(const Vertex3* a, const Vertex3* b, const V
     const Vertex3* colours[3] = {ca, cb, cc};
     gl_.Begin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) {
-        gl_.Color3f(Clamp01(colours[i]->x), Clamp01(colours[i]->y), Clamp01(colours[i]->z));
-        gl_.Vertex3f(corners[i]->x, corners[i]->y, corners[i]->z);
+        SendColour(*colours[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
 }
@@ -442,8 +442,8 @@ void GLRenderer::DrawTriangleTexturedFlat(const Vertex3* a, const Vertex3* b, co
     gl_.Begin(GL_TRIANGLES);
     gl_.Normal3f(normal.x, normal.y, normal.z);
     for (int i = 0; i < 3; ++i) {
-        gl_.TexCoord2f(coords[i]->x, coords[i]->y);
-        gl_.Vertex3f(corners[i]->x, corners[i]->y, corners[i]->z);
+        SendTexCoord(*coords[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
 }
@@ -457,9 +457,9 @@ void GLRenderer::DrawTriangleTexturedColored(const Vertex3* a, const Vertex3* b,
     const Vertex3* colours[3] = {ca, cb, cc};
     gl_.Begin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) {
-        gl_.Color3f(Clamp01(colours[i]->x), Clamp01(colours[i]->y), Clamp01(colours[i]->z));
-        gl_.TexCoord2f(coords[i]->x, coords[i]->y);
-        gl_.Vertex3f(corners[i]->x, corners[i]->y, corners[i]->z);
+        SendColour(*colours[i]);
+        SendTexCoord(*coords[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
 }
@@ -470,8 +470,8 @@ void GLRenderer::DrawTriangleTextured(const Vertex3* a, const Vertex3* b, const 
     const Vertex2* coords[3] = {ta, tb, tc};
     gl_.Begin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) {
-        gl_.TexCoord2f(coords[i]->x, coords[i]->y);
-        gl_.Vertex3f(corners[i]->x, corners[i]->y, corners[i]->z);
+        SendTexCoord(*coords[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
 }
@@ -482,8 +482,8 @@ void GLRenderer::DrawTriangle4Colored(const Vertex4* a, const Vertex4* b, const 
     const Vertex3* colours[3] = {ca, cb, cc};
     gl_.Begin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) {
-        gl_.Color3f(Clamp01(colours[i]->x), Clamp01(colours[i]->y), Clamp01(colours[i]->z));
-        gl_.Vertex4f(corners[i]->x, corners[i]->y, corners[i]->z, corners[i]->w);
+        SendColour(*colours[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
 }
@@ -497,11 +497,31 @@ void GLRenderer::DrawTriangle4TexturedColored(const Vertex4* a, const Vertex4* b
     const Vertex3* colours[3] = {ca, cb, cc};
     gl_.Begin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) {
-        gl_.Color3f(Clamp01(colours[i]->x), Clamp01(colours[i]->y), Clamp01(colours[i]->z));
-        gl_.TexCoord3f(coords[i]->x, coords[i]->y, coords[i]->z);
-        gl_.Vertex4f(corners[i]->x, corners[i]->y, corners[i]->z, corners[i]->w);
+        SendColour(*colours[i]);
+        SendTexCoord(*coords[i]);
+        SendVertex(*corners[i]);
     }
     gl_.End();
+}
+
+void GLRenderer::SendColour(const Vertex3& colour) {
+    gl_.Color3f(Clamp01(colour.x), Clamp01(colour.y), Clamp01(colour.z));
+}
+
+void GLRenderer::SendTexCoord(const Vertex2& st) {
+    gl_.TexCoord2f(st.x, st.y);
+}
+
+void GLRenderer::SendTexCoord(const Vertex3& stq) {
+    gl_.TexCoord3f(stq.x, stq.y, stq.z);
+}
+
+void GLRenderer::SendVertex(const Vertex3& v) {
+    gl_.Vertex3f(v.x, v.y, v.z);
+}
+
+void GLRenderer::SendVertex(const Vertex4& v) {
+    gl_.Vertex4f(v.x, v.y, v.z, v.w);
 }
 
 void GLRenderer::BeginPolygon4(int n) {
@@ -514,7 +534,7 @@ void GLRenderer::DrawPolygon4DepthOnly(int n, const Vertex4* vertices) {
     gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     BeginPolygon4(n);
     for (int i = 0; i < n; ++i) {
-        gl_.Vertex4f(vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].w);
+        SendVertex(vertices[i]);
     }
     gl_.End();
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -525,8 +545,8 @@ void GLRenderer::DrawPolygon4Colored(int n, const Vertex4* vertices, const Verte
         return;
     BeginPolygon4(n);
     for (int i = 0; i < n; ++i) {
-        gl_.Color3f(Clamp01(colours[i].x), Clamp01(colours[i].y), Clamp01(colours[i].z));
-        gl_.Vertex4f(vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].w);
+        SendColour(colours[i]);
+        SendVertex(vertices[i]);
     }
     gl_.End();
 }
@@ -537,9 +557,9 @@ void GLRenderer::DrawPolygon4TexturedColored(int n, const Vertex4* vertices, con
         return;
     BeginPolygon4(n);
     for (int i = 0; i < n; ++i) {
-        gl_.Color3f(Clamp01(colours[i].x), Clamp01(colours[i].y), Clamp01(colours[i].z));
-        gl_.TexCoord3f(stq[i].x, stq[i].y, stq[i].z);
-        gl_.Vertex4f(vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].w);
+        SendColour(colours[i]);
+        SendTexCoord(stq[i]);
+        SendVertex(vertices[i]);
     }
     gl_.End();
 }
@@ -597,7 +617,7 @@ void GLRenderer::DrawTexturedPolygon2D(int n, const Vertex2* points, const Verte
     gl_.Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
     gl_.Begin(GL_POLYGON);
     for (int i = 0; i < n; ++i) {
-        gl_.TexCoord2f(texCoords[i].x, texCoords[i].y);
+        SendTexCoord(texCoords[i]);
         Vertex2D(points[i], offset);
     }
     gl_.End();

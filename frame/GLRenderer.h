@@ -133,6 +133,12 @@ private:
     void Vertex2D(const Vertex2& point, const Vertex2& offset);
     void Draw2D(GLenum mode, int n, const Vertex2* points, const Vertex4& rgba,
                 const Vertex2& offset);
+    // One immediate-mode vertex attribute; colours are clamped to 0..1.
+    void SendColour(const Vertex3& colour);
+    void SendTexCoord(const Vertex2& st);
+    void SendTexCoord(const Vertex3& stq);
+    void SendVertex(const Vertex3& v);
+    void SendVertex(const Vertex4& v);
     void BeginPolygon4(int n);
     void SetTextureFilters(bool mipmapped);
     void DrainErrors();
