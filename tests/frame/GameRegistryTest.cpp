@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
@@ -19,7 +22,8 @@ TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
         EXPECT_STREQ(error.what(), "Can't open file for input: no_such_room.zel");
     }
 
-    const auto path = std::filesystem::temp_directory_path() / "zel_not_a_room.zel";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("zel_not_a_room-" + std::to_string(::getpid()) + ".zel");
     {
         std::ofstream out(path, std::ios::binary);
         blockio::WriteEndMarker(out);

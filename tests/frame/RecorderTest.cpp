@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/InputFile.h"
 #include "frame/EventList.h"
@@ -12,10 +15,12 @@
 
 namespace {
 
-// A game with a window (for its clock) working in a fresh folder.
+// A game with a window (for its clock) working in a fresh folder of this process, so that
+// tests running side by side do not share it.
 struct RecorderFixture {
     RecorderFixture() {
-        folder = std::filesystem::temp_directory_path() / "zel_recorder_test";
+        folder = std::filesystem::temp_directory_path() /
+                 ("zel_recorder_test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         previous = std::filesystem::current_path();
