@@ -1,6 +1,7 @@
 #pragma once
 // A platform window without a screen: records what the game asks of it and serves the message
 // pump from a queue that other threads may fill.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -41,6 +42,7 @@ public:
     }
     platform::WindowMessage GetMessage(int timeoutMs) override {
         std::unique_lock<std::mutex> hold(lock_);
+        pumping = true;
         auto ready = [this] { return quit_ || woken_ || !queue_.empty(); };
         if (timeoutMs < 0) {
             signal_.wait(hold, ready);
@@ -94,6 +96,8 @@ public:
     std::vector<platform::Rect> cursor;
     std::vector<uint32_t> defaulted;
     bool destroyed = false;
+    // Set once the message pump has asked for its first message.
+    std::atomic<bool> pumping{false};
 
 private:
     platform::MessageHandler handler_;

@@ -164,7 +164,11 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
             made->Start();
             return made;
         }));
-    std::thread aborter([&game] {
+    // The error is set once the pump runs (a flag set before Run would be reset by it), and
+    // preferably while it waits.
+    std::thread aborter([&game, fake] {
+        while (!fake->pumping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         game.SetFatalError("the AI gave up");
     });
