@@ -222,12 +222,22 @@ TEST(ZelAIThread, StopDuringLongStartDelayReturnsPromptly) {
 
 TEST(ZelAIThread, MissionEndHandShakeStopsTheThread) {
     ScopedTrace trace;
-    // The start delay outlasts the intake, so the waiting toggle is cleared, never handled.
-    BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}}, 1000, 300);
+    BoundAI bound;
     ZelAI& ai = *bound.ai;
+    // Two toggles wait in the queue; the thread starts only once the queue holds one message,
+    // the mission end, so the toggles are cleared, never handled.
     ai.GetMsgQueue().Push(std::make_unique<CAITimeToggleMsg>(0, true));
+    ai.GetMsgQueue().Push(std::make_unique<CAITimeToggleMsg>(0, false));
+    std::thread game([&ai] {
+        ai.GetControlAI().ReceiveMessage(std::make_unique<CAIMissionEndMsg>(0, "level.lev"));
+    });
+    const auto queued = std::chrono::steady_clock::now() + 5s;
+    while (ai.GetMsgQueue().Size() != 1 && std::chrono::steady_clock::now() < queued) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(ai.GetMsgQueue().Size(), 1);
     ai.Start();
-    ai.GetControlAI().ReceiveMessage(std::make_unique<CAIMissionEndMsg>(0, "level.lev"));
+    game.join();
     EXPECT_TRUE(ai.IsStopping());
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!ai.HasStopped() && std::chrono::steady_clock::now() < deadline) {
