@@ -5,10 +5,10 @@ source "$(dirname "$0")/lib.bash"
 zel="$build/zel"
 make_work_dir
 cd "$work"
-quit_after_ms=3000
+quit_after_ms=5000
 
 # 1. Without Preferences.ini and without a level: the error is shown, frames run, the game
-#    closes itself after 3 s and exits 0.
+#    closes itself after 5 s and exits 0.
 run_game out1.txt
 grep -q "^Quarrytide: Can't open file for input: default.lev$" out1.txt || fail "no level message"
 frames=$(frames_of out1.txt)

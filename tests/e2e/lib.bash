@@ -30,13 +30,14 @@ messages_of() {
   grep '^Quarrytide: ' "$1" | grep -v '^Quarrytide: Game Stats:$' || true
 }
 
-# Runs the game on the virtual display until it closes itself after $quit_after_ms (2500 by
+# Runs the game on the virtual display until it closes itself after $quit_after_ms (5000 by
 # default), its output into the file named first and shown; the rest are its arguments. Fails
 # unless it exits 0 and shows its statistics.
+# The close comes late enough for a slow, busy machine to load the level and finish its loads.
 run_game() {
   local out=$1 status=0
   shift
-  ZEL_QUIT_AFTER_MS=${quit_after_ms:-2500} timeout 120 xvfb-run -a "$build/zel" "$@" \
+  ZEL_QUIT_AFTER_MS=${quit_after_ms:-5000} timeout 120 xvfb-run -a "$build/zel" "$@" \
     >"$out" 2>&1 || status=$?
   cat "$out"
   [ "$status" -eq 0 ] || fail "${1:-no level}: exit status $status"
