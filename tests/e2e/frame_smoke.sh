@@ -38,17 +38,23 @@ if command -v xdotool >/dev/null; then
 #!/usr/bin/env bash
 "$zel" >out3.txt 2>&1 &
 pid=\$!
+seen=
 # Escape counts once the game takes keys (after its first frame): press it until the game ends.
 for i in \$(seq 1 120); do
   window=\$(xdotool search --name Quarrytide 2>/dev/null | head -n 1)
   if [ -n "\$window" ]; then
+    seen=\$window
     xdotool windowfocus "\$window" 2>/dev/null || true
     xdotool key --window "\$window" Escape 2>/dev/null || true
   fi
   sleep 0.5
   if ! kill -0 \$pid 2>/dev/null; then break; fi
 done
-if kill -0 \$pid 2>/dev/null; then kill \$pid; exit 1; fi
+if kill -0 \$pid 2>/dev/null; then
+  echo "the game did not end; its window: \${seen:-never found}" >&2
+  kill \$pid
+  exit 1
+fi
 wait \$pid
 SH
   status=0
