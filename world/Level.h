@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+class DestroyableDesc;
 class Game;
+class Location4D;
+class ObjDesc;
 class Renderer;
 class Room;
+class TroopDesc;
+class ZelAnchor;
 class ZelRoom;
+class fwini;
 
 class Level {
 public:
@@ -38,6 +44,21 @@ public:
     void ComputeLighting(Renderer& renderer);
     // Textures and lightmaps of every room file: now on the game thread, else posted.
     void LoadTextures(Renderer& renderer);
+
+    // Places the troops and destroyable objects of an object file (".LOB") in rooms
+    // 1..roomCount: each object is built here and enters its room when its add-object event
+    // runs on the game thread. A malformed entry or a description file that cannot be read
+    // throws ZelError naming `fileName`; then nothing of the file is posted. Returns 1.
+    int LoadObjects(Game& game, const fwini& objectFile, int roomCount,
+                    const std::string& fileName);
+    // Places one object by its description name; with an anchor the description's placement
+    // for it replaces the placement's matrix. Descriptions neither troop nor destroyable, and
+    // unknown names, place nothing.
+    void PlaceObject(Game& game, const std::string& descName, Location4D& placement,
+                     const ZelAnchor* anchor, int targetId);
+    void PlaceTroop(Game& game, TroopDesc& desc, const Location4D& placement, int targetId);
+    void PlaceDestroyable(Game& game, DestroyableDesc& desc, const Location4D& placement,
+                          int targetId);
 
 private:
     void Build(std::istream& levelFile, Game* game, const std::string& fileName);
