@@ -9,7 +9,7 @@
 #include "frame/EventList.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
-#include "frame/KeyTable.h"
+#include "frame/InputController.h"
 #include "frame/Renderer.h"
 #include "ui/DisplayManager.h"
 #include "world/BlockReader.h"
@@ -19,9 +19,9 @@
 Game::Game() {
     realTimeQueue_.SetOwner(this);
     gameTimeQueue_.SetOwner(this);
-    keyTable_ = std::make_unique<KeyTable>();
     prefs_.SetMissingFileDefaults();
     prefs_.Load("Preferences.ini");
+    keyTable_ = std::make_unique<InputController>(*this);
     aiHost_ = std::make_unique<AIHost>();
     aiHost_->Load(prefs_.dll, this);
 }

@@ -57,6 +57,7 @@ public:
     void DestroyRenderer();
     Renderer* GetRenderer() const { return renderer_.load(); }
 
+    Game* GetGame() const { return game_; }
     void SetInput(KeyTable* input) { input_ = input; }
     void SetCamera(ViewCamera* camera) { camera_ = camera; }
     ViewCamera* GetCamera() const { return camera_; }

@@ -2,8 +2,10 @@
 
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
+#include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/Renderer.h"
+#include "platform/Clock.h"
 
 MousePointer::MousePointer(GameWindow* window, bool mouseLook)
     : window_(window), mode_(mouseLook ? kMouseLook : kHudCursor) {
@@ -12,10 +14,14 @@ MousePointer::MousePointer(GameWindow* window, bool mouseLook)
 }
 
 void MousePointer::OnMove(float x, float y) {
-    if (mode_ == kMouseLook)
+    if (mode_ != kMouseLook) {
+        x_ = x;
+        y_ = y;
         return;
-    x_ = x;
-    y_ = y;
+    }
+    if (x == x_ && y == y_)
+        return;
+    Recentre();
 }
 
 void MousePointer::Click() {}
@@ -36,14 +42,17 @@ void MousePointer::Draw(Renderer& renderer) const {
 
 void MousePointer::SetMode(int mode) {
     mode_ = mode;
-    if (mode == kMouseLook) {
-        x_ = 0.5f;
-        y_ = 0.5f;
-        if (window_ != nullptr)
-            window_->SetCursorPosition(0.5f, 0.5f);
-    }
+    if (mode == kMouseLook)
+        Recentre();
 }
 
 void MousePointer::NextMode() {
     SetMode(mode_ == kMouseLook ? kFree : mode_ + 1);
+}
+
+void MousePointer::Recentre() {
+    x_ = 0.5f;
+    y_ = 0.5f;
+    if (window_ != nullptr)
+        window_->SetCursorPosition(0.5f, 0.5f);
 }
