@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actors/AIHost.h"
+#include "actors/ViewCamera.h"
 #include "core/InputFile.h"
 #include "core/Vertex4.h"
 #include "frame/Event.h"
@@ -32,6 +33,8 @@ Game::~Game() {
         levelLoadThread_.join();
     if (gameThread_.joinable())
         gameThread_.join();
+    delete camera_;
+    camera_ = nullptr;
     FreeLevel();
     for (auto& [name, room] : roomFiles_)
         delete room;

@@ -111,12 +111,6 @@ int Game::LoadLevel() {
     }
 }
 
-void Game::SetupCamera() {
-    if (window_) {
-        window_->SetInput(keyTable_.get());
-    }
-}
-
 void Game::FreeLevel() {
     Level* old = nullptr;
     {
