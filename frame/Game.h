@@ -22,6 +22,7 @@
 #include "frame/Preferences.h"
 
 class AIHost;
+class Character;
 class DisplayManager;
 class EventList;
 class GameRunner;
@@ -30,6 +31,7 @@ class KeyTable;
 class Level;
 class Location4D;
 class ObjDesc;
+class Room;
 class SoundManager;
 class SpeechRecognizer;
 class TextToSpeech;
@@ -138,6 +140,8 @@ public:
     Location4D* GetViewLocation() const { return viewLocation_; }
     void SetViewLocation(Location4D* location) { viewLocation_ = location; }
     HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
+    // Replaces the first-person weapon, which the Game owns; the old one is deleted.
+    void SetFirstPersonWeapon(HeldWeapon* weapon);
 
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
@@ -161,9 +165,32 @@ public:
     // --- Registries (under the Game lock) ----------------------------------------------------
 
     std::recursive_mutex& Lock() { return lock_; }
+    // Registers the object under the next id (ids start at 1 and are never reused), lists it as
+    // a troop (type 31) and as targeted (target id not 0), sets its id and puts it in the room.
+    // Returns the id.
+    int32_t AddObject(Room* room, WorldObject* object);
+    // Takes the registered object out of its room and the registries and deletes it; false
+    // when no object has the id.
+    bool RemoveObject(int32_t id);
+    // RemoveObject of the object's id, only while its pool block is in use and the registry
+    // maps its id; the caller must not use the object after a successful call.
+    bool RemoveObjectByPointer(WorldObject* object);
     WorldObject* FindObject(int32_t id);
+    // Walks the troops in order, counting those other than the player of the team (every one
+    // for team -1) and squad; the one at which the count reaches n, or null. For n <= 0 the
+    // first troop, whatever it is.
+    Character* FindTeammate(int32_t team, int32_t side, int32_t n);
+    // Advances the cycled troop index; back to 0 past the end.
     void NextTroop();
     int32_t GetCycledTroopIndex() const { return cycledTroop_; }
+    // The troop at the cycled index, or null.
+    WorldObject* GetCycledTroop();
+    std::size_t GetObjectCount();
+    // Copies of the troop list and the targeted objects (under the Game lock).
+    std::vector<WorldObject*> GetTroops();
+    std::vector<WorldObject*> GetTargetedObjects();
+    // The id the next registered object gets.
+    static int32_t PeekNextObjectId();
     // Appends a texture to the texture list, which owns it until the Game is destroyed; the new
     // count.
     int RegisterTexture(Texture* texture);

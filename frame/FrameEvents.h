@@ -1,0 +1,121 @@
+#pragma once
+// Events of the game frame: the visibility pass, screenshots, state changes of the frame loop,
+// mouse clicks, AI callbacks and node deletions, speech and sounds.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Vertex2.h"
+#include "frame/Event.h"
+
+class GameRunner;
+class MousePointer;
+class Sound;
+class WaitEvent;
+
+// Runs the visibility pass and posts its successor 500 ms later on the game-time queue.
+class VisibilityCheckEvent : public Event {
+public:
+    static constexpr int32_t kInterval = 500;
+
+    VisibilityCheckEvent() = default;
+    void Execute() override;
+};
+
+// Writes the whole viewport as "ZelScr<n>.tga" in the working directory, n counting the
+// screenshots of the run from 1. A file that cannot be written is reported on the HUD.
+class ScreenshotEvent : public Event {
+public:
+    ScreenshotEvent() = default;
+    void Execute() override;
+
+    // The file name of the next screenshot; advances the count.
+    static std::string NextFileName();
+    // Restarts the count (tests).
+    static void ResetCount();
+};
+
+// Sets the state of the frame loop on the game thread.
+class RunStateEvent : public Event {
+public:
+    RunStateEvent(GameRunner* runner, int32_t state) : runner_(runner), state_(state) {}
+    void Execute() override;
+
+    int32_t GetState() const { return state_; }
+
+private:
+    GameRunner* runner_;
+    int32_t state_;
+};
+
+// Hands a mouse click (0..1 of the window, y up) to the HUD.
+class MouseClickEvent : public Event {
+public:
+    MouseClickEvent(MousePointer* pointer, const Vertex2& position)
+        : pointer_(pointer), position_(position) {}
+    void Execute() override;
+
+    const Vertex2& GetPosition() const { return position_; }
+
+private:
+    MousePointer* pointer_;
+    Vertex2 position_;
+};
+
+// A timed callback the AI library asked for: function(argument, due time) on the game thread.
+class CallbackEvent : public Event {
+public:
+    using Function = void (*)(void* argument, int32_t time);
+
+    CallbackEvent(Function function, void* argument) : function_(function), argument_(argument) {}
+    void Execute() override;
+
+private:
+    Function function_;
+    void* argument_;
+};
+
+// Erases the queued nav-node deletions and signals the AI's wait handle.
+class DeleteNodesEvent : public Event {
+public:
+    explicit DeleteNodesEvent(std::shared_ptr<WaitEvent> waitHandle)
+        : waitHandle_(std::move(waitHandle)) {}
+    void Execute() override;
+
+    const std::shared_ptr<WaitEvent>& GetWaitHandle() const { return waitHandle_; }
+
+private:
+    std::shared_ptr<WaitEvent> waitHandle_;
+};
+
+// Speaks a text through text-to-speech (type 38).
+class SpeakTextEvent : public Event {
+public:
+    static constexpr int kType = 38;
+    // Longest text read back from a stream, in bytes.
+    static constexpr std::size_t kMaxText = 4096;
+
+    explicit SpeakTextEvent(std::string text) : text_(std::move(text)) {}
+    // Stream constructor: due time, then the text's bytes up to a 0 byte.
+    explicit SpeakTextEvent(BlockReader& reader);
+
+    int GetType() const override { return kType; }
+    void Write(std::ostream& out) const override;
+    void Execute() override;
+
+    const std::string& GetText() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Plays a sound once and gives up the event's hold on it.
+class PlaySoundEvent : public Event {
+public:
+    // The caller has raised the sound's reference count for this event.
+    explicit PlaySoundEvent(Sound* sound) : sound_(sound) {}
+    void Execute() override;
+
+private:
+    Sound* sound_;
+};
