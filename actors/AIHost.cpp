@@ -2,12 +2,13 @@
 
 #include <exception>
 
+#include "core/CAICommands.h"
 #include "core/CAIMessage.h"
+#include "core/WaitEvent.h"
 #include "frame/Game.h"
 
 bool AIHost::Load(const std::string& libraryName, Game* game) {
     game_ = game;
-    callbacks_ = MakeGameCallbackTable();
     if (!library_.Open(libraryName))
         return false;
     auto init = reinterpret_cast<InitAIFunction>(library_.Symbol("InitAI"));
@@ -36,6 +37,10 @@ bool AIHost::Load(const std::string& libraryName, Game* game) {
 void AIHost::Send(CAIMessage* message) {
     if (message == nullptr)
         return;
+    if (sink_) {
+        sink_(std::unique_ptr<CAIMessage>(message));
+        return;
+    }
     if (receive_ == nullptr) {
         delete message;
         return;
@@ -49,4 +54,36 @@ void AIHost::Close() {
     close_ = nullptr;
     if (close != nullptr && aiHandle_ != 0)
         close(aiHandle_, 0);
+}
+
+void AIHost::SetMessageSink(MessageSink sink) {
+    sink_ = std::move(sink);
+}
+
+long AIHost::ReceiveCommand(CAIMessage* command) {
+    std::unique_ptr<CAIMessage> owned(command);
+    if (owned && game_ != nullptr && owned->GetType() == NPC_ABORT_GAME)
+        game_->SetFatalError(static_cast<const CAIAbortGameCmd&>(*owned).GetText());
+    return 0;
+}
+
+void AIHost::QueueNodeDeletion(Room* room, NavNodeIter position) {
+    std::lock_guard<std::mutex> hold(deletionLock_);
+    pendingDeletions_.push_back(PendingNodeDeletion{room, position});
+    ++pendingCount_;
+}
+
+void AIHost::FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent) {
+    {
+        std::lock_guard<std::mutex> hold(deletionLock_);
+        pendingDeletions_.clear();
+        pendingCount_ = 0;
+    }
+    if (waitEvent)
+        waitEvent->Set();
+}
+
+int AIHost::PendingDeletionCount() const {
+    std::lock_guard<std::mutex> hold(deletionLock_);
+    return pendingCount_;
 }

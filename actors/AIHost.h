@@ -1,17 +1,49 @@
 #pragma once
 // The game's side of the link to the AI library: loads the library named by the DLL preference,
-// binds its three entry points, hands it every game-to-AI message and closes it at the end.
+// binds its three entry points, hands it every game-to-AI message, turns every command the
+// library sends back into a timed event on the game-time queue, keeps the queue of nav-node
+// deletions that the library asks for, and closes the library at the end.
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/GameCallbackTable.h"
+#include "core/NavNode.h"
 #include "platform/DynamicLibrary.h"
 
+class CAICreateCmd;
 class CAIMessage;
+class CAIMoveCmd;
+class CAIRallyCmd;
+class CAICallbackRequest;
+class CAIShootCmd;
+class CAIStanceCmd;
+class CAITalkCmd;
 class Game;
+class Room;
+class WaitEvent;
+
+// The game's callbacks as the library receives them.
+GameCallbackTable MakeGameCallbackTable();
+
+// One nav node that the library asked to delete, not yet erased.
+struct PendingNodeDeletion {
+    Room* room = nullptr;
+    NavNodeIter position;
+};
 
 class AIHost {
 public:
+    // Deletions queued before the game asks the library for leave to erase them.
+    static constexpr int kDeletionBatchSize = 50;
+
+    // Test seam: while a sink is set, Send hands every message to it instead of the library
+    // (the sink owns it) and the host counts as bound.
+    using MessageSink = std::function<void(std::unique_ptr<CAIMessage>)>;
+
     AIHost() = default;
     AIHost(const AIHost&) = delete;
     AIHost& operator=(const AIHost&) = delete;
@@ -21,13 +53,19 @@ public:
     // throws) means no AI: nothing is bound and every message is deleted unsent.
     bool Load(const std::string& libraryName, Game* game);
 
-    // Hands the message to the library, which owns it from then on; without a bound library
-    // the message is deleted.
+    // Hands the message to the library (or the sink), which owns it from then on; without
+    // either the message is deleted. Runs on the thread that made the message.
     void Send(CAIMessage* message);
     // Calls CloseAI once, when bound; afterwards no message reaches the library.
     void Close();
 
-    bool IsBound() const { return receive_ != nullptr; }
+    // Replaces the library as the receiver of Send; an empty sink removes it.
+    void SetMessageSink(MessageSink sink);
+    // Sets the game without loading a library (tests, or a run without AI).
+    void SetGame(Game* game) { game_ = game; }
+
+    // True when messages reach a receiver: the library's ReceiveMessage or a sink.
+    bool IsBound() const { return receive_ != nullptr || static_cast<bool>(sink_); }
     uintptr_t GetAIHandle() const { return aiHandle_; }
     Game* GetGame() const { return game_; }
     const GameCallbackTable& Callbacks() const { return callbacks_; }
@@ -35,15 +73,50 @@ public:
     uintptr_t HostValue() const { return reinterpret_cast<uintptr_t>(this); }
     static AIHost* FromHostValue(uintptr_t host) { return reinterpret_cast<AIHost*>(host); }
 
+    // --- Command intake (any thread) ---------------------------------------------------------
+
+    // Turns a command into its timed event on the game-time queue and deletes it; kinds the
+    // game does not handle are only deleted. Always 0.
+    long ReceiveCommand(CAIMessage* command);
+
+    // --- Nav-node deletions ------------------------------------------------------------------
+
+    // Queues the node at that position of the room's nav net; at exactly the batch size the
+    // library is sent NPC_DELETE_NODES (on the calling thread).
+    void QueueNodeDeletion(Room* room, NavNodeIter position);
+    // Game thread: erases every queued node, empties the queue and signals the event that the
+    // library's AI thread waits on (also when the queue was empty).
+    void FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent);
+    int PendingDeletionCount() const;
+    // Called by the nav-node editor after each edit; nothing to do.
+    void NotifyNodesEdited() {}
+
 private:
+    void OnMoveCommand(const CAIMoveCmd& command);
+    void OnShootCommand(const CAIShootCmd& command);
+    void OnStanceCommand(const CAIStanceCmd& command);
+    void OnIgnoredCommand(int32_t npcId);
+    void OnRallyCommand(const CAIRallyCmd& command);
+    void OnRequestCallback(const CAICallbackRequest& request);
+    void OnCreateCommand(const CAICreateCmd& command);
+    void OnTalkCommand(const CAITalkCmd& command);
+    void OnDeleteNodesCommand(const CAIMessage& command);
+    // The game clock of now (0 without a game or window).
+    int32_t Now() const;
+
     Game* game_ = nullptr;
     platform::DynamicLibrary library_;
     InitAIFunction init_ = nullptr;
     CloseAIFunction close_ = nullptr;
     ReceiveMessageFunction receive_ = nullptr;
     uintptr_t aiHandle_ = 0;
-    GameCallbackTable callbacks_{};
-};
+    GameCallbackTable callbacks_ = MakeGameCallbackTable();
+    MessageSink sink_;
 
-// The game's callbacks as the library receives them.
-GameCallbackTable MakeGameCallbackTable();
+    // Game time at which the sampled-speech channel is free again.
+    int32_t speechFreeTime_ = 0;
+
+    mutable std::mutex deletionLock_;
+    std::list<PendingNodeDeletion> pendingDeletions_;
+    int pendingCount_ = 0;
+};

@@ -21,17 +21,16 @@ Game* GameOf(uintptr_t host) {
 }
 
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
-    if (command == nullptr)
+    AIHost* aiHost = AIHost::FromHostValue(host);
+    if (aiHost == nullptr) {
+        delete command;
         return 0;
-    try {
-        Game* game = GameOf(host);
-        if (game != nullptr && command->GetType() == NPC_ABORT_GAME) {
-            game->SetFatalError(static_cast<const CAIAbortGameCmd*>(command)->GetText());
-        }
-    } catch (...) {
     }
-    delete command;
-    return 0;
+    try {
+        return aiHost->ReceiveCommand(command);
+    } catch (...) {
+        return 0;
+    }
 }
 
 GameObjInfo* GetCharacterInfo(uintptr_t, int32_t) {

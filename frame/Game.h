@@ -97,6 +97,16 @@ public:
     void SetupCamera();
     // Frees the current level; none afterwards.
     void FreeLevel();
+    // Makes the player's character at the room's camera from the default roster entry and
+    // posts its addition to the room at the current game time.
+    void CreateDefaultPlayer(Room& room);
+    // Every 500 ms of play and at the end of the load: doors open near living characters, each
+    // pair of living characters of different teams is tested for line of sight once, and the
+    // AI library hears of every change; the sound listener follows the view.
+    void VisibilityPass(int32_t time);
+    // Line of sight from the observer to the centre of the target's box; updates both seen
+    // sets (the target's only while it is a living character) and reports each change.
+    void CheckVisibility(Character& observer, WorldObject& target, int32_t time);
 
     // --- Preferences -------------------------------------------------------------------------
 

@@ -1,0 +1,23 @@
+#pragma once
+// Roster files "Roster1.ini" and "Roster2.ini": one section per character name with its
+// attributes and the description file of its model ("Type").
+#include <string>
+
+class CharacterState;
+
+namespace roster {
+
+// The roster name of the player's own character when the game makes it itself.
+inline constexpr const char* kDefaultPlayerName = "Dana Kessler";
+// Files searched, first to last; "%d" is 1, then 2.
+inline constexpr const char* kFilePattern = "Roster%d.ini";
+inline constexpr int kFileCount = 2;
+// The model description of a present section without a "Type" key.
+inline constexpr const char* kDefaultType = "VXA_NCO.ROF";
+
+}  // namespace roster
+
+// Fills the state from the first roster file whose section of that name has a non-zero
+// "Accuracy" (a missing file is skipped). False, with the state untouched, when no file has it.
+// Throws ZelError when a file is present but cannot be read.
+bool ReadRosterEntry(const std::string& name, CharacterState& state);
