@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "actors/WorldObject.h"
+#include "core/Matrix.h"
 
 class LaserDesc;
 
@@ -49,8 +50,21 @@ public:
     void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override;
     // Hands the damage to the other object (never the owner) and removes the bolt.
     void OnHitObject(Game& game, WorldObject* other, int32_t time) override;
-    // Scatters the shards of the description's impact at the point (none for "None").
+    // Scatters the shards of the description's impact at the point (none for "None"); a bolt
+    // leaves at most one impact.
     void SpawnImpact(Game& game, const Vertex3& point, int32_t time);
 
     LaserDesc& GetLaserDesc() const;
+
+    // The bolt's frame after a bounce: x = -unit(old x new velocity), y = -unit(new velocity),
+    // z = x cross y; a bolt sent straight back keeps its old x axis.
+    static Matrix FlightFrame(const Matrix& old, const Vertex3& oldVelocity,
+                              const Vertex3& newVelocity);
+
+private:
+    // Ends at a wall with no bounce left: the impact, then the bolt stops and is removed.
+    void End(Game& game, int32_t time);
+    void PostRemoval(Game& game, int32_t time);
+
+    bool impactSpawned_ = false;
 };

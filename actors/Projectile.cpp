@@ -1,0 +1,314 @@
+#include "actors/Projectile.h"
+
+#include <cmath>
+
+#include "actors/Character.h"
+#include "actors/DoorState.h"
+#include "actors/HitEvent.h"
+#include "actors/ImpactDesc.h"
+#include "actors/LaserDesc.h"
+#include "actors/ObjectMotionEvents.h"
+#include "core/BBox.h"
+#include "core/ZelError.h"
+#include "frame/Game.h"
+#include "frame/ObjectEvents.h"
+#include "frame/Renderer.h"
+#include "world/CollisionHit.h"
+#include "world/Level.h"
+#include "world/MeshFace.h"
+#include "world/Portal.h"
+#include "world/PortalLink.h"
+#include "world/Room.h"
+#include "world/TriMesh.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+// A contact nearer than this many milliseconds of travel is handled at once.
+constexpr float kImmediateTravelMs = 0.4f;
+
+// Whole milliseconds of travel over the distance at the speed; 0 when the contact is nearer
+// than kImmediateTravelMs of travel.
+int32_t TravelDelay(float distance, float speed) {
+    if (speed <= 0.0f || distance < kImmediateTravelMs * speed) {
+        return 0;
+    }
+    return static_cast<int32_t>(distance / speed);
+}
+
+// The face normal of the hit triangle of a leaf mesh; (0, 0, 1) for anything else.
+Vertex3 HitTriangleNormal(const Drawable* drawable, int triangle) {
+    const auto* mesh = dynamic_cast<const TriMesh*>(drawable);
+    if (mesh == nullptr || triangle < 0 || triangle >= mesh->GetTriangleCount()) {
+        return {0.0f, 0.0f, 1.0f};
+    }
+    return MeshFace(*mesh, triangle).Normal();
+}
+
+// The nearest thing the bolt's path meets.
+struct PathHit {
+    float distance = CollisionHit::kNoContact;
+    Vertex3 point;
+    Vertex3 normal;
+    const Drawable* drawable = nullptr;
+    int triangle = -1;
+    WorldObject* object = nullptr;
+};
+
+// The room's geometry.
+void FindWallHit(const Room& room, int32_t now, const Vertex3& from, const Vertex3& to,
+                 PathHit& nearest) {
+    const Drawable* geometry =
+        room.GetZelRoom() != nullptr ? room.GetZelRoom()->GetObjectList() : nullptr;
+    Vertex3 point;
+    const Drawable* leaf = nullptr;
+    int triangle = -1;
+    if (geometry == nullptr ||
+        !geometry->NearestSegmentHit(now, from, to, &point, &leaf, &triangle)) {
+        return;
+    }
+    nearest.distance = from.Distance(point);
+    nearest.point = point;
+    nearest.normal = HitTriangleNormal(leaf, triangle);
+    nearest.drawable = leaf;
+    nearest.triangle = triangle;
+}
+
+// The door of a portal that the path's box touches, at its pose; a door behind a nearer wall
+// is not hit.
+void FindDoorHit(const Room& room, int32_t now, const Vertex3& from, const Vertex3& to,
+                 float padding, PathHit& nearest) {
+    BBox path(from, to);
+    path.min -= Vertex3(padding, padding, padding);
+    path.max += Vertex3(padding, padding, padding);
+    const int portalId = room.PortalTouchingBox(path);
+    const PortalLink* link = portalId != 0 ? room.FindPortalLink(portalId) : nullptr;
+    if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr) {
+        return;
+    }
+    const DoorState& door = *link->GetDoor();
+    const Matrix pose = door.GetPose(*link->GetPortal(), link->GetDoorFlip());
+    Vertex3 point;
+    Vertex3 normal;
+    if (!door.SegmentHit(now, from, to, pose, &point, &normal)) {
+        return;
+    }
+    const float distance = from.Distance(point);
+    if (distance < nearest.distance) {
+        nearest = PathHit{distance, point, normal, nullptr, -1, nullptr};
+    }
+}
+
+// The team of the bolt's owner; nullopt when the owner is gone or is no character.
+bool OwnerTeam(Game& game, int32_t ownerId, int32_t& team) {
+    WorldObject* owner = game.FindObject(ownerId);
+    if (owner == nullptr || owner->GetType() != Character::kType) {
+        return false;
+    }
+    team = static_cast<Character*>(owner)->GetState().GetTeam();
+    return true;
+}
+
+// The nearest object of the room on the path, never the bolt itself, its owner or a character
+// of the owner's team.
+void FindObjectHit(Game& game, const Room& room, const WorldObject& bolt, int32_t ownerId,
+                   int32_t now, const Vertex3& from, const Vertex3& to, PathHit& nearest) {
+    int32_t ownerTeam = 0;
+    const bool ownerHasTeam = OwnerTeam(game, ownerId, ownerTeam);
+    for (WorldObject* object : room.Objects()) {
+        if (object == &bolt || object->GetId() == ownerId) {
+            continue;
+        }
+        if (object->GetType() == Character::kType) {
+            const auto* character = static_cast<const Character*>(object);
+            if (ownerHasTeam && character->GetState().GetTeam() == ownerTeam) {
+                continue;
+            }
+            BBox box;
+            object->GetBoundingBox(box, now);
+            const float distance = from.Distance(box.min);
+            if (distance < nearest.distance && box.ClipSegment(from, to)) {
+                nearest =
+                    PathHit{distance,  object->GetLocation().GetPositionAt(now) + Vertex3(0, 0, 3),
+                            Vertex3(), nullptr,
+                            -1,        object};
+            }
+            continue;
+        }
+        const Matrix toObject = object->GetLocation().GetMatrixAt(now).RigidInverse();
+        Vertex3 point;
+        Vertex3 normal;
+        if (object->HitSegmentTransformed(now, from, to, toObject, &point, &normal)) {
+            const float distance = from.Distance(point);
+            if (distance < nearest.distance) {
+                nearest = PathHit{distance, point, normal, nullptr, -1, object};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// --- Projectile --------------------------------------------------------------------------------
+
+Projectile::Projectile(ObjDesc* desc, const Location4D& location, int32_t birthTime,
+                       int32_t ownerId, int32_t damage, int32_t bounces)
+    : WorldObject(desc, location, birthTime, 0),
+      damage_(damage),
+      bouncesLeft_(bounces),
+      birthTime_(birthTime),
+      ownerId_(ownerId) {}
+
+void Projectile::Draw(Renderer& renderer, int flags) {
+    if (description_ == nullptr) {
+        return;
+    }
+    const int32_t now = renderer.GetFrameTime();
+    const Matrix placement = location_.GetMatrixAt(now);
+    renderer.SetFrameTime(now - birthTime_);
+    description_->Draw(renderer, placement, flags);
+    renderer.SetFrameTime(now);
+}
+
+// --- LaserBolt ---------------------------------------------------------------------------------
+
+LaserBolt::LaserBolt(LaserDesc* desc, const Location4D& location, int32_t birthTime,
+                     int32_t ownerId)
+    : Projectile(desc, location, birthTime, ownerId, desc->GetDamage(), desc->GetBounceCount()) {}
+
+LaserDesc& LaserBolt::GetLaserDesc() const {
+    return *static_cast<LaserDesc*>(description_);
+}
+
+bool LaserBolt::Update(Game& game, int32_t now) {
+    Level* level = game.GetLevel();
+    Room* room = level != nullptr ? level->GetRoom(location_.GetRoomID()) : nullptr;
+    if (room == nullptr) {
+        return true;
+    }
+    const Vertex3 from = location_.GetPositionAt(now);
+    const Vertex3 to = location_.GetPositionAt(now + GetLaserDesc().GetLifeTime());
+    const float speed = location_.GetVelocity().Length();
+
+    Vertex3 crossing;
+    if (const int portal = room->PortalCrossed(from, to, &crossing); portal != 0) {
+        auto* event = MakeEvent<PortalCrossingEvent>(this, location_.GetRoomID(), portal, crossing);
+        event->SetOwner(&game);
+        game.GameTimeQueue().Post(now + TravelDelay(from.Distance(crossing), speed), event);
+    }
+
+    PathHit nearest;
+    FindWallHit(*room, now, from, to, nearest);
+    FindDoorHit(*room, now, from, to, GetWidth(), nearest);
+    if (damage_ != 0) {
+        FindObjectHit(game, *room, *this, ownerId_, now, from, to, nearest);
+    }
+
+    if (nearest.object != nullptr) {
+        auto* event = MakeEvent<HitEvent>(this, nearest.object, nearest.point);
+        event->SetOwner(&game);
+        const int32_t delay =
+            speed > 0.0f ? static_cast<int32_t>(from.Distance(nearest.point) / speed) : 0;
+        game.GameTimeQueue().Post(now + delay, event);
+    } else if (nearest.distance < CollisionHit::kNoContact) {
+        CollisionHit hit;
+        hit.drawable = nearest.drawable;
+        hit.triangle = nearest.triangle;
+        hit.position = nearest.point;
+        hit.contact = nearest.point;
+        hit.normal = nearest.normal;
+        hit.distance = nearest.distance;
+        const int32_t delay = TravelDelay(nearest.distance, speed);
+        if (delay > 0) {
+            auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
+            event->SetOwner(&game);
+            game.GameTimeQueue().Post(now + delay, event);
+        } else if (!(from == to)) {
+            auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
+            event->SetOwner(&game);
+            event->CheckAt(game, now);
+            delete event;
+        }
+    }
+    return true;
+}
+
+void LaserBolt::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
+    if (bouncesLeft_ <= 0) {
+        End(game, time);
+        return;
+    }
+    --bouncesLeft_;
+    // The ricochet sound plays here once the game has a sound manager.
+
+    location_.Update(time);
+    const Vertex3 n = hit.normal;
+    location_.SetPosition(hit.contact + n * 0.001f, time);
+
+    const Vertex3 oldVelocity = location_.velocity;
+    const Vertex3 newVelocity = oldVelocity - n * (2.0f * oldVelocity.Dot(n));
+    location_.velocity = newVelocity;
+    location_.SetMatrix(FlightFrame(location_.GetMatrix(), oldVelocity, newVelocity), time);
+    location_.acceleration = location_.acceleration - n * n.Dot(location_.acceleration);
+
+    Update(game, time);
+}
+
+void LaserBolt::OnHitObject(Game& game, WorldObject* other, int32_t time) {
+    if (other->GetId() == ownerId_) {
+        return;
+    }
+    other->TakeHit(game, damage_, other, time, ownerId_);
+    PostRemoval(game, time);
+}
+
+void LaserBolt::SpawnImpact(Game& game, const Vertex3& point, int32_t time) {
+    if (impactSpawned_) {
+        return;
+    }
+    impactSpawned_ = true;
+    const LaserDesc& desc = GetLaserDesc();
+    if (!desc.HasImpact()) {
+        return;
+    }
+    ObjDesc* impact = nullptr;
+    try {
+        impact = game.GetDescription(desc.GetImpactFile());
+    } catch (const ZelError&) {
+        return;  // a missing impact description spawns nothing
+    }
+    if (impact != nullptr && impact->GetType() == kDescImpact) {
+        static_cast<ImpactDesc*>(impact)->SpawnShards(game, location_.GetRoomID(), point, time);
+    }
+}
+
+void LaserBolt::End(Game& game, int32_t time) {
+    SpawnImpact(game, location_.GetPositionAt(time), time);
+    // The bolt stops at the wall and leaves the game through its removal event, so that no
+    // caller up the stack (an add-object event, a crossing) is left holding a freed object.
+    location_.Update(time);
+    location_.velocity = Vertex3();
+    location_.acceleration = Vertex3();
+    PostRemoval(game, time);
+}
+
+void LaserBolt::PostRemoval(Game& game, int32_t time) {
+    auto* event = MakeEvent<RemoveObjectEvent>(this);
+    event->SetOwner(&game);
+    game.GameTimeQueue().Post(time, event);
+}
+
+Matrix LaserBolt::FlightFrame(const Matrix& old, const Vertex3& oldVelocity,
+                              const Vertex3& newVelocity) {
+    const Vertex3 back = newVelocity.Normalize() * -1.0f;
+    Vertex3 side = oldVelocity.Cross(newVelocity) * -1.0f;
+    if (side.LengthSquared() < 1e-12f) {
+        // Straight back: keep the old side axis, made square to the new flight.
+        side = old.GetXAxis() - back * back.Dot(old.GetXAxis());
+        if (side.LengthSquared() < 1e-12f) {
+            side = back.Cross(std::fabs(back.z) < 0.86f ? Vertex3(0, 0, 1) : Vertex3(0, 1, 0));
+        }
+    }
+    side = side.Normalize();
+    return Matrix(side, back, side.Cross(back), old.GetTranslation());
+}
