@@ -55,8 +55,7 @@ std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::
     objects.SetExtension("LOB");
     InputFile objectFile(objects);
     const fwini objectIni(objectFile);
-    // The objects the file places (troops, destroyables) enter with the world objects.
-    (void)objectIni;
+    level->LoadObjects(*game, objectIni, level->GetRoomCount(), objects);
     return level;
 }
 
