@@ -8,6 +8,7 @@
 #include "core/Vertex2.h"
 #include "frame/Event.h"
 
+class Game;
 class GameRunner;
 class MousePointer;
 class Sound;
@@ -40,6 +41,10 @@ class RunStateEvent : public Event {
 public:
     RunStateEvent(GameRunner* runner, int32_t state) : runner_(runner), state_(state) {}
     void Execute() override;
+
+    // Only while the game's level is loaded: posts the state change for the runner on the
+    // real-time queue at the time.
+    static void PostStateChange(Game& game, GameRunner* runner, int32_t state, int32_t time);
 
     int32_t GetState() const { return state_; }
 

@@ -35,6 +35,7 @@ Game::~Game() {
         gameThread_.join();
     delete camera_;
     camera_ = nullptr;
+    ClearObjects();
     FreeLevel();
     for (auto& [name, room] : roomFiles_)
         delete room;
@@ -84,19 +85,6 @@ void Game::SetRecorder(std::unique_ptr<EventList> recorder) {
 
 std::unique_ptr<EventList> Game::TakeRecorder() {
     return std::move(recorder_);
-}
-
-WorldObject* Game::FindObject(int32_t id) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    auto found = objects_.find(id);
-    return found != objects_.end() ? found->second : nullptr;
-}
-
-void Game::NextTroop() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    ++cycledTroop_;
-    if (troops_.empty() || cycledTroop_ >= static_cast<int32_t>(troops_.size()))
-        cycledTroop_ = 0;
 }
 
 int Game::RegisterTexture(Texture* texture) {

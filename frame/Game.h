@@ -201,6 +201,9 @@ public:
     std::vector<WorldObject*> GetTargetedObjects();
     // The id the next registered object gets.
     static int32_t PeekNextObjectId();
+    // Deletes every registered object and forgets the player, its view location and its
+    // first-person weapon (end of the run).
+    void ClearObjects();
     // Appends a texture to the texture list, which owns it until the Game is destroyed; the new
     // count.
     int RegisterTexture(Texture* texture);
@@ -222,6 +225,10 @@ protected:
 
 private:
     friend class GameRunner;
+    // Takes the object out of the level's room that lists it.
+    void TakeOutOfRoom(WorldObject* object);
+    // Forgets the player (view location, first-person weapon) when the object is the player's.
+    void ForgetPlayer(const WorldObject* object);
     void RunThreadServices();
     void TearDownThreadServices();
     // Tells the AI library that the run ends (time toggle, then mission end); once.

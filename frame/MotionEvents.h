@@ -102,7 +102,8 @@ public:
     static constexpr int32_t kUpdateDelay = 10;
 
     AddVelocityEvent() = default;
-    AddVelocityEvent(int32_t objectId, const Vertex3& vector) : ObjectVectorEvent(objectId, vector) {}
+    AddVelocityEvent(int32_t objectId, const Vertex3& vector)
+        : ObjectVectorEvent(objectId, vector) {}
     explicit AddVelocityEvent(BlockReader& reader) : ObjectVectorEvent(reader) {}
 
     int GetType() const override { return kType; }
@@ -116,7 +117,8 @@ public:
     static constexpr int32_t kUpdateDelay = 250;
 
     SetVelocityEvent() = default;
-    SetVelocityEvent(int32_t objectId, const Vertex3& vector) : ObjectVectorEvent(objectId, vector) {}
+    SetVelocityEvent(int32_t objectId, const Vertex3& vector)
+        : ObjectVectorEvent(objectId, vector) {}
     explicit SetVelocityEvent(BlockReader& reader) : ObjectVectorEvent(reader) {}
 
     int GetType() const override { return kType; }
@@ -128,7 +130,8 @@ class InertMotionEvent : public ObjectVectorEvent {
 public:
     static constexpr int kType = 11;
 
-    InertMotionEvent(int32_t objectId, const Vertex3& vector) : ObjectVectorEvent(objectId, vector) {}
+    InertMotionEvent(int32_t objectId, const Vertex3& vector)
+        : ObjectVectorEvent(objectId, vector) {}
     explicit InertMotionEvent(BlockReader& reader) : ObjectVectorEvent(reader) {}
 
     int GetType() const override { return kType; }
@@ -219,7 +222,8 @@ private:
 // preference (a negative speed inverts the pitch, not the turn).
 class MouseLookEvent : public Event {
 public:
-    MouseLookEvent(MousePointer* pointer, const Vertex2& delta) : pointer_(pointer), delta_(delta) {}
+    MouseLookEvent(MousePointer* pointer, const Vertex2& delta)
+        : pointer_(pointer), delta_(delta) {}
     void Execute() override;
 
     const Vertex2& GetDelta() const { return delta_; }

@@ -53,8 +53,8 @@ public:
 
 private:
     void Add(Game& game, int32_t time);
-    void Announce(Game& game, int32_t id, int32_t time) const;
-    void MakePlayer(Game& game, int32_t time) const;
+    void Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const;
+    void MakePlayer(Game& game, WorldObject& object) const;
 
     WorldObject* object_;
     Room* room_;

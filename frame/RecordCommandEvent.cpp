@@ -8,6 +8,7 @@
 #include "frame/EventList.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "frame/MotionEvents.h"
 #include "world/BlockReader.h"
 
 namespace {
@@ -56,10 +57,17 @@ void RecordCommandEvent::Execute() {
     }
 }
 
-void RecordCommandEvent::StartRecording(int32_t /*gameTime*/) {
+void RecordCommandEvent::StartRecording(int32_t gameTime) {
     Game& game = *GetOwner();
     std::unique_ptr<EventList> running = game.TakeRecorder();
-    game.SetRecorder(std::make_unique<EventList>());
+    auto recording = std::make_unique<EventList>();
+    // A replay starts from where the view stood when the recording began.
+    if (const Location4D* view = game.GetViewLocation()) {
+        auto* snapshot = MakeEvent<LocationSnapshotEvent>(kViewLocationId, *view);
+        snapshot->SetDueTime(gameTime);
+        recording->Append(snapshot);
+    }
+    game.SetRecorder(std::move(recording));
     // The running recording is saved without an end marker.
     if (running)
         SaveRecording(*running);

@@ -1,6 +1,8 @@
 // The registry of block types: one line per class that a block stream can hold. Every
 // subsystem that owns a block class adds its line here (events, animation, nav nodes).
 #include "frame/EventList.h"
+#include "frame/FrameEvents.h"
+#include "frame/MotionEvents.h"
 #include "frame/RecordCommandEvent.h"
 #include "world/BlockReader.h"
 #include "world/BoneAnim.h"
@@ -54,6 +56,14 @@ const BlockTypeEntry kBlockTypes[] = {
     {kBlockZelAnchor, &MakeBlock<ZelAnchor>},
     {RecordCommandEvent::kType, &MakeBlock<RecordCommandEvent>},
     {kBlockEventList, &MakeBlock<EventList>},
+    {InertMotionEvent::kType, &MakeBlock<InertMotionEvent>},
+    {AddVelocityEvent::kType, &MakeBlock<AddVelocityEvent>},
+    {AddTurnRateEvent::kType, &MakeBlock<AddTurnRateEvent>},
+    {AddPitchRateEvent::kType, &MakeBlock<AddPitchRateEvent>},
+    {LocationSnapshotEvent::kType, &MakeBlock<LocationSnapshotEvent>},
+    {SetObjectVelocityEvent::kType, &MakeBlock<SetObjectVelocityEvent>},
+    {SpeakTextEvent::kType, &MakeBlock<SpeakTextEvent>},
+    {SetVelocityEvent::kType, &MakeBlock<SetVelocityEvent>},
 };
 
 }  // namespace

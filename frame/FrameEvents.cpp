@@ -1,0 +1,140 @@
+#include "frame/FrameEvents.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include "actors/AIHost.h"
+#include "core/OutputFile.h"
+#include "core/Vertex4.h"
+#include "core/WaitEvent.h"
+#include "frame/Game.h"
+#include "frame/GameRunner.h"
+#include "frame/GameWindow.h"
+#include "frame/Renderer.h"
+#include "ui/DisplayManager.h"
+#include "world/BlockReader.h"
+#include "world/Image.h"
+#include "world/TgaFile.h"
+
+// --- VisibilityCheckEvent -------------------------------------------------------------------
+
+void VisibilityCheckEvent::Execute() {
+    Game* game = GetOwner();
+    if (game == nullptr)
+        return;
+    const int32_t time = GetDueTime();
+    game->VisibilityPass(time);
+    game->GameTimeQueue().Post(time + kInterval, MakeEvent<VisibilityCheckEvent>());
+}
+
+// --- ScreenshotEvent ------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<int> screenshotCount{0};
+
+}  // namespace
+
+std::string ScreenshotEvent::NextFileName() {
+    return "ZelScr" + std::to_string(++screenshotCount) + ".tga";
+}
+
+void ScreenshotEvent::ResetCount() {
+    screenshotCount = 0;
+}
+
+void ScreenshotEvent::Execute() {
+    Game* game = GetOwner();
+    GameWindow* window = game != nullptr ? game->GetWindow() : nullptr;
+    Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr;
+    if (renderer == nullptr)
+        return;
+    std::unique_ptr<Image> image = renderer->ReadPixels(0, 0, 0, 0);
+    if (!image)
+        return;
+    const std::string name = NextFileName();
+    try {
+        OutputFile file(name);
+        WriteTga(file, *image);
+        file.close();
+    } catch (const std::exception& error) {
+        // The game goes on; the player learns why there is no picture.
+        game->ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+    }
+}
+
+// --- RunStateEvent --------------------------------------------------------------------------
+
+void RunStateEvent::Execute() {
+    if (runner_ != nullptr)
+        runner_->SetState(static_cast<RunnerState>(state_));
+}
+
+void RunStateEvent::PostStateChange(Game& game, GameRunner* runner, int32_t state, int32_t time) {
+    if (game.GetLevelState() != kLevelLoaded)
+        return;
+    game.RealTimeQueue().Post(time, MakeEvent<RunStateEvent>(runner, state));
+}
+
+// --- MouseClickEvent ------------------------------------------------------------------------
+
+void MouseClickEvent::Execute() {
+    Game* game = GetOwner();
+    if (DisplayManager* display = game != nullptr ? game->GetDisplayManager() : nullptr)
+        display->Click(position_);
+}
+
+// --- CallbackEvent --------------------------------------------------------------------------
+
+void CallbackEvent::Execute() {
+    if (function_ != nullptr)
+        function_(argument_, GetDueTime());
+}
+
+// --- DeleteNodesEvent -----------------------------------------------------------------------
+
+void DeleteNodesEvent::Execute() {
+    Game* game = GetOwner();
+    AIHost* host = game != nullptr ? game->GetAIHost() : nullptr;
+    if (host != nullptr) {
+        host->FlushNodeDeletions(waitHandle_);
+    } else if (waitHandle_) {
+        // Nothing to erase; the AI thread must not wait for ever.
+        waitHandle_->Set();
+    }
+}
+
+// --- SpeakTextEvent -------------------------------------------------------------------------
+
+SpeakTextEvent::SpeakTextEvent(BlockReader& reader) : Event(reader) {
+    for (;;) {
+        char byte = 0;
+        reader.Read(&byte, 1);
+        if (byte == 0)
+            break;
+        if (text_.size() >= kMaxText)
+            reader.Fail("Spoken text longer than " + std::to_string(kMaxText) + " bytes.");
+        text_.push_back(byte);
+    }
+}
+
+void SpeakTextEvent::Write(std::ostream& out) const {
+    blockio::WriteHeader(out, kType, 1);
+    Event::Write(out);
+    // The text ends at its first 0 byte when read back.
+    out.write(text_.c_str(), static_cast<std::streamsize>(text_.size()) + 1);
+}
+
+void SpeakTextEvent::Execute() {
+    // Text-to-speech is not part of this game yet: without it the text is not spoken.
+    Game* game = GetOwner();
+    if (game == nullptr || game->GetTextToSpeech() == nullptr)
+        return;
+}
+
+// --- PlaySoundEvent -------------------------------------------------------------------------
+
+void PlaySoundEvent::Execute() {
+    // Sounds are not part of this game yet: the event never holds one.
+}
