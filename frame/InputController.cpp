@@ -16,7 +16,7 @@ using IC = InputController;
 // The actions of [Assign] in the order they are read, with their built-in defaults.
 constexpr IC::Binding kBindings[] = {
     {"PushToTalk", 57, &IC::PushToTalk, nullptr},
-    {"Trigger", 29, nullptr, &IC::Trigger},
+    {"Trigger", 29, nullptr, &IC::Trigger, true},
     {"Display2D", 15, &IC::ToggleDisplay2D, nullptr},
     {"Forward", 72, &IC::MoveForward, nullptr},
     {"Backward", 80, &IC::MoveBackward, nullptr},
@@ -72,7 +72,8 @@ void InputController::ReadBindings(const fwini* ini) {
         if (binding.keyAction != nullptr) {
             Bind(ini, binding.action, binding.defaultScanCode, binding.keyAction);
         } else {
-            Bind(ini, binding.action, binding.defaultScanCode, binding.gameAction);
+            Bind(ini, binding.action, binding.defaultScanCode, binding.gameAction,
+                 binding.gameActionOnRelease);
         }
     }
 }
@@ -87,12 +88,14 @@ void InputController::Bind(const fwini* ini, const char* action, int defaultScan
 }
 
 void InputController::Bind(const fwini* ini, const char* action, int defaultScanCode,
-                           GameAction handler) {
+                           GameAction handler, bool onRelease) {
     const int scanCode =
         ini != nullptr ? ini->GetInt("Assign", action, defaultScanCode) : defaultScanCode;
-    Bind(scanCode, [this, handler](int32_t /*keyCode*/, GameWindow* window, bool pressed) {
-        Defer(handler, window, pressed);
-    });
+    Bind(scanCode,
+         [this, handler, onRelease](int32_t /*keyCode*/, GameWindow* window, bool pressed) {
+             if (pressed || onRelease)
+                 Defer(handler, window, pressed);
+         });
 }
 
 void InputController::RegisterTypedCommands() {

@@ -27,11 +27,14 @@ public:
     using GameAction = void (InputController::*)(bool pressed, int32_t gameTime);
 
     // One action of [Assign]: its key, its default scan code and its handler (one of the two).
+    // Key actions see presses and releases; game actions are posted for presses, and also for
+    // releases when they ask for them.
     struct Binding {
         const char* action;
         int defaultScanCode;
         KeyAction keyAction;
         GameAction gameAction;
+        bool gameActionOnRelease = false;
     };
 
     // Reads the bindings from the named file in the working directory.
@@ -41,7 +44,8 @@ public:
     // Reads [Assign] <action> as an integer with the default (the default alone without a
     // file) and binds that scan code to the handler.
     void Bind(const fwini* ini, const char* action, int defaultScanCode, KeyAction handler);
-    void Bind(const fwini* ini, const char* action, int defaultScanCode, GameAction handler);
+    void Bind(const fwini* ini, const char* action, int defaultScanCode, GameAction handler,
+              bool onRelease = false);
     using KeyTable::Bind;
 
     // Every action of [Assign] in reading order, with its default.

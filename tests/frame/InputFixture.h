@@ -1,0 +1,119 @@
+#pragma once
+// A game with a fake window and an input controller read from a GameKeys.ini text (or none),
+// working in a folder of this process. Keys are pressed as the window passes them on; the
+// real-time queue is drained into the events the handlers posted.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "frame/Event.h"
+#include "frame/Game.h"
+#include "frame/GameWindow.h"
+#include "frame/InputController.h"
+#include "tests/frame/FakeWindow.h"
+
+// Keeps the HUD messages it is asked to show.
+class RecordingInputController : public InputController {
+public:
+    using InputController::InputController;
+    std::vector<std::string> messages;
+
+protected:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+class InputFixture {
+public:
+    // keysText: the content of GameKeys.ini; none means no file.
+    explicit InputFixture(const std::optional<std::string>& keysText = std::nullopt) {
+        ResetKeyState();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zel_input_test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::string keysFile = (folder_ / "GameKeys.ini").string();
+        std::filesystem::remove(keysFile);
+        if (keysText) {
+            std::ofstream(keysFile) << *keysText;
+        }
+        game = std::make_unique<Game>();
+        game->Init("none.lev", [this](const platform::WindowSpec&, platform::MessageHandler handler,
+                                      platform::WindowError&, std::string&) {
+            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
+            fake = window.get();
+            window->Start();
+            return window;
+        });
+        window = game->GetWindow();
+        input = std::make_unique<RecordingInputController>(*game, keysFile);
+    }
+    ~InputFixture() {
+        game->RealTimeQueue().Clear();
+        game->GameTimeQueue().Clear();
+        input.reset();
+        game.reset();
+        std::filesystem::remove_all(folder_);
+        ResetKeyState();
+    }
+
+    void Press(int32_t keyCode) { input->KeyDown(keyCode, window); }
+    void Release(int32_t keyCode) { input->KeyUp(keyCode, window); }
+    void Tap(int32_t keyCode) {
+        Press(keyCode);
+        Release(keyCode);
+    }
+
+    // Every event posted on the real-time queue so far, in due-time order.
+    std::vector<std::unique_ptr<Event>> TakeRealTimeEvents() {
+        std::vector<std::unique_ptr<Event>> events;
+        while (Event* event = game->RealTimeQueue().PopDue(INT32_MAX))
+            events.emplace_back(event);
+        return events;
+    }
+    // The posted events of one class.
+    template <class T>
+    std::vector<std::unique_ptr<T>> TakeRealTimeEventsOf() {
+        std::vector<std::unique_ptr<T>> kept;
+        for (auto& event : TakeRealTimeEvents()) {
+            if (auto* wanted = dynamic_cast<T*>(event.get())) {
+                event.release();
+                kept.emplace_back(wanted);
+            }
+        }
+        return kept;
+    }
+    // The game-thread actions posted so far.
+    std::vector<InputController::GameAction> TakeDeferredActions() {
+        std::vector<InputController::GameAction> actions;
+        for (auto& event : TakeRealTimeEventsOf<InputActionEvent>())
+            actions.push_back(event->GetAction());
+        return actions;
+    }
+    // Runs the game-thread actions posted so far; the other events stay queued.
+    void RunDeferredActions() {
+        std::vector<std::unique_ptr<Event>> others;
+        for (auto& event : TakeRealTimeEvents()) {
+            if (dynamic_cast<InputActionEvent*>(event.get()) != nullptr) {
+                event->Execute();
+            } else {
+                others.push_back(std::move(event));
+            }
+        }
+        for (auto& event : others) {
+            const int32_t due = event->GetDueTime();
+            game->RealTimeQueue().Post(due, event.release());
+        }
+    }
+
+    std::unique_ptr<Game> game;
+    GameWindow* window = nullptr;
+    FakeWindow* fake = nullptr;
+    std::unique_ptr<RecordingInputController> input;
+
+private:
+    std::filesystem::path folder_;
+};
