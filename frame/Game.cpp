@@ -37,6 +37,7 @@ Game::~Game() {
     camera_ = nullptr;
     ClearObjects();
     FreeLevel();
+    FreeDescriptions();
     for (auto& [name, room] : roomFiles_)
         delete room;
     roomFiles_.clear();

@@ -213,6 +213,11 @@ public:
     ZelRoom* LoadRoomFile(const std::string& fileName);
     // A cached description, or null; never reads a file.
     ObjDesc* FindDescription(const std::string& name);
+    // The cached description of the name, or the file of the name in upper case with the
+    // extension "ROF" read and cached by its [Info] Type (Troop, Laser, Weapon, Door,
+    // Destroyable, Impact). Null, and nothing cached, for any other Type. Throws ZelError
+    // "Can't open file for input: " and the file name. The Game owns the cached descriptions.
+    ObjDesc* GetDescription(const std::string& name);
 
 protected:
     // Registries, for the parts of the game that fill them (always under the Game lock).
@@ -229,6 +234,8 @@ private:
     void TakeOutOfRoom(WorldObject* object);
     // Forgets the player (view location, first-person weapon) when the object is the player's.
     void ForgetPlayer(const WorldObject* object);
+    // Deletes the cached descriptions (after the level, before the cached rooms they use).
+    void FreeDescriptions();
     void RunThreadServices();
     void TearDownThreadServices();
     // Tells the AI library that the run ends (time toggle, then mission end); once.

@@ -1,0 +1,73 @@
+#include "actors/ImpactDesc.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "actors/LaserDesc.h"
+#include "actors/Projectile.h"
+#include "core/GameRandom.h"
+#include "core/Location4D.h"
+#include "core/fwini.h"
+#include "frame/Game.h"
+#include "frame/ObjectEvents.h"
+
+namespace {
+
+// Angle of a draw of the game's random generator: 0 to 2 pi.
+float DrawAngle() {
+    return static_cast<float>(GameRandom::Next()) * std::numbers::pi_v<float> / 16384.0f;
+}
+
+// The placement of a shard flying along d from the point: its forward axis (-y) along d.
+Matrix ShardPlacement(const Vertex3& d, const Vertex3& point) {
+    const Vertex3 back = d * -1.0f;
+    const Vertex3 side = d.z >= 0.86f ? back.Cross(Vertex3(0.0f, 1.0f, 0.0f))
+                                      : back.Cross(Vertex3(0.0f, 0.0f, 1.0f));
+    return Matrix(side, back, side.Cross(back), point);
+}
+
+}  // namespace
+
+ImpactDesc::ImpactDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
+    shardCount_ = ReadCount(ini, "Stats", "ShardCount", 6);
+    const int typeCount = ReadCount(ini, "Stats", "ShardTypes", 1);
+    dispersion_ = ini.GetInt("Stats", "Dispersion", 0);
+    typeSelection_ = ini.GetInt("Stats", "TypeSelection", 0);
+    shardTypes_.resize(static_cast<std::size_t>(typeCount));
+    for (int n = 1; n <= typeCount; ++n) {
+        ini.GetString("Stats", "Type" + std::to_string(n),
+                      shardTypes_[static_cast<std::size_t>(n - 1)], "Spark.rof");
+    }
+    // The impact sound comes from the game's sound manager; without one it stays null.
+}
+
+void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const {
+    const int32_t typeCount = GetShardTypeCount();
+    if (typeCount == 0)
+        return;  // no shard type to draw from
+    for (int32_t i = 0; i < shardCount_; ++i) {
+        const int32_t type = typeSelection_ != 0 ? i % typeCount : GameRandom::Next() % typeCount;
+        ObjDesc* found = game.GetDescription(GetShardTypeName(type));
+        if (found == nullptr || found->GetType() != kDescLaser)
+            continue;
+        auto* shardDesc = static_cast<LaserDesc*>(found);
+
+        const float yaw = DrawAngle();
+        const float pitch = dispersion_ == 1 ? std::numbers::pi_v<float> / 2.0f : DrawAngle();
+        const Vertex3 d(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                        std::sin(pitch));
+
+        Location4D location;
+        location.roomId = roomId;
+        location.SetMatrix(ShardPlacement(d, point), time);
+        location.velocity = d * shardDesc->GetSpeed();
+
+        auto* shard = new LaserBolt(shardDesc, location, time, 0);
+        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, shard, roomId, 0);
+        if (add == nullptr)
+            continue;  // no level or no such room: the event freed the shard
+        add->SetRemovalTime(time + shardDesc->GetLifeTime());
+        add->SetOwner(&game);
+        game.GameTimeQueue().Post(time, add);
+    }
+}

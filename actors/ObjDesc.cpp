@@ -1,0 +1,43 @@
+#include "actors/ObjDesc.h"
+
+#include <cctype>
+
+#include "core/PathName.h"
+#include "core/ZelError.h"
+#include "core/fwini.h"
+#include "frame/Game.h"
+#include "world/ZelAnchor.h"
+
+std::string DescriptionFileName(const std::string& name) {
+    PathName file(name);
+    for (char& c : file)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    file.SetExtension("ROF");
+    return file;
+}
+
+ObjDesc::ObjDesc(const fwini& ini, Game& game) {
+    std::string arrive;
+    ini.GetString("Sounds", "Arrive", arrive, "");
+    // The arrival sound comes from the game's sound manager; without one the slot stays empty.
+    if (game.GetSoundManager() == nullptr || arrive.empty())
+        return;
+}
+
+ObjDesc::~ObjDesc() = default;
+
+void ObjDesc::Draw(Renderer& /*renderer*/, const Matrix& /*placement*/, int /*flags*/) {}
+
+Matrix ObjDesc::GetPlacement(const ZelAnchor& anchor) const {
+    return anchor.GetMatrix();
+}
+
+int ObjDesc::ReadCount(const fwini& ini, const std::string& section, const std::string& key,
+                       int def) {
+    const int count = ini.GetInt(section, key, def);
+    if (count > kMaxCount) {
+        throw ZelError("Bad description ([" + section + "] " + key + " " + std::to_string(count) +
+                       " above " + std::to_string(kMaxCount) + ")");
+    }
+    return count < 0 ? 0 : count;
+}
