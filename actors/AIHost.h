@@ -22,12 +22,22 @@ class CAICallbackRequest;
 class CAIShootCmd;
 class CAIStanceCmd;
 class CAITalkCmd;
+class Event;
 class Game;
 class Room;
+class Vertex3;
 class WaitEvent;
 
 // The game's callbacks as the library receives them.
 GameCallbackTable MakeGameCallbackTable();
+
+// Line of sight at the frame time from the viewer's eye (its position raised by half its
+// height) to the point, for a viewer in that room: room geometry hides the point unless the hit
+// lies on the target (nearer to the point than the target's width) or beyond the point; with
+// flags, characters (1) and destroyable objects (2) other than the two block it. The
+// CheckVisible callback; the visibility pass calls it directly.
+bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
+                 int32_t roomIndex, uint32_t flags);
 
 // One nav node that the library asked to delete, not yet erased.
 struct PendingNodeDeletion {
@@ -101,7 +111,9 @@ private:
     void OnCreateCommand(const CAICreateCmd& command);
     void OnTalkCommand(const CAITalkCmd& command);
     void OnDeleteNodesCommand(const CAIMessage& command);
-    // The game clock of now (0 without a game or window).
+    // Posts an event of the game on its game-time queue.
+    void PostGameTime(int32_t time, Event* event);
+    // The game clock of now: the window's, or the frame time without a window.
     int32_t Now() const;
 
     Game* game_ = nullptr;
@@ -112,9 +124,6 @@ private:
     uintptr_t aiHandle_ = 0;
     GameCallbackTable callbacks_ = MakeGameCallbackTable();
     MessageSink sink_;
-
-    // Game time at which the sampled-speech channel is free again.
-    int32_t speechFreeTime_ = 0;
 
     mutable std::mutex deletionLock_;
     std::list<PendingNodeDeletion> pendingDeletions_;

@@ -1,23 +1,41 @@
-// The callbacks the game hands to the AI library. None lets an exception out.
+// The callbacks the game hands to the AI library. None lets an exception out: a failure is shown
+// on the HUD message lines and the callback gives its empty result.
+#include <exception>
 #include <list>
+#include <mutex>
 
 #include "actors/AIHost.h"
-#include "core/CAICommands.h"
+#include "actors/Character.h"
+#include "actors/DestroyableObject.h"
+#include "actors/ObjDesc.h"
+#include "actors/WorldObject.h"
+#include "core/BBox.h"
 #include "core/CAIMessage.h"
+#include "core/GameObjInfo.h"
+#include "core/Vertex4.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "world/Drawable.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/ZelRoom.h"
 
 namespace {
-
-// Begin and End of a room that does not exist.
-NavNodeList& NoNodes() {
-    static NavNodeList empty;
-    return empty;
-}
 
 Game* GameOf(uintptr_t host) {
     AIHost* aiHost = AIHost::FromHostValue(host);
     return aiHost != nullptr ? aiHost->GetGame() : nullptr;
+}
+
+void Report(Game* game, const char* callback, const std::exception& error) {
+    if (game != nullptr)
+        game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
+}
+
+// Begin and End of a room without a nav net: every room, until nav nets are built.
+NavNodeList& NoNodes() {
+    static NavNodeList empty;
+    return empty;
 }
 
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
@@ -28,19 +46,30 @@ long ReceiveCommand(uintptr_t host, CAIMessage* command) {
     }
     try {
         return aiHost->ReceiveCommand(command);
+    } catch (const std::exception& error) {
+        Report(aiHost->GetGame(), "ReceiveMessage", error);
     } catch (...) {
-        return 0;
     }
+    return 0;
 }
 
-GameObjInfo* GetCharacterInfo(uintptr_t, int32_t) {
+GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
+    Game* game = GameOf(host);
+    if (game == nullptr)
+        return nullptr;
+    try {
+        const int32_t now = game->GetWindow() != nullptr
+                                ? static_cast<int32_t>(game->GetWindow()->GetGameTime())
+                                : game->GetFrameTime();
+        // Under the Game lock the object cannot be removed while its snapshot is taken.
+        std::lock_guard<std::recursive_mutex> hold(game->Lock());
+        WorldObject* object = game->FindObject(objectId);
+        return object != nullptr ? object->MakeInfo(now) : nullptr;
+    } catch (const std::exception& error) {
+        Report(game, "GetCharacterInfo", error);
+    } catch (...) {
+    }
     return nullptr;
-}
-NavNodeIter NavNodeBegin(uintptr_t, int32_t) {
-    return NoNodes().begin();
-}
-NavNodeIter NavNodeEnd(uintptr_t, int32_t) {
-    return NoNodes().end();
 }
 
 uint32_t GetGameTime(uintptr_t host) {
@@ -50,29 +79,117 @@ uint32_t GetGameTime(uintptr_t host) {
     return static_cast<uint32_t>(game->GetWindow()->GetGameTime());
 }
 
+// The nav callbacks answer as for a room without nodes: nav nets are not built yet.
+NavNodeIter NavNodeBegin(uintptr_t, int32_t) {
+    return NoNodes().begin();
+}
+NavNodeIter NavNodeEnd(uintptr_t, int32_t) {
+    return NoNodes().end();
+}
 NavNode* GetNavNode(uintptr_t, int32_t, const Vertex3&) {
     return nullptr;
 }
-
 NavNode* PlaceNavNode(uintptr_t, int32_t, NavNodeIter& position, const Vertex3&, bool, float*) {
     position = NoNodes().end();
     return nullptr;
 }
-
 NavNode* PlaceNavNodes(uintptr_t, int32_t, NavNodeIter& position, const Vertex3&, bool, const BBox&,
                        float) {
     position = NoNodes().end();
     return nullptr;
 }
 
-void DeleteNavNodes(uintptr_t, int32_t, NavNodeIter&) {}
-bool CheckVisible(uintptr_t, int32_t, int32_t, const Vertex3*, int32_t, uint32_t) {
+void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
+    AIHost* aiHost = AIHost::FromHostValue(host);
+    Game* game = GameOf(host);
+    if (game == nullptr)
+        return;
+    try {
+        Room* room = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(game->Lock());
+            Level* level = game->GetLevel();
+            room = level != nullptr ? level->GetRoom(roomIndex) : nullptr;
+        }
+        // Queued outside the Game lock: the 50th request calls into the library.
+        if (room != nullptr)
+            aiHost->QueueNodeDeletion(room, position);
+    } catch (const std::exception& error) {
+        Report(game, "DeleteNavNodes", error);
+    } catch (...) {
+    }
+}
+
+// Whether an object of the room blocks the segment under the flags (1 characters, 2
+// destroyable objects).
+bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObject& target,
+                     const Vertex3& eye, const Vertex3& point, uint32_t flags, int32_t time) {
+    const Matrix world;  // the objects' boxes are in world coordinates
+    for (WorldObject* object : room.Objects()) {
+        if (object == &viewer || object == &target)
+            continue;
+        const int type = object->GetType();
+        const bool tested = ((flags & 1u) != 0 && type == Character::kType) ||
+                            ((flags & 2u) != 0 && type == DestroyableObject::kType);
+        if (tested && object->HitSegmentTransformed(time, eye, point, world, nullptr, nullptr))
+            return true;
+    }
     return false;
 }
+
+bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vertex3* point,
+                  int32_t roomIndex, uint32_t flags) {
+    Game* game = GameOf(host);
+    if (game == nullptr || point == nullptr)
+        return false;
+    try {
+        return LineOfSight(*game, viewerId, targetId, *point, roomIndex, flags);
+    } catch (const std::exception& error) {
+        Report(game, "CheckVisible", error);
+    } catch (...) {
+    }
+    return false;
+}
+
 void NavLock(uintptr_t) {}
 void NavUnlock(uintptr_t) {}
 
 }  // namespace
+
+bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
+                 int32_t roomIndex, uint32_t flags) {
+    const int32_t time = game.GetFrameTime();
+    // The Game lock keeps the two objects and the room's object list in place throughout.
+    std::lock_guard<std::recursive_mutex> hold(game.Lock());
+    WorldObject* viewer = game.FindObject(viewerId);
+    WorldObject* target = game.FindObject(targetId);
+    Level* level = game.GetLevel();
+    if (viewer == nullptr || target == nullptr || level == nullptr ||
+        roomIndex != viewer->GetLocation().GetRoomID())
+        return false;
+    Room* room = level->GetRoom(roomIndex);
+    if (room == nullptr || room->GetZelRoom() == nullptr)
+        return false;
+
+    BBox targetBox;
+    target->GetBoundingBox(targetBox, time);
+    const float targetWidth = targetBox.max.x - targetBox.min.x;
+    Vertex3 eye = viewer->GetLocation().GetPositionAt(time);
+    eye.z += viewer->GetHeight() * 0.5f;
+
+    Vertex3 hit;
+    const Drawable* hitDrawable = nullptr;
+    int triangle = 0;
+    if (room->GetZelRoom()->NearestSegmentHit(time, eye, point, &hit, &hitDrawable, &triangle)) {
+        const bool onTarget = targetWidth * targetWidth > (hit - point).LengthSquared();
+        const bool beforeWall = (point - eye).LengthSquared() < (hit - eye).LengthSquared();
+        if (!onTarget && !beforeWall)
+            return false;
+    }
+    if (flags == 0)
+        return true;
+    return !BlockedByObject(*room, *viewer, *target, eye, point, flags, time);
+}
 
 GameCallbackTable MakeGameCallbackTable() {
     GameCallbackTable table{};

@@ -22,6 +22,7 @@
 #include "ui/DisplayManager.h"
 #include "world/BlockReader.h"
 #include "world/Level.h"
+#include "world/Room.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -87,6 +88,12 @@ int Game::LoadLevel() {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             level_ = level.release();
         }
+        if (!aiHost_->IsBound() || prefs_.Flag(kPrefViewAlways)) {
+            if (Room* start = level_->GetStartRoom())
+                CreateDefaultPlayer(*start);
+        }
+        VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
+                                          : frameTime_.load());
         gamestats::StartTime = platform::NowMs();
         aiHost_->Send(
             new CAIMissionStart(static_cast<uint32_t>(frameTime_.load()), name.substr(0, 255)));
