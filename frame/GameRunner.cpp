@@ -3,6 +3,7 @@
 #include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Event.h"
+#include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kTitleMessageMs = 30000;
+// The first visibility pass of play runs this long after its start.
+constexpr int32_t kFirstVisibilityCheckMs = 250;
 
 void SetPointerMode(Game& game, int mode) {
     if (GameWindow* window = game.GetWindow()) {
@@ -83,4 +86,8 @@ void GameRunner::StartPlay() {
     }
     game_->GetAIHost()->Send(
         new CAITimeToggleMsg(static_cast<uint32_t>(game_->GetFrameTime()), true));
+    // The visibility chain: each check posts the next one.
+    auto* check = MakeEvent<VisibilityCheckEvent>();
+    check->SetOwner(game_);
+    game_->GameTimeQueue().Post(game_->GetFrameTime() + kFirstVisibilityCheckMs, check);
 }
