@@ -3,13 +3,17 @@
 // description with a CharacterState. It steers towards a movement goal, reports arrival and
 // blocking to the AI library, slides along and climbs onto room geometry, and takes hits.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "actors/WorldObject.h"
 #include "core/CharacterState.h"
 #include "core/Vertex3.h"
 
+class CAIMessage;
 class HeldWeapon;
+class TriMesh;
 class TroopDesc;
 
 class Character : public WorldObject {
@@ -34,7 +38,9 @@ public:
                  int32_t inflictorId) override;
     // The troop description's eye offset for the posture.
     Vertex3 GetEyeOffset() const override;
-    // The description's box of the current animation, carried by the matrix at the time.
+    // The description's box of the current animation, carried by the matrix at the time (the
+    // box of its eight carried corners); the upright base box when the description has no
+    // model.
     void GetBoundingBox(BBox& box, int32_t time) override;
     // A CharacterInfo snapshot.
     GameObjInfo* MakeInfo(int32_t time) override;
@@ -55,17 +61,25 @@ public:
     HeldWeapon* GetWeapon() const { return weapon_; }
 
     const Vertex3& GetGoal() const { return goal_; }
-    void SetGoal(const Vertex3& goal) { goal_ = goal; }
-    const Vertex3& GetReportedPoint() const { return reportedPoint_; }
-    void SetReportedPoint(const Vertex3& point) { reportedPoint_ = point; }
+    // A different goal is not reported yet.
+    void SetGoal(const Vertex3& goal);
+    // The last goal reported to the AI library as reached or blocked, while it is still the
+    // goal; (1e8, 1e8, 1e8) for none.
+    Vertex3 GetReportedPoint() const;
+    bool IsGoalReported() const { return goalReported_; }
+    // The goal was reported (arrival or blocked).
+    void MarkGoalReported() { goalReported_ = true; }
     // Reported point = none, as every move command does.
-    void ClearReportedPoint() { reportedPoint_ = Vertex3(kNoPoint, kNoPoint, kNoPoint); }
+    void ClearReportedPoint() { goalReported_ = false; }
     int32_t GetCommandedMoveMode() const { return commandedMoveMode_; }
     void SetCommandedMoveMode(int32_t mode) { commandedMoveMode_ = mode; }
 
     // Ids of the characters this one sees (kept by the visibility pass).
-    std::vector<int32_t>& SeenList() { return seen_; }
-    const std::vector<int32_t>& SeenList() const { return seen_; }
+    std::vector<int32_t>& SeenList();
+    const std::vector<int32_t>& SeenList() const;
+
+    // Hands a message to the AI library (deleted without one).
+    static void SendToAI(Game& game, CAIMessage* message);
 
 private:
     bool IsPlayer(const Game& game) const;
@@ -73,14 +87,22 @@ private:
     bool ReportBlocked(Game& game, int32_t time, const CollisionHit* hit);
     // Posts a zero driven velocity for this character at the time.
     void PostStop(Game& game, int32_t time) const;
-    // The animation of a name ("SIXX", "SYXX" ...) by posture letter; its length in ms.
-    int32_t AnimLengthFor(const char* nameAfterPosture, int32_t* code) const;
+    // Length in ms of the troop animation with that type name ("SIXX", "KYXX" ...).
+    int32_t AnimLength(const std::string& name) const;
+    // Moves the character out of the hit triangle when its box reaches behind the triangle's
+    // plane (the box's lower 2 units left out for a wall contact); the normal becomes the
+    // plane's. True when it moved.
+    bool PushOutOfTriangle(const TriMesh& mesh, int triangle, int32_t time, bool wallContact,
+                           Vertex3& normal);
 
+    // The fields are laid out to fit the largest block of the object pool.
     CharacterState state_;
     HeldWeapon* weapon_ = nullptr;
+    // Made on first use: most characters are never asked.
+    std::unique_ptr<std::vector<int32_t>> seen_;
     Vertex3 goal_;
-    Vertex3 reportedPoint_{kNoPoint, kNoPoint, kNoPoint};
-    std::vector<int32_t> seen_;
     // Stopped until the first move command.
     int32_t commandedMoveMode_ = CharacterState::kStopped;
+    // Whether the goal was reported as reached or blocked (the reported point is the goal).
+    bool goalReported_ = false;
 };

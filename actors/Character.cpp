@@ -1,0 +1,193 @@
+#include "actors/Character.h"
+
+#include <algorithm>
+
+#include "actors/AIHost.h"
+#include "actors/WorldObjectPool.h"
+
+#include "actors/CharacterActions.h"
+#include "actors/HeldWeapon.h"
+#include "actors/TroopDesc.h"
+#include "core/CAIGameMessages.h"
+#include "core/GameObjInfo.h"
+#include "frame/Game.h"
+#include "frame/MotionEvents.h"
+#include "frame/Renderer.h"
+
+static_assert(sizeof(Character) <= WorldObjectPool::kMaxBlockSize,
+              "a character must fit the largest block of the object pool");
+
+namespace {
+
+// The death or hit animation name of a posture: "S", "K" or "P" and the rest of the name.
+const char* PostureLetter(int32_t posture) {
+    switch (posture) {
+        case CharacterState::kStand:
+            return "S";
+        case CharacterState::kKneel:
+            return "K";
+        default:
+            return "P";
+    }
+}
+
+}  // namespace
+
+Character::Character(TroopDesc* desc, const Location4D& location, const CharacterState* rosterState,
+                     int32_t time, int32_t targetId)
+    : WorldObject(desc, location, time, targetId), goal_(location.GetPositionAt(time)) {
+    if (rosterState != nullptr)
+        state_ = *rosterState;
+    state_.UpdateAnimCode(time);
+    if (desc != nullptr && desc->GetWeaponDesc() != nullptr)
+        weapon_ = new HeldWeapon(desc->GetWeaponDesc(), this, time);
+}
+
+Character::~Character() {
+    delete weapon_;
+}
+
+TroopDesc& Character::GetTroopDesc() const {
+    return *static_cast<TroopDesc*>(GetDescription());
+}
+
+bool Character::IsPlayer(const Game& game) const {
+    return game.GetPlayer() == this;
+}
+
+void Character::SendToAI(Game& game, CAIMessage* message) {
+    AIHost* ai = game.GetAIHost();
+    if (ai != nullptr)
+        ai->Send(message);
+    else
+        delete message;
+}
+
+void Character::Draw(Renderer& renderer, int flags) {
+    const Game* game = renderer.GetGame();
+    if (game != nullptr && IsPlayer(*game))
+        return;
+    const Matrix placement = GetLocation().GetMatrixAt(renderer.GetFrameTime());
+    GetTroopDesc().DrawAnim(renderer, placement, flags, state_.GetAnimCode(),
+                            state_.GetAnimChangeTime());
+}
+
+Vertex3 Character::GetEyeOffset() const {
+    return GetTroopDesc().GetPostureEyeOffset(state_.GetPosture());
+}
+
+void Character::GetBoundingBox(BBox& box, int32_t time) {
+    if (GetTroopDesc().GetRoomCount() == 0) {
+        WorldObject::GetBoundingBox(box, time);
+        return;
+    }
+    const BBox local = GetTroopDesc().GetAnimBox(state_.GetAnimCode());
+    const Matrix placement = GetLocation().GetMatrixAt(time);
+    // The box of all eight carried corners, so that a turned character keeps a proper box.
+    box = BBox();
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vertex3 point((corner & 1) ? local.max.x : local.min.x,
+                            (corner & 2) ? local.max.y : local.min.y,
+                            (corner & 4) ? local.max.z : local.min.z);
+        box += placement.TransformPoint(point);
+    }
+}
+
+GameObjInfo* Character::MakeInfo(int32_t time) {
+    const ObjDesc* desc = GetDescription();
+    return new CharacterInfo(time, desc->GetWidth(), desc->GetHeight(), GetLocation(), GetType(),
+                             GetTargetId(), state_);
+}
+
+void Character::SetMoveMode(int32_t mode, int32_t time) {
+    if (mode == 1) {
+        mode = 2;
+    } else if (mode == 3 || mode == 4) {
+        mode = state_.GetPosture() == CharacterState::kStand ? 4 : 2;
+    }
+    state_.SetMoveMode(mode, time);
+}
+
+bool Character::SetPosture(int32_t posture, int32_t time) {
+    int32_t requiredBit = 0;
+    if (posture == CharacterState::kKneel) {
+        requiredBit = 2;
+    } else if (posture == CharacterState::kProne) {
+        requiredBit = 4;
+    } else if (posture == CharacterState::kFly) {
+        requiredBit = 8;
+    }
+    if (requiredBit != 0 && (GetTroopDesc().GetAllowedPostures() & requiredBit) == 0)
+        return false;
+    state_.SetPosture(posture, time);
+    return true;
+}
+
+void Character::PostStop(Game& game, int32_t time) const {
+    game.GameTimeQueue().Post(time, MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, 0, 0)));
+}
+
+int32_t Character::AnimLength(const std::string& name) const {
+    const TroopDesc& desc = GetTroopDesc();
+    return desc.GetAnimLength(desc.AnimTypeFromName(name));
+}
+
+void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32_t time,
+                        int32_t inflictorId) {
+    if (state_.GetHealth() <= 0.0f)
+        return;
+    WorldObject* inflictorObject = game.FindObject(inflictorId);
+    Character* inflictor = inflictorObject != nullptr && inflictorObject->GetType() == kType
+                               ? static_cast<Character*>(inflictorObject)
+                               : nullptr;
+
+    // Morale falls faster the more hurt the character already is.
+    const float maxHealth = state_.GetMaxHealth();
+    const float healthFraction = maxHealth > 0.0f ? state_.GetHealth() / maxHealth : 0.0f;
+    const float moraleLossPerPoint =
+        static_cast<float>(game.GetPrefDouble(kPrefHighMoraleMul)) * (1.0f - healthFraction) +
+        static_cast<float>(game.GetPrefDouble(kPrefLowMoraleMul)) * healthFraction;
+    const float moraleBefore = state_.GetMorale();
+
+    const float amount = static_cast<float>(damage);
+    if (state_.GetShields() > 0.0f) {
+        state_.SetShields(state_.GetShields() - amount);
+        if (state_.GetShields() < 0.0f)
+            state_.SetHealth(state_.GetHealth() + state_.GetShields(), time);
+    } else {
+        state_.SetHealth(state_.GetHealth() - amount, time);
+    }
+    state_.SetMorale(std::max(0.0f, moraleBefore - amount * moraleLossPerPoint));
+
+    const bool player = IsPlayer(game);
+    const int32_t code = state_.GetHealthCode();
+    const bool fatal = code == CharacterState::kDead || code == CharacterState::kDying ||
+                       state_.GetHealth() <= 0.0f;
+    const std::string posture = PostureLetter(state_.GetPosture());
+
+    if (!game.GetPrefFlag(kPrefNoDamage) && fatal) {
+        if (inflictor != nullptr)
+            inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 20.0f);
+        if (!player)
+            PostStop(game, time);
+        SendToAI(game, new CAIDamagedMsg(time, GetId(), damage, 0, inflictorId));
+        SendToAI(game, new CAIKilledMsg(time, GetId(), inflictorId));
+        state_.SetHealthCode(CharacterState::kDying);
+        state_.UpdateAnimCode(time);
+        game.GameTimeQueue().Post(time + AnimLength(posture + "YXX"),
+                                  MakeEvent<HitRecoveryEvent>(this, CharacterState::kDead));
+        return;
+    }
+
+    if (inflictor != nullptr)
+        inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 10.0f);
+    if (moraleBefore >= 20.0f && state_.GetMorale() < 20.0f)
+        SendToAI(game, new CAIBrokenMsg(time, GetId(), inflictorId));
+    if (!player)
+        PostStop(game, time);
+    state_.SetHealthCode(CharacterState::kHit);
+    state_.UpdateAnimCode(time);
+    game.GameTimeQueue().Post(time + AnimLength(posture + "IXX"),
+                              MakeEvent<HitRecoveryEvent>(this, code));
+    SendToAI(game, new CAIDamagedMsg(time, GetId(), damage, 0, inflictorId));
+}

@@ -1,0 +1,101 @@
+// Steering towards the movement goal: turn, drive, expected arrival, blocked report.
+#include <cmath>
+#include <numbers>
+
+#include "actors/AIHost.h"
+#include "actors/Character.h"
+#include "actors/CharacterActions.h"
+#include "core/CAIGameMessages.h"
+#include "frame/Game.h"
+#include "frame/MotionEvents.h"
+#include "world/CollisionHit.h"
+
+namespace {
+
+constexpr float kTolerance = 0.00001f;
+// A character pressed against geometry slower than this (squared, units per ms) is stuck.
+constexpr float kStuckSpeedSquared = 0.000025f;
+
+// Heading about z that faces the horizontal direction (x, y): the object's x axis then points
+// across the direction and its driven velocity (0, -speed, 0) carries it along (x, y).
+float HeadingTowards(float x, float y) {
+    const float length = std::sqrt(x * x + y * y);
+    const float sine = length > 0.0f ? y / length : 0.0f;
+    const float halfPi = static_cast<float>(std::numbers::pi / 2.0);
+    return x >= 0.0f ? std::asin(sine) + halfPi : 3.0f * halfPi - std::asin(sine);
+}
+
+float FloorCosine(const Game& game) {
+    return static_cast<float>(
+        std::cos(game.GetPrefDouble(kPrefFloorAngle) * std::numbers::pi / 180.0));
+}
+
+}  // namespace
+
+bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit) {
+    if (hit == nullptr || commandedMoveMode_ == CharacterState::kStopped)
+        return false;
+    // Once per goal: a goal already reported is not reported again.
+    if (goalReported_)
+        return false;
+    if (GetLocation().velocity.LengthSquared() >= kStuckSpeedSquared)
+        return false;
+    PostStop(game, time);
+    goalReported_ = true;
+    SendToAI(game, new CAIBlockedMsg(time, GetId(), 0, GetLocation().GetPositionAt(time)));
+    return true;
+}
+
+bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
+    const Location4D& location = GetLocation();
+    const Vertex3 position = location.GetPositionAt(time);
+    const Vertex3 toGoal = goal_ - position;
+    const float distanceSquared = toGoal.x * toGoal.x + toGoal.y * toGoal.y;
+
+    if (IsPlayer(game))
+        return false;
+    const int32_t code = state_.GetHealthCode();
+    if ((code == CharacterState::kDead || code == CharacterState::kDying) && goalReported_)
+        return false;
+
+    float arrivalRadiusSquared = 1.0f;
+    if (GetFloorNormal().z <= FloorCosine(game)) {
+        // Last contact was a wall or a steep slope.
+        arrivalRadiusSquared = 4.0f;
+        if (ReportBlocked(game, time, hit))
+            return false;
+    }
+
+    int32_t arrivalTime = time;
+    if (distanceSquared >= arrivalRadiusSquared) {
+        const float distance = std::sqrt(distanceSquared);
+        float drive = state_.GetMoveSpeed(commandedMoveMode_) *
+                      static_cast<float>(game.GetPrefDouble(kPrefDrag));
+        if (distance < 3.0f)
+            drive *= 0.25f;
+
+        const float heading = HeadingTowards(toGoal.x, toGoal.y);
+        const Vertex3 xAxis = location.matrix.GetXAxis();
+        const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kTolerance ||
+                            std::fabs(xAxis.y - std::sin(heading)) > kTolerance;
+        if (turned || location.drivenVelocity.y + drive > kTolerance) {
+            GetLocation().SetRotZ(heading);
+            game.GameTimeQueue().Post(time,
+                                      MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, -drive, 0)));
+            SetMoveMode(commandedMoveMode_, time);
+        }
+
+        const Vertex3& velocity = location.velocity;
+        const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+        if (speed <= kTolerance)
+            return true;
+        arrivalTime = time + static_cast<int32_t>(distance / speed);
+        if (arrivalTime < time || arrivalTime >= location.nextUpdateTime)
+            return true;
+    }
+
+    if (goalReported_)
+        return true;
+    game.GameTimeQueue().Post(arrivalTime, MakeEvent<ArriveEvent>(this));
+    return true;
+}
