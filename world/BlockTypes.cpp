@@ -1,5 +1,6 @@
 // The registry of block types: one line per class that a block stream can hold. Every
 // subsystem that owns a block class adds its line here (events, animation, nav nodes).
+#include "actors/CharacterActions.h"
 #include "frame/EventList.h"
 #include "frame/FrameEvents.h"
 #include "frame/MotionEvents.h"
@@ -64,6 +65,9 @@ const BlockTypeEntry kBlockTypes[] = {
     {SetObjectVelocityEvent::kType, &MakeBlock<SetObjectVelocityEvent>},
     {SpeakTextEvent::kType, &MakeBlock<SpeakTextEvent>},
     {SetVelocityEvent::kType, &MakeBlock<SetVelocityEvent>},
+    {StanceCommandEvent::kType, &MakeBlock<StanceCommandEvent>},
+    {MoveCommandEvent::kType, &MakeBlock<MoveCommandEvent>},
+    {HitRecoveryEvent::kType, &MakeBlock<HitRecoveryEvent>},
 };
 
 }  // namespace
