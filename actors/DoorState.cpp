@@ -1,30 +1,126 @@
 #include "actors/DoorState.h"
 
+#include "actors/DoorDesc.h"
+#include "core/BBox.h"
+#include "frame/Game.h"
+#include "frame/Renderer.h"
+#include "world/CollisionHit.h"
+#include "world/DrawableList.h"
+#include "world/LevelLifetime.h"
+#include "world/Portal.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+// A half turn about the x axis: the door seen from the other side of its portal.
+Matrix FlipMatrix() {
+    Matrix flip;
+    flip.SetYAxis(0.0f, -1.0f, 0.0f);
+    flip.SetZAxis(0.0f, 0.0f, -1.0f);
+    return flip;
+}
+
+// The first portal of a model room, or null.
+const Portal* FirstPortal(const ZelRoom* model) {
+    if (model == nullptr || model->GetPortalList() == nullptr) {
+        return nullptr;
+    }
+    for (const Drawable* child : model->GetPortalList()->Children()) {
+        if (child->GetType() == kBlockPortal) {
+            return static_cast<const Portal*>(child);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 DoorState::DoorState(DoorDesc* description, int state, int flag)
     : state_(state), flag_(flag), description_(description) {}
 
-bool DoorState::Open(Game&, int32_t t) {
+bool DoorState::Open(Game& game, int32_t t) {
     lastUse_ = t;
-    return false;
+    if (state_ != kClosed) {
+        return false;
+    }
+    SetState(game, kOpening);
+    animOrigin_ = t;
+    PostEnd(game, t, kOpen);
+    return true;
 }
-bool DoorState::Close(Game&, int32_t) {
-    return false;
+
+bool DoorState::Close(Game& game, int32_t t) {
+    const int32_t rest = description_ != nullptr ? description_->GetRestTime() : 0;
+    if (state_ != kOpen || t - lastUse_ <= rest + kCloseDelayMs) {
+        return false;
+    }
+    SetState(game, kClosing);
+    animOrigin_ = t;
+    PostEnd(game, t, kClosed);
+    return true;
 }
-void DoorState::SetState(Game&, int s) {
+
+void DoorState::PostEnd(Game& game, int32_t t, int target) {
+    // The end comes after the animation of the state just entered (opening or closing).
+    const int32_t length = description_ != nullptr ? description_->GetAnimLength(state_) : 0;
+    game.GameTimeQueue().Post(t + length, MakeEvent<DoorEndEvent>(this, target, levelSerial_));
+}
+
+void DoorState::SetState(Game& /*game*/, int s) {
+    // Sounds come from the sound manager; without one every animation sound is null, and the
+    // sound of the new state (played at the portals of the player's room) stays silent.
+    currentSound_ = nullptr;
     state_ = s;
+    if (description_ != nullptr) {
+        if (const AnimRecord* anim = description_->FindAnim(s)) {
+            currentSound_ = anim->sound;
+        }
+    }
 }
-Matrix DoorState::GetPose(const Portal&, bool) const {
-    return Matrix();
+
+Matrix DoorState::GetPose(const Portal& portal, bool flip) const {
+    const AnimRecord* anim = description_ != nullptr ? description_->FindAnim(state_) : nullptr;
+    if (anim == nullptr || anim->model < 1 || anim->model > description_->GetRoomCount()) {
+        return Matrix();
+    }
+    const Portal* own = FirstPortal(description_->GetRoom(anim->model).model);
+    if (own == nullptr) {
+        return Matrix();
+    }
+    const Matrix toPortal = portal.GetMatrix().RigidInverse();
+    return flip ? own->GetMatrix() * FlipMatrix() * toPortal : own->GetMatrix() * toPortal;
 }
-void DoorState::Draw(Renderer&, const Matrix&, LightList*, const Portal&, bool) {}
-bool DoorState::SweptBoxHit(int32_t, const BBox&, const Vertex3&, CollisionHit*,
-                            const Matrix&) const {
-    return false;
+
+void DoorState::Draw(Renderer& renderer, const Matrix& /*camera*/, LightList* /*lights*/,
+                     const Portal& portal, bool flip) {
+    if (description_ == nullptr) {
+        return;
+    }
+    // The pose carries the room into the model; the model is drawn placed by its inverse.
+    const Matrix pose = GetPose(portal, flip);
+    renderer.PushMatrix();
+    description_->DrawAnim(renderer, pose.RigidInverse(), 0, state_, animOrigin_);
+    renderer.PopMatrix();
 }
-bool DoorState::SegmentHit(int32_t, const Vertex3&, const Vertex3&, const Matrix&, Vertex3*,
-                           Vertex3*) const {
-    return false;
+
+bool DoorState::SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
+                            const Matrix& pose) const {
+    if (description_ == nullptr) {
+        return false;
+    }
+    CollisionHit local;
+    return description_->SweptBoxHitAnim(t - animOrigin_, state_, box, move,
+                                         hit != nullptr ? *hit : local, pose);
 }
+
+bool DoorState::SegmentHit(int32_t t, const Vertex3& from, const Vertex3& to, const Matrix& pose,
+                           Vertex3* point, Vertex3* normal) const {
+    if (description_ == nullptr) {
+        return false;
+    }
+    return description_->SegmentHitAnim(t - animOrigin_, state_, from, to, pose, point, normal);
+}
+
 void DoorState::AddSide(PortalLink* link) {
     if (sides_[0] == nullptr) {
         sides_[0] = link;
@@ -32,5 +128,11 @@ void DoorState::AddSide(PortalLink* link) {
         sides_[1] = link;
     }
 }
-void DoorState::PostEnd(Game&, int32_t, int) {}
-void DoorEndEvent::Execute() {}
+
+void DoorEndEvent::Execute() {
+    Game* game = GetOwner();
+    if (game == nullptr) {
+        return;
+    }
+    LevelLifetime::RunIfAlive(levelSerial_, [&] { door_->SetState(*game, target_); });
+}

@@ -1,14 +1,29 @@
 #include "actors/HeldWeapon.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
+#include "actors/Character.h"
+#include "actors/LaserDesc.h"
+#include "actors/Projectile.h"
+#include "actors/WeaponDesc.h"
+#include "actors/WorldObject.h"
+#include "core/GameRandom.h"
+#include "core/Location4D.h"
 #include "frame/Game.h"
+#include "frame/ObjectEvents.h"
+#include "frame/Renderer.h"
+#include "platform/Clock.h"
+#include "ui/DisplayManager.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
 
 namespace {
 
-// The live weapons by serial; weapons are made on the level-load thread too.
+// The live weapons by serial. Weapons are made on the level-load thread too (characters of the
+// object file), so the registry has a lock of its own.
 std::mutex registryLock;
 std::unordered_map<uint32_t, HeldWeapon*>& Registry() {
     static std::unordered_map<uint32_t, HeldWeapon*> weapons;
@@ -16,15 +31,24 @@ std::unordered_map<uint32_t, HeldWeapon*>& Registry() {
 }
 std::atomic<uint32_t> nextSerial{1};
 
+// The animation sound of the player's weapon is started with these flags added: it may take
+// the quietest channel and keeps its own.
+constexpr int32_t kPlayerSoundFlags = 0xC;
+
 }  // namespace
 
 HeldWeapon::HeldWeapon(WeaponDesc* description, WorldObject* owner, int32_t time)
-    : description_(description), owner_(owner), serial_(nextSerial++) {
+    : description_(description),
+      game_(description != nullptr ? &description->GetGame() : nullptr),
+      owner_(owner),
+      serial_(nextSerial++) {
     {
         std::lock_guard<std::mutex> hold(registryLock);
         Registry()[serial_] = this;
     }
     UpdateAnimCode(time);
+    UpdateSound();
+    UpdateHud();
 }
 
 HeldWeapon::~HeldWeapon() {
@@ -38,6 +62,8 @@ HeldWeapon* HeldWeapon::FindLive(uint32_t serial) {
     return found != Registry().end() ? found->second : nullptr;
 }
 
+// --- State machine -------------------------------------------------------------------------------
+
 void HeldWeapon::UpdateAnimCode(int32_t t) {
     int32_t code = (state_ * 0x10 | mode_) * 0x10;
     if (state_ == kChangingMode) {
@@ -49,20 +75,275 @@ void HeldWeapon::UpdateAnimCode(int32_t t) {
     animCode_ = code;
 }
 
-void HeldWeapon::PullTrigger(int32_t) {}
-void HeldWeapon::ReleaseTrigger(int32_t) {}
-void HeldWeapon::Lift(int32_t) {}
-void HeldWeapon::Lower(int32_t) {}
-void HeldWeapon::ModeUp(int32_t) {}
-void HeldWeapon::ModeDown(int32_t) {}
-void HeldWeapon::Reload(int32_t) {}
-void HeldWeapon::ChangeState(int32_t, int32_t, int32_t) {}
-void HeldWeapon::OnAnimEnd(int32_t) {}
-void HeldWeapon::Launch(int32_t, int32_t) {}
-void HeldWeapon::Draw(Renderer&, LightList*) {}
+const AnimRecord* HeldWeapon::CurrentAnim() const {
+    return description_ != nullptr ? description_->FindAnim(animCode_) : nullptr;
+}
 
-void WeaponAnimEvent::Execute() {}
-void LaunchEvent::Execute() {}
+void HeldWeapon::ChangeState(int32_t t, int32_t state, int32_t followUp) {
+    state_ = state;
+    UpdateAnimCode(t);
+    if (const AnimRecord* anim = CurrentAnim()) {
+        PostAnimEnd(static_cast<int32_t>(std::floor(anim->length + static_cast<float>(t))));
+    } else {
+        if (state == kChangingMode) {
+            mode_ = nextMode_;
+        }
+        state_ = followUp;
+        UpdateAnimCode(t);
+    }
+    UpdateHud();
+    UpdateSound();
+}
 
-void PostWeaponInput(Game&, WeaponInput) {}
-void ApplyWeaponInput(HeldWeapon&, WeaponInput, int32_t) {}
+void HeldWeapon::OnAnimEnd(int32_t t) {
+    const AnimRecord* anim = CurrentAnim();
+    if (anim == nullptr) {
+        return;
+    }
+    // A change after this event was posted has moved the animation's end.
+    const float end = std::floor(anim->length + static_cast<float>(animChangeTime_));
+    if (end > static_cast<float>(t)) {
+        return;
+    }
+    switch (state_) {
+        case kLowering:
+            state_ = kLowered;
+            UpdateAnimCode(t);
+            UpdateSound();
+            break;
+        case kFiring:
+            state_ = kReady;
+            UpdateAnimCode(t);
+            if (triggerHeld_) {
+                PullTrigger(t);
+            } else {
+                UpdateSound();
+            }
+            break;
+        case kLifting:
+        case kReloading:
+            state_ = kReady;
+            UpdateAnimCode(t);
+            UpdateSound();
+            break;
+        case kChangingMode:
+            mode_ = nextMode_;
+            state_ = kReady;
+            UpdateAnimCode(t);
+            UpdateSound();
+            UpdateHud();
+            break;
+        default:
+            break;
+    }
+}
+
+void HeldWeapon::PullTrigger(int32_t t) {
+    triggerHeld_ = true;
+    if (state_ != kReady) {
+        return;
+    }
+    const WeaponMode* mode = description_ != nullptr ? description_->GetMode(mode_) : nullptr;
+    if (mode != nullptr) {
+        for (int32_t i = mode->firstLaunch; i < mode->firstLaunch + mode->launchCount; ++i) {
+            const WeaponLaunch* launch = description_->GetLaunch(i);
+            if (launch == nullptr) {
+                continue;
+            }
+            if (launch->time == 0) {
+                Launch(t, i);
+            } else if (game_ != nullptr) {
+                game_->GameTimeQueue().Post(t + launch->time, MakeEvent<LaunchEvent>(serial_, i));
+            }
+        }
+    }
+    ChangeState(t, kFiring, kReady);
+}
+
+void HeldWeapon::ReleaseTrigger(int32_t /*t*/) {
+    triggerHeld_ = false;
+}
+
+void HeldWeapon::Lift(int32_t t) {
+    if (state_ == kLowered) {
+        ChangeState(t, kLifting, kReady);
+    }
+}
+
+void HeldWeapon::Lower(int32_t t) {
+    if (state_ != kLowered) {
+        ChangeState(t, kLowering, kLowered);
+    }
+}
+
+void HeldWeapon::ModeUp(int32_t t) {
+    const int32_t count = description_ != nullptr ? description_->GetModeCount() : 0;
+    nextMode_ = mode_ + 1 > count ? 1 : mode_ + 1;
+    ChangeState(t, kChangingMode, kReady);
+}
+
+void HeldWeapon::ModeDown(int32_t t) {
+    const int32_t count = description_ != nullptr ? description_->GetModeCount() : 0;
+    nextMode_ = mode_ - 1 < 1 ? count : mode_ - 1;
+    ChangeState(t, kChangingMode, kReady);
+}
+
+void HeldWeapon::Reload(int32_t t) {
+    ChangeState(t, kReloading, kReady);
+}
+
+void HeldWeapon::PostAnimEnd(int32_t dueTime) {
+    if (game_ != nullptr) {
+        game_->GameTimeQueue().Post(dueTime, MakeEvent<WeaponAnimEvent>(serial_));
+    }
+}
+
+// --- Launches ------------------------------------------------------------------------------------
+
+void HeldWeapon::Launch(int32_t t, int32_t number) {
+    if (owner_ == nullptr || game_ == nullptr || description_ == nullptr) {
+        return;
+    }
+    const WeaponLaunch* launch = description_->GetLaunch(number);
+    if (launch == nullptr) {
+        return;
+    }
+    const Location4D& from = owner_->GetLocation();
+    Matrix m = from.GetMatrixAt(t);
+    m.Translate(owner_->GetEyeOffset());
+    Matrix offset;
+    offset.TranslationV(launch->offset);
+    m = m * offset;
+
+    auto* bolt = dynamic_cast<LaserDesc*>(game_->GetDescription(launch->bullet));
+    if (bolt == nullptr) {
+        return;
+    }
+    Location4D location;
+    location.SetMatrix(m, t);
+    location.SetRoomID(from.GetRoomID());
+    location.velocity = m.GetYAxis() * -bolt->GetSpeed();
+    if (const auto* character = dynamic_cast<const Character*>(owner_)) {
+        const int32_t draw1 = GameRandom::Next();
+        const int32_t draw2 = GameRandom::Next();
+        character->GetState().ScatterAim(location.velocity, draw1, draw2);
+    }
+    auto* object = new LaserBolt(bolt, location, t, owner_->GetId());
+    if (AddObjectEvent* add =
+            AddObjectEvent::ForCurrentLevel(*game_, object, from.GetRoomID(), 0)) {
+        add->SetRemovalTime(t + bolt->GetLifeTime());
+        game_->GameTimeQueue().Post(t, add);
+    }
+}
+
+// --- Sound, HUD and drawing ----------------------------------------------------------------------
+
+bool HeldWeapon::OwnerIsPlayer() const {
+    return game_ != nullptr && owner_ != nullptr && game_->GetPlayer() == owner_;
+}
+
+void HeldWeapon::UpdateSound() {
+    if (!OwnerIsPlayer()) {
+        return;
+    }
+    // Sounds come from the sound manager; without one every animation sound is null and
+    // nothing plays.
+    currentSound_ = nullptr;
+    if (const AnimRecord* anim = CurrentAnim()) {
+        currentSound_ = anim->sound;
+    }
+}
+
+void HeldWeapon::UpdateHud() {
+    if (!OwnerIsPlayer() || description_ == nullptr) {
+        return;
+    }
+    DisplayManager* display = game_->GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    const WeaponMode* mode = description_->GetMode(mode_);
+    display->SetOverlayScreen(mode != nullptr && !mode->hud.empty() ? mode->hud
+                                                                    : description_->GetHud());
+}
+
+void HeldWeapon::Draw(Renderer& renderer, LightList* /*lights*/) {
+    const AnimRecord* anim = CurrentAnim();
+    if (anim == nullptr || anim->model == 0 || anim->model > description_->GetRoomCount()) {
+        return;
+    }
+    const ZelRoom* model = description_->GetRoom(anim->model).model;
+    if (model != nullptr && model->GetCamera() != nullptr) {
+        renderer.SetCamera(model->GetCamera()->GetMatrix());
+    }
+    description_->ApplyView(renderer);
+    renderer.ClearDepth();
+    description_->DrawAnim(renderer, Matrix(), 0, animCode_, animChangeTime_);
+}
+
+// --- Events and input ----------------------------------------------------------------------------
+
+void WeaponAnimEvent::Execute() {
+    if (HeldWeapon* weapon = HeldWeapon::FindLive(weaponSerial_)) {
+        weapon->OnAnimEnd(GetDueTime());
+    }
+}
+
+void LaunchEvent::Execute() {
+    if (HeldWeapon* weapon = HeldWeapon::FindLive(weaponSerial_)) {
+        weapon->Launch(GetDueTime(), launch_);
+    }
+}
+
+namespace {
+
+// A weapon key on its way from the main thread to the game thread (never recorded).
+class WeaponInputEvent : public Event {
+public:
+    explicit WeaponInputEvent(WeaponInput input) : input_(input) {}
+    void Execute() override {
+        Game* game = GetOwner();
+        if (game == nullptr) {
+            return;
+        }
+        if (HeldWeapon* weapon = game->GetFirstPersonWeapon()) {
+            ApplyWeaponInput(*weapon, input_, game->GetFrameTime());
+        }
+    }
+
+private:
+    WeaponInput input_;
+};
+
+}  // namespace
+
+void PostWeaponInput(Game& game, WeaponInput input) {
+    game.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()),
+                              MakeEvent<WeaponInputEvent>(input));
+}
+
+void ApplyWeaponInput(HeldWeapon& weapon, WeaponInput input, int32_t t) {
+    switch (input) {
+        case WeaponInput::kPullTrigger:
+            weapon.PullTrigger(t);
+            break;
+        case WeaponInput::kReleaseTrigger:
+            weapon.ReleaseTrigger(t);
+            break;
+        case WeaponInput::kLift:
+            weapon.Lift(t);
+            break;
+        case WeaponInput::kLower:
+            weapon.Lower(t);
+            break;
+        case WeaponInput::kModeUp:
+            weapon.ModeUp(t);
+            break;
+        case WeaponInput::kModeDown:
+            weapon.ModeDown(t);
+            break;
+        case WeaponInput::kReload:
+            weapon.Reload(t);
+            break;
+    }
+}

@@ -13,6 +13,7 @@
 #include "frame/Event.h"
 
 class Game;
+struct AnimRecord;
 class LightList;
 class Renderer;
 class Sound;
@@ -75,6 +76,7 @@ public:
 
 private:
     void UpdateAnimCode(int32_t t);
+    const AnimRecord* CurrentAnim() const;
     void UpdateSound();
     void UpdateHud();
     bool OwnerIsPlayer() const;

@@ -1,5 +1,9 @@
 #include "ui/DisplayManager.h"
 
+#include "actors/Character.h"
+#include "actors/HeldWeapon.h"
+#include "actors/ViewCamera.h"
+#include "actors/WorldObject.h"
 #include "core/BBox2.h"
 #include "core/Vertex2.h"
 #include "frame/Game.h"
@@ -7,6 +11,10 @@
 #include "frame/MousePointer.h"
 #include "frame/Renderer.h"
 #include "platform/Clock.h"
+#include "ui/ViewFromObject.h"
+#include "world/Level.h"
+#include "world/Room.h"
+#include "world/ZelRoom.h"
 
 namespace {
 
@@ -71,13 +79,37 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
                 pointer->Draw(renderer);
         }
     } else if (game_ != nullptr && game_->GetPlayer() != nullptr) {
-        renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
+        DrawPlayerView(renderer);
     }
     Begin2DOverlay(renderer);
     if (showStats_ && statsScreen_ != nullptr)
         DrawScreen(statsScreen_, renderer);
     renderer.Flush();
     renderer.SwapBuffers();
+}
+
+// The world seen from the player's eyes, then the player's weapon over it.
+void DisplayManager::DrawPlayerView(Renderer& renderer) {
+    WorldObject* player = game_->GetPlayer();
+    ViewCamera* view = ViewFromObject(*game_, player, nullptr, 0);
+    renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
+    if (view == nullptr) {
+        return;
+    }
+    view->Draw(renderer);
+    HeldWeapon* weapon = game_->GetFirstPersonWeapon();
+    if (player->GetType() != Character::kType || weapon == nullptr) {
+        return;
+    }
+    LightList* lights = nullptr;
+    const Location4D* eyes = game_->GetViewLocation();
+    Level* level = game_->GetLevel();
+    if (eyes != nullptr && level != nullptr) {
+        if (Room* room = level->GetRoom(eyes->GetRoomID())) {
+            lights = room->GetZelRoom()->GetLightList();
+        }
+    }
+    weapon->Draw(renderer, lights);
 }
 
 void DisplayManager::DrawLoadingScreen(Renderer& renderer) {

@@ -64,6 +64,7 @@ public:
 private:
     HudElement* LoadScreen(const std::string& fileName);
     void DrawScreen(HudElement* screen, Renderer& renderer);
+    void DrawPlayerView(Renderer& renderer);
     // Switches the renderer to 2D with alpha blending and no texture.
     static void Begin2DOverlay(Renderer& renderer);
     void RemoveLine(int index);

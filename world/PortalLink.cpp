@@ -1,5 +1,7 @@
 #include "world/PortalLink.h"
 
+#include "actors/DoorDesc.h"
+#include "actors/DoorState.h"
 #include "core/BBox2.h"
 #include "core/Matrix4.h"
 #include "core/Plane.h"
@@ -72,7 +74,25 @@ PortalLink::PortalLink(Room* room, int portalId, int targetRoom, int targetPorta
 void PortalLink::Resolve(Level& level) {
     Room* far = level.GetRoom(targetRoomIndex_);
     farLink_ = far != nullptr ? far->FindPortalLink(targetPortalId_) : nullptr;
-    // Doors are shared between the two sides of a portal; they come with door descriptions.
+    if (door_ != nullptr && farLink_ != nullptr && farLink_->door_ != door_) {
+        door_ = farLink_->door_;
+    }
+    if (door_ != nullptr) {
+        door_->AddSide(this);
+        door_->SetLevelSerial(level.GetSerial());
+    }
+}
+
+bool PortalLink::UpdateDoor(Game& game, const Vertex3& position, float radius, int32_t time) {
+    if (door_ == nullptr || portal_ == nullptr) {
+        return false;
+    }
+    const Vertex3 d = position - portal_->GetMatrix().GetTranslation();
+    const float reach = door_->GetDescription()->GetRange() + radius;
+    if (reach * reach > d.LengthSquared()) {
+        return door_->Open(game, time);
+    }
+    return door_->Close(game, time);
 }
 
 Room* PortalLink::GetTargetRoom() const {
@@ -102,7 +122,28 @@ void PortalLink::DrawThrough(Renderer& renderer, const Matrix& camera, const BBo
     const Vertex3 centre = portal_->GetMatrix().GetTranslation();
     const Vertex3 normal = portal_->GetMatrix().GetZAxis();
     const Plane plane(centre, normal);
-    // Closed doors stop the view here once doors exist.
+    if (door_ != nullptr && door_->GetState() == DoorState::kClosed) {
+        // A closed door hides the far room, or, by its type, shows it from one side only and
+        // nothing beyond it.
+        switch (door_->GetDescription()->GetDoorType()) {
+            case 1:
+                return;
+            case 2:
+                if (!doorFlip_) {
+                    return;
+                }
+                depth = prefs.Int(kPrefRoomDepth) - 1;
+                break;
+            case 3:
+                if (doorFlip_) {
+                    return;
+                }
+                depth = prefs.Int(kPrefRoomDepth) - 1;
+                break;
+            default:
+                break;
+        }
+    }
     if (prefs.Flag(kPrefCulling) && plane.Side(camera.GetTranslation()) == -1) {
         return;
     }

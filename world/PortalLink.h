@@ -2,10 +2,13 @@
 // The link of a room through one of its portals to a portal of another room: the transform
 // that carries coordinates across, the drawing of the far room through the opening, and the
 // door in the portal.
+#include <cstdint>
+
 #include "core/Matrix.h"
 
 class BBox2;
 class DoorState;
+class Game;
 class Level;
 class Portal;
 class PortalNavNode;
@@ -21,13 +24,18 @@ public:
     PortalLink(const PortalLink&) = delete;
     PortalLink& operator=(const PortalLink&) = delete;
 
-    // Finds the link of the far room that points back.
+    // Finds the link of the far room that points back, and shares the portal's door with it:
+    // a door stays only when both sides name one.
     void Resolve(Level& level);
 
     // The far link's room; null while unresolved or when the link leads nowhere.
     Room* GetTargetRoom() const;
     // Carries coordinates of this room into the far room; identity while unresolved.
     Matrix GetTransform() const;
+
+    // Opens the door for an opener whose position lies within the door's Range plus its radius
+    // of the portal's centre, else lets it close; false without a door.
+    bool UpdateDoor(Game& game, const Vertex3& position, float radius, int32_t time);
 
     // Draws the far room seen through this portal; `depth` is the far room's depth.
     void DrawThrough(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth);

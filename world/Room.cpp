@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "actors/DoorDesc.h"
+#include "actors/DoorState.h"
+#include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/BBox2.h"
 #include "core/Matrix.h"
 #include "core/fwini.h"
+#include "frame/Game.h"
 #include "frame/Renderer.h"
 #include "world/DrawableList.h"
 #include "world/Level.h"
@@ -15,7 +19,7 @@
 #include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
-Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* /*game*/)
+Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game)
     : index_(index), geometry_(geometry) {
     const int linkCount = geometry->GetPortalCount();
     links_.resize(static_cast<std::size_t>(linkCount) + 1);
@@ -50,14 +54,29 @@ Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* /*game*/)
         const int targetRoom = levelFile.GetInt(section, "Room" + key, 0);
         const int targetPortal = levelFile.GetInt(section, "Portal" + key, 0);
         const float angle = levelFile.GetFloat(section, "Angle" + key, 0.0f);
+        DoorState* door = MakeDoor(levelFile, section, "Door" + key, game);
         if (targetRoom == 0) {
             continue;
         }
-        // Doors of portals (Door<k>) come with the door descriptions.
-        auto link = std::make_unique<PortalLink>(this, k, targetRoom, targetPortal, angle, nullptr);
+        auto link = std::make_unique<PortalLink>(this, k, targetRoom, targetPortal, angle, door);
         link->SetDoorFlip(levelFile.GetBool(section, "DoorFlip" + key, false));
         links_[static_cast<std::size_t>(k)] = std::move(link);
     }
+}
+
+DoorState* Room::MakeDoor(const fwini& levelFile, const std::string& section,
+                          const std::string& key, Game* game) {
+    std::string name;
+    levelFile.GetString(section, key, name, "");
+    if (name.empty() || game == nullptr) {
+        return nullptr;
+    }
+    auto* description = dynamic_cast<DoorDesc*>(game->GetDescription(name));
+    if (description == nullptr) {
+        return nullptr;
+    }
+    doors_.push_back(std::make_unique<DoorState>(description, DoorState::kClosed, kDoorReaderFlag));
+    return doors_.back().get();
 }
 
 Room::Room(ZelRoom* geometry, int index) : index_(index), geometry_(geometry) {
@@ -101,6 +120,14 @@ void Room::LinkPortals(Level& level) {
     for (std::size_t k = 1; k < links_.size(); ++k) {
         if (links_[k]) {
             links_[k]->Resolve(level);
+        }
+    }
+}
+
+void Room::UpdateDoors(Game& game, const Vertex3& position, float radius, int32_t time) {
+    for (std::size_t k = 1; k < links_.size(); ++k) {
+        if (links_[k]) {
+            links_[k]->UpdateDoor(game, position, radius, time);
         }
     }
 }
@@ -161,12 +188,44 @@ void Room::Draw(Renderer& renderer, const Matrix& camera, const BBox2& clip, int
             }
         }
     }
-    // World objects of the room draw here once they exist (characters, destroyables).
+    for (WorldObject* object : objects_) {
+        object->Draw(renderer, 0);
+    }
     geometry_->Draw(renderer);
     if (prefs.Flag(kPrefShowNodes)) {
         markers_.Draw(renderer);
     }
     if (prefs.Flag(kPrefLightmaps)) {
         geometry_->DrawLightmapPass(renderer);
+    }
+    DrawDoors(renderer, camera);
+}
+
+// Each side of a door of type 2 or 3 draws it only from one of its links.
+void Room::DrawDoors(Renderer& renderer, const Matrix& camera) {
+    for (std::size_t k = 1; k < links_.size(); ++k) {
+        const PortalLink* link = links_[k].get();
+        if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr) {
+            continue;
+        }
+        DoorState& door = *link->GetDoor();
+        const bool flip = link->GetDoorFlip();
+        bool drawn = false;
+        switch (door.GetDescription()->GetDoorType()) {
+            case 1:
+                drawn = true;
+                break;
+            case 2:
+                drawn = !flip;
+                break;
+            case 3:
+                drawn = flip;
+                break;
+            default:
+                break;
+        }
+        if (drawn) {
+            door.Draw(renderer, camera, geometry_->GetLightList(), *link->GetPortal(), flip);
+        }
     }
 }

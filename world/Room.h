@@ -3,6 +3,7 @@
 // through its portals, its ambient sound and its display markers.
 //
 // The object list is changed on the game thread; other threads walk it under the Game lock.
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 class BBox;
 class BBox2;
+class DoorState;
 class Game;
 class Level;
 class Matrix;
@@ -55,6 +57,8 @@ public:
     PortalLink* GetLink(int k) const;
     PortalLink* FindPortalLink(int portalId) const;
     void LinkPortals(Level& level);
+    // Opens or closes the door of every link for an opener at the position with the radius.
+    void UpdateDoors(Game& game, const Vertex3& position, float radius, int32_t time);
 
     // The id of the first portal whose bounds overlap the box; 0 for none.
     int PortalTouchingBox(const BBox& box) const;
@@ -71,11 +75,21 @@ public:
     void ClearMarkers() { markers_.Clear(); }
 
 private:
+    // Set by the level reader on every door it makes; not read by the game.
+    static constexpr int kDoorReaderFlag = 2;
+
+    DoorState* MakeDoor(const fwini& levelFile, const std::string& section, const std::string& key,
+                        Game* game);
+    void DrawDoors(Renderer& renderer, const Matrix& camera);
+
     int index_;
     std::list<WorldObject*> objects_;
     ZelRoom* geometry_;
     std::vector<std::unique_ptr<PortalLink>> links_;  // entry 0 unused
     MarkerSlot markers_;
+    // The doors the level file names for this room's portals; a link may share the far
+    // room's door instead of its own.
+    std::vector<std::unique_ptr<DoorState>> doors_;
     std::string name_;
     AmbientSoundSpec ambient_;
 };
