@@ -47,6 +47,27 @@ Character::~Character() {
     delete weapon_;
 }
 
+void Character::SetGoal(const Vertex3& goal) {
+    if (!goal.IsEqual(goal_))
+        goalReported_ = false;
+    goal_ = goal;
+}
+
+Vertex3 Character::GetReportedPoint() const {
+    return goalReported_ ? goal_ : Vertex3(kNoPoint, kNoPoint, kNoPoint);
+}
+
+std::vector<int32_t>& Character::SeenList() {
+    if (!seen_)
+        seen_ = std::make_unique<std::vector<int32_t>>();
+    return *seen_;
+}
+
+const std::vector<int32_t>& Character::SeenList() const {
+    static const std::vector<int32_t> kNone;
+    return seen_ ? *seen_ : kNone;
+}
+
 TroopDesc& Character::GetTroopDesc() const {
     return *static_cast<TroopDesc*>(GetDescription());
 }
