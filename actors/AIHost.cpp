@@ -167,7 +167,6 @@ long AIHost::ReceiveCommand(CAIMessage* command) {
 }
 
 void AIHost::PostGameTime(int32_t time, Event* event) {
-    event->SetOwner(game_);
     game_->GameTimeQueue().Post(time, event);
 }
 

@@ -168,7 +168,10 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
         roomIndex != viewer->GetLocation().GetRoomID())
         return false;
     Room* room = level->GetRoom(roomIndex);
-    if (room == nullptr || room->GetZelRoom() == nullptr)
+    const Drawable* geometry = room != nullptr && room->GetZelRoom() != nullptr
+                                   ? room->GetZelRoom()->GetObjectList()
+                                   : nullptr;
+    if (geometry == nullptr)
         return false;
 
     BBox targetBox;
@@ -180,7 +183,7 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
     Vertex3 hit;
     const Drawable* hitDrawable = nullptr;
     int triangle = 0;
-    if (room->GetZelRoom()->NearestSegmentHit(time, eye, point, &hit, &hitDrawable, &triangle)) {
+    if (geometry->NearestSegmentHit(time, eye, point, &hit, &hitDrawable, &triangle)) {
         const bool onTarget = targetWidth * targetWidth > (hit - point).LengthSquared();
         const bool beforeWall = (point - eye).LengthSquared() < (hit - eye).LengthSquared();
         if (!onTarget && !beforeWall)

@@ -87,7 +87,6 @@ void GameRunner::StartPlay() {
     game_->GetAIHost()->Send(
         new CAITimeToggleMsg(static_cast<uint32_t>(game_->GetFrameTime()), true));
     // The visibility chain: each check posts the next one.
-    auto* check = MakeEvent<VisibilityCheckEvent>();
-    check->SetOwner(game_);
-    game_->GameTimeQueue().Post(game_->GetFrameTime() + kFirstVisibilityCheckMs, check);
+    game_->GameTimeQueue().Post(game_->GetFrameTime() + kFirstVisibilityCheckMs,
+                                MakeEvent<VisibilityCheckEvent>());
 }

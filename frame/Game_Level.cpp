@@ -8,6 +8,7 @@
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
+#include "core/Vertex4.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Event.h"
@@ -89,8 +90,14 @@ int Game::LoadLevel() {
             level_ = level.release();
         }
         if (!aiHost_->IsBound() || prefs_.Flag(kPrefViewAlways)) {
-            if (Room* start = level_->GetStartRoom())
-                CreateDefaultPlayer(*start);
+            if (Room* start = level_->GetStartRoom()) {
+                // A player that cannot be made leaves the level playable without one.
+                try {
+                    CreateDefaultPlayer(*start);
+                } catch (const ZelError& error) {
+                    ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+                }
+            }
         }
         VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
                                           : frameTime_.load());

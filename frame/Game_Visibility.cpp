@@ -95,7 +95,6 @@ void Game::CreateDefaultPlayer(Room& room) {
         AddObjectEvent::ForCurrentLevel(*this, player, room.GetIndex(), kDefaultPlayerFlags);
     if (event == nullptr)
         return;  // the room is not the current level's: the player was freed
-    event->SetOwner(this);
     gameTimeQueue_.Post(now, event);
 }
 

@@ -1,0 +1,139 @@
+#pragma once
+// A loaded three-room level (box rooms 200 x 200 x 100 centred on the origin, room 1's +x wall
+// holding the portal to room 2) with soldier descriptions, a roster and the AI's messages
+// captured by the AI host's sink, for the level-start, visibility and AI-link tests. The game
+// time is driven by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/AIHost.h"
+#include "actors/Character.h"
+#include "actors/TroopDesc.h"
+#include "core/CAIMessage.h"
+#include "core/CharacterState.h"
+#include "frame/Event.h"
+#include "frame/Game.h"
+#include "frame/ObjectEvents.h"
+#include "tests/actors/ProjectileTestWorld.h"
+#include "tests/world/RoomFixtures.h"
+#include "world/Level.h"
+#include "world/Room.h"
+
+namespace lsfix {
+
+struct Options {
+    // The sink stands in for a bound AI library.
+    bool bindLibrary = true;
+    bool viewAlways = false;
+    // Writes "Roster1.ini" with the default player and two soldiers.
+    bool roster = true;
+};
+
+inline const char* const kRoster =
+    "[Dana Kessler]\nAccuracy=70\nHealth=100\nType=Soldier.rof\n"
+    "[Hawk]\nAccuracy=65\nShields=40\nType=Soldier.rof\n"
+    "[Gunner]\nAccuracy=60\nType=Armed.rof\n";
+
+class LevelStartWorld {
+public:
+    explicit LevelStartWorld(const std::string& tag, Options options = {})
+        : dir_("levelstart-" + tag) {
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+        roomfix::BoxRoomSpec spec;
+        spec.lights = false;
+        roomfix::WriteThreeRoomLevel("test.lev", spec);
+        roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));
+        roomfix::WriteTextFile("test.LOB", "");
+        for (const auto& [name, text] : projfix::BaseDescriptions())
+            roomfix::WriteTextFile(name, text);
+        roomfix::WriteTextFile("ARMED.ROF",
+                               "[Info]\nType=Troop\nWidth=4\nHeight=7\n[Weapons]\n1=Gun.rof\n"
+                               "[Stats]\nNumRooms=1\nNumAnims=0\n[Room1]\nRoom=model.zel\n");
+        roomfix::WriteTextFile("GUN.ROF",
+                               "[Info]\nType=Weapon\n[Stats]\nNumRooms=1\nNumAnims=0\n"
+                               "NumModes=1\nNumLaunchs=1\n[Room1]\nRoom=model.zel\n"
+                               "[Launch1]\nBullet=Bolt.rof\n");
+        if (options.roster)
+            roomfix::WriteTextFile("Roster1.ini", kRoster);
+        roomfix::WriteTextFile("Preferences.ini",
+                               std::string("[AI]\nDLL=no_ai_here.so\n[Misc]\nViewAlways=") +
+                                   (options.viewAlways ? "1" : "0") + "\n");
+        game_ = std::make_unique<Game>();
+        if (options.bindLibrary) {
+            game_->GetAIHost()->SetMessageSink([this](std::unique_ptr<CAIMessage> message) {
+                sent.push_back(std::move(message));
+            });
+        }
+        game_->SetLevelFileName("test.lev");
+        loaded_ = game_->LoadLevel() == 1;
+    }
+
+    ~LevelStartWorld() {
+        game_->GameTimeQueue().Clear();
+        game_->RealTimeQueue().Clear();
+        game_->GetAIHost()->SetMessageSink({});
+    }
+
+    bool Loaded() const { return loaded_; }
+    Game& game() { return *game_; }
+    Level& level() { return *game_->GetLevel(); }
+    Room& room(int n) { return *level().GetRoom(n); }
+
+    // Runs every game-time event due before `until`, in order, at its own time.
+    void RunUntil(int32_t until) {
+        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
+            game_->SetFrameTime(event->GetDueTime());
+            event->Execute();
+            delete event;
+        }
+        game_->SetFrameTime(until);
+    }
+
+    // Takes every queued game-time event out of the queue (the caller owns them), in time order.
+    std::vector<std::unique_ptr<Event>> TakeQueued() {
+        std::vector<std::unique_ptr<Event>> events;
+        while (Event* event = game_->GameTimeQueue().PopDue(INT32_MAX))
+            events.emplace_back(event);
+        return events;
+    }
+
+    // A soldier of the team standing at the point of room n, added to the game at time t.
+    Character& AddSoldier(int n, const Vertex3& point, int32_t team, int32_t t = 0,
+                          const std::string& descName = "Soldier.rof") {
+        CharacterState state;
+        state.SetTeam(team);
+        auto* desc = static_cast<TroopDesc*>(game_->GetDescription(descName));
+        Location4D location;
+        location.SetRoomID(n);
+        location.SetPosition(point, t);
+        auto* soldier = new Character(desc, location, &state, t, 0);
+        game_->GameTimeQueue().Post(
+            t, MakeEvent<AddObjectEvent>(soldier, &room(n), 0, level().GetSerial()));
+        RunUntil(t + 1);
+        return *soldier;
+    }
+
+    // The captured messages of kind T, in order of sending.
+    template <class T>
+    std::vector<const T*> Sent() const {
+        std::vector<const T*> found;
+        for (const auto& message : sent) {
+            if (message->GetType() == T::kKind)
+                found.push_back(static_cast<const T*>(message.get()));
+        }
+        return found;
+    }
+
+    std::vector<std::unique_ptr<CAIMessage>> sent;
+
+private:
+    roomfix::ScopedWorkDir dir_;
+    std::unique_ptr<Game> game_;
+    bool loaded_ = false;
+};
+
+}  // namespace lsfix

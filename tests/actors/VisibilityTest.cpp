@@ -1,0 +1,172 @@
+// The default player made at the end of a level load, and the visibility pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "actors/AIHost.h"
+#include "actors/Character.h"
+#include "actors/Roster.h"
+#include "core/CAIGameMessages.h"
+#include "tests/actors/LevelStartWorld.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+using lsfix::LevelStartWorld;
+
+namespace {
+
+bool Near(const Vertex3& a, const Vertex3& b) {
+    return (a - b).LengthSquared() < 1e-8f;
+}
+
+struct Seen {
+    bool visible;
+    int32_t spotter;
+    int32_t spotted;
+    bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> VisibilityMessages(const LevelStartWorld& world) {
+    std::vector<Seen> seen;
+    for (const auto* message : world.Sent<CAIPlayerVisibleMsg>())
+        seen.push_back({message->IsVisible(), message->GetSpotterID(), message->GetSpottedID()});
+    return seen;
+}
+
+bool Sees(const Character& observer, const Character& target) {
+    const auto& list = observer.SeenList();
+    return std::find(list.begin(), list.end(), target.GetId()) != list.end();
+}
+
+}  // namespace
+
+TEST(DefaultPlayer, MadeWithoutAnAILibraryAtTheRoomCameraFromTheRoster) {
+    lsfix::Options options;
+    options.bindLibrary = false;
+    options.viewAlways = false;  // no library: made whatever ViewAlways says
+    LevelStartWorld world("player", options);
+    ASSERT_TRUE(world.Loaded());
+    EXPECT_EQ(world.game().GetPlayer(), nullptr) << "joins the world when its event runs";
+
+    world.RunUntil(1);
+    auto* player = dynamic_cast<Character*>(world.game().GetPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->GetState().GetName(), roster::kDefaultPlayerName);
+    EXPECT_EQ(player->GetState().GetAccuracy(), 70.0f) << "the roster's state";
+    EXPECT_EQ(world.game().GetViewLocation(), &player->GetLocation());
+    EXPECT_EQ(player->GetLocation().GetRoomID(), world.level().GetStartRoomIndex());
+
+    // The camera looks along its -z with y up; the player faces its -y with z up.
+    const Matrix& camera = world.level().GetStartRoom()->GetZelRoom()->GetCamera()->GetMatrix();
+    const Matrix& placement = player->GetLocation().GetMatrix();
+    EXPECT_TRUE(Near(placement.GetYAxis(), camera.GetZAxis()));
+    EXPECT_TRUE(Near(placement.GetZAxis(), camera.GetYAxis()));
+    EXPECT_TRUE(Near(placement.GetTranslation(), camera.GetTranslation() - Vertex3(0, 0, 4)));
+}
+
+TEST(DefaultPlayer, WithALibraryOnlyWhenViewAlwaysIsSet) {
+    {
+        LevelStartWorld world("bound-noview");
+        ASSERT_TRUE(world.Loaded());
+        world.RunUntil(1);
+        EXPECT_EQ(world.game().GetPlayer(), nullptr);
+        ASSERT_EQ(world.Sent<CAIMissionStart>().size(), 1u);
+        EXPECT_STREQ(world.Sent<CAIMissionStart>()[0]->GetLevelName(), "test.lev");
+    }
+    lsfix::Options options;
+    options.viewAlways = true;
+    LevelStartWorld world("bound-view", options);
+    world.RunUntil(1);
+    ASSERT_NE(world.game().GetPlayer(), nullptr);
+    ASSERT_EQ(world.Sent<CAICreateMsg>().size(), 1u) << "the player is announced to the library";
+}
+
+TEST(DefaultPlayer, WithoutARosterEntryOrDescriptionTheLevelStillLoads) {
+    lsfix::Options options;
+    options.bindLibrary = false;
+    options.roster = false;
+    LevelStartWorld world("no-roster", options);
+    EXPECT_TRUE(world.Loaded()) << "the default description is missing: no player, no failure";
+    world.RunUntil(1);
+    EXPECT_EQ(world.game().GetPlayer(), nullptr);
+}
+
+TEST(VisibilityPass, ReportsEachChangeOnceInBothDirections) {
+    LevelStartWorld world("sight");
+    ASSERT_TRUE(world.Loaded());
+    Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
+    Character& b = world.AddSoldier(1, {50, 0, 0}, 2);
+    world.sent.clear();
+
+    world.game().VisibilityPass(10);
+    EXPECT_EQ(VisibilityMessages(world),
+              (std::vector<Seen>{{true, a.GetId(), b.GetId()}, {true, b.GetId(), a.GetId()}}));
+    EXPECT_EQ(world.Sent<CAIPlayerVisibleMsg>()[0]->GetTime(), 10u);
+    world.sent.clear();
+    world.game().VisibilityPass(20);
+    EXPECT_TRUE(world.sent.empty()) << "unchanged: nothing sent";
+
+    // Behind the +y wall both lose sight: one message per direction.
+    b.GetLocation().SetPosition({0, 150, 0}, 20);
+    world.game().VisibilityPass(30);
+    EXPECT_EQ(VisibilityMessages(world),
+              (std::vector<Seen>{{false, a.GetId(), b.GetId()}, {false, b.GetId(), a.GetId()}}));
+    EXPECT_FALSE(Sees(a, b));
+    EXPECT_FALSE(Sees(b, a));
+}
+
+TEST(VisibilityPass, SameTeamAndNoTeamAreNeverTested) {
+    LevelStartWorld world("teams");
+    world.AddSoldier(1, {-50, 0, 0}, 1);
+    world.AddSoldier(1, {50, 0, 0}, 1);
+    world.AddSoldier(1, {0, 50, 0}, -1);
+    world.sent.clear();
+    world.game().VisibilityPass(10);
+    EXPECT_TRUE(world.sent.empty());
+}
+
+TEST(VisibilityPass, ADeadTargetStaysSeenUntilThePairIsTestedAgain) {
+    LevelStartWorld world("dead");
+    Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
+    Character& b = world.AddSoldier(1, {50, 0, 0}, 2);
+    world.game().VisibilityPass(10);
+    ASSERT_TRUE(Sees(a, b) && Sees(b, a));
+    world.sent.clear();
+
+    b.GetState().SetHealth(0.0f, 15);
+    b.GetLocation().SetPosition({0, 150, 0}, 15);
+    world.game().VisibilityPass(20);
+    EXPECT_TRUE(world.sent.empty()) << "the dead take no part in the pass";
+    EXPECT_TRUE(Sees(a, b));
+
+    world.game().CheckVisibility(a, b, 30);
+    EXPECT_EQ(VisibilityMessages(world), (std::vector<Seen>{{false, a.GetId(), b.GetId()}}));
+    EXPECT_TRUE(Sees(b, a)) << "a dead target's own seen set is no longer kept";
+}
+
+TEST(LineOfSight, RoomGeometryObjectsAndTheViewersRoom) {
+    LevelStartWorld world("los");
+    Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
+    Character& b = world.AddSoldier(1, {50, 0, 0}, 2);
+    world.AddSoldier(1, {0, 0, 0}, 3);  // between them
+    const GameCallbackTable& callbacks = world.game().GetAIHost()->Callbacks();
+    const uintptr_t host = world.game().GetAIHost()->HostValue();
+    const Vertex3 bCentre(50, 0, 3.5f);
+
+    EXPECT_TRUE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &bCentre, 1, 0));
+    EXPECT_FALSE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &bCentre, 2, 0))
+        << "the room argument must be the viewer's room";
+    EXPECT_FALSE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &bCentre, 1, 1))
+        << "a character in between blocks with flag 1";
+    EXPECT_TRUE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &bCentre, 1, 2))
+        << "but not when only destroyable objects may block";
+    EXPECT_FALSE(callbacks.CheckVisible(host, a.GetId(), 9999, &bCentre, 1, 0));
+
+    const Vertex3 outside(0, 150, 3.5f);
+    EXPECT_FALSE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &outside, 1, 0))
+        << "the wall hides a point behind it";
+    // A point within the target's width of the wall hit counts as seen (the hit is on it).
+    b.GetLocation().SetPosition({0, 99.0f, 0}, 0);
+    const Vertex3 atWall(0, 100.5f, 3.5f);
+    EXPECT_TRUE(callbacks.CheckVisible(host, a.GetId(), b.GetId(), &atWall, 1, 0));
+}
