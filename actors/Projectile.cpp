@@ -99,7 +99,7 @@ void FindDoorHit(const Room& room, int32_t now, const Vertex3& from, const Verte
     }
 }
 
-// The team of the bolt's owner; nullopt when the owner is gone or is no character.
+// The team of the bolt's owner; false when the owner is gone or is no character.
 bool OwnerTeam(Game& game, int32_t ownerId, int32_t& team) {
     WorldObject* owner = game.FindObject(ownerId);
     if (owner == nullptr || owner->GetType() != Character::kType) {
@@ -107,6 +107,17 @@ bool OwnerTeam(Game& game, int32_t ownerId, int32_t& team) {
     }
     team = static_cast<Character*>(owner)->GetState().GetTeam();
     return true;
+}
+
+// A character's box; the plain upright box when its description has no model to give one.
+BBox CharacterBox(WorldObject& character, int32_t now) {
+    BBox box;
+    try {
+        character.GetBoundingBox(box, now);
+    } catch (const ZelError&) {
+        character.WorldObject::GetBoundingBox(box, now);
+    }
+    return box;
 }
 
 // The nearest object of the room on the path, never the bolt itself, its owner or a character
@@ -124,8 +135,7 @@ void FindObjectHit(Game& game, const Room& room, const WorldObject& bolt, int32_
             if (ownerHasTeam && character->GetState().GetTeam() == ownerTeam) {
                 continue;
             }
-            BBox box;
-            object->GetBoundingBox(box, now);
+            const BBox box = CharacterBox(*object, now);
             const float distance = from.Distance(box.min);
             if (distance < nearest.distance && box.ClipSegment(from, to)) {
                 nearest =
