@@ -109,6 +109,22 @@ TEST(LaserBolt, BouncesItsCountThenEndsInAnImpact) {
     EXPECT_EQ(shards, 3);
 }
 
+// A bolt that starts against a wall meets it while it is being added; with ImpactOnTO its
+// removal would scatter the impact a second time.
+TEST(LaserBolt, EndsAtOnceAtANearWallWithOneImpact) {
+    World world("bolt-near-wall", "",
+                {{"ONCE.ROF",
+                  "[Info]\nType=Laser\n[Stats]\nDamage=10\nSpeed=0.5\n"
+                  "ImpactOnTO=yes\nImpact=Sparks.rof\n"}});
+    ASSERT_TRUE(world.Loaded());
+    auto* bolt = new LaserBolt(Laser(world, "Once.rof"),
+                               World::At(1, {0, -99.9f, 50}, {0, -0.5f, 0}, 100), 100, 0);
+    const int32_t id = world.Add(bolt, 1, 100, 10100);
+    world.RunUntil(102);
+    EXPECT_EQ(world.game().FindObject(id), nullptr);
+    EXPECT_EQ(world.CountInRoom(1, LaserBolt::kType), 3) << "the shards of one impact";
+}
+
 TEST(LaserBolt, CrossesPortalsIntoTheNextRoom) {
     World world("bolt-portal", "");
     ASSERT_TRUE(world.Loaded());
