@@ -7,6 +7,7 @@
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
 #include "core/Location4D.h"
+#include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
@@ -24,6 +25,16 @@ Matrix ShardPlacement(const Vertex3& d, const Vertex3& point) {
     const Vertex3 side = d.z >= 0.86f ? back.Cross(Vertex3(0.0f, 1.0f, 0.0f))
                                       : back.Cross(Vertex3(0.0f, 0.0f, 1.0f));
     return Matrix(side, back, side.Cross(back), point);
+}
+
+// The description of a shard type; null when its file is missing, so that the shard is
+// skipped instead of ending the event that spawns it.
+ObjDesc* FindShardDesc(Game& game, const std::string& name) {
+    try {
+        return game.GetDescription(name);
+    } catch (const ZelError&) {
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -47,7 +58,7 @@ void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32
         return;  // no shard type to draw from
     for (int32_t i = 0; i < shardCount_; ++i) {
         const int32_t type = typeSelection_ != 0 ? i % typeCount : GameRandom::Next() % typeCount;
-        ObjDesc* found = game.GetDescription(GetShardTypeName(type));
+        ObjDesc* found = FindShardDesc(game, GetShardTypeName(type));
         if (found == nullptr || found->GetType() != kDescLaser)
             continue;
         auto* shardDesc = static_cast<LaserDesc*>(found);
