@@ -1,7 +1,23 @@
 #include "actors/ObjectMotionEvents.h"
 
+#include <mutex>
+
+#include "actors/Character.h"
 #include "actors/WorldObject.h"
 #include "frame/Game.h"
+#include "world/Level.h"
+#include "world/Portal.h"
+#include "world/PortalLink.h"
+#include "world/Room.h"
+
+namespace {
+
+// Objects are put this far past the portal's plane when they cross it.
+constexpr float kPastPortal = 0.01f;
+// Slack of the characters' distance tests, squared units.
+constexpr float kNearSlack = 0.00001f;
+
+}  // namespace
 
 void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t time) {
     auto* owner = static_cast<WorldObject*>(location.owner);
@@ -9,29 +25,78 @@ void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t
         return;
     const int32_t pending = location.nextUpdateTime;
     if (pending == 0 || now >= pending || time < pending) {
-        game.GameTimeQueue().Post(time, MakeEvent<ObjectUpdateEvent>(owner));
+        auto* event = MakeEvent<ObjectUpdateEvent>(owner);
+        event->SetOwner(&game);
+        game.GameTimeQueue().Post(time, event);
         location.nextUpdateTime = time;
     }
     owner->Update(game, now);
 }
 
+// --- ObjectUpdateEvent -------------------------------------------------------------------------
+
 ObjectUpdateEvent::ObjectUpdateEvent(WorldObject* object) : id_(object->GetId()), object_(object) {}
 
 void ObjectUpdateEvent::Execute() {
-    if (!WorldObject::IsLive(object_, id_) || GetOwner() == nullptr)
+    if (GetOwner() == nullptr || !WorldObject::IsLive(object_, id_))
         return;
     object_->ApplyPhysics(*GetOwner(), GetDueTime());
 }
 
+// --- PortalCrossingEvent -----------------------------------------------------------------------
+
 PortalCrossingEvent::PortalCrossingEvent(WorldObject* object, int32_t roomId, int32_t portalId,
-                                         const Vertex3& crossing)
+                                         const Vertex3& crossing, const Vertex3& reference)
     : object_(object),
       id_(object->GetId()),
       roomId_(roomId),
       portalId_(portalId),
-      crossing_(crossing) {}
+      crossing_(crossing),
+      reference_(reference) {}
 
-void PortalCrossingEvent::Execute() {}
+void PortalCrossingEvent::Execute() {
+    Game* game = GetOwner();
+    if (game == nullptr || !WorldObject::IsLive(object_, id_))
+        return;
+    Level* level = game->GetLevel();
+    Room* room = level != nullptr ? level->GetRoom(roomId_) : nullptr;
+    PortalLink* link = room != nullptr ? room->FindPortalLink(portalId_) : nullptr;
+    Room* farRoom = link != nullptr ? link->GetTargetRoom() : nullptr;
+    if (farRoom == nullptr || link->GetPortal() == nullptr)
+        return;
+
+    const int32_t t = GetDueTime();
+    Location4D& location = object_->GetLocation();
+    const Vertex3 velocity = location.GetVelocity();
+    // Still where the crossing was predicted, within one millisecond of travel?
+    const bool character = object_->GetType() == Character::kType;
+    const Vertex3 reach = location.GetPositionAt(t) + reference_ - crossing_;
+    const float slack = character ? kNearSlack : 0.0f;
+    if (reach.LengthSquared() > velocity.LengthSquared() + slack)
+        return;
+    const Vertex3 portalAxis = link->GetPortal()->GetMatrix().GetZAxis();
+    if (!(velocity.Dot(portalAxis) < 0.0f) || location.GetRoomID() != roomId_)
+        return;
+
+    const Matrix toFar = link->GetTransform();
+    location.SetPosition(crossing_ - reference_ + portalAxis * kPastPortal, t);
+    location.Transform(toFar, t);
+    {
+        std::lock_guard<std::recursive_mutex> hold(game->Lock());
+        room->RemoveObject(object_);
+        location.SetRoomID(farRoom->GetIndex());
+        farRoom->AddObject(object_);
+    }
+    // The player's change of rooms also moves the ambient sound and the listener; there is no
+    // sound output yet, so nothing is played here.
+    if (character) {
+        auto* mover = static_cast<Character*>(object_);
+        mover->SetGoal(toFar.TransformPoint(mover->GetGoal()));
+    }
+    object_->Update(*game, t);
+}
+
+// --- ArrivalCheckEvent -------------------------------------------------------------------------
 
 ArrivalCheckEvent::ArrivalCheckEvent(const CollisionHit& hit, WorldObject* object)
     : hit_(hit), object_(object), id_(object->GetId()) {}
@@ -41,12 +106,13 @@ void ArrivalCheckEvent::Execute() {
         CheckAt(*GetOwner(), GetDueTime());
 }
 
-void ArrivalCheckEvent::CheckAt(Game& game, int32_t time) {
-    if (!WorldObject::IsLive(object_, id_))
+void ArrivalCheckEvent::Check(Game& game, WorldObject* object, int32_t id, const CollisionHit& hit,
+                              int32_t time) {
+    if (!WorldObject::IsLive(object, id))
         return;
-    const Location4D& location = object_->GetLocation();
-    const Vertex3 v = location.GetVelocity();
-    const Vertex3 d = location.GetPositionAt(time) - hit_.contact;
-    if (d.Dot(d) <= v.Dot(v) + 0.00001f)
-        object_->OnHitWorld(game, time, hit_);
+    const Location4D& location = object->GetLocation();
+    const Vertex3 velocity = location.GetVelocity();
+    const Vertex3 off = location.GetPositionAt(time) - hit.position;
+    if (off.LengthSquared() <= velocity.LengthSquared() + kNearSlack)
+        object->OnHitWorld(game, time, hit);
 }

@@ -31,11 +31,13 @@ private:
     WorldObject* object_;
 };
 
-// An object's predicted passage through a portal: carries it into the far room.
+// An object's predicted passage through a portal: carries it into the far room. The crossing
+// was predicted for the point at `reference` from the object's position (its eye for the
+// world objects' own prediction, the position itself for shots).
 class PortalCrossingEvent : public Event {
 public:
     PortalCrossingEvent(WorldObject* object, int32_t roomId, int32_t portalId,
-                        const Vertex3& crossing);
+                        const Vertex3& crossing, const Vertex3& reference = Vertex3());
     void Execute() override;
 
     WorldObject* GetObject() const { return object_; }
@@ -43,6 +45,7 @@ public:
     int32_t GetRoomId() const { return roomId_; }
     int32_t GetPortalId() const { return portalId_; }
     const Vertex3& GetCrossing() const { return crossing_; }
+    const Vertex3& GetReference() const { return reference_; }
 
 private:
     WorldObject* object_;
@@ -50,6 +53,7 @@ private:
     int32_t roomId_;
     int32_t portalId_;
     Vertex3 crossing_;
+    Vertex3 reference_;
 };
 
 // An object's predicted contact with room geometry: OnHitWorld when the object is still within
@@ -59,7 +63,10 @@ public:
     ArrivalCheckEvent(const CollisionHit& hit, WorldObject* object);
     void Execute() override;
     // The check at a given time (Execute uses the due time).
-    void CheckAt(Game& game, int32_t time);
+    void CheckAt(Game& game, int32_t time) { Check(game, object_, id_, hit_, time); }
+    // The same check without an event.
+    static void Check(Game& game, WorldObject* object, int32_t id, const CollisionHit& hit,
+                      int32_t time);
 
     const CollisionHit& GetHit() const { return hit_; }
     WorldObject* GetObject() const { return object_; }

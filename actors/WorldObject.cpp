@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/ObjDesc.h"
 #include "actors/WorldObjectPool.h"
 #include "core/BBox.h"
 #include "core/GameObjInfo.h"
@@ -144,15 +145,18 @@ void WorldObject::operator delete(void* block, std::size_t size) {
 // --- Description ---------------------------------------------------------------------------
 
 float WorldObject::GetWidth() const {
-    return 0.0f;
+    return description_ != nullptr ? description_->GetWidth() : 0.0f;
 }
 
 float WorldObject::GetHeight() const {
-    return 0.0f;
+    return description_ != nullptr ? description_->GetHeight() : 0.0f;
 }
 
 Vertex3 WorldObject::GetEyeOffset() const {
-    return Vertex3();
+    return description_ != nullptr ? description_->GetEyeOffset() : Vertex3();
 }
 
-void WorldObject::Draw(Renderer& /*renderer*/, int /*flags*/) {}
+void WorldObject::Draw(Renderer& renderer, int flags) {
+    if (description_ != nullptr)
+        description_->Draw(renderer, location_.GetMatrixAt(renderer.GetFrameTime()), flags);
+}

@@ -26,6 +26,7 @@ class GameObjInfo;
 class Matrix;
 class ObjDesc;
 class Renderer;
+class Room;
 class TriMesh;
 struct CollisionHit;
 
@@ -153,6 +154,14 @@ protected:
     int32_t floorTriangle_ = 0;
 
 private:
+    // The collision prediction from now to the end time in the room; the contact to steer by
+    // (one of the two records) or null.
+    const CollisionHit* PredictContacts(Game& game, Room& room, int32_t now, int32_t end,
+                                        CollisionHit& moveHit, CollisionHit& endHit);
+    // The door in a portal near the swept box, at its current pose; a nearer contact replaces
+    // the record.
+    void SweepDoor(const Room& room, int32_t now, const BBox& box, const Vertex3& move,
+                   CollisionHit& hit) const;
     // Writes the freed marks into a block whose object is gone.
     static void MarkFreed(void* block);
     static std::size_t IdOffset();

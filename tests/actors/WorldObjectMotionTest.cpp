@@ -1,0 +1,179 @@
+// World objects moving through a level of three box rooms joined along x: falling onto the
+// floor, contacts with walls at their predicted times, portal crossings into the next room.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "WorldObjectTestSupport.h"
+#include "frame/Preferences.h"
+#include "tests/world/RoomFixtures.h"
+#include "world/Level.h"
+#include "world/PortalLink.h"
+#include "world/Room.h"
+
+using motiontest::Box;
+using motiontest::BoxDesc;
+using motiontest::RunGameTime;
+
+namespace {
+
+class ObjectMotion : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+        // Rooms of 200 x 200 x 100 centred on their floor; room 1 opens at +x into room 2.
+        roomfix::WriteThreeRoomLevel("test.lev", {});
+        roomfix::WriteTextFile("test.LOB", "[Room1]\nObjCount=0\n");
+        roomfix::WriteTextFile("Preferences.ini",
+                               "[Nodes]\nFloorAngle=30\n"
+                               "[Physics]\nCollision=1\nGravity=0\nDrag=0\n");
+        game_ = std::make_unique<Game>();
+        game_->SetLevelFileName("test.lev");
+        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->RealTimeQueue().Clear();
+        desc_ = std::make_unique<BoxDesc>(*game_, 4.0f, 6.0f, Vertex3(0, 0, 1));
+    }
+    void TearDown() override {
+        game_->GameTimeQueue().Clear();
+        for (Box* box : boxes_) {
+            if (box->IsLive(box->GetId()))
+                game_->RemoveObject(box->GetId());
+        }
+        desc_.reset();
+        game_.reset();
+    }
+
+    Room& RoomAt(int index) { return *game_->GetLevel()->GetRoom(index); }
+
+    // A registered box in room 1 at the time, moving with the velocity; its first update is
+    // scheduled 10 ms later.
+    Box* Launch(const Vertex3& position, const Vertex3& velocity, int32_t time) {
+        Location4D location;
+        location.SetRoomID(1);
+        location.SetPosition(position, time);
+        location.velocity = velocity;
+        auto* box = new Box(desc_.get(), location);
+        game_->AddObject(&RoomAt(1), box);
+        box->GetLocation().owner = box;
+        boxes_.push_back(box);
+        ScheduleObjectUpdate(*game_, box->GetLocation(), time, time + 10);
+        return box;
+    }
+
+    roomfix::ScopedWorkDir dir_{"motion"};
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<BoxDesc> desc_;
+    std::vector<Box*> boxes_;
+};
+
+TEST_F(ObjectMotion, FallingBoxLandsOnTheFloorAndComesToRest) {
+    game_->SetPrefDouble(kPrefGravity, 1e-4);
+    game_->SetPrefDouble(kPrefDrag, 0.004);
+    Box* box = Launch({0, 0, 10}, {0, 0, 0}, 1000);
+    RunGameTime(*game_, 1000, 3000);
+
+    ASSERT_FALSE(box->hits.empty());
+    const Box::Hit& landing = box->hits.front();
+    EXPECT_EQ(landing.hit.normal, Vertex3(0, 0, 1));
+    // Free fall through 10 units at 1e-4 (slowed a little by the air's drag): about 450 ms.
+    EXPECT_GT(landing.time, 1400);
+    EXPECT_LT(landing.time, 1600);
+    const Location4D& location = box->GetLocation();
+    EXPECT_NEAR(location.GetPositionAt(3000).z, 0.001f, 1e-4f);
+    EXPECT_EQ(location.velocity, Vertex3());
+    EXPECT_EQ(location.acceleration, Vertex3());
+    EXPECT_TRUE(game_->GameTimeQueue().Empty());
+    EXPECT_EQ(box->GetFloorMesh() != nullptr, true);
+}
+
+TEST_F(ObjectMotion, WallContactIsCheckedAtItsPredictedTime) {
+    // Box front at y 52, the +y wall at 100: contact after 48 units at 0.01 per ms.
+    Box* box = Launch({0, 50, 10}, {0, 0.01f, 0}, 1000);
+    RunGameTime(*game_, 1000, 7000);
+    ASSERT_EQ(box->hits.size(), 1u);
+    EXPECT_GE(box->hits[0].time, 5799);
+    EXPECT_LE(box->hits[0].time, 5800);
+    EXPECT_EQ(box->hits[0].hit.normal, Vertex3(0, -1, 0));
+    EXPECT_NEAR(box->hits[0].hit.position.y, 98.0f, 1e-3f);
+    // The predicted contact reached the steering with every update that saw it.
+    bool steeredWithHit = false;
+    for (const auto& call : box->steers)
+        steeredWithHit = steeredWithHit || call.withHit;
+    EXPECT_TRUE(steeredWithHit);
+}
+
+TEST_F(ObjectMotion, NearContactIsHandledAtOnceAndAStillObjectsIsDropped) {
+    // 0.3 ms of travel from the wall: handled inside the update that predicts it.
+    Box* near = Launch({0, 97.997f, 10}, {0, 0.01f, 0}, 1000);
+    ASSERT_EQ(near->hits.size(), 1u);
+    EXPECT_EQ(near->hits[0].time, 1000);
+
+    // Touching the wall without moving: nothing to check.
+    Box* still = Launch({0, 97.9995f, 10}, {0, 0, 0}, 1000);
+    EXPECT_TRUE(still->hits.empty());
+}
+
+TEST_F(ObjectMotion, UpdateDueBeforeNowIsNotSweptButSteers) {
+    Box* box = Launch({0, 97.997f, 10}, {0, 0.01f, 0}, 1000);
+    box->hits.clear();
+    box->steers.clear();
+    box->GetLocation().nextUpdateTime = 900;
+    box->Update(*game_, 1000);
+    EXPECT_TRUE(box->hits.empty());
+    ASSERT_EQ(box->steers.size(), 1u);
+    EXPECT_FALSE(box->steers[0].withHit);
+}
+
+TEST_F(ObjectMotion, PortalCrossingMovesTheObjectIntoTheFarRoom) {
+    for (bool collision : {true, false}) {
+        SCOPED_TRACE(collision);
+        game_->Prefs().SetFlag(kPrefCollision, collision);
+        // The eye (1 above the position) reaches the portal plane at x 100 after 2000 ms.
+        Box* box = Launch({80, 0, 10}, {0.01f, 0, 0}, 1000);
+        const PortalLink* link = RoomAt(1).FindPortalLink(1);
+        ASSERT_NE(link, nullptr);
+        RunGameTime(*game_, 1000, 3001);
+
+        const Location4D& location = box->GetLocation();
+        EXPECT_EQ(location.GetRoomID(), 2);
+        EXPECT_TRUE(RoomAt(2).ContainsObject(box));
+        EXPECT_FALSE(RoomAt(1).ContainsObject(box));
+        // Put 0.01 back along the portal's axis from the crossing (the axis points into the
+        // room), then carried into the far room with its velocity.
+        const Matrix toFar = link->GetTransform();
+        const Vertex3 expected = toFar.TransformPoint(Vertex3(99.99f, 0, 10));
+        const Vertex3 position = location.GetPosition();
+        EXPECT_NEAR(position.x, expected.x, 1e-3f);
+        EXPECT_NEAR(position.y, expected.y, 1e-3f);
+        EXPECT_NEAR(position.z, expected.z, 1e-3f);
+        const Vertex3 velocity = toFar.RotateVector(Vertex3(0.01f, 0, 0));
+        EXPECT_NEAR(location.velocity.x, velocity.x, 1e-6f);
+        EXPECT_NEAR(location.velocity.y, velocity.y, 1e-6f);
+        EXPECT_GE(location.GetTime(), 3000);
+        EXPECT_LE(location.GetTime(), 3001);
+        EXPECT_TRUE(box->hits.empty());
+        game_->GameTimeQueue().Clear();
+    }
+}
+
+TEST_F(ObjectMotion, WithoutCollisionObjectsPassThroughWalls) {
+    game_->Prefs().SetFlag(kPrefCollision, false);
+    Box* box = Launch({0, 50, 10}, {0, 0.01f, 0}, 1000);
+    RunGameTime(*game_, 1000, 7000);
+    EXPECT_TRUE(box->hits.empty());
+    EXPECT_GT(box->GetLocation().GetPositionAt(7000).y, 100.0f);
+    EXPECT_EQ(box->GetLocation().GetRoomID(), 1);
+}
+
+TEST_F(ObjectMotion, RemovedObjectsEventsDoNothing) {
+    Box* box = Launch({0, 50, 10}, {0, 0.01f, 0}, 1000);
+    const int32_t id = box->GetId();
+    EXPECT_FALSE(game_->GameTimeQueue().Empty());
+    ASSERT_TRUE(game_->RemoveObject(id));
+    boxes_.clear();
+    // The pending update and any contact check find the block freed.
+    RunGameTime(*game_, 1000, 7000);
+    EXPECT_TRUE(game_->GameTimeQueue().Empty());
+}
+
+}  // namespace
