@@ -140,6 +140,40 @@ TEST(LaserBolt, CrossesPortalsIntoTheNextRoom) {
     EXPECT_FALSE(world.room(1).ContainsObject(bolt));
 }
 
+TEST(LaserBolt, StopsAtAClosedDoorInThePortal) {
+    // A door panel just inside room 1's portal, in the room's own coordinates (its model has no
+    // portal, so the door's pose is the identity).
+    auto objects = std::make_unique<DrawableList>();
+    objects->Append(
+        roomfix::Quad({99.5f, -30, 0}, {0, 0, 80}, {0, 60, 0}, -1, Vertex3(1, 1, 1)).release());
+    const ZelRoom panel(std::move(objects), std::make_unique<LightList>(),
+                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
+                        std::make_unique<TextureList>(std::vector<std::string>{}),
+                        std::make_unique<DrawableList>(), std::make_unique<LightmapList>(),
+                        std::make_unique<DrawableList>());
+    World world("bolt-door", "",
+                {{"gate.zel", roomfix::BlockBytes(panel)},
+                 {"GATE.ROF",
+                  "[Info]\nType=Door\n[Stats]\nNumRooms=1\nNumAnims=1\n"
+                  "[Room1]\nRoom=gate.zel\n[1]\nRoom=1\nType=Closed\n"},
+                 {"test.lev",
+                  "[Level]\nLevelID=7\nStartRoom=1\nNumRooms=3\n"
+                  "[Room1]\nTemplate=room1.zel\nRoom1=2\nPortal1=1\n"
+                  "Door1=Gate.rof\n"
+                  "[Room2]\nTemplate=room2.zel\nRoom1=1\nPortal1=1\nRoom2=3\n"
+                  "Portal2=1\n"
+                  "[Room3]\nTemplate=room3.zel\nRoom1=2\nPortal1=2\n"}});
+    ASSERT_TRUE(world.Loaded());
+    auto* bolt =
+        new LaserBolt(Laser(world, "Bolt.rof"), World::At(1, {0, 0, 40}, {0.5f, 0, 0}), 0, 0);
+    const int32_t id = world.Add(bolt, 1, 0, 10000);
+    world.RunUntil(190);
+    EXPECT_EQ(world.game().FindObject(id), bolt);
+    world.RunUntil(202);
+    EXPECT_EQ(world.game().FindObject(id), nullptr) << "ended at the door, 99.5 units away";
+    EXPECT_EQ(world.CountInRoom(2, LaserBolt::kType), 0);
+}
+
 TEST(LaserBolt, FrameAfterABounceIsSquareAndFacesTheFlight) {
     struct Case {
         const char* what;
