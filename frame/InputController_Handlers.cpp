@@ -1,19 +1,44 @@
 // The action handlers bound by InputController.
 #include <sstream>
 
+#include "actors/Character.h"
+#include "actors/CharacterActions.h"
+#include "actors/HeldWeapon.h"
+#include "core/Location4D.h"
 #include "core/Vertex4.h"
+#include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
+#include "frame/MotionEvents.h"
 #include "frame/MousePointer.h"
 #include "frame/RecordCommandEvent.h"
 #include "platform/Clock.h"
 #include "ui/DisplayManager.h"
+#include "world/Level.h"
+#include "world/Room.h"
 
 namespace {
 
+// Troops below this morale can be rallied.
+constexpr float kRallyMorale = 20.0f;
+
 int32_t RealTimeNow() {
     return static_cast<int32_t>(platform::NowMs());
+}
+
+// The player's character, when the player object is a troop.
+Character* PlayerTroop(Game& game) {
+    WorldObject* player = game.GetPlayer();
+    if (player == nullptr || player->GetType() != Character::kType)
+        return nullptr;
+    return static_cast<Character*>(player);
+}
+
+// The room of the level with the location's room number, or null.
+Room* RoomOf(Game& game, const Location4D& location) {
+    Level* level = game.GetLevel();
+    return level != nullptr ? level->GetRoom(location.GetRoomID()) : nullptr;
 }
 
 }  // namespace
@@ -51,7 +76,9 @@ void InputController::TimeMinus(int32_t /*keyCode*/, GameWindow* /*window*/, boo
         ChangeTimeScale(-0.1);
 }
 
-void InputController::PostMotion(int32_t /*motionCode*/, bool /*pressed*/) {}
+void InputController::PostMotion(int32_t motionCode, bool pressed) {
+    game_.RealTimeQueue().Post(RealTimeNow(), MakeEvent<MotionInputEvent>(motionCode, pressed));
+}
 
 void InputController::MoveForward(int32_t, GameWindow*, bool pressed) {
     PostMotion(1, pressed);
@@ -81,7 +108,10 @@ void InputController::StrafeRight(int32_t, GameWindow*, bool pressed) {
     PostMotion(10, pressed);
 }
 
-void InputController::ScreenShot(int32_t /*keyCode*/, GameWindow* /*window*/, bool /*pressed*/) {}
+void InputController::ScreenShot(int32_t /*keyCode*/, GameWindow* /*window*/, bool pressed) {
+    if (pressed)
+        game_.RealTimeQueue().Post(RealTimeNow(), MakeEvent<ScreenshotEvent>());
+}
 
 void InputController::NextMouseMode(int32_t /*keyCode*/, GameWindow* window, bool pressed) {
     if (!pressed || window == nullptr)
@@ -115,32 +145,136 @@ void InputController::PlayCommand(int32_t /*keyCode*/, GameWindow* /*window*/, b
 
 // --- Game thread -----------------------------------------------------------------------------
 
-HeldWeapon* InputController::PlayerWeapon(const char* /*missingText*/) {
-    return nullptr;
+HeldWeapon* InputController::PlayerWeapon(const char* missingText) {
+    if (PlayerTroop(game_) == nullptr)
+        return nullptr;
+    HeldWeapon* weapon = game_.GetFirstPersonWeapon();
+    if (weapon == nullptr && missingText != nullptr)
+        ShowMessage(missingText);
+    return weapon;
 }
 
-void InputController::Trigger(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::LiftWeapon(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::DropWeapon(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::NextWeaponMode(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::PrevWeaponMode(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::ReloadWeapon(bool /*pressed*/, int32_t /*gameTime*/) {}
+void InputController::Trigger(bool pressed, int32_t gameTime) {
+    HeldWeapon* weapon = PlayerWeapon(pressed ? "Bang! No gun." : nullptr);
+    if (weapon == nullptr)
+        return;
+    if (pressed) {
+        weapon->PullTrigger(gameTime);
+    } else {
+        weapon->ReleaseTrigger(gameTime);
+    }
+}
+
+void InputController::LiftWeapon(bool /*pressed*/, int32_t gameTime) {
+    if (HeldWeapon* weapon = PlayerWeapon("No gun."))
+        weapon->Lift(gameTime);
+}
+
+void InputController::DropWeapon(bool /*pressed*/, int32_t gameTime) {
+    if (HeldWeapon* weapon = PlayerWeapon("No gun."))
+        weapon->Lower(gameTime);
+}
+
+void InputController::NextWeaponMode(bool /*pressed*/, int32_t gameTime) {
+    if (HeldWeapon* weapon = PlayerWeapon("No gun."))
+        weapon->ModeUp(gameTime);
+}
+
+void InputController::PrevWeaponMode(bool /*pressed*/, int32_t gameTime) {
+    if (HeldWeapon* weapon = PlayerWeapon("No gun."))
+        weapon->ModeDown(gameTime);
+}
+
+void InputController::ReloadWeapon(bool /*pressed*/, int32_t gameTime) {
+    if (HeldWeapon* weapon = PlayerWeapon("No gun."))
+        weapon->Reload(gameTime);
+}
 
 void InputController::EditNode(bool /*pressed*/, int32_t /*gameTime*/) {
     // The nav-node editor works on the nav nets of the rooms, which this build does not have
     // yet: the key is bound and does nothing.
 }
 
-void InputController::RallyTroop(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::ToggleStance(bool /*pressed*/, int32_t /*gameTime*/) {}
-void InputController::ShowLocation(bool /*pressed*/, int32_t /*gameTime*/) {}
+// Rallies the nearest troop of the player's room whose morale is below 20, measured to the
+// low corner of its box.
+void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
+    WorldObject* player = game_.GetPlayer();
+    if (player == nullptr)
+        return;
+    Room* room = RoomOf(game_, player->GetLocation());
+    if (room == nullptr)
+        return;
+    const Vertex3 from = player->GetLocation().GetPositionAt(gameTime);
+    float bestDistance = 1e8f;
+    WorldObject* candidate = nullptr;
+    for (WorldObject* object : room->Objects()) {
+        if (object == player || object->GetType() != Character::kType)
+            continue;
+        if (static_cast<Character*>(object)->GetState().GetMorale() >= kRallyMorale)
+            continue;
+        const Vertex3 at = object->GetLocation().GetPositionAt(gameTime);
+        const float halfWidth = object->GetWidth() / 2.0f;
+        const Vertex3 corner(at.x - halfWidth, at.y - halfWidth, at.z);
+        const float distance = (corner - from).Length();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            candidate = object;
+        }
+    }
+    if (candidate != nullptr) {
+        game_.GameTimeQueue().Post(gameTime,
+                                   MakeEvent<RallyEvent>(player->GetId(), candidate->GetId()));
+    }
+}
+
+// Stand -> prone -> kneel -> stand; other postures stay.
+void InputController::ToggleStance(bool /*pressed*/, int32_t gameTime) {
+    Character* troop = PlayerTroop(game_);
+    if (troop == nullptr)
+        return;
+    switch (troop->GetState().GetStance()) {
+        case CharacterState::kStand:
+            troop->SetPosture(CharacterState::kProne, gameTime);
+            break;
+        case CharacterState::kProne:
+            troop->SetPosture(CharacterState::kKneel, gameTime);
+            break;
+        case CharacterState::kKneel:
+            troop->SetPosture(CharacterState::kStand, gameTime);
+            break;
+        default:
+            break;
+    }
+}
+
+void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
+    Location4D* view = game_.GetViewLocation();
+    if (view == nullptr)
+        return;
+    std::string roomName;
+    if (WorldObject* player = game_.GetPlayer()) {
+        if (Room* room = RoomOf(game_, player->GetLocation()))
+            roomName = room->GetName();
+    }
+    std::ostringstream text;
+    text << "Loc: " << view->GetPositionAt(gameTime) << " ID: " << view->GetRoomID() << " "
+         << roomName;
+    ShowMessage(text.str());
+}
 
 void InputController::NextView(bool pressed, int32_t /*gameTime*/) {
     if (pressed)
         game_.NextTroop();
 }
 
-void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {}
+void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
+    Character* troop = PlayerTroop(game_);
+    if (troop == nullptr)
+        return;
+    CharacterState& state = troop->GetState();
+    const float shields = state.GetShields() - 10.0f;
+    state.SetShields(shields < 0.0f ? 100.0f : shields);
+}
 
 void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
     // Saving needs the nav net of the player's room, which this build does not have yet.

@@ -2,8 +2,10 @@
 
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
+#include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "frame/MotionEvents.h"
 #include "frame/Renderer.h"
 #include "platform/Clock.h"
 
@@ -19,12 +21,26 @@ void MousePointer::OnMove(float x, float y) {
         y_ = y;
         return;
     }
-    if (x == x_ && y == y_)
+    const float dx = x - x_;
+    const float dy = y - y_;
+    if (dx == 0.0f && dy == 0.0f)
         return;
     Recentre();
+    Post(MakeEvent<MouseLookEvent>(this, Vertex2(dx, dy)));
 }
 
-void MousePointer::Click() {}
+void MousePointer::Click() {
+    Post(MakeEvent<MouseClickEvent>(this, Vertex2(x_, y_)));
+}
+
+void MousePointer::Post(Event* event) {
+    Game* game = window_ != nullptr ? window_->GetGame() : nullptr;
+    if (game == nullptr) {
+        delete event;
+        return;
+    }
+    game->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+}
 
 void MousePointer::Draw(Renderer& renderer) const {
     if (mode_ != kHudCursor)

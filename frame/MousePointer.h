@@ -5,6 +5,7 @@
 // real-time queue of the window's game.
 #include <atomic>
 
+class Event;
 class GameWindow;
 class Renderer;
 
@@ -34,6 +35,8 @@ public:
 
 protected:
     void Recentre();
+    // On the real-time queue of the window's game, now; freed without one.
+    void Post(Event* event);
 
     GameWindow* window_;
     std::atomic<int> mode_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "frame/FrameEvents.h"
+#include "frame/MotionEvents.h"
 #include "frame/MousePointer.h"
 #include "frame/RecordCommandEvent.h"
 #include "tests/frame/InputFixture.h"
@@ -90,6 +92,66 @@ TEST(InputBindings, GameActionsCarryTheirPressFlagAndTheGameTimeOfTheKey) {
     EXPECT_NE(firstPressed, events[1]->GetPressed());
     EXPECT_GE(events[0]->GetGameTime(), gameTime);
     EXPECT_EQ(events[0]->GetType(), Event::kUnrecordedType);
+}
+
+struct Motion {
+    int32_t code;
+    bool pressed;
+    bool operator==(const Motion&) const = default;
+};
+
+std::vector<Motion> Motions(InputFixture& f) {
+    std::vector<Motion> motions;
+    for (auto& event : f.TakeRealTimeEventsOf<MotionInputEvent>())
+        motions.push_back({event->GetMotionCode(), event->IsPressed()});
+    return motions;
+}
+
+TEST(InputHandlers, MotionKeysPostTheirMotionCodeOnPressAndRelease) {
+    InputFixture f;
+    const struct {
+        int scanCode;
+        int32_t motion;
+    } cases[] = {{72, 1}, {80, 2}, {77, 3}, {75, 4}, {30, 5}, {32, 6}, {44, 8}, {79, 9}, {81, 10}};
+    for (const auto& c : cases) {
+        f.Press(c.scanCode);
+        f.Press(c.scanCode);  // auto-repeat adds nothing
+        EXPECT_EQ(Motions(f), (std::vector<Motion>{{c.motion, true}})) << c.scanCode;
+        f.Release(c.scanCode);
+        EXPECT_EQ(Motions(f), (std::vector<Motion>{{c.motion, false}})) << c.scanCode;
+    }
+}
+
+TEST(InputHandlers, ForwardMovedToWLeavesTheArrowKeyIdle) {
+    InputFixture f("[Assign]\nForward=17\n");
+    f.Press(17);
+    EXPECT_EQ(Motions(f), (std::vector<Motion>{{1, true}}));
+    f.Press(0x148);
+    EXPECT_TRUE(Motions(f).empty());
+    f.Press(80);
+    EXPECT_EQ(Motions(f), (std::vector<Motion>{{2, true}}));
+}
+
+TEST(InputHandlers, ScreenShotPostsOneScreenshotPerPress) {
+    InputFixture f;
+    f.Press(62);
+    f.Press(62);
+    f.Release(62);
+    EXPECT_EQ(f.TakeRealTimeEventsOf<ScreenshotEvent>().size(), 1u);
+}
+
+TEST(InputHandlers, WithoutAPlayerTheWorldActionsDoNothing) {
+    InputFixture f;
+    for (IC::GameAction action :
+         {&IC::Trigger, &IC::LiftWeapon, &IC::DropWeapon, &IC::NextWeaponMode, &IC::PrevWeaponMode,
+          &IC::ReloadWeapon, &IC::EditNode, &IC::RallyTroop, &IC::ToggleStance, &IC::ShowLocation,
+          &IC::HurtMe, &IC::SaveNodeCommand}) {
+        ((*f.input).*action)(true, 100);
+        ((*f.input).*action)(false, 100);
+    }
+    EXPECT_TRUE(f.input->messages.empty());
+    EXPECT_TRUE(f.game->GameTimeQueue().Empty());
+    EXPECT_TRUE(f.game->RealTimeQueue().Empty());
 }
 
 TEST(InputHandlers, TimeKeysStepTheTimeScaleAndSayTheNewValue) {
