@@ -303,15 +303,17 @@ void HitRecoveryEvent::Execute() {
 
 // --- SpawnLaserBolt ----------------------------------------------------------------------------
 
-void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Vertex3& direction,
-                    int32_t time, WorldObject& owner) {
-    direction = direction / direction.Length();
-
+Matrix LaserBoltPlacement(const Vertex3& origin, const Vertex3& direction) {
     const Vertex3 back = direction.Negated();
     const Vertex3 reference =
         direction.z >= 0.86f ? Vertex3(0.0f, 1.0f, 0.0f) : Vertex3(0.0f, 0.0f, 1.0f);
     const Vertex3 xAxis = back.Cross(reference);
-    const Vertex3 zAxis = xAxis.Cross(back);
+    return Matrix(xAxis, back, xAxis.Cross(back), origin);
+}
+
+void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Vertex3& direction,
+                    int32_t time, WorldObject& owner) {
+    direction = direction / direction.Length();
 
     const auto* ownerDesc = dynamic_cast<const AnimObjDesc*>(owner.GetDescription());
     if (ownerDesc == nullptr)
@@ -321,7 +323,7 @@ void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Verte
         return;
 
     Location4D location;
-    location.SetMatrix(Matrix(xAxis, back, zAxis, origin), time);
+    location.SetMatrix(LaserBoltPlacement(origin, direction), time);
     location.SetRoomID(roomNumber);
     location.velocity = direction * laserDesc->GetSpeed();
 

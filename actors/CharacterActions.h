@@ -6,6 +6,7 @@
 // Events that hold a character also remember its id and do nothing once the character is gone.
 #include <cstdint>
 
+#include "core/Matrix.h"
 #include "core/Vertex3.h"
 #include "frame/Event.h"
 
@@ -139,6 +140,11 @@ public:
 private:
     int32_t healthCode_;
 };
+
+// Placement of a bolt leaving the origin along the unit direction: its y axis points backwards
+// (-d), its x axis is (-d) x h with h = (0, 1, 0) for a shot upwards (d.z >= 0.86) and
+// (0, 0, 1) otherwise, its z axis x axis x y axis; none of them normalised.
+Matrix LaserBoltPlacement(const Vertex3& origin, const Vertex3& direction);
 
 // Launches a laser bolt of the owner's bullet description from the origin along the direction
 // (normalised in place) and posts its addition to the room at the time, with its removal after
