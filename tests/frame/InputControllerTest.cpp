@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
+#include "core/fwini.h"
 #include "frame/FrameEvents.h"
 #include "frame/MotionEvents.h"
 #include "frame/MousePointer.h"
@@ -44,6 +46,18 @@ TEST(InputBindings, WithoutAKeyFileEveryGameActionIsOnItsDefaultKey) {
     EXPECT_EQ(f.TakeDeferredActions(), Actions{&IC::EditNode});
     f.Tap(19);
     EXPECT_EQ(f.TakeDeferredActions(), Actions{&IC::RallyTroop});
+}
+
+TEST(InputBindings, TheShippedKeyFileHoldsEveryActionWithItsBuiltInKey) {
+    std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/data/files/GameKeys.ini");
+    ASSERT_TRUE(file.good());
+    const fwini ini(file);
+    int count = 0;
+    const IC::Binding* bindings = IC::Bindings(count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(ini.GetInt("Assign", bindings[i].action, -1), bindings[i].defaultScanCode)
+            << bindings[i].action;
+    }
 }
 
 TEST(InputBindings, KeysInTheFileMoveTheirActionsAndTheRestKeepTheirDefaults) {
