@@ -13,8 +13,13 @@
 #include <set>
 #include <sstream>
 
+#include "actors/ImpactDesc.h"
+#include "actors/LaserDesc.h"
+#include "actors/TroopDesc.h"
+#include "actors/WeaponDesc.h"
 #include "core/Matrix.h"
 #include "core/fwini.h"
+#include "frame/Game.h"
 #include "frame/Preferences.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/LevelLayout.h"
@@ -354,6 +359,56 @@ const char* const kGood =
     "room a\n  box 0 0 0 20 20 12\n"
     "room b\n  box 20 0 0 40 20 12\n"
     "door a b\n";
+
+TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
+    InFolder in(Run());
+    Game game;
+    int descriptions = 0;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".rof") {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_NE(game.GetDescription(name), nullptr);
+        ++descriptions;
+    }
+    EXPECT_GE(descriptions, 5);
+
+    // Every soldier of the roster is a troop whose rifle fires a laser that leaves sparks.
+    std::istringstream roster(ReadText("Roster1.ini"));
+    std::set<std::string> types;
+    for (std::string line; std::getline(roster, line);) {
+        if (line.rfind("Type=", 0) == 0) {
+            types.insert(line.substr(5, line.find_last_not_of("\r") - 4));
+        }
+    }
+    ASSERT_FALSE(types.empty());
+    for (const std::string& type : types) {
+        SCOPED_TRACE(type);
+        const auto* troop = dynamic_cast<TroopDesc*>(game.GetDescription(type));
+        ASSERT_NE(troop, nullptr);
+        EXPECT_NE(dynamic_cast<LaserDesc*>(game.GetDescription(troop->GetBulletFile())), nullptr);
+        const WeaponDesc* weapon = troop->GetWeaponDesc();
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_EQ(weapon->GetModeCount(), 1);
+        ASSERT_NE(weapon->GetLaunch(weapon->GetMode(1)->firstLaunch), nullptr);
+        const auto* laser = dynamic_cast<LaserDesc*>(
+            game.GetDescription(weapon->GetLaunch(weapon->GetMode(1)->firstLaunch)->bullet));
+        ASSERT_NE(laser, nullptr);
+        ASSERT_TRUE(laser->HasImpact());
+        const auto* impact = dynamic_cast<ImpactDesc*>(game.GetDescription(laser->GetImpactFile()));
+        ASSERT_NE(impact, nullptr);
+        ASSERT_GE(impact->GetShardTypeCount(), 1);
+        for (int i = 0; i < impact->GetShardTypeCount(); ++i) {
+            EXPECT_NE(dynamic_cast<LaserDesc*>(game.GetDescription(impact->GetShardTypeName(i))),
+                      nullptr);
+        }
+    }
+}
 
 TEST(LevelDescriptionTest, AGoodDescriptionResolvesItsPortals) {
     const LevelSpec level =
