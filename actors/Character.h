@@ -78,6 +78,9 @@ public:
     std::vector<int32_t>& SeenList();
     const std::vector<int32_t>& SeenList() const;
 
+    // Heading about z that faces the horizontal part of the direction: the x axis then points
+    // across it, and the driven velocity (0, -speed, 0) carries the character along it.
+    static float HeadingTowards(const Vertex3& direction);
     // Hands a message to the AI library (deleted without one).
     static void SendToAI(Game& game, CAIMessage* message);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "actors/AnimObjDesc.h"
 #include "actors/Character.h"
@@ -156,10 +155,7 @@ void ShootCommandEvent::Execute() {
 
     SpawnLaserBolt(game, origin, location.GetRoomID(), direction, t, *shooter);
 
-    // Face the shot.
-    const float halfPi = static_cast<float>(std::numbers::pi / 2.0);
-    const float yawSine = std::asin(std::clamp(direction.y, -1.0f, 1.0f));
-    location.SetRotZ(direction.x >= 0.0f ? yawSine + halfPi : 3.0f * halfPi - yawSine);
+    location.SetRotZ(Character::HeadingTowards(direction));
     game.GameTimeQueue().Post(t, MakeEvent<SetObjectVelocityEvent>(shooter, Vertex3(0, 0, 0)));
 
     HeldWeapon* weapon = shooter->GetWeapon();

@@ -16,21 +16,20 @@ constexpr float kTolerance = 0.00001f;
 // A character pressed against geometry slower than this (squared, units per ms) is stuck.
 constexpr float kStuckSpeedSquared = 0.000025f;
 
-// Heading about z that faces the horizontal direction (x, y): the object's x axis then points
-// across the direction and its driven velocity (0, -speed, 0) carries it along (x, y).
-float HeadingTowards(float x, float y) {
-    const float length = std::sqrt(x * x + y * y);
-    const float sine = length > 0.0f ? y / length : 0.0f;
-    const float halfPi = static_cast<float>(std::numbers::pi / 2.0);
-    return x >= 0.0f ? std::asin(sine) + halfPi : 3.0f * halfPi - std::asin(sine);
-}
-
 float FloorCosine(const Game& game) {
     return static_cast<float>(
         std::cos(game.GetPrefDouble(kPrefFloorAngle) * std::numbers::pi / 180.0));
 }
 
 }  // namespace
+
+float Character::HeadingTowards(const Vertex3& direction) {
+    // The horizontal direction decides, however high the goal or the target lies.
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    const float sine = length > 0.0f ? direction.y / length : 0.0f;
+    const float halfPi = static_cast<float>(std::numbers::pi / 2.0);
+    return direction.x >= 0.0f ? std::asin(sine) + halfPi : 3.0f * halfPi - std::asin(sine);
+}
 
 bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit) {
     if (hit == nullptr || commandedMoveMode_ == CharacterState::kStopped)
@@ -74,7 +73,7 @@ bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
         if (distance < 3.0f)
             drive *= 0.25f;
 
-        const float heading = HeadingTowards(toGoal.x, toGoal.y);
+        const float heading = HeadingTowards(toGoal);
         const Vertex3 xAxis = location.matrix.GetXAxis();
         const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kTolerance ||
                             std::fabs(xAxis.y - std::sin(heading)) > kTolerance;
