@@ -34,7 +34,7 @@ TEST(EventList, WritesARecordingThatReadsBack) {
     auto* start = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
     start->SetDueTime(120);
     list.Append(start);
-    list.Append(MakeEvent<TypedEvent>(12, 130));  // no block form: left out of the file
+    list.Append(MakeEvent<TypedEvent>(40, 130));  // no block form: left out of the file
     auto* marker = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kEndMarker);
     marker->SetDueTime(900);
     list.Append(marker);

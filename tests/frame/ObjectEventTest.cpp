@@ -1,0 +1,214 @@
+// Objects entering and leaving the game: registration, announcement to the AI library, the
+// player, scheduled removal, the registries of troops and targeted objects, and the liveness
+// rule that keeps stale events away from freed or reused objects.
+#include <gtest/gtest.h>
+
+#include "EventWorld.h"
+#include "actors/Character.h"
+#include "core/CAIGameMessages.h"
+#include "frame/MotionEvents.h"
+#include "frame/ObjectEvents.h"
+#include "world/LevelLifetime.h"
+
+namespace {
+
+struct CallbackCall {
+    int32_t id = 0;
+    intptr_t argument = 0;
+    int32_t time = 0;
+    int count = 0;
+};
+CallbackCall lastCallback;
+
+void RecordCallback(int32_t id, intptr_t argument, int32_t time) {
+    lastCallback = {id, argument, time, lastCallback.count + 1};
+}
+
+}  // namespace
+
+class ObjectEvents : public EventWorld {
+protected:
+    AddObjectEvent* AddEvent(WorldObject* object, int32_t flags) {
+        return MakeEvent<AddObjectEvent>(object, RoomOne(), flags, game_->GetLevel()->GetSerial());
+    }
+
+    // Registers the object through its add-object event at the time; its id.
+    int32_t Add(WorldObject* object, int32_t flags = 0, int32_t time = 100) {
+        const int32_t id = Game::PeekNextObjectId();
+        Run(AddEvent(object, flags), time);
+        return id;
+    }
+};
+
+TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
+    const struct {
+        const char* what;
+        int32_t flags;
+        int32_t targetId;
+        bool announced;
+        bool player;
+    } cases[] = {
+        {"plain object", 0, 0, false, false},
+        {"AI-controlled NPC", AddObjectEvent::kAnnounce, 0, true, false},
+        {"object the mission names", 0, 12, true, false},
+        {"player", AddObjectEvent::kPlayer, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent_.clear();
+        WorldObject* object = NewObject(c.targetId);
+        AddObjectEvent* event = AddEvent(object, c.flags);
+        event->SetOldId(-77);
+        const int32_t id = Game::PeekNextObjectId();
+        Run(event, 300);
+
+        EXPECT_EQ(game_->FindObject(id), object);
+        EXPECT_EQ(object->GetId(), id);
+        EXPECT_TRUE(RoomOne()->ContainsObject(object));
+        EXPECT_EQ(object->GetLocation().owner, object);
+        EXPECT_EQ(Game::PeekNextObjectId(), id + 1);
+
+        ASSERT_EQ(sent_.size(), c.announced ? 1u : 0u);
+        if (c.announced) {
+            ASSERT_EQ(sent_[0]->GetType(), NPC_CREATE);
+            const auto& created = static_cast<const CAICreateMsg&>(*sent_[0]);
+            EXPECT_EQ(created.GetOldID(), -77);
+            EXPECT_EQ(created.GetNewID(), id);
+            EXPECT_EQ(created.GetTime(), 300u);
+            EXPECT_NE(created.GetInfo(), nullptr);
+        }
+        EXPECT_EQ(game_->GetPlayer() == object, c.player);
+        EXPECT_EQ(game_->GetViewLocation() == &object->GetLocation(), c.player);
+    }
+    const auto targeted = game_->GetTargetedObjects();
+    ASSERT_EQ(targeted.size(), 1u);
+    EXPECT_EQ(targeted[0]->GetTargetId(), 12);
+}
+
+TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
+    lastCallback = {};
+    WorldObject* object = NewObject();
+    AddObjectEvent* event = AddEvent(object, 0);
+    event->SetCallback(&RecordCallback, 42);
+    event->SetRemovalTime(900);
+    const int32_t id = Game::PeekNextObjectId();
+    Run(event, 300);
+
+    EXPECT_EQ(lastCallback.count, 1);
+    EXPECT_EQ(lastCallback.id, id);
+    EXPECT_EQ(lastCallback.argument, 42);
+    EXPECT_EQ(lastCallback.time, 300);
+
+    EXPECT_EQ(RunGameTimeUntil(900), 0) << "removal is due at 900";
+    EXPECT_EQ(game_->FindObject(id), object);
+    EXPECT_EQ(RunGameTimeUntil(901), 1);
+    EXPECT_EQ(game_->FindObject(id), nullptr);
+    EXPECT_FALSE(RoomOne()->ContainsObject(object));
+    EXPECT_FALSE(WorldObject::IsLive(object, id));
+}
+
+TEST_F(ObjectEvents, ObjectsThatNeverEnterAreFreed) {
+    // The level the event was made for is gone.
+    const uint64_t deadLevel = LevelLifetime::Open();
+    LevelLifetime::Close(deadLevel);
+    WorldObject* late = NewObject();
+    Run(MakeEvent<AddObjectEvent>(late, RoomOne(), AddObjectEvent::kPlayer, deadLevel), 100);
+    EXPECT_FALSE(WorldObject::IsLive(late, WorldObject::kUnregisteredId));
+
+    // The event is dropped without running (a queue cleared at the end of the run).
+    WorldObject* dropped = NewObject();
+    delete AddEvent(dropped, 0);
+    EXPECT_FALSE(WorldObject::IsLive(dropped, WorldObject::kUnregisteredId));
+
+    // No such room.
+    WorldObject* lost = NewObject();
+    EXPECT_EQ(AddObjectEvent::ForCurrentLevel(*game_, lost, 5, 0), nullptr);
+    EXPECT_FALSE(WorldObject::IsLive(lost, WorldObject::kUnregisteredId));
+
+    EXPECT_EQ(game_->GetObjectCount(), 0u);
+    EXPECT_EQ(game_->GetPlayer(), nullptr);
+    EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
+    WorldObject* first = NewObject();
+    const int32_t firstId = Add(first);
+    Event* staleRemoval = MakeEvent<RemoveObjectEvent>(first);
+    Event* staleVelocity = MakeEvent<SetObjectVelocityEvent>(first, Vertex3(1, 0, 0));
+
+    EXPECT_TRUE(game_->RemoveObject(firstId));
+    EXPECT_FALSE(game_->RemoveObject(firstId)) << "removing twice";
+    EXPECT_FALSE(game_->RemoveObjectByPointer(first));
+
+    WorldObject* second = NewObject();
+    ASSERT_EQ(second, first) << "the pool hands the same block out again";
+    const int32_t secondId = Add(second);
+    EXPECT_NE(secondId, firstId);
+
+    Run(staleRemoval, 200);
+    Run(staleVelocity, 200);
+    EXPECT_EQ(game_->FindObject(secondId), second);
+    EXPECT_TRUE(RoomOne()->ContainsObject(second));
+    EXPECT_EQ(second->GetLocation().velocity, Vertex3());
+
+    EXPECT_TRUE(game_->RemoveObjectByPointer(second));
+    EXPECT_EQ(game_->GetObjectCount(), 0u);
+}
+
+TEST_F(ObjectEvents, RemovingThePlayerForgetsTheView) {
+    WorldObject* player = NewObject();
+    const int32_t id = Add(player, AddObjectEvent::kPlayer);
+    ASSERT_EQ(game_->GetViewLocation(), &player->GetLocation());
+
+    Run(MakeEvent<RemoveObjectEvent>(player, id), 200);
+    EXPECT_EQ(game_->GetPlayer(), nullptr);
+    EXPECT_EQ(game_->GetViewLocation(), nullptr);
+    // Events for the view location now find nothing to act on.
+    Run(MakeEvent<AddVelocityEvent>(kViewLocationId, Vertex3(0, 1, 0)), 300);
+    EXPECT_TRUE(game_->GameTimeQueue().Empty());
+}
+
+TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
+    auto troop = [this](int32_t team, int32_t squad) {
+        Location4D location;
+        location.SetRoomID(1);
+        auto* character = new Character(nullptr, location, nullptr, 0, 0);
+        character->GetState().SetTeam(team);
+        character->GetState().SetSquad(squad);
+        game_->AddObject(RoomOne(), character);
+        return character;
+    };
+    Character* a = troop(1, 1);
+    Character* b = troop(2, 1);
+    Character* c = troop(1, 1);
+    Character* player = troop(1, 1);
+    game_->SetPlayer(player);
+    const int32_t boxId = game_->AddObject(RoomOne(), NewObject(3));
+
+    const struct {
+        int32_t team, side, n;
+        Character* expected;
+    } cases[] = {
+        {1, 1, 1, a},  {1, 1, 2, c},       {1, 1, 3, nullptr},  // the player never counts
+        {2, 1, 1, b},  {1, 2, 1, nullptr},                      // squad must match too
+        {-1, 9, 3, c},                                          // every character counts
+        {2, 1, 0, a},  {5, 5, -4, a},                           // n <= 0: the first troop
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.team << "," << k.side << "," << k.n);
+        EXPECT_EQ(game_->FindTeammate(k.team, k.side, k.n), k.expected);
+    }
+
+    EXPECT_EQ(game_->GetTroops().size(), 4u) << "the box is not a troop";
+    for (int32_t expected : {1, 2, 3, 0, 1}) {
+        game_->NextTroop();
+        EXPECT_EQ(game_->GetCycledTroopIndex(), expected);
+    }
+    EXPECT_EQ(game_->GetCycledTroop(), b);
+
+    EXPECT_TRUE(game_->RemoveObject(b->GetId()));
+    EXPECT_TRUE(game_->RemoveObject(boxId));
+    EXPECT_EQ(game_->GetTroops(), (std::vector<WorldObject*>{a, c, player}));
+    EXPECT_TRUE(game_->GetTargetedObjects().empty());
+    EXPECT_EQ(game_->FindTeammate(2, 1, 1), nullptr);
+}

@@ -1,0 +1,87 @@
+// A recording starts with the view's placement, and playing it back puts the view there again
+// before the recorded motion replays.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/InputFile.h"
+#include "core/Location4D.h"
+#include "frame/EventList.h"
+#include "frame/Game.h"
+#include "frame/MotionEvents.h"
+#include "frame/RecordCommandEvent.h"
+#include "tests/frame/FakeWindow.h"
+#include "tests/world/RoomFixtures.h"
+#include "world/BlockReader.h"
+
+namespace {
+
+class RecordingSnapshot : public testing::Test {
+protected:
+    void SetUp() override {
+        game_ = std::make_unique<Game>();
+        game_->Init("none.lev", [](const platform::WindowSpec&, platform::MessageHandler handler,
+                                   platform::WindowError&, std::string&) {
+            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
+            window->Start();
+            return window;
+        });
+    }
+
+    void Command(int32_t command) {
+        std::unique_ptr<RecordCommandEvent> event(MakeEvent<RecordCommandEvent>(command));
+        event->SetOwner(game_.get());
+        event->Execute();
+    }
+
+    roomfix::ScopedWorkDir dir_{"snapshot"};
+    std::unique_ptr<Game> game_;
+};
+
+}  // namespace
+
+TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
+    Location4D view;
+    view.SetRoomID(1);
+    view.SetPosition(Vertex3(30.0f, 40.0f, 5.0f), 0);
+    view.RotateZ(0.5f);
+    game_->SetViewLocation(&view);
+
+    Command(RecordCommandEvent::kStart);
+    Event* turn = MakeEvent<AddTurnRateEvent>(kViewLocationId, 0.001f);
+    turn->SetDueTime(5000);
+    game_->RecordEvent(turn);
+    Command(RecordCommandEvent::kStop);
+
+    {
+        InputFile file("record.rrf");
+        BlockReader reader(file, "record.rrf");
+        std::unique_ptr<BlockObject> block(reader.ReadObject());
+        auto* list = dynamic_cast<EventList*>(block.get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Size(), 3u) << "snapshot, turn, end marker";
+        auto* snapshot = dynamic_cast<LocationSnapshotEvent*>(list->Events()[0]);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->GetObjectId(), kViewLocationId);
+        EXPECT_EQ(snapshot->GetImage().GetMatrix(), view.GetMatrix());
+    }
+
+    // The view has moved on since; playing back puts it where the recording began.
+    const Matrix recorded = view.GetMatrix();
+    view.SetPosition(Vertex3(-1.0f, -1.0f, -1.0f), 0);
+    game_->GameTimeQueue().Clear();
+    Command(RecordCommandEvent::kPlay);
+    ASSERT_EQ(game_->GameTimeQueue().Size(), 2u) << "the snapshot and the turn";
+    Event* first = game_->GameTimeQueue().PopDue(INT32_MAX);
+    ASSERT_NE(dynamic_cast<LocationSnapshotEvent*>(first), nullptr);
+    first->Execute();
+    delete first;
+    EXPECT_EQ(view.GetMatrix(), recorded);
+    game_->SetViewLocation(nullptr);
+}
+
+TEST_F(RecordingSnapshot, NoViewNoSnapshot) {
+    Command(RecordCommandEvent::kStart);
+    ASSERT_NE(game_->GetRecorder(), nullptr);
+    EXPECT_EQ(game_->GetRecorder()->Size(), 0u);
+}
