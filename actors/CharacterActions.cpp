@@ -1,7 +1,6 @@
 #include "actors/CharacterActions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "actors/AnimObjDesc.h"
