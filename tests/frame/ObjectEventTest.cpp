@@ -5,6 +5,10 @@
 
 #include "EventWorld.h"
 #include "actors/Character.h"
+#include "actors/HeldWeapon.h"
+#include "actors/ObjDesc.h"
+#include "actors/TroopDesc.h"
+#include "actors/WeaponDesc.h"
 #include "core/CAIGameMessages.h"
 #include "frame/MotionEvents.h"
 #include "frame/ObjectEvents.h"
@@ -211,4 +215,35 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
     EXPECT_EQ(game_->GetTroops(), (std::vector<WorldObject*>{a, c, player}));
     EXPECT_TRUE(game_->GetTargetedObjects().empty());
     EXPECT_EQ(game_->FindTeammate(2, 1, 1), nullptr);
+}
+
+TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
+    roomfix::WriteTextFile("GUN.ROF", "[Info]\nType=Weapon\n");
+    roomfix::WriteTextFile("SOLDIER.ROF", "[Info]\nType=Troop\n[Weapons]\n1=gun.rof\n");
+    auto* soldier = static_cast<TroopDesc*>(game_->GetDescription("soldier"));
+    ASSERT_NE(soldier, nullptr);
+    ObjDesc* gun = game_->FindDescription("gun.rof");
+    ASSERT_NE(gun, nullptr);
+
+    auto troop = [&] {
+        Location4D location;
+        location.SetRoomID(1);
+        return new Character(soldier, location, nullptr, 0, 0);
+    };
+    Character* first = troop();
+    Add(first, AddObjectEvent::kPlayer);
+    HeldWeapon* firstWeapon = game_->GetFirstPersonWeapon();
+    ASSERT_NE(firstWeapon, nullptr);
+    EXPECT_EQ(static_cast<ObjDesc*>(firstWeapon->GetDescription()), gun);
+    EXPECT_EQ(firstWeapon->GetOwner(), first);
+    EXPECT_NE(firstWeapon, first->GetWeapon()) << "the view's own copy";
+
+    // The next player replaces it (the old one is freed).
+    Character* second = troop();
+    const int32_t secondId = Add(second, AddObjectEvent::kPlayer);
+    ASSERT_NE(game_->GetFirstPersonWeapon(), nullptr);
+    EXPECT_EQ(game_->GetFirstPersonWeapon()->GetOwner(), second);
+
+    EXPECT_TRUE(game_->RemoveObject(secondId));
+    EXPECT_EQ(game_->GetFirstPersonWeapon(), nullptr) << "no weapon without its holder";
 }
