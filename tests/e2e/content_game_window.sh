@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Starts the game on a level of the run folder, the way the README's first command does, and
+# reads its window back from the virtual display's frame buffer: the window must show a lit,
+# textured view of the level (many colours, mostly not black), seen from the default player.
+source "$(dirname "$0")/lib.bash"
+run="$build/run"
+[ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
+make_work_dir
+cp -rs "$run"/. "$work"/
+cd "$work"
+mkdir fb
+
+# The display keeps its screen as a file in fb/ (XWD form); the check runs inside the display's
+# session so that the file lives while the game runs.
+printf '#!/usr/bin/env bash\nsource %q %q\n' "$e2e_dir/lib.bash" "$build" >look.sh
+cat >>look.sh <<'SH'
+screen=fb/Xvfb_screen0
+# Field n (0-based) of the XWD header: big-endian 32-bit words.
+header_field() {
+  od -An -tu4 --endian=big -j $(($1 * 4)) -N 4 "$screen" | tr -d ' '
+}
+# Distinct colours and black samples over every 8th row and column of the game window, which
+# sits at (50, 50) with 640 x 480 pixels.
+window_colours() {
+  local offset bpl
+  offset=$(($(header_field 0) + $(header_field 19) * 12))
+  bpl=$(header_field 12)
+  # One line per screen row; words are pixels 0x00RRGGBB.
+  od -An -tx4 -v -w"$bpl" -j "$offset" "$screen" |
+    awk 'NR > 50 && NR <= 530 && (NR - 51) % 8 == 0 {
+           for (x = 51; x <= 690; x += 8) print substr($x, 3) }' |
+    sort | uniq -c | sort -rn >colours.txt
+  distinct=$(wc -l <colours.txt)
+  black=$(awk '$2 == "000000" { print $1 }' colours.txt)
+  total=$(awk '{ s += $1 } END { print s + 0 }' colours.txt)
+}
+
+ZEL_QUIT_AFTER_MS=30000 ./zel L1.lev >game.txt 2>&1 &
+game=$!
+seen=0
+for ((i = 0; i < 50; ++i)); do
+  sleep 0.5
+  window_colours
+  if [ "$distinct" -ge 16 ] && [ $((${black:-0} * 2)) -lt "$total" ]; then
+    seen=1
+    break
+  fi
+done
+echo "window: $distinct colours, ${black:-0} of $total samples black"
+head -n 5 colours.txt
+xdotool search --name Quarrytide key Escape >/dev/null 2>&1 || kill "$game" 2>/dev/null || true
+status=0
+wait "$game" || status=$?
+cat game.txt
+[ "$seen" -eq 1 ] || fail "the game window never showed a lit, textured level"
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+[ -z "$(messages_of game.txt)" ] || fail "the game showed error messages"
+SH
+timeout 300 xvfb-run -a -s "-screen 0 800x600x24 -fbdir $work/fb" bash look.sh
+echo "the game window shows the level"
