@@ -1,0 +1,134 @@
+#pragma once
+// A room's nav net: the nodes on its floors joined by walkable links, plus one portal node per
+// portal link through which paths continue into the neighbouring room.
+//
+// The net is built at level load (or read from the room's "NDS" nav file), drawn as markers on
+// request, edited by the nav-node editor and walked by the AI library through the game
+// callbacks. Every change and walk outside level loading happens under the game's nav lock
+// (Game::NavLock); the net has no lock of its own.
+#include <string>
+#include <vector>
+
+#include "core/NavNode.h"
+#include "core/Vertex3.h"
+
+class Game;
+class PortalLink;
+class Room;
+class ZelRoom;
+
+class NavNet {
+public:
+    // Fixed rules of placement and linking.
+    static constexpr float kLinkHeight = 3.0f;        // links are tested this far above the floor
+    static constexpr float kMinSlopeDistance = 0.2f;  // shorter steps are not judged by slope
+    static constexpr float kPortalOffset = 1.5f;  // portal nodes stand this far from the opening
+    static constexpr float kMinSpacing = 7.0f;
+    static constexpr float kCostWeight = 4.0f;  // weights of the nodes placed here
+    static constexpr float kValueWeight = 7.0f;
+    static constexpr float kLongLinkCost = 8.0f;
+    static constexpr float kLongLinkValue = 7.0f;
+    static constexpr float kNoPath = 1e8f;
+    static constexpr int32_t kFileVersion = 1;
+
+    // An empty net of the room.
+    NavNet(Room* room, ZelRoom* geometry);
+    NavNet(const NavNet&) = delete;
+    NavNet& operator=(const NavNet&) = delete;
+    // Deletes every node of both lists (their links go with them).
+    ~NavNet();
+
+    ZelRoom* GetGeometry() const { return geometry_; }
+    Room* GetRoom() const { return room_; }
+    float GetSpacing() const { return spacing_; }
+    void SetSpacing(float spacing) { spacing_ = spacing; }
+    // The ordinary nodes; their positions are what the node-list callbacks hand out.
+    NavNodeList& Nodes() { return nodes_; }
+    const NavNodeList& Nodes() const { return nodes_; }
+    // The PortalNavNodes.
+    NavNodeList& PortalNodes() { return portalNodes_; }
+    const NavNodeList& PortalNodes() const { return portalNodes_; }
+
+    // max(7, min(NodeSpacing, 0.125 x the larger horizontal extent of the geometry's bounds)).
+    static float SpacingFor(const ZelRoom& geometry);
+    // The room file's name with its extension replaced by "NDS".
+    static std::string NavFileName(const std::string& roomFileName);
+
+    // --- Building (NavNet.cpp) ----------------------------------------------------------------
+    // Reads the room's nav file, or builds the net from the floors when that fails; the portal
+    // nodes are placed either way.
+    void Build(Room& room, Game& game);
+    // Long links between every pair of this room's portal nodes, with PathSearch lengths.
+    void LinkPortalNodes();
+
+    // --- Queries and placement (NavNet.cpp) ---------------------------------------------------
+    // The ordinary node nearest to the point (first of equals); null when every node is 1e4 or
+    // more away.
+    NavNode* FindNearestNode(const Vertex3& point);
+    NavNodeIter FindNearestNodeIter(const Vertex3& point);
+    // The node within 0.125 of p, or a new node linked over [first, last) and put at the front
+    // of the list whether or not it got links.
+    NavNode* AddNode(const Vertex3& point, NavNodeIter first, NavNodeIter last, float linkSpacing,
+                     float costWeight, float valueWeight);
+    // A new node on the floor at p linked to the net, or null (no floor at p's height without
+    // force, or no link). `heights` is a floor-height buffer of 51 floats or null. `position`
+    // names the new node in the list, or is the list end.
+    NavNode* PlaceNode(NavNodeIter& position, const Vertex3& point, bool force, float costWeight,
+                       float valueWeight, float* heights);
+    NavNode* PlaceNodes(NavNodeIter& position, const Vertex3& point, bool force);
+    // Links the node to every node of [first, last) that it can reach within 1.993 x spacing.
+    void LinkNode(NavNode* node, NavNodeIter first, NavNodeIter last, float spacing);
+    // Whether a character can walk straight from a to b.
+    bool CanLink(const Vertex3& a, const Vertex3& b) const;
+    // Deletes the node at the position and removes it from the list; the position becomes the
+    // list end. Nothing at the end position.
+    void EraseNode(NavNodeIter& position);
+    // Deletes every ordinary node that has no link.
+    void RemoveUnlinkedNodes();
+
+    // --- Nav file (NavNet_File.cpp) -----------------------------------------------------------
+    // Throws ZelError when the file cannot be opened for output.
+    void Save(const std::string& fileName);
+    // False on any failure; nodes read before it stay in the net.
+    bool Load(const std::string& fileName);
+
+    // --- Markers (NavNet_Links.cpp) -----------------------------------------------------------
+    void BuildMarkers();
+    void RebuildMarkers();
+
+    // --- Portal nodes (NavNet_PortalNodes.cpp) ------------------------------------------------
+    // The portal node of the link, joined to a room node just inside the opening and paired
+    // with the far link's portal node when that exists; null without a room node.
+    PortalNavNode* PlacePortalNodes(PortalLink& link, float costWeight, float valueWeight,
+                                    bool adjust);
+    // Makes `other` the node's twin; with adjust, moves the node to the room node beyond the
+    // twin, carried into the node's room.
+    static void SetTwin(PortalNavNode& node, PortalNavNode& other, bool adjust);
+
+    // --- Automatic builders (NavNet_Builders.cpp) ---------------------------------------------
+    void BuildGridNodes();
+    void BuildEdgeNodes();
+    // Whether a character of the width can stand at p: on a floor polygon with free headroom.
+    bool IsStandable(const Vertex3& point, float width) const;
+    // Whether no link of the node ends in octant k of it.
+    static bool OctantFree(const NavNode& node, int octant);
+    void LinkOctant(NavNode* node, int octant);
+    void LinkOctants();
+
+    using NodeChain = std::vector<NavNode*>;
+    void SimplifyChains(float tolerance);
+    void SimplifyChain(NavNode* start, NavLink* link, float tolerance);
+    static bool ChainStraight(const NodeChain& chain, const NavNode& next, float tolerance);
+    // One link between the chain's ends; the nodes between them are deleted.
+    void MergeChain(const NodeChain& chain);
+
+private:
+    ZelRoom* geometry_;
+    Room* room_;
+    float spacing_ = 0.0f;
+    NavNodeList nodes_;
+    NavNodeList portalNodes_;
+};
+
+// Whether b lies in octant k (0..7, clockwise from +y) of a, in plan.
+bool InOctant(const Vertex3& a, const Vertex3& b, int octant);
