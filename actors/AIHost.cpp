@@ -30,14 +30,16 @@ constexpr int32_t kShotHorizonMs = 1000;
 // Gap between two sampled-speech lines that would overlap.
 constexpr int32_t kSpeechGapMs = 500;
 
-// The library's timed callback, carried through a CallbackEvent and freed once it ran.
+// The library's timed callback, carried through a CallbackEvent and freed once it ran. A
+// callback due after the library was closed is not called.
 struct LibraryCallback {
+    const AIHost* host;
     CAICallbackRequest::Callback function;
     void* argument;
 
     static void Run(void* self, int32_t time) {
         std::unique_ptr<LibraryCallback> call(static_cast<LibraryCallback*>(self));
-        if (call->function != nullptr)
+        if (call->function != nullptr && !call->host->IsClosed())
             call->function(call->argument, static_cast<uint32_t>(time));
     }
 };
@@ -104,6 +106,7 @@ void AIHost::Send(CAIMessage* message) {
 }
 
 void AIHost::Close() {
+    closed_ = true;
     CloseAIFunction close = close_;
     receive_ = nullptr;
     close_ = nullptr;
@@ -215,7 +218,7 @@ void AIHost::OnRallyCommand(const CAIRallyCmd& command) {
 }
 
 void AIHost::OnRequestCallback(const CAICallbackRequest& request) {
-    auto* call = new LibraryCallback{request.GetCallback(), request.GetArgument()};
+    auto* call = new LibraryCallback{this, request.GetCallback(), request.GetArgument()};
     PostGameTime(static_cast<int32_t>(request.GetFireTime()),
                  MakeEvent<CallbackEvent>(&LibraryCallback::Run, call));
 }

@@ -3,6 +3,7 @@
 // binds its three entry points, hands it every game-to-AI message, turns every command the
 // library sends back into a timed event on the game-time queue, keeps the queue of nav-node
 // deletions that the library asks for, and closes the library at the end.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -76,6 +77,8 @@ public:
 
     // True when messages reach a receiver: the library's ReceiveMessage or a sink.
     bool IsBound() const { return receive_ != nullptr || static_cast<bool>(sink_); }
+    // True once Close ran: timed callbacks of the library no longer run.
+    bool IsClosed() const { return closed_; }
     uintptr_t GetAIHandle() const { return aiHandle_; }
     Game* GetGame() const { return game_; }
     const GameCallbackTable& Callbacks() const { return callbacks_; }
@@ -124,6 +127,7 @@ private:
     uintptr_t aiHandle_ = 0;
     GameCallbackTable callbacks_ = MakeGameCallbackTable();
     MessageSink sink_;
+    std::atomic<bool> closed_{false};
 
     mutable std::mutex deletionLock_;
     std::list<PendingNodeDeletion> pendingDeletions_;

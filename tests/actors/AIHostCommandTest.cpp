@@ -247,3 +247,16 @@ TEST(GameCallbacks, SnapshotsOfObjects) {
     EXPECT_EQ(info->GetCharacterState()->GetTeam(), 2);
     EXPECT_EQ(host.Callbacks().GetGameTime(host.HostValue()), 0u) << "no window, no clock";
 }
+
+TEST(CommandIntake, LibraryCallbacksDueAfterTheLibraryClosedDoNotRun) {
+    LevelStartWorld world("closed");
+    world.TakeQueued();
+    int step = 1;
+    g_calls = 0;
+    Receive(world, new CAICallbackRequest(100, 200, CountCall, &step));
+    auto events = world.TakeQueued();
+    ASSERT_EQ(events.size(), 1u);
+    world.game().GetAIHost()->Close();
+    events[0]->Execute();
+    EXPECT_EQ(g_calls, 0);
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The game and the AI library of the run folder talk through the AI link: with ViewAlways set
+# the game makes the default player and announces it, the mission start and the start of play
+# reach the library, and the run ends cleanly. With ViewAlways off and the library bound, no
+# player is made. The library's trace (debug builds) shows what it received.
+source "$(dirname "$0")/lib.bash"
+run="$build/run"
+[ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
+make_work_dir
+cp -rs "$run"/. "$work"/
+cd "$work"
+export TACMIND_START_DELAY_MS=200
+# The library does not start without its response file; an empty one will do.
+[ -e AI.rsp ] || : >AI.rsp
+
+# Writes Preferences.ini as a file of its own with ViewAlways set to $1.
+set_view_always() {
+  sed "s/^ViewAlways=.*/ViewAlways=$1/" "$run/Preferences.ini" >Preferences.ini.new
+  rm -f Preferences.ini
+  mv Preferences.ini.new Preferences.ini
+}
+
+# Runs the run folder's game on a level until it closes itself, and keeps the library's trace
+# of the run as trace-$1.txt.
+play() {
+  local status=0
+  rm -f aiDEBUG.TXT
+  ZEL_QUIT_AFTER_MS=4000 timeout 120 xvfb-run -a ./zel L1.lev >"out-$1.txt" 2>&1 || status=$?
+  cat "out-$1.txt"
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+  grep -q "^Quarrytide: Game Stats:$" "out-$1.txt" || fail "$1: the game did not end normally"
+  [ -z "$(messages_of "out-$1.txt")" ] || fail "$1: an error was shown"
+  if [ -f aiDEBUG.TXT ]; then mv aiDEBUG.TXT "trace-$1.txt"; fi
+}
+
+received() {
+  grep -c "msg=$2 received from game engine" "trace-$1.txt" || true
+}
+
+set_view_always 1
+play view
+set_view_always 0
+play noview
+
+if [ ! -f trace-view.txt ]; then
+  echo "the library writes no trace in this build: only clean runs checked"
+  echo "AI link test passed"
+  exit 0
+fi
+[ "$(received view NPC_MISSION_START)" -eq 1 ] || fail "the mission start did not reach the library"
+[ "$(received view NPC_TIME_TOGGLE)" -ge 1 ] || fail "the start of play did not reach the library"
+[ "$(received view NPC_CREATE)" -eq 1 ] || fail "the default player was not announced once"
+[ "$(received noview NPC_MISSION_START)" -eq 1 ] || fail "no mission start without ViewAlways"
+[ "$(received noview NPC_CREATE)" -eq 0 ] || fail "a player was made with the library bound"
+echo "AI link test passed"
