@@ -70,7 +70,9 @@ void PortalCrossingEvent::Execute() {
     const Vertex3 velocity = location.GetVelocity();
     // Still where the crossing was predicted, within one millisecond of travel?
     const bool character = object_->GetType() == Character::kType;
-    const Vertex3 reach = location.GetPositionAt(t) + reference_ - crossing_;
+    // A character's eye follows its posture; take the offset it has now.
+    const Vertex3 reference = character ? object_->GetEyeOffset() : reference_;
+    const Vertex3 reach = location.GetPositionAt(t) + reference - crossing_;
     const float slack = character ? kNearSlack : 0.0f;
     if (reach.LengthSquared() > velocity.LengthSquared() + slack)
         return;
@@ -79,7 +81,7 @@ void PortalCrossingEvent::Execute() {
         return;
 
     const Matrix toFar = link->GetTransform();
-    location.SetPosition(crossing_ - reference_ + portalAxis * kPastPortal, t);
+    location.SetPosition(crossing_ - reference + portalAxis * kPastPortal, t);
     location.Transform(toFar, t);
     {
         std::lock_guard<std::recursive_mutex> hold(game->Lock());

@@ -56,8 +56,8 @@ private:
     Vertex3 reference_;
 };
 
-// An object's predicted contact with room geometry: OnHitWorld when the object is still within
-// one millisecond of travel of the contact point at the due time.
+// An object's predicted contact with room geometry: OnHitWorld when the object's position is
+// still within one millisecond of travel of the hit's box position at the due time.
 class ArrivalCheckEvent : public Event {
 public:
     ArrivalCheckEvent(const CollisionHit& hit, WorldObject* object);

@@ -86,6 +86,26 @@ TEST_F(ObjectMotion, FallingBoxLandsOnTheFloorAndComesToRest) {
     EXPECT_EQ(box->GetFloorMesh() != nullptr, true);
 }
 
+TEST_F(ObjectMotion, SlidingOnTheFloorKeepsItsContact) {
+    game_->SetPrefDouble(kPrefGravity, 1e-4);
+    game_->SetPrefDouble(kPrefDrag, 0.004);
+    Box* box = Launch({20, -40, 0.5f}, {0, 0, 0}, 1000);
+    RunGameTime(*game_, 1000, 2000);
+    ASSERT_EQ(box->hits.size(), 1u);
+    ASSERT_NE(box->GetFloorMesh(), nullptr);
+
+    // Pushed along x: the remembered floor triangle is found again under the box at every
+    // update, so it never falls off and touches the floor anew.
+    box->GetLocation().drivenVelocity = Vertex3(0.00004f, 0, 0);
+    ScheduleObjectUpdate(*game_, box->GetLocation(), 2000, 2010);
+    RunGameTime(*game_, 2000, 3000);
+    const Vertex3 position = box->GetLocation().GetPositionAt(3000);
+    EXPECT_EQ(box->hits.size(), 1u);
+    EXPECT_GT(position.x, 23.0f);
+    EXPECT_NEAR(position.z, 0.001f, 1e-4f);
+    EXPECT_GT(box->GetFloorContactTime(), 2800);
+}
+
 TEST_F(ObjectMotion, WallContactIsCheckedAtItsPredictedTime) {
     // Box front at y 52, the +y wall at 100: contact after 48 units at 0.01 per ms.
     Box* box = Launch({0, 50, 10}, {0, 0.01f, 0}, 1000);
