@@ -23,7 +23,9 @@ int DestroyableObject::AnimationNumber(int32_t t) const {
     if (!IsDestroyed()) {
         const int last = desc.LeavesCorpse() ? count - 2 : count - 1;
         const float damage = 1.0f - hitsLeft_ / desc.GetHits();
-        return static_cast<int>(static_cast<float>(last) * damage + 0.001f + 1.0f);
+        const float number = static_cast<float>(last) * damage + 0.001f + 1.0f;
+        // A Hits value that gives no number (infinite, say) shows the first animation.
+        return number >= 1.0f && number <= static_cast<float>(count) ? static_cast<int>(number) : 1;
     }
     if (desc.LeavesCorpse() && AnimationTime(t) <= desc.GetAnimLength(count - 1)) {
         return count - 1;  // still falling
@@ -78,7 +80,13 @@ bool DestroyableObject::HitSegmentTransformed(int32_t time, const Vertex3& from,
 }
 
 void DestroyableObject::GetBoundingBox(BBox& box, int32_t time) {
-    const BBox own = GetDestroyableDesc().GetAnimBox(AnimationNumber(time));
+    const DestroyableDesc& desc = GetDestroyableDesc();
+    if (desc.GetRoomCount() == 0) {
+        // Without a model there is no animation box: the plain upright box of the base.
+        WorldObject::GetBoundingBox(box, time);
+        return;
+    }
+    const BBox own = desc.GetAnimBox(AnimationNumber(time));
     const Matrix placement = location_.GetMatrixAt(time);
     // All eight corners, so that a turned object's box still holds it.
     box = BBox();

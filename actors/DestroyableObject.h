@@ -27,6 +27,8 @@ public:
                                 CollisionHit& hit, const Matrix& m) override;
     bool HitSegmentTransformed(int32_t time, const Vertex3& from, const Vertex3& to,
                                const Matrix& m, Vertex3* point, Vertex3* normal) override;
+    // The description's box of the current animation carried by the matrix at the time; the
+    // base's upright box when the description has no model.
     void GetBoundingBox(BBox& box, int32_t time) override;
     GameObjInfo* MakeInfo(int32_t time) override;
 
