@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "actors/AIHost.h"
-#include "actors/WorldObjectPool.h"
-
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
 #include "actors/TroopDesc.h"
+#include "actors/WorldObjectPool.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "frame/Game.h"

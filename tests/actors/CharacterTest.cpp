@@ -10,6 +10,7 @@
 #include "core/GameObjInfo.h"
 #include "frame/MotionEvents.h"
 #include "tests/actors/CharacterTestFixture.h"
+#include "tests/world/MeshFixtures.h"
 #include "world/CollisionHit.h"
 
 using CharacterTest = CharacterFixture;
@@ -234,6 +235,31 @@ TEST_F(CharacterTest, ContactInACreaseMovesAlongTheCreaseOnly) {
     EXPECT_FLOAT_EQ(v.x, 0.0f);
     EXPECT_NEAR(std::fabs(v.y), 0.02f, 1e-6f);
     EXPECT_FLOAT_EQ(v.z, 0.0f);
+    DrainQueue();
+}
+
+TEST_F(CharacterTest, ContactWithARampPushesTheBoxOutOfTheRampsPlane) {
+    // A walkable ramp rising 20 degrees towards +x through the origin.
+    const float rise = std::tan(20.0f * 3.14159265f / 180.0f);
+    auto ramp = fixtures::MakeMesh(
+        {{-10, -10, -10 * rise}, {10, -10, 10 * rise}, {10, 10, 10 * rise}, {-10, 10, -10 * rise}},
+        {{0, 1, 2}, {0, 2, 3}});
+    const Vertex3 normal = ramp->Triangles()[0].normal;
+    ASSERT_GT(normal.z, 0.9f);
+
+    Character* character = Spawn(Vertex3(0, 0, 0));
+    CollisionHit hit = ContactAt(Vertex3(0, 0, 0), Vertex3(0, 0, 0), normal);
+    hit.drawable = ramp.get();
+    hit.triangle = 0;
+    character->OnHitWorld(game(), 1000, hit);
+
+    // The lowest box corner against the ramp now lies on its plane.
+    BBox box;
+    character->GetBoundingBox(box, 1000);
+    const Vertex3 corner(box.max.x, box.min.y, box.min.z);
+    EXPECT_NEAR(corner.Dot(normal), 0.0f, 1e-4f);
+    EXPECT_TRUE(character->GetFloorNormal().IsEqual(normal));
+    EXPECT_EQ(character->GetFloorMesh(), ramp.get());
     DrainQueue();
 }
 
