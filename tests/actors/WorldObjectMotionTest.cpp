@@ -7,9 +7,15 @@
 #include "WorldObjectTestSupport.h"
 #include "frame/Preferences.h"
 #include "tests/world/RoomFixtures.h"
+#include "world/DrawableList.h"
 #include "world/Level.h"
+#include "world/LightList.h"
+#include "world/LightmapList.h"
+#include "world/Portal.h"
 #include "world/PortalLink.h"
 #include "world/Room.h"
+#include "world/TextureList.h"
+#include "world/ZelCamera.h"
 
 using motiontest::Box;
 using motiontest::BoxDesc;
@@ -183,6 +189,88 @@ TEST_F(ObjectMotion, WithoutCollisionObjectsPassThroughWalls) {
     EXPECT_TRUE(box->hits.empty());
     EXPECT_GT(box->GetLocation().GetPositionAt(7000).y, 100.0f);
     EXPECT_EQ(box->GetLocation().GetRoomID(), 1);
+}
+
+// A level of two rooms whose portal holds a closed door (both sides name it): a panel as large as
+// the opening.
+class DoorMotion : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+        WritePanelModel("panel.zel");
+        roomfix::WriteTextFile("panel.rof",
+                               "[Info]\nType=Door\nRest=0.5\nRange=5\n"
+                               "[Stats]\nNumRooms=1\nNumAnims=1\n[Room1]\nRoom=panel.zel\n"
+                               "[1]\nRoom=1\nFirstFrame=0\nLastFrame=0\nType=Closed\n");
+        roomfix::BoxRoomSpec first;
+        first.portals = {{1, roomfix::Wall::kPlusX}};
+        roomfix::BoxRoomSpec second;
+        second.portals = {{1, roomfix::Wall::kMinusX}};
+        roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
+        roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));
+        roomfix::WriteTextFile("door.lev",
+                               "[Level]\nStartRoom=1\nNumRooms=2\n"
+                               "[Room1]\nTemplate=first.zel\nRoom1=2\nPortal1=1\nDoor1=panel\n"
+                               "[Room2]\nTemplate=second.zel\nRoom1=1\nPortal1=1\nDoor1=panel\n");
+        roomfix::WriteTextFile("door.LOB", "[Room1]\nObjCount=0\n");
+        roomfix::WriteTextFile("Preferences.ini",
+                               "[AI]\nDLL=no_ai_here.so\n[Nodes]\nFloorAngle=30\n"
+                               "[Physics]\nCollision=1\nGravity=0\nDrag=0\n");
+        game_ = std::make_unique<Game>();
+        game_->SetLevelFileName("door.lev");
+        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->RealTimeQueue().Clear();
+        desc_ = std::make_unique<BoxDesc>(*game_, 4.0f, 6.0f, Vertex3(0, 0, 1));
+    }
+    void TearDown() override {
+        game_->GameTimeQueue().Clear();
+        desc_.reset();
+        game_.reset();
+    }
+
+    // The door model: a panel of the room portal's size (60 wide, 80 high) that is also the
+    // model's own portal, so that the closed door fills the opening.
+    static void WritePanelModel(const std::string& path) {
+        const Vertex3 corner(0, 0, 0), up(0, 0, 80), along(60, 0, 0);
+        auto objects = std::make_unique<DrawableList>();
+        objects->Append(roomfix::Quad(corner, up, along, -1, {1, 1, 1}).release());
+        auto portals = std::make_unique<DrawableList>();
+        portals->Append(new Portal(roomfix::Quad(corner, up, along, -1, {1, 1, 1}), 1));
+        const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
+                            std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
+                            std::make_unique<TextureList>(std::vector<std::string>{}),
+                            std::move(portals), std::make_unique<LightmapList>(),
+                            std::make_unique<DrawableList>());
+        roomfix::WriteBlockFile(path, model);
+    }
+
+    roomfix::ScopedWorkDir dir_{"door-motion"};
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<BoxDesc> desc_;
+};
+
+TEST_F(DoorMotion, ClosedDoorStopsTheObjectInThePortal) {
+    Room& first = *game_->GetLevel()->GetRoom(1);
+    ASSERT_NE(first.FindPortalLink(1), nullptr);
+    ASSERT_NE(first.FindPortalLink(1)->GetDoor(), nullptr);
+    Location4D location;
+    location.SetRoomID(1);
+    location.SetPosition({80, 0, 10}, 1000);
+    location.velocity = Vertex3(0.01f, 0, 0);
+    auto* box = new Box(desc_.get(), location);
+    game_->AddObject(&first, box);
+    box->GetLocation().owner = box;
+    ScheduleObjectUpdate(*game_, box->GetLocation(), 1000, 1010);
+    RunGameTime(*game_, 1000, 4000);
+
+    // The box's front reaches the door at x 100 after 18 units.
+    ASSERT_EQ(box->hits.size(), 1u);
+    EXPECT_GE(box->hits[0].time, 2799);
+    EXPECT_LE(box->hits[0].time, 2800);
+    EXPECT_NEAR(box->hits[0].hit.normal.x, -1.0f, 1e-4f);
+    EXPECT_EQ(box->GetLocation().GetRoomID(), 1);
+    EXPECT_TRUE(first.ContainsObject(box));
+    game_->RemoveObject(box->GetId());
 }
 
 TEST_F(ObjectMotion, RemovedObjectsEventsDoNothing) {
