@@ -86,6 +86,8 @@ public:
 
 private:
     bool IsPlayer(const Game& game) const;
+    // Cosine of the FloorAngle preference: surfaces whose normal rises more steeply are floors.
+    static float FloorCosine(const Game& game);
     // Arrival radius and blocked test; true when the blocked report ended the steering.
     bool ReportBlocked(Game& game, int32_t time, const CollisionHit* hit);
     // Posts a zero driven velocity for this character at the time.

@@ -1,7 +1,6 @@
 // Contact response to room geometry: step up, slide along walls and creases, push out of the
 // floor triangle.
 #include <cmath>
-#include <numbers>
 
 #include "actors/Character.h"
 #include "frame/Game.h"
@@ -19,11 +18,6 @@ constexpr float kStepHeight = 2.0f;
 constexpr float kClearance = 0.001f;
 // A floor contact younger than this (ms) still holds the character.
 constexpr int32_t kFloorContactAge = 100;
-
-float FloorCosine(const Game& game) {
-    return static_cast<float>(
-        std::cos(game.GetPrefDouble(kPrefFloorAngle) * std::numbers::pi / 180.0));
-}
 
 // The box corner that lies furthest against the normal.
 Vertex3 CornerAgainst(const BBox& box, const Vertex3& normal) {

@@ -16,12 +16,12 @@ constexpr float kTolerance = 0.00001f;
 // A character pressed against geometry slower than this (squared, units per ms) is stuck.
 constexpr float kStuckSpeedSquared = 0.000025f;
 
-float FloorCosine(const Game& game) {
+}  // namespace
+
+float Character::FloorCosine(const Game& game) {
     return static_cast<float>(
         std::cos(game.GetPrefDouble(kPrefFloorAngle) * std::numbers::pi / 180.0));
 }
-
-}  // namespace
 
 float Character::HeadingTowards(const Vertex3& direction) {
     // The horizontal direction decides, however high the goal or the target lies.
