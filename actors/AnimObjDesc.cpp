@@ -136,9 +136,9 @@ void AnimObjDesc::LoadAnim(const fwini& ini, Game& /*game*/, int n) {
                            " outside the model's " + std::to_string(frames) + ")");
         }
         anim.frameCount = static_cast<int32_t>(last - first + 1);
-        anim.length = static_cast<float>(times[static_cast<std::size_t>(last)] -
-                                         times[static_cast<std::size_t>(first)]) *
-                      anim.timeScale;
+        const double span = static_cast<double>(times[static_cast<std::size_t>(last)]) -
+                            static_cast<double>(times[static_cast<std::size_t>(first)]);
+        anim.length = static_cast<float>(span * anim.timeScale);
     } else {
         // No key frames to index: the count is kept as the file gives it.
         anim.frameCount =
@@ -174,8 +174,8 @@ void AnimObjDesc::ComputeAnimBox(AnimRecord& anim) const {
     const int32_t base =
         room->mesh != nullptr ? room->mesh->Times()[static_cast<std::size_t>(anim.firstFrame)] : 0;
     for (int i = 0; i < passes; ++i) {
-        const auto offset = static_cast<int32_t>(static_cast<double>(i) * anim.length / passes);
-        const int32_t frameTime = base + offset;
+        const int32_t frameTime =
+            TruncToInt32(base + std::trunc(static_cast<double>(i) * anim.length / passes));
         if (list != nullptr) {
             for (const Drawable* child : list->Children())
                 GrowByPosedChild(anim.box, *child, frameTime);
@@ -200,7 +200,7 @@ const AnimRecord* AnimObjDesc::FindAnim(int code) const {
 
 int32_t AnimObjDesc::GetAnimLength(int code) const {
     const AnimRecord* anim = FindAnim(code);
-    return anim != nullptr ? static_cast<int32_t>(anim->length) : 0;
+    return anim != nullptr ? TruncToInt32(anim->length) : 0;
 }
 
 Matrix AnimObjDesc::GetPlacement(const ZelAnchor& anchor) const {
@@ -238,13 +238,12 @@ int32_t AnimObjDesc::DrawFrameTime(const AnimRecord& anim, int32_t sinceOrigin) 
     if (room == nullptr || room->mesh == nullptr)
         return sinceOrigin;
     const double start = room->mesh->Times()[static_cast<std::size_t>(anim.firstFrame)] + 1.0;
-    const auto length = static_cast<int64_t>(anim.length);
+    const int32_t length = TruncToInt32(anim.length);
     if (anim.length > kTolerance && length > 0) {
-        const int64_t m = sinceOrigin % length;
-        return static_cast<int32_t>(std::lround(start + (static_cast<double>(m) - 2.0) /
-                                                            static_cast<double>(anim.timeScale)));
+        const int32_t m = sinceOrigin % length;
+        return TruncToInt32(std::round(start + (m - 2.0) / anim.timeScale));
     }
-    return static_cast<int32_t>(std::lround(start));
+    return TruncToInt32(std::round(start));
 }
 
 int32_t AnimObjDesc::TestFrameTime(const AnimRecord& anim, int32_t sinceOrigin) const {
@@ -252,13 +251,12 @@ int32_t AnimObjDesc::TestFrameTime(const AnimRecord& anim, int32_t sinceOrigin) 
     if (room == nullptr || room->mesh == nullptr)
         return sinceOrigin;
     const double start = room->mesh->Times()[static_cast<std::size_t>(anim.firstFrame)] + 1.0;
-    const auto length = static_cast<int64_t>(anim.length);
+    const int32_t length = TruncToInt32(anim.length);
     if (anim.length > kTolerance && length > 0) {
-        const int64_t m = sinceOrigin % length;
-        return static_cast<int32_t>(
-            std::trunc(start + static_cast<double>(m) / static_cast<double>(anim.timeScale) - 2.0));
+        const int32_t m = sinceOrigin % length;
+        return TruncToInt32(start + m / static_cast<double>(anim.timeScale) - 2.0);
     }
-    return static_cast<int32_t>(std::trunc(start - 2.0));
+    return TruncToInt32(start - 2.0);
 }
 
 // --- Drawing and hit tests -------------------------------------------------------------------
@@ -271,7 +269,9 @@ void AnimObjDesc::DrawAnim(Renderer& renderer, const Matrix& placement, int /*fl
     const AnimRoom* room = ModelOf(*anim);
     if (room == nullptr || room->model == nullptr)
         return;
-    FrameTimeScope scope(renderer, DrawFrameTime(*anim, renderer.GetFrameTime() - origin));
+    const int32_t sinceOrigin =
+        TruncToInt32(static_cast<double>(renderer.GetFrameTime()) - static_cast<double>(origin));
+    FrameTimeScope scope(renderer, DrawFrameTime(*anim, sinceOrigin));
     room->model->DrawTransformed(renderer, placement);
 }
 

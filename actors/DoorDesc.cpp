@@ -5,7 +5,7 @@
 
 DoorDesc::DoorDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game) {
     range_ = ini.GetFloat("Info", "Range", 5.0f);
-    restTime_ = static_cast<int32_t>(ini.GetFloat("Info", "Rest", 0.5f) * 1000.0f);
+    restTime_ = TruncToInt32(ini.GetFloat("Info", "Rest", 0.5f) * 1000.0f);
     doorType_ = ini.GetInt("Info", "DoorType", 1);
     Load(ini, game);
 }

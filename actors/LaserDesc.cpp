@@ -50,7 +50,7 @@ LaserDesc::LaserDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
 void LaserDesc::Draw(Renderer& renderer, const Matrix& placement, int /*flags*/) {
     const int32_t age = renderer.GetFrameTime();
     if (std::fabs(timeScale_) > kTolerance)
-        renderer.SetFrameTime(static_cast<int32_t>(static_cast<float>(age) * timeScale_));
+        renderer.SetFrameTime(TruncToInt32(static_cast<float>(age) * timeScale_));
     if (drawModel_ != nullptr) {
         drawModel_->DrawTransformed(renderer, placement);
     } else {

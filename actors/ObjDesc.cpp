@@ -1,6 +1,8 @@
 #include "actors/ObjDesc.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 
 #include "core/PathName.h"
 #include "core/ZelError.h"
@@ -14,6 +16,16 @@ std::string DescriptionFileName(const std::string& name) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     file.SetExtension("ROF");
     return file;
+}
+
+int32_t TruncToInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
 }
 
 ObjDesc::ObjDesc(const fwini& ini, Game& game) {

@@ -3,6 +3,7 @@
 // world objects and doors of that kind point to. Descriptions are built by the game's
 // description cache (Game::GetDescription) and live until the Game is destroyed.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/Matrix.h"
@@ -27,6 +28,9 @@ enum DescriptionType : int {
 
 // The file of a description name: the name in upper case with the extension "ROF".
 std::string DescriptionFileName(const std::string& name);
+// A real number of a file as a whole int32: truncated towards zero, clamped to the range, NaN
+// as 0.
+int32_t TruncToInt32(double value);
 
 class ObjDesc {
 public:
