@@ -118,7 +118,7 @@ TEST(DestroyableObject, BoltsHitItButNotThroughAWall) {
 }
 
 TEST(DestroyableObject, ItsSnapshotIsCentredOnItsBox) {
-    World world("crate-info", "");
+    World world("crate-info", "", {{"BARE.ROF", "[Info]\nType=Destroyable\nHeight=6\n"}});
     ASSERT_TRUE(world.Loaded());
     DestroyableObject* crate = Crate(world, "Crate.rof", {10, 20, 0}, 0);
     world.Add(crate, 1, 0);
@@ -128,4 +128,11 @@ TEST(DestroyableObject, ItsSnapshotIsCentredOnItsBox) {
     EXPECT_EQ(static_cast<DestroyableInfo&>(*info).GetRemainingHits(), 15.0f);
     EXPECT_EQ(info->GetPosition(), Vertex3(10, 20, 3.5f));
     EXPECT_EQ(info->GetTime(), 50);
+
+    // A description without a model has no animation box: the upright box of its size.
+    auto* bare = static_cast<DestroyableDesc*>(world.game().GetDescription("Bare.rof"));
+    DestroyableObject plain(bare, World::At(1, {1, 2, 3}), 0, 9);
+    std::unique_ptr<GameObjInfo> plainInfo(plain.MakeInfo(60));
+    EXPECT_EQ(plainInfo->GetPosition(), Vertex3(1, 2, 6));
+    EXPECT_EQ(plainInfo->GetTargetID(), 9);
 }

@@ -161,7 +161,7 @@ TEST(LaserBolt, StopsAtAClosedDoorInThePortal) {
                   "[Room1]\nTemplate=room1.zel\nRoom1=2\nPortal1=1\n"
                   "Door1=Gate.rof\n"
                   "[Room2]\nTemplate=room2.zel\nRoom1=1\nPortal1=1\nRoom2=3\n"
-                  "Portal2=1\n"
+                  "Portal2=1\nDoor1=Gate.rof\n"
                   "[Room3]\nTemplate=room3.zel\nRoom1=2\nPortal1=2\n"}});
     ASSERT_TRUE(world.Loaded());
     auto* bolt =
