@@ -7,6 +7,7 @@
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/NavNet.h"
 #include "actors/ObjDesc.h"
 #include "actors/Roster.h"
 #include "actors/TroopDesc.h"
@@ -22,6 +23,7 @@
 #include "frame/GameWindow.h"
 #include "frame/ObjectEvents.h"
 #include "world/Level.h"
+#include "world/Room.h"
 
 namespace {
 
@@ -292,11 +294,29 @@ void AIHost::FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent) {
         batch.swap(pendingDeletions_);
         pendingCount_ = 0;
     }
-    // Each entry would erase its node (and its links) from the room's nav net here; rooms have
-    // no nav nets yet, so the entries are only dropped.
-    batch.clear();
+    EraseQueuedNodes(batch);
     if (waitEvent)
         waitEvent->Set();
+}
+
+// Erases each queued node (and its links) from its room's nav net, under the nav lock. An entry
+// of a room that is no longer in the level, or of a node already erased, is dropped.
+void AIHost::EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch) {
+    if (game_ == nullptr || batch.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> navHold(game_->NavLock());
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    Level* level = game_->GetLevel();
+    if (level == nullptr)
+        return;
+    for (const PendingNodeDeletion& entry : batch) {
+        for (int index = 1; index <= level->GetRoomCount(); ++index) {
+            if (level->GetRoom(index) == entry.room) {
+                entry.room->GetNavNet().EraseIfListed(entry.position);
+                break;
+            }
+        }
+    }
 }
 
 int AIHost::PendingDeletionCount() const {

@@ -114,6 +114,7 @@ private:
     void OnCreateCommand(const CAICreateCmd& command);
     void OnTalkCommand(const CAITalkCmd& command);
     void OnDeleteNodesCommand(const CAIMessage& command);
+    void EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch);
     // Posts an event of the game on its game-time queue.
     void PostGameTime(int32_t time, Event* event);
     // The game clock of now: the window's, or the frame time without a window.

@@ -7,6 +7,7 @@
 #include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/DestroyableObject.h"
+#include "actors/NavNet.h"
 #include "actors/ObjDesc.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
@@ -30,12 +31,6 @@ Game* GameOf(uintptr_t host) {
 void Report(Game* game, const char* callback, const std::exception& error) {
     if (game != nullptr)
         game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
-}
-
-// Begin and End of a room without a nav net: every room, until nav nets are built.
-NavNodeList& NoNodes() {
-    static NavNodeList empty;
-    return empty;
 }
 
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
@@ -79,47 +74,6 @@ uint32_t GetGameTime(uintptr_t host) {
     return static_cast<uint32_t>(game->GetWindow()->GetGameTime());
 }
 
-// The nav callbacks answer as for a room without nodes: nav nets are not built yet.
-NavNodeIter NavNodeBegin(uintptr_t, int32_t) {
-    return NoNodes().begin();
-}
-NavNodeIter NavNodeEnd(uintptr_t, int32_t) {
-    return NoNodes().end();
-}
-NavNode* GetNavNode(uintptr_t, int32_t, const Vertex3&) {
-    return nullptr;
-}
-NavNode* PlaceNavNode(uintptr_t, int32_t, NavNodeIter& position, const Vertex3&, bool, float*) {
-    position = NoNodes().end();
-    return nullptr;
-}
-NavNode* PlaceNavNodes(uintptr_t, int32_t, NavNodeIter& position, const Vertex3&, bool, const BBox&,
-                       float) {
-    position = NoNodes().end();
-    return nullptr;
-}
-
-void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
-    AIHost* aiHost = AIHost::FromHostValue(host);
-    Game* game = GameOf(host);
-    if (game == nullptr)
-        return;
-    try {
-        Room* room = nullptr;
-        {
-            std::lock_guard<std::recursive_mutex> hold(game->Lock());
-            Level* level = game->GetLevel();
-            room = level != nullptr ? level->GetRoom(roomIndex) : nullptr;
-        }
-        // Queued outside the Game lock: the 50th request calls into the library.
-        if (room != nullptr)
-            aiHost->QueueNodeDeletion(room, position);
-    } catch (const std::exception& error) {
-        Report(game, "DeleteNavNodes", error);
-    } catch (...) {
-    }
-}
-
 // Whether an object of the room blocks the segment under the flags (1 characters, 2
 // destroyable objects).
 bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObject& target,
@@ -150,9 +104,6 @@ bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vert
     }
     return false;
 }
-
-void NavLock(uintptr_t) {}
-void NavUnlock(uintptr_t) {}
 
 }  // namespace
 
@@ -198,17 +149,8 @@ GameCallbackTable MakeGameCallbackTable() {
     GameCallbackTable table{};
     table.ReceiveMessage = ReceiveCommand;
     table.GetCharacterInfo = GetCharacterInfo;
-    table.NavNodeBegin = NavNodeBegin;
-    table.NavNodeEnd = NavNodeEnd;
     table.GetGameTime = GetGameTime;
-    table.GetNavNode = GetNavNode;
-    table.PlaceNavNode = PlaceNavNode;
-    table.PlaceNavNodes = PlaceNavNodes;
-    table.DeleteNavNodes = DeleteNavNodes;
     table.CheckVisible = CheckVisible;
-    table.NavPortalNodeBegin = NavNodeBegin;
-    table.NavPortalNodeEnd = NavNodeEnd;
-    table.NavLock = NavLock;
-    table.NavUnlock = NavUnlock;
+    AddNavCallbacks(table);  // GameCallbacks_Nav.cpp
     return table;
 }

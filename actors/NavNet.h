@@ -6,6 +6,7 @@
 // request, edited by the nav-node editor and walked by the AI library through the game
 // callbacks. Every change and walk outside level loading happens under the game's nav lock
 // (Game::NavLock); the net has no lock of its own.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "core/Vertex3.h"
 
 class Game;
+class Level;
 class PortalLink;
+struct GameCallbackTable;
 class Room;
 class ZelRoom;
 
@@ -58,8 +61,6 @@ public:
     // Reads the room's nav file, or builds the net from the floors when that fails; the portal
     // nodes are placed either way.
     void Build(Room& room, Game& game);
-    // Long links between every pair of this room's portal nodes, with PathSearch lengths.
-    void LinkPortalNodes();
 
     // --- Queries and placement (NavNet.cpp) ---------------------------------------------------
     // The ordinary node nearest to the point (first of equals); null when every node is 1e4 or
@@ -85,14 +86,25 @@ public:
     void EraseNode(NavNodeIter& position);
     // Deletes every ordinary node that has no link.
     void RemoveUnlinkedNodes();
+    // Erases the node at a position handed out earlier when that position is still in the list
+    // (the editor or an earlier request may have erased it); false when it is not.
+    bool EraseIfListed(NavNodeIter position);
 
     // --- Nav file (NavNet_File.cpp) -----------------------------------------------------------
     // Throws ZelError when the file cannot be opened for output.
     void Save(const std::string& fileName);
     // False on any failure; nodes read before it stay in the net.
     bool Load(const std::string& fileName);
+    // The nav file's bytes: the ordinary nodes in list order, each link between two of them
+    // once, under its end that comes later in the list. Cut links (cost 0) are not written.
+    void Write(std::ostream& out) const;
+    // Appends the nodes and links of a nav file; throws ZelError naming `sourceName` on bad
+    // data. Nodes read before the failure stay in the net.
+    void Read(std::istream& in, const std::string& sourceName);
 
-    // --- Markers (NavNet_Links.cpp) -----------------------------------------------------------
+    // --- Long links and markers (NavNet_Links.cpp) -------------------------------------------
+    // Long links between every pair of this room's portal nodes, with PathSearch lengths.
+    void LinkPortalNodes();
     void BuildMarkers();
     void RebuildMarkers();
 
@@ -132,3 +144,12 @@ private:
 
 // Whether b lies in octant k (0..7, clockwise from +y) of a, in plan.
 bool InOctant(const Vertex3& a, const Vertex3& b, int octant);
+
+// Fills the nav entries of the AI library's callback table (node lists, placement, deletion
+// queue, nav lock).
+void AddNavCallbacks(GameCallbackTable& table);
+
+// The level loader's nav pass: with CreateNodes, floors and a built net for every room (and the
+// long links with CreateTopLinks, the floor outlines with ShowFloors); then with ShowNodes the
+// markers of every room's net.
+void BuildLevelNavNets(Level& level, Game& game);

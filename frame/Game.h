@@ -175,6 +175,8 @@ public:
     // --- Registries (under the Game lock) ----------------------------------------------------
 
     std::recursive_mutex& Lock() { return lock_; }
+    // Guards the rooms' nav nets against the AI thread; taken outside the Game lock.
+    std::recursive_mutex& NavLock() { return navLock_; }
     // Registers the object under the next id (ids start at 1 and are never reused), lists it as
     // a troop (type 31) and as targeted (target id not 0), sets its id and puts it in the room.
     // Returns the id.
@@ -264,6 +266,7 @@ private:
     TextToSpeech* textToSpeech_ = nullptr;
 
     std::recursive_mutex lock_;
+    std::recursive_mutex navLock_;
     int32_t cycledTroop_ = 0;
 
     std::string levelFileName_;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "actors/AIHost.h"
+#include "actors/NavNet.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
@@ -78,6 +79,7 @@ int Game::LoadLevel() {
         } else {
             throw ZelError("Unknown file extension.");
         }
+        BuildLevelNavNets(*level, *this);
         Renderer* renderer = window_ != nullptr ? window_->GetRenderer() : nullptr;
         if (renderer != nullptr) {
             level->LoadTextures(*renderer);

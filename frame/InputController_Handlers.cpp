@@ -1,9 +1,13 @@
 // The action handlers bound by InputController.
+#include <exception>
+#include <mutex>
 #include <sstream>
 
+#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/NavNet.h"
 #include "core/Location4D.h"
 #include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
@@ -17,6 +21,7 @@
 #include "ui/DisplayManager.h"
 #include "world/Level.h"
 #include "world/Room.h"
+#include "world/ZelRoom.h"
 
 namespace {
 
@@ -190,9 +195,56 @@ void InputController::ReloadWeapon(bool /*pressed*/, int32_t gameTime) {
         weapon->Reload(gameTime);
 }
 
-void InputController::EditNode(bool /*pressed*/, int32_t /*gameTime*/) {
-    // The nav-node editor works on the nav nets of the rooms, which this build does not have
-    // yet: the key is bound and does nothing.
+// The nav-node editor: the modifier keys held choose what it does to the player's room's net.
+void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
+    constexpr int kAddKey = 25, kEraseKey = 32, kRebuildKey = 19, kShowKey = 20;
+    WorldObject* player = game_.GetPlayer();
+    Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
+    ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
+    std::lock_guard<std::recursive_mutex> hold(game_.NavLock());
+    if (geometry != nullptr) {
+        NavNet& net = room->GetNavNet();
+        const Vertex3 at = player->GetLocation().GetPositionAt(gameTime);
+        if (IsKeyDown(kAddKey)) {
+            const NavNode* nearest = net.FindNearestNode(at);
+            if (nearest != nullptr && (nearest->GetPosition() - at).LengthSquared() < 0.015625f)
+                return;
+            NavNode* node =
+                net.AddNode(at, net.Nodes().begin(), net.Nodes().end(), net.GetSpacing(),
+                            NavNet::kCostWeight, NavNet::kValueWeight);
+            geometry->AddMarker(node->GetPosition(), Vertex3(1, 1, 1), 2.0f, &room->Markers());
+            for (const NavLink* link = node->GetFirstLink(); link; link = link->NextAt(node)) {
+                const Vertex3 colour = link->IsVertical() ? Vertex3(0, 1, 1) : Vertex3(0, 0, 1);
+                geometry->AddLinkMarker(node->GetPosition(), link->OtherEnd(node)->GetPosition(),
+                                        colour, 0.5f, &room->Markers());
+            }
+        }
+        if (IsKeyDown(kEraseKey)) {
+            NavNodeIter nearest = net.FindNearestNodeIter(at);
+            if (nearest != net.Nodes().end()) {
+                const Vertex3 where = (*nearest)->GetPosition();
+                net.EraseNode(nearest);
+                if (AIHost* ai = game_.GetAIHost())
+                    ai->NotifyNodesEdited();
+                geometry->AddMarker(where, Vertex3(0, 0, 0), 2.5f, &room->Markers());
+            }
+        }
+        if (IsKeyDown(kRebuildKey)) {
+            const bool shown = game_.GetPrefFlag(kPrefShowNodes);
+            game_.Prefs().SetFlag(kPrefShowNodes, false);
+            net.RebuildMarkers();
+            game_.Prefs().SetFlag(kPrefShowNodes, shown);
+        }
+    }
+    if (IsKeyDown(kShowKey)) {
+        if (game_.GetPrefFlag(kPrefShowNodes)) {
+            game_.Prefs().SetFlag(kPrefShowNodes, false);
+        } else {
+            if (room != nullptr)
+                room->GetNavNet().RebuildMarkers();
+            game_.Prefs().SetFlag(kPrefShowNodes, true);
+        }
+    }
 }
 
 // Rallies the nearest troop of the player's room whose morale is below 20, measured to the
@@ -276,8 +328,21 @@ void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
     state.SetShields(shields < 0.0f ? 100.0f : shields);
 }
 
+// Writes the nav net of the player's room to its room file's "NDS" file.
 void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
-    // Saving needs the nav net of the player's room, which this build does not have yet.
+    WorldObject* player = game_.GetPlayer();
+    Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
+    if (room == nullptr || room->GetZelRoom() == nullptr)
+        return;
+    const std::string name = NavNet::NavFileName(room->GetZelRoom()->GetFileName());
+    try {
+        std::lock_guard<std::recursive_mutex> hold(game_.NavLock());
+        room->GetNavNet().Save(name);
+    } catch (const std::exception& error) {
+        ShowMessage(error.what());
+        return;
+    }
+    ShowMessage("Wrote: " + name);
 }
 
 void InputController::ShowStatsCommand(bool /*pressed*/, int32_t /*gameTime*/) {

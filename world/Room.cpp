@@ -4,6 +4,7 @@
 
 #include "actors/DoorDesc.h"
 #include "actors/DoorState.h"
+#include "actors/NavNet.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/BBox2.h"
@@ -20,7 +21,7 @@
 #include "world/ZelRoom.h"
 
 Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game)
-    : index_(index), geometry_(geometry) {
+    : index_(index), geometry_(geometry), navNet_(std::make_unique<NavNet>(this, geometry)) {
     const int linkCount = geometry->GetPortalCount();
     links_.resize(static_cast<std::size_t>(linkCount) + 1);
     const std::string section = "Room" + std::to_string(index);
@@ -79,7 +80,8 @@ DoorState* Room::MakeDoor(const fwini& levelFile, const std::string& section,
     return doors_.back().get();
 }
 
-Room::Room(ZelRoom* geometry, int index) : index_(index), geometry_(geometry) {
+Room::Room(ZelRoom* geometry, int index)
+    : index_(index), geometry_(geometry), navNet_(std::make_unique<NavNet>(this, geometry)) {
     links_.resize(2);
 }
 

@@ -18,6 +18,7 @@ class DoorState;
 class Game;
 class Level;
 class Matrix;
+class NavNet;
 class PortalLink;
 class Renderer;
 class WorldObject;
@@ -74,6 +75,9 @@ public:
     MarkerSlot& Markers() { return markers_; }
     void ClearMarkers() { markers_.Clear(); }
 
+    // The room's nav net: empty until the level loader builds it.
+    NavNet& GetNavNet() const { return *navNet_; }
+
 private:
     // Set by the level reader on every door it makes; not read by the game.
     static constexpr int kDoorReaderFlag = 2;
@@ -92,4 +96,6 @@ private:
     std::vector<std::unique_ptr<DoorState>> doors_;
     std::string name_;
     AmbientSoundSpec ambient_;
+    // Last, so that its portal nodes go before the links they serve.
+    std::unique_ptr<NavNet> navNet_;
 };

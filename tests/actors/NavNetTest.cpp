@@ -1,0 +1,235 @@
+// Placement and linking rules of a room's nav net, its markers and its long links.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actors/NavNet.h"
+#include "actors/PathSearch.h"
+#include "tests/actors/NavNetFixtures.h"
+
+using navfix::FlatRoom;
+using navfix::LinksBetween;
+using navfix::NavRoom;
+
+namespace {
+
+NavNode* Add(NavNet& net, const Vertex3& at) {
+    return net.AddNode(at, net.Nodes().begin(), net.Nodes().end(), net.GetSpacing(),
+                       NavNet::kCostWeight, NavNet::kValueWeight);
+}
+
+}  // namespace
+
+TEST(NavNet, SpacingFollowsTheRoomSizeBetweenItsLimits) {
+    struct Case {
+        float sizeX, sizeY, nodeSpacing, expected;
+    };
+    const Case cases[] = {
+        {40, 100, 50, 12.5f},
+        {30, 30, 50, 7.0f},
+        {200, 200, 10, 10.0f},
+    };
+    for (const Case& c : cases) {
+        navfix::ScopedNavParameters parameters(c.nodeSpacing);
+        NavRoom room = FlatRoom(0, 0, c.sizeX, c.sizeY);
+        EXPECT_FLOAT_EQ(NavNet::SpacingFor(*room.geometry), c.expected)
+            << c.sizeX << " x " << c.sizeY;
+    }
+}
+
+TEST(NavNet, NavFileNameReplacesTheExtension) {
+    EXPECT_EQ(NavNet::NavFileName("maps/room1.zel"), "maps/room1.NDS");
+}
+
+TEST(NavNet, CanLinkNeedsFloorOpenAirAndNoOpening) {
+    std::vector<std::unique_ptr<TriMesh>> meshes;
+    meshes.push_back(fixtures::MakeFloor(0, 0, 100, 40, 0));
+    meshes.push_back(navfix::WallAtX(50, 20, 40, 20));  // the upper half of y is walled at x 50
+    std::vector<std::unique_ptr<TriMesh>> portals;
+    portals.push_back(roomfix::Quad({70, 0, 0}, {0, 20, 0}, {0, 0, 10}, -1, {1, 1, 1}));
+    NavRoom room(std::move(meshes), std::move(portals));
+    const NavNet& net = room.net();
+    struct Case {
+        Vertex3 a, b;
+        bool expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{10, 10, 0}, {40, 10, 0}, true, "open floor"},
+        {{40, 30, 0}, {60, 30, 0}, false, "through the wall"},
+        {{60, 10, 0}, {80, 10, 0}, false, "through the opening"},
+        {{10, 10, 0}, {10.6f, 10, 0}, false, "ends too close"},
+        {{90, 10, 0}, {110, 10, 0}, false, "off the floor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(net.CanLink(c.a, c.b), c.expected) << c.what;
+}
+
+TEST(NavNet, AddNodeReusesANodeWithinAnEighthOfAUnit) {
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    NavNode* first = Add(net, {10, 10, 0});
+    EXPECT_EQ(Add(net, {10.1f, 10, 0}), first);
+    NavNode* second = Add(net, {10.2f, 10, 0});
+    EXPECT_NE(second, first);
+    EXPECT_EQ(net.Nodes().size(), 2u);
+    EXPECT_EQ(net.Nodes().front(), second);
+    // An unlinked node is kept by AddNode: 0.2 apart is too close to link.
+    EXPECT_EQ(LinksBetween(first, second), 0);
+}
+
+TEST(NavNet, PlaceNodeNeedsTheFloorHeightAndALink) {
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    NavNodeIter position = net.Nodes().begin();
+
+    EXPECT_EQ(net.PlaceNodes(position, {20, 20, 0}, false), nullptr) << "nothing to link to";
+    EXPECT_TRUE(position == net.Nodes().end());
+    NavNode* anchor = Add(net, {20, 20, 0});
+
+    EXPECT_EQ(net.PlaceNodes(position, {30, 20, 0.00002f}, false), nullptr) << "above the floor";
+    EXPECT_TRUE(position == net.Nodes().end());
+    EXPECT_EQ(net.Nodes().size(), 1u);
+
+    NavNode* placed = net.PlaceNodes(position, {30, 20, 0}, false);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_TRUE(position == net.Nodes().begin());
+    EXPECT_EQ(*position, placed);
+    EXPECT_EQ(LinksBetween(anchor, placed), 1);
+    const NavLink* link = placed->GetFirstLink();
+    EXPECT_FLOAT_EQ(link->GetLength(), 10.0f);
+    EXPECT_EQ(link->GetCost(), NavNet::kCostWeight);
+    EXPECT_EQ(link->GetValue(), NavNet::kValueWeight);
+
+    // Force skips the floor test and still fills the caller's buffer.
+    float heights[51] = {};
+    NavNode* forced = net.PlaceNode(position, {20, 30, 0.5f}, true, 4.0f, 7.0f, heights);
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(heights[0], 1.0f);
+    EXPECT_EQ(heights[1], 0.0f);
+}
+
+TEST(NavNet, LinkNodeReachSlopeAndDirection) {
+    // A ramp rising 2.9 over 20 units in x, then a flat top.
+    std::vector<std::unique_ptr<TriMesh>> meshes;
+    meshes.push_back(fixtures::MakeMesh({{0, 0, 0}, {20, 0, 2.9f}, {20, 20, 2.9f}, {0, 20, 0}},
+                                        {{0, 1, 2}, {0, 2, 3}}));
+    NavRoom room(std::move(meshes));
+    NavNet& net = room.net();
+    net.SetSpacing(12.0f);  // reach 23.9
+    NavNode* low = Add(net, {0.5f, 10, 0.0725f});
+    NavNode* high = Add(net, {19.5f, 10, 2.8275f});
+    ASSERT_EQ(LinksBetween(low, high), 1) << "2.9 of height passes at any distance";
+    EXPECT_EQ(high->GetFirstLink()->GetFrom(), low) << "the lower end comes first";
+
+    // Out of reach: 1.993 x spacing.
+    NavRoom flat = FlatRoom(0, 0, 100, 100);
+    NavNode* a = Add(flat.net(), {10, 10, 0});
+    NavNode* b = Add(flat.net(), {10 + 19.94f, 10, 0});
+    NavNode* c = Add(flat.net(), {10, 10 + 19.9f, 0});
+    EXPECT_EQ(LinksBetween(a, b), 0);
+    EXPECT_EQ(LinksBetween(a, c), 1);
+}
+
+TEST(NavNet, SteepStepsAreNotLinked) {
+    // Whatever the floors say, 3.5 up over 4 across is too steep with FloorAngle 30.
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    NavNode* low = new NavNode({10, 10, 0}, 4, 7);
+    NavNode* high = new NavNode({14, 10, 3.5f}, 4, 7);
+    net.Nodes().push_back(low);
+    net.LinkNode(high, net.Nodes().begin(), net.Nodes().end(), 10.0f);
+    EXPECT_EQ(high->GetFirstLink(), nullptr);
+    delete high;
+}
+
+TEST(NavNet, PortalNodesAreNeverLinkedByLinkNode) {
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    auto* portal = new PortalNavNode({10, 10, 0}, 4, 7, nullptr, 1);
+    net.PortalNodes().push_back(portal);
+    net.Nodes().push_back(portal);  // even when listed among the ordinary nodes
+    NavNode* node = Add(net, {15, 10, 0});
+    net.Nodes().remove(portal);
+    EXPECT_EQ(node->GetFirstLink(), nullptr);
+}
+
+TEST(NavNet, EraseNodeTakesItsLinksAndOnlyOnce) {
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    NavNode* a = Add(net, {10, 10, 0});
+    Add(net, {20, 10, 0});
+    NavNodeIter position = net.Nodes().begin();  // the node at 20
+    const NavNodeIter handedOut = position;
+    net.EraseNode(position);
+    EXPECT_TRUE(position == net.Nodes().end());
+    EXPECT_EQ(a->GetFirstLink(), nullptr);
+    net.EraseNode(position);  // nothing at the end
+    EXPECT_EQ(net.Nodes().size(), 1u);
+    EXPECT_FALSE(net.EraseIfListed(handedOut)) << "an erased position is not erased twice";
+    EXPECT_TRUE(net.EraseIfListed(net.Nodes().begin()));
+    EXPECT_TRUE(net.Nodes().empty());
+}
+
+TEST(NavNet, FindNearestNodeIsTheFirstOfEqualsWithinItsLimit) {
+    NavRoom room = FlatRoom(-20000, -20000, 20000, 20000);
+    NavNet& net = room.net();
+    EXPECT_EQ(net.FindNearestNode({0, 0, 0}), nullptr);
+    auto* left = new NavNode({-5, 0, 0}, 4, 7);
+    auto* right = new NavNode({5, 0, 0}, 4, 7);
+    net.Nodes().push_back(left);
+    net.Nodes().push_back(right);
+    EXPECT_EQ(net.FindNearestNode({0, 0, 0}), left);
+    EXPECT_EQ(net.FindNearestNode({4, 0, 0}), right);
+    EXPECT_EQ(net.FindNearestNode({10004, 0, 0}), right);
+    EXPECT_EQ(net.FindNearestNode({10005, 0, 0}), nullptr) << "1e4 away is too far";
+}
+
+TEST(NavNet, MarkersShowNodesAndEachLinkOnce) {
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    Add(net, {10, 10, 0});
+    Add(net, {20, 10, 0});
+    Add(net, {15, 18, 0});  // three nodes, three links
+    net.BuildMarkers();
+    EXPECT_EQ(room.room->Markers().Count(), 6);
+    net.RebuildMarkers();
+    EXPECT_EQ(room.room->Markers().Count(), 6);
+}
+
+TEST(NavNet, LongLinksJoinPortalNodesWithTheirPathLength) {
+    // Two portal nodes at the ends of a row of room nodes 10 apart.
+    NavRoom room = FlatRoom(0, 0, 100, 100);
+    NavNet& net = room.net();
+    NavNode* first = Add(net, {10, 50, 0});
+    Add(net, {20, 50, 0});
+    NavNode* last = Add(net, {30, 50, 0});
+    auto* p = new PortalNavNode({5, 50, 0}, 4, 7, nullptr, 1);
+    auto* q = new PortalNavNode({35, 50, 0}, 4, 7, nullptr, 1);
+    net.PortalNodes().push_back(p);
+    net.PortalNodes().push_back(q);
+    new NavLink(first, p, 4, 7, false, 0);
+    new NavLink(last, q, 4, 7, false, 0);
+    auto* lonely = new PortalNavNode({90, 90, 0}, 4, 7, nullptr, 1);
+    net.PortalNodes().push_back(lonely);
+
+    net.LinkPortalNodes();
+
+    const NavLink* pq = p->GetCrossLinks();
+    ASSERT_NE(pq, nullptr);
+    // p's long links: to q and to the lonely node, each once.
+    int count = 0;
+    for (const NavLink* link = pq; link; link = link->NextAt(p))
+        ++count;
+    EXPECT_EQ(count, 2);
+    for (const NavLink* link = pq; link; link = link->NextAt(p)) {
+        EXPECT_TRUE(link->IsLong());
+        EXPECT_EQ(link->GetCost(), NavNet::kLongLinkCost);
+        EXPECT_EQ(link->GetValue(), NavNet::kLongLinkValue);
+        if (link->OtherEnd(p) == q)
+            EXPECT_FLOAT_EQ(link->GetLength(), 25.0f) << "from p's room node to q";
+        else
+            EXPECT_EQ(link->GetLength(), PathSearch::kNoPath);
+    }
+    EXPECT_EQ(p->GetFirstLink()->OtherEnd(p), first) << "ordinary chains untouched";
+}

@@ -1,0 +1,108 @@
+// Walking lengths over nav nodes, and the scratch records the search leaves behind.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "actors/PathSearch.h"
+
+namespace {
+
+// Owns a set of nodes (their links go with them).
+struct Graph {
+    std::vector<std::unique_ptr<NavNode>> nodes;
+
+    NavNode* Node(const Vertex3& at) {
+        nodes.push_back(std::make_unique<NavNode>(at, 4.0f, 7.0f));
+        return nodes.back().get();
+    }
+    PortalNavNode* Portal(const Vertex3& at) {
+        auto* node = new PortalNavNode(at, 4.0f, 7.0f, nullptr, 1);
+        nodes.emplace_back(node);
+        return node;
+    }
+    static void Link(NavNode* a, NavNode* b, float length = 0.0f) {
+        new NavLink(a, b, 4.0f, 7.0f, false, length);
+    }
+    bool AllAtRest() const {
+        for (const auto& node : nodes) {
+            if (!node->GetScratch(PathSearch::kSlot).IsAtRest())
+                return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(PathSearch, FromANodeToItselfIsZero) {
+    Graph g;
+    NavNode* a = g.Node({0, 0, 0});
+    Graph::Link(a, g.Node({10, 0, 0}));
+    EXPECT_EQ(PathSearch::Instance().FindLength(a, a), 0.0f);
+    EXPECT_TRUE(g.AllAtRest());
+}
+
+TEST(PathSearch, TheShorterOfTwoRoutesWinsWhateverTheLinkOrder) {
+    for (bool longFirst : {true, false}) {
+        Graph g;
+        NavNode* start = g.Node({0, 0, 0});
+        NavNode* shortWay = g.Node({5, 3, 0});
+        NavNode* longWay = g.Node({5, -3, 0});
+        NavNode* goal = g.Node({10, 0, 0});
+        auto linkLong = [&] {
+            Graph::Link(start, longWay, 6.0f);
+            Graph::Link(longWay, goal, 6.0f);
+        };
+        auto linkShort = [&] {
+            Graph::Link(start, shortWay, 5.0f);
+            Graph::Link(shortWay, goal, 5.0f);
+        };
+        if (longFirst) {
+            linkLong();
+            linkShort();
+        } else {
+            linkShort();
+            linkLong();
+        }
+        EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(start, goal), 10.0f) << longFirst;
+        EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(goal, start), 10.0f) << longFirst;
+        EXPECT_TRUE(g.AllAtRest());
+    }
+}
+
+TEST(PathSearch, ANodeReachedCheaplyLaterIsReopened) {
+    // m is expanded first through its costly direct link; the detour through d, whose position
+    // promises little, reaches m cheaper afterwards and takes it out of the closed list.
+    Graph g;
+    NavNode* s = g.Node({0, 0, 0});
+    NavNode* m = g.Node({10, 0, 0});
+    NavNode* d = g.Node({0, -25, 0});
+    NavNode* goal = g.Node({30, 0, 0});
+    Graph::Link(s, m, 20.0f);
+    Graph::Link(s, d, 1.0f);
+    Graph::Link(d, m, 10.1f);
+    Graph::Link(m, goal, 21.0f);
+    EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(s, goal), 32.1f);
+    EXPECT_TRUE(g.AllAtRest());
+}
+
+TEST(PathSearch, UnreachableGoalsGiveNoPathAndLeaveRecordsAtRest) {
+    Graph g;
+    NavNode* a = g.Node({0, 0, 0});
+    NavNode* b = g.Node({10, 0, 0});
+    Graph::Link(a, b);
+    Graph::Link(b, g.Node({20, 0, 0}));
+    NavNode* island = g.Node({50, 0, 0});
+    Graph::Link(island, g.Node({60, 0, 0}));
+    EXPECT_EQ(PathSearch::Instance().FindLength(a, island), PathSearch::kNoPath);
+    EXPECT_TRUE(g.AllAtRest());
+
+    // Long links are not followed.
+    PortalNavNode* p = g.Portal({0, 10, 0});
+    PortalNavNode* q = g.Portal({0, 20, 0});
+    Graph::Link(a, p);
+    new NavLink(p, q, 8.0f, 7.0f, true, 10.0f);
+    EXPECT_EQ(PathSearch::Instance().FindLength(a, q), PathSearch::kNoPath);
+    EXPECT_TRUE(g.AllAtRest());
+}
