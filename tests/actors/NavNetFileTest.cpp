@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "actors/NavNet.h"
 #include "core/ZelError.h"
+#include "frame/Game.h"
 #include "tests/actors/NavNetFixtures.h"
 #include "tests/world/RoomFixtures.h"
 
@@ -173,4 +175,41 @@ TEST(NavFile, SaveToAnUnwritablePlaceThrows) {
         EXPECT_NE(std::string(error.what()).find("Can't open file for output: "),
                   std::string::npos);
     }
+}
+
+TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
+    roomfix::ScopedWorkDir dir("navfile-build");
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
+    Game game;
+    {
+        NavRoom saved = FlatRoom(0, 0, 100, 100);
+        ThreeInARow(saved.net());
+        saved.net().Save("room.NDS");
+    }
+    NavRoom loaded = FlatRoom(0, 0, 100, 100);
+    loaded.geometry->SetFileName("room.zel");
+    loaded.net().Build(*loaded.room, game);
+    EXPECT_EQ(loaded.net().Nodes().size(), 3u) << "the file's nodes and nothing built";
+    EXPECT_FLOAT_EQ(loaded.net().GetSpacing(), 12.5f);
+
+    // A file whose link leads nowhere: what it read is dropped and the floors get a net.
+    std::string broken;
+    PutInt(broken, 1);
+    PutInt(broken, 48);
+    PutInt(broken, 1);
+    for (float f : {1.0f, 2.0f, 0.0f, 4.0f, 7.0f, 1.0f /* link count */})
+        PutFloat(broken, f);
+    const int32_t one = 1;
+    broken.replace(broken.size() - 4, 4, reinterpret_cast<const char*>(&one), 4);
+    for (float f : {50000.0f, 0.0f, 0.0f, 4.0f, 7.0f})
+        PutFloat(broken, f);
+    roomfix::WriteTextFile("room.NDS", broken);
+    NavRoom built = FlatRoom(0, 0, 100, 100);
+    built.geometry->SetFileName("room.zel");
+    built.net().Build(*built.room, game);
+    EXPECT_GT(built.net().Nodes().size(), 3u);
+    const NavNode* nearest = built.net().FindNearestNode({1, 2, 0});
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_NE(nearest->GetPosition(), Vertex3(1, 2, 0)) << "the broken file's node is gone";
 }
