@@ -1,0 +1,146 @@
+// The nav nets of the run folder's levels: every room built by each builder from its floors,
+// with the run folder's own nav preferences, stands on those floors and pairs its portals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/NavNet.h"
+#include "frame/Preferences.h"
+#include "world/Level.h"
+#include "world/PortalLink.h"
+#include "world/Room.h"
+#include "world/RoomFloors.h"
+#include "world/ZelRoom.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRunFolder = fs::path(ZEL_BINARY_DIR) / "run";
+
+class InFolder {
+public:
+    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~InFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+std::vector<std::string> RunFolderLevels() {
+    std::vector<std::string> levels;
+    if (!fs::is_directory(kRunFolder))
+        return levels;
+    for (const auto& entry : fs::directory_iterator(kRunFolder)) {
+        if (entry.path().extension() == ".lev" && entry.path().filename() != "default.lev")
+            levels.push_back(entry.path().filename().string());
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
+bool OnFloor(const ZelRoom& geometry, const Vertex3& p) {
+    float heights[RoomFloors::kHeightBufferSize];
+    geometry.GetFloorHeights(p, heights);
+    for (int k = 1; k <= static_cast<int>(heights[0]); ++k) {
+        if (std::fabs(heights[k] - p.z) < 1e-3f)
+            return true;
+    }
+    return false;
+}
+
+// Builds every room's net the way the level loader does, with the given builder.
+void BuildNets(Level& level, bool edgeBuilder) {
+    for (int r = 1; r <= level.GetRoomCount(); ++r) {
+        Room& room = *level.GetRoom(r);
+        ZelRoom& geometry = *room.GetZelRoom();
+        if (!geometry.HasFloorPolygons())
+            geometry.BuildFloorPolygons();
+        NavNet& net = room.GetNavNet();
+        net.SetSpacing(NavNet::SpacingFor(geometry));
+        for (int k = 1; k <= room.GetLinkCount(); ++k) {
+            if (PortalLink* link = room.GetLink(k))
+                net.PlacePortalNodes(*link, NavNet::kCostWeight, NavNet::kValueWeight, false);
+        }
+        if (edgeBuilder)
+            net.BuildEdgeNodes();
+        else
+            net.BuildGridNodes();
+    }
+}
+
+void ExpectNetsOnFloorsAndPaired(const Level& level) {
+    int paired = 0;
+    for (int r = 1; r <= level.GetRoomCount(); ++r) {
+        const Room& room = *level.GetRoom(r);
+        SCOPED_TRACE(room.GetZelRoom()->GetFileName());
+        const NavNet& net = room.GetNavNet();
+        EXPECT_GT(net.Nodes().size(), 1u);
+        for (const NavNode* node : net.Nodes()) {
+            EXPECT_TRUE(OnFloor(*room.GetZelRoom(), node->GetPosition())) << node->GetPosition();
+            EXPECT_GT(node->CountLinks(), 0) << node->GetPosition();
+        }
+        for (const NavNode* node : net.PortalNodes()) {
+            const auto* portal = static_cast<const PortalNavNode*>(node);
+            if (portal->GetPortalLink()->GetFarLink() == nullptr)
+                continue;
+            ASSERT_NE(portal->GetTwin(), nullptr);
+            EXPECT_EQ(portal->GetTwin()->GetTwin(), portal);
+            EXPECT_EQ(portal->GetTwinRoomID(), portal->GetPortalLink()->GetTargetRoomIndex());
+            ++paired;
+        }
+    }
+    // Every level joins its rooms through portals.
+    EXPECT_GE(paired, 2 * (level.GetRoomCount() - 1));
+}
+
+class NavBuildRunFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        levels_ = RunFolderLevels();
+        if (levels_.empty())
+            GTEST_SKIP() << "no run folder at " << kRunFolder << " (build the content target)";
+        saved_ = NavigationParameters();
+        // The run folder's nav preferences (NodeSpacing, FloorAngle) become the process's.
+        Preferences prefs;
+        prefs.Load((kRunFolder / "Preferences.ini").string());
+    }
+    void TearDown() override { NavigationParameters() = saved_; }
+
+    std::vector<std::string> levels_;
+
+private:
+    NavParameters saved_;
+};
+
+TEST_F(NavBuildRunFolderTest, GridBuilderCoversEveryRoomOfEveryLevel) {
+    InFolder in(kRunFolder);
+    for (const std::string& name : levels_) {
+        SCOPED_TRACE(name);
+        std::ifstream file(name, std::ios::binary);
+        Level level(file, nullptr, name);
+        BuildNets(level, false);
+        ExpectNetsOnFloorsAndPaired(level);
+    }
+}
+
+TEST_F(NavBuildRunFolderTest, EdgeBuilderCoversEveryRoomOfALevel) {
+    InFolder in(kRunFolder);
+    for (const std::string& name : {levels_.front(), levels_.back()}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(name, std::ios::binary);
+        Level level(file, nullptr, name);
+        BuildNets(level, true);
+        ExpectNetsOnFloorsAndPaired(level);
+    }
+}
+
+}  // namespace
