@@ -46,11 +46,19 @@ void ScreenshotEvent::ResetCount() {
 
 void ScreenshotEvent::Execute() {
     Game* game = GetOwner();
-    GameWindow* window = game != nullptr ? game->GetWindow() : nullptr;
-    Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr;
-    if (renderer == nullptr)
+    if (game == nullptr)
         return;
-    std::unique_ptr<Image> image = renderer->ReadPixels(0, 0, 0, 0);
+    if (DisplayManager* display = game->GetDisplayManager()) {
+        display->RequestScreenshot();
+        return;
+    }
+    GameWindow* window = game->GetWindow();
+    if (Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr)
+        Capture(*game, *renderer);
+}
+
+void ScreenshotEvent::Capture(Game& game, Renderer& renderer) {
+    std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
     if (!image)
         return;
     const std::string name = NextFileName();
@@ -60,7 +68,7 @@ void ScreenshotEvent::Execute() {
         file.close();
     } catch (const std::exception& error) {
         // The game goes on; the player learns why there is no picture.
-        game->ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+        game.ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     }
 }
 

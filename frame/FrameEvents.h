@@ -11,6 +11,7 @@
 class Game;
 class GameRunner;
 class MousePointer;
+class Renderer;
 class Sound;
 class WaitEvent;
 
@@ -28,7 +29,13 @@ public:
 class ScreenshotEvent : public Event {
 public:
     ScreenshotEvent() = default;
+    // Asks the display for a screenshot of the next drawn frame; without a display, reads the
+    // picture now.
     void Execute() override;
+
+    // Reads the drawn frame and writes it as the next numbered TGA file; a failed write goes to
+    // the HUD and the game goes on.
+    static void Capture(Game& game, Renderer& renderer);
 
     // The file name of the next screenshot; advances the count.
     static std::string NextFileName();

@@ -6,6 +6,7 @@
 #include "actors/WorldObject.h"
 #include "core/BBox2.h"
 #include "core/Vertex2.h"
+#include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
@@ -85,6 +86,10 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
     if (showStats_ && statsScreen_ != nullptr)
         DrawScreen(statsScreen_, renderer);
     renderer.Flush();
+    if (screenshotPending_ && game_ != nullptr) {
+        screenshotPending_ = false;
+        ScreenshotEvent::Capture(*game_, renderer);
+    }
     renderer.SwapBuffers();
 }
 

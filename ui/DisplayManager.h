@@ -57,6 +57,10 @@ public:
     void CountFrame();
     float GetFramesPerSecond() const { return framesPerSecond_; }
 
+    // Asks for a screenshot of the next frame, read once it is drawn and before the swap.
+    void RequestScreenshot() { screenshotPending_ = true; }
+    bool ScreenshotPending() const { return screenshotPending_; }
+
     bool GetShowStats() const { return showStats_; }
     void ToggleShowStats() { showStats_ = !showStats_; }
     int GetMessageTime() const { return messageTime_; }
@@ -85,4 +89,5 @@ private:
     std::array<Vertex4, kMessageLines> messageColour_;
     int messageCount_ = 0;
     bool showStats_ = false;
+    bool screenshotPending_ = false;  // game thread only
 };

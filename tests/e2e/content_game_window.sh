@@ -48,11 +48,28 @@ for ((i = 0; i < 50; ++i)); do
 done
 echo "window: $distinct colours, ${black:-0} of $total samples black"
 head -n 5 colours.txt
-xdotool search --name Quarrytide key Escape >/dev/null 2>&1 || kill "$game" 2>/dev/null || true
+# The ScreenShot key (F4) writes the drawn frame as ZelScr1.tga: a 640 x 480 picture.
+window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1)
+shot=0
+for ((i = 0; i < 20 && shot == 0; ++i)); do
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key --window "$window" F4 2>/dev/null || true
+  sleep 0.5
+  [ -s ZelScr1.tga ] && shot=1
+done
+for ((i = 0; i < 20; ++i)); do
+  kill -0 "$game" 2>/dev/null || break
+  xdotool key --window "$window" Escape 2>/dev/null || true
+  sleep 0.5
+done
+kill "$game" 2>/dev/null || true
 status=0
 wait "$game" || status=$?
 cat game.txt
 [ "$seen" -eq 1 ] || fail "the game window never showed a lit, textured level"
+[ "$shot" -eq 1 ] || fail "the ScreenShot key wrote no ZelScr1.tga"
+size=$(od -An -tu2 --endian=little -j 12 -N 4 ZelScr1.tga | tr -s ' ')
+[ "$size" = " 640 480" ] || fail "the screenshot is not 640 x 480: '$size'"
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ -z "$(messages_of game.txt)" ] || fail "the game showed error messages"
 SH
