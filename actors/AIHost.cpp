@@ -29,8 +29,6 @@ namespace {
 
 // A shot later than this after now is dropped.
 constexpr int32_t kShotHorizonMs = 1000;
-// Gap between two sampled-speech lines that would overlap.
-constexpr int32_t kSpeechGapMs = 500;
 
 // The library's timed callback, carried through a CallbackEvent and freed once it ran. A
 // callback due after the library was closed is not called.

@@ -31,10 +31,6 @@ std::unordered_map<uint32_t, HeldWeapon*>& Registry() {
 }
 std::atomic<uint32_t> nextSerial{1};
 
-// The animation sound of the player's weapon is started with these flags added: it may take
-// the quietest channel and keeps its own.
-constexpr int32_t kPlayerSoundFlags = 0xC;
-
 }  // namespace
 
 HeldWeapon::HeldWeapon(WeaponDesc* description, WorldObject* owner, int32_t time)
