@@ -3,10 +3,14 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "actors/NavNet.h"
 #include "core/WaitEvent.h"
+#include "frame/InputController.h"
+#include "frame/KeyTable.h"
 #include "tests/actors/LevelStartWorld.h"
 
 using lsfix::LevelStartWorld;
@@ -101,4 +105,56 @@ TEST(NavCallbacks, TheNavLockHoldsOffOtherThreadsUntilUnlocked) {
     ASSERT_TRUE(world.game().NavLock().try_lock());
     world.game().NavLock().unlock();
     library.join();
+}
+
+namespace {
+
+class MessageKeepingInput : public InputController {
+public:
+    using InputController::InputController;
+    std::vector<std::string> messages;
+
+protected:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+}  // namespace
+
+TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
+    lsfix::Options options;
+    options.bindLibrary = false;
+    LevelStartWorld world("nav-editor", options);
+    ASSERT_TRUE(world.Loaded());
+    world.RunUntil(1);
+    WorldObject* player = world.game().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    Room& room = world.room(player->GetLocation().GetRoomID());
+    NavNet& net = room.GetNavNet();
+    MessageKeepingInput input(world.game(), "GameKeys.ini");
+    ResetKeyState();
+    constexpr int kAdd = 25, kErase = 32;
+
+    input.KeyDown(kAdd, nullptr);
+    input.EditNode(true, 1);
+    input.EditNode(true, 1);  // a node already stands there
+    input.KeyUp(kAdd, nullptr);
+    ASSERT_EQ(net.Nodes().size(), 1u);
+    const Vertex3 at = player->GetLocation().GetPositionAt(1);
+    EXPECT_EQ(net.Nodes().front()->GetPosition(), at);
+    EXPECT_EQ(room.Markers().Count(), 1);
+
+    input.SaveNodeCommand(true, 1);
+    const std::string file = NavNet::NavFileName(room.GetZelRoom()->GetFileName());
+    ASSERT_FALSE(input.messages.empty());
+    EXPECT_EQ(input.messages.back(), "Wrote: " + file);
+    NavNet copy(nullptr, nullptr);
+    EXPECT_TRUE(copy.Load(file));
+    EXPECT_EQ(copy.Nodes().size(), 1u);
+
+    input.KeyDown(kErase, nullptr);
+    input.EditNode(true, 1);
+    input.KeyUp(kErase, nullptr);
+    EXPECT_TRUE(net.Nodes().empty());
+    EXPECT_EQ(room.Markers().Count(), 2) << "a black marker where the node stood";
+    ResetKeyState();
 }
