@@ -380,6 +380,32 @@ TEST_F(NavBuildTest, StraightChainsCollapseToOneLinkAndBendsStay) {
     }
 }
 
+// Three nodes less than 0.99 apart, linked in a ring: the walk from a node comes back to it.
+// The chain ends before its start, so the merge neither links the start to itself nor deletes
+// the link the walk takes next.
+TEST_F(NavBuildTest, ChainThatLoopsBackToItsStartStopsBeforeIt) {
+    BuiltRoom built = BuiltRoom::Flat(-10, -10, 10, 10);
+    NavNet& net = built.net();
+    const auto add = [&](float x, float y) {
+        return net.AddNode({x, y, 0}, net.Nodes().end(), net.Nodes().end(), 0, 4, 7);
+    };
+    NavNode* b = add(0.4f, 0.6f);
+    NavNode* a = add(0.8f, 0.0f);
+    NavNode* r = add(0.0f, 0.0f);  // first in the list
+    new NavLink(r, b, 4, 7, false, 0);
+    new NavLink(a, b, 4, 7, false, 0);
+    new NavLink(r, a, 4, 7, false, 0);  // r's first link leads to a
+    for (int pass = 0; pass < 3; ++pass)
+        net.SimplifyChains(0.99f);
+    EXPECT_EQ(net.Nodes().size(), 2u);
+    EXPECT_EQ(NodeAt(net, {0.8f, 0, 0}), nullptr);
+    for (const NavNode* node : net.Nodes()) {
+        for (const NavLink* l = node->GetFirstLink(); l; l = l->NextAt(node))
+            EXPECT_NE(l->GetFrom(), l->GetTo());
+    }
+    EXPECT_NE(LinkBetween(r, b), nullptr);
+}
+
 TEST_F(NavBuildTest, MergedLinkRunsFromTheHigherEnd) {
     Meshes floors;
     floors.push_back(fixtures::MakeMesh({{-10, -10, 0}, {40, -10, 3}, {40, 10, 3}, {-10, 10, 0}},
