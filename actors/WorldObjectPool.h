@@ -8,14 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/SizeClassPool.h"
+
 class WorldObjectPool {
 public:
-    static constexpr int kClassCount = 64;
+    static constexpr int kClassCount = SizeClassPool::kClassCount;
     // The largest request the pool serves (size class 63).
-    static constexpr std::size_t kMaxBlockSize = (kClassCount - 1) * 8;
+    static constexpr std::size_t kMaxBlockSize = SizeClassPool::kMaxBlockSize;
 
     // Size class of a request: (size + 7) / 8.
-    static constexpr std::size_t SizeClass(std::size_t size) { return (size + 7) / 8; }
+    static constexpr std::size_t SizeClass(std::size_t size) {
+        return SizeClassPool::SizeClass(size);
+    }
 
     // A block of at least `size` bytes; a request above kMaxBlockSize throws ZelError.
     static void* Alloc(std::size_t size);

@@ -5,15 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/SizeClassPool.h"
+
 class EventPool {
 public:
-    static constexpr int kClassCount = 64;
-    static constexpr std::size_t kMaxBlockSize = (kClassCount - 1) * 8;
+    static constexpr int kClassCount = SizeClassPool::kClassCount;
+    static constexpr std::size_t kMaxBlockSize = SizeClassPool::kMaxBlockSize;
     // Written into an event's pool link while it is handed out.
     static constexpr uint32_t kInUse = 0xcdcdcdcdu;
 
     // Size class of a request: (size + 7) / 8.
-    static constexpr std::size_t SizeClass(std::size_t size) { return (size + 7) / 8; }
+    static constexpr std::size_t SizeClass(std::size_t size) {
+        return SizeClassPool::SizeClass(size);
+    }
 
     static void* Alloc(std::size_t size);
     static void Free(void* block, std::size_t size);

@@ -13,9 +13,9 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 # The threaded tests once more under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
-cmake --build "$root/build-tsan" --target core_tests ai_tests frame_tests Tacmind
+cmake --build "$root/build-tsan" --target core_tests ai_tests frame_tests actors_tests Tacmind
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
-  -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock'
+  -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock|NavCallbacks'
 
 if compgen -G "$root/fuzz/*.cpp" >/dev/null; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \

@@ -25,7 +25,7 @@ set_view_always() {
 play() {
   local status=0
   rm -f aiDEBUG.TXT
-  ZEL_QUIT_AFTER_MS=4000 timeout 120 xvfb-run -a ./zel L1.lev >"out-$1.txt" 2>&1 || status=$?
+  ZEL_QUIT_AFTER_MS=8000 timeout 120 xvfb-run -a ./zel L1.lev >"out-$1.txt" 2>&1 || status=$?
   cat "out-$1.txt"
   [ "$status" -eq 0 ] || fail "$1: exit status $status"
   grep -q "^Quarrytide: Game Stats:$" "out-$1.txt" || fail "$1: the game did not end normally"

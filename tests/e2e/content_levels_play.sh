@@ -21,7 +21,7 @@ failed=0
 for level in TR1 TR2 TR6 L1 L2 L3 L5 L6 L7 L8 Vietnam FPP_main default; do
   status=0
   # Late enough for a slow, busy machine to load the level and draw frames before the close.
-  ZEL_QUIT_AFTER_MS=4000 timeout 120 ./zel "$level.lev" >"out-$level.txt" 2>&1 || status=$?
+  ZEL_QUIT_AFTER_MS=8000 timeout 120 ./zel "$level.lev" >"out-$level.txt" 2>&1 || status=$?
   frames=$(frames_of "out-$level.txt")
   errors=$(messages_of "out-$level.txt")
   if [ "$status" -ne 0 ] || [ -z "$frames" ] || [ "$frames" -le 0 ] || [ -n "$errors" ]; then

@@ -1,0 +1,38 @@
+#pragma once
+// A thread-safe allocator of fixed-size blocks: 64 free lists, one per 8-byte size class, behind
+// one lock. Blocks are reused and never given back to the heap while the program runs. A
+// waiting block keeps its free-list link at a chosen byte offset, so that the bytes before it
+// stay as they were (a freed object's first words can still be read).
+#include <cstddef>
+#include <mutex>
+
+class SizeClassPool {
+public:
+    static constexpr int kClassCount = 64;
+    // The largest request the pool serves (size class 63).
+    static constexpr std::size_t kMaxBlockSize = (kClassCount - 1) * 8;
+
+    // Size class of a request: (size + 7) / 8.
+    static constexpr std::size_t SizeClass(std::size_t size) { return (size + 7) / 8; }
+
+    explicit SizeClassPool(std::size_t linkOffset) : linkOffset_(linkOffset) {}
+    SizeClassPool(const SizeClassPool&) = delete;
+    SizeClassPool& operator=(const SizeClassPool&) = delete;
+
+    // A block of at least `size` bytes, reused from its class or new from the heap; null when
+    // the request is above kMaxBlockSize.
+    void* Alloc(std::size_t size);
+    // Puts the block on the free list of its class; false (nothing done) when the size is above
+    // kMaxBlockSize, so the block cannot be one of the pool's.
+    bool Free(void* block, std::size_t size);
+    // Number of blocks waiting on the free list of a size class.
+    std::size_t FreeCount(std::size_t sizeClass) const;
+
+private:
+    void* LinkOf(void* block) const;
+    void SetLink(void* block, void* next) const;
+
+    const std::size_t linkOffset_;
+    mutable std::mutex lock_;
+    void* heads_[kClassCount] = {};
+};
