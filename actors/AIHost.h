@@ -5,6 +5,7 @@
 // deletions that the library asks for, and closes the library at the end.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -31,6 +32,10 @@ class WaitEvent;
 
 // The game's callbacks as the library receives them.
 GameCallbackTable MakeGameCallbackTable();
+// The Game behind the host value that the library passes back to every callback; null for none.
+Game* GameOfHost(uintptr_t host);
+// Shows a callback's failure on the HUD; the callback then gives its empty result.
+void ReportCallbackError(Game* game, const char* callback, const std::exception& error);
 
 // Line of sight at the frame time from the viewer's eye (its position raised by half its
 // height) to the point, for a viewer in that room: room geometry hides the point unless the hit

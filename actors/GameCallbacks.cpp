@@ -23,16 +23,6 @@
 
 namespace {
 
-Game* GameOf(uintptr_t host) {
-    AIHost* aiHost = AIHost::FromHostValue(host);
-    return aiHost != nullptr ? aiHost->GetGame() : nullptr;
-}
-
-void Report(Game* game, const char* callback, const std::exception& error) {
-    if (game != nullptr)
-        game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
-}
-
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
     AIHost* aiHost = AIHost::FromHostValue(host);
     if (aiHost == nullptr) {
@@ -42,14 +32,14 @@ long ReceiveCommand(uintptr_t host, CAIMessage* command) {
     try {
         return aiHost->ReceiveCommand(command);
     } catch (const std::exception& error) {
-        Report(aiHost->GetGame(), "ReceiveMessage", error);
+        ReportCallbackError(aiHost->GetGame(), "ReceiveMessage", error);
     } catch (...) {
     }
     return 0;
 }
 
 GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
-    Game* game = GameOf(host);
+    Game* game = GameOfHost(host);
     if (game == nullptr)
         return nullptr;
     try {
@@ -61,14 +51,14 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
         WorldObject* object = game->FindObject(objectId);
         return object != nullptr ? object->MakeInfo(now) : nullptr;
     } catch (const std::exception& error) {
-        Report(game, "GetCharacterInfo", error);
+        ReportCallbackError(game, "GetCharacterInfo", error);
     } catch (...) {
     }
     return nullptr;
 }
 
 uint32_t GetGameTime(uintptr_t host) {
-    Game* game = GameOf(host);
+    Game* game = GameOfHost(host);
     if (game == nullptr || game->GetWindow() == nullptr)
         return 0;
     return static_cast<uint32_t>(game->GetWindow()->GetGameTime());
@@ -93,13 +83,13 @@ bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObj
 
 bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vertex3* point,
                   int32_t roomIndex, uint32_t flags) {
-    Game* game = GameOf(host);
+    Game* game = GameOfHost(host);
     if (game == nullptr || point == nullptr)
         return false;
     try {
         return LineOfSight(*game, viewerId, targetId, *point, roomIndex, flags);
     } catch (const std::exception& error) {
-        Report(game, "CheckVisible", error);
+        ReportCallbackError(game, "CheckVisible", error);
     } catch (...) {
     }
     return false;
@@ -143,6 +133,16 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
     if (flags == 0)
         return true;
     return !BlockedByObject(*room, *viewer, *target, eye, point, flags, time);
+}
+
+Game* GameOfHost(uintptr_t host) {
+    AIHost* aiHost = AIHost::FromHostValue(host);
+    return aiHost != nullptr ? aiHost->GetGame() : nullptr;
+}
+
+void ReportCallbackError(Game* game, const char* callback, const std::exception& error) {
+    if (game != nullptr)
+        game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
 }
 
 GameCallbackTable MakeGameCallbackTable() {

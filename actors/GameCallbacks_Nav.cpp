@@ -14,16 +14,6 @@
 
 namespace {
 
-Game* GameOf(uintptr_t host) {
-    AIHost* aiHost = AIHost::FromHostValue(host);
-    return aiHost != nullptr ? aiHost->GetGame() : nullptr;
-}
-
-void Report(Game* game, const char* callback, const std::exception& error) {
-    if (game != nullptr)
-        game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
-}
-
 // Begin and End of a room that does not exist.
 NavNodeList& NoNodes() {
     static NavNodeList empty;
@@ -41,7 +31,7 @@ NavNet* NetOf(Game& game, int32_t roomIndex) {
 
 template <class Answer, class Work>
 Answer UnderNavLock(uintptr_t host, int32_t roomIndex, const char* name, Answer none, Work work) {
-    Game* game = GameOf(host);
+    Game* game = GameOfHost(host);
     if (game == nullptr)
         return none;
     try {
@@ -49,7 +39,7 @@ Answer UnderNavLock(uintptr_t host, int32_t roomIndex, const char* name, Answer 
         NavNet* net = NetOf(*game, roomIndex);
         return net != nullptr ? work(*net) : none;
     } catch (const std::exception& error) {
-        Report(game, name, error);
+        ReportCallbackError(game, name, error);
     } catch (...) {
     }
     return none;
@@ -99,7 +89,7 @@ NavNode* PlaceNavNodes(uintptr_t host, int32_t room, NavNodeIter& position, cons
 
 void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
     AIHost* aiHost = AIHost::FromHostValue(host);
-    Game* game = GameOf(host);
+    Game* game = GameOfHost(host);
     if (game == nullptr)
         return;
     try {
@@ -113,18 +103,18 @@ void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
         if (room != nullptr)
             aiHost->QueueNodeDeletion(room, position);
     } catch (const std::exception& error) {
-        Report(game, "DeleteNavNodes", error);
+        ReportCallbackError(game, "DeleteNavNodes", error);
     } catch (...) {
     }
 }
 
 void NavLock(uintptr_t host) {
-    if (Game* game = GameOf(host))
+    if (Game* game = GameOfHost(host))
         game->NavLock().lock();
 }
 
 void NavUnlock(uintptr_t host) {
-    if (Game* game = GameOf(host))
+    if (Game* game = GameOfHost(host))
         game->NavLock().unlock();
 }
 
