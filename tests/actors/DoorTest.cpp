@@ -119,9 +119,9 @@ TEST_F(DoorTest, OpeningLastsItsAnimation) {
 }
 
 TEST_F(DoorTest, PoseCarriesThePortalOntoTheModelsPortal) {
-    roomfix::BoxRoomSpec spec;
-    spec.portals = {{1, roomfix::Wall::kPlusX}};
-    const auto room = roomfix::BoxRoom(spec);
+    roomfix::BoxRoomSpec layout;
+    layout.portals = {{1, roomfix::Wall::kPlusX}};
+    const auto room = roomfix::BoxRoom(layout);
     const Portal& portal = *room->FindPortal(1);
     const Vertex3 centre = portal.GetMatrix().GetTranslation();
     const Vertex3 out = centre + portal.GetMatrix().GetZAxis();

@@ -19,6 +19,7 @@
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
 #include "tests/actors/ProjectileTestWorld.h"
+#include "tests/frame/GameTimeRunner.h"
 #include "tests/world/RoomFixtures.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -43,9 +44,9 @@ public:
     explicit LevelStartWorld(const std::string& tag, Options options = {})
         : dir_("levelstart-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec spec;
-        spec.lights = false;
-        roomfix::WriteThreeRoomLevel("test.lev", spec);
+        roomfix::BoxRoomSpec layout;
+        layout.lights = false;
+        roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));
         roomfix::WriteTextFile("test.LOB", "");
         for (const auto& [name, text] : projfix::BaseDescriptions())
@@ -84,14 +85,7 @@ public:
     Room& room(int n) { return *level().GetRoom(n); }
 
     // Runs every game-time event due before `until`, in order, at its own time.
-    void RunUntil(int32_t until) {
-        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
-            game_->SetFrameTime(event->GetDueTime());
-            event->Execute();
-            delete event;
-        }
-        game_->SetFrameTime(until);
-    }
+    void RunUntil(int32_t until) { RunGameTimeUntil(*game_, until); }
 
     // Takes every queued game-time event out of the queue (the caller owns them), in time order.
     std::vector<std::unique_ptr<Event>> TakeQueued() {

@@ -85,16 +85,16 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     WriteRedBlueLevel();
     DetachedPreferences().Load("Preferences.ini");
 
-    platform::WindowSpec spec;
-    spec.title = "player view";
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.resizable = false;
-    spec.hidden = true;
+    platform::WindowSpec settings;
+    settings.title = "player view";
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.resizable = false;
+    settings.hidden = true;
     platform::WindowError kind;
     std::string error;
     auto window = platform::CreateSystemWindow(
-        spec,
+        settings,
         [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
         kind, error);
     ASSERT_TRUE(window) << error;

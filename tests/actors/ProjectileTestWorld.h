@@ -16,6 +16,7 @@
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
 #include "platform/Clock.h"
+#include "tests/frame/GameTimeRunner.h"
 #include "tests/world/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/Level.h"
@@ -83,9 +84,9 @@ public:
           const std::map<std::string, std::string>& extraFiles = {})
         : dir_("actors-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec spec;
-        spec.lights = false;
-        roomfix::WriteThreeRoomLevel("test.lev", spec);
+        roomfix::BoxRoomSpec layout;
+        layout.lights = false;
+        roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *BoxModel(4, 7));
         roomfix::WriteTextFile("test.LOB", objectFile);
         for (const auto& [name, text] : BaseDescriptions()) {
@@ -110,14 +111,7 @@ public:
     Room& room(int n) { return *level().GetRoom(n); }
 
     // Runs every game-time event due before `until`, in order, at its own time.
-    void RunUntil(int32_t until) {
-        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
-            game_->SetFrameTime(event->GetDueTime());
-            event->Execute();
-            delete event;
-        }
-        game_->SetFrameTime(until);
-    }
+    void RunUntil(int32_t until) { RunGameTimeUntil(*game_, until); }
 
     // Runs the real-time events posted so far (the object file's additions).
     void RunRealTime() {
