@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "core/Vertex3.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 class Drawable;

@@ -3,7 +3,7 @@
 // multiplies over the faces whose lightmap id it carries.
 #include <memory>
 
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 #include "world/Texture.h"
 
 class BlockReader;

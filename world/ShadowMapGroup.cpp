@@ -1,6 +1,6 @@
 #include "world/ShadowMapGroup.h"
 
-#include "world/Image.h"
+#include "render/Image.h"
 #include "world/Texture.h"
 #include "world/TextureList.h"
 

@@ -4,10 +4,10 @@
 #include "core/PathName.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Renderer.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
-#include "world/WorldPrefs.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+#include "render/TgaFile.h"
+#include "render/WorldPrefs.h"
 
 int TextureMemoryTotal = 0;
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "frame/Game.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "stream/BlockReader.h"
 #include "world/Texture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 #include "world/Texture.h"
 
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
