@@ -1,5 +1,7 @@
 #include "render/GLRenderer.h"
 
+#include "render/Attenuation.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,7 +13,6 @@
 #include "render/Image.h"
 #include "render/Preferences.h"
 #include "render/WorldPrefs.h"
-#include "world/Light.h"
 
 namespace {
 

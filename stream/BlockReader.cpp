@@ -1,6 +1,7 @@
 #include "stream/BlockReader.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 
 #include "core/Matrix.h"
@@ -14,26 +15,31 @@ namespace {
 // Nested blocks deeper than this are refused, so hostile data cannot exhaust the stack.
 constexpr int kMaxNesting = 64;
 
-using FactoryArray = std::array<BlockFactoryFn, BlockReader::kMaxTypeId + 1>;
+using FactoryArray = std::array<std::atomic<BlockFactoryFn>, BlockReader::kMaxTypeId + 1>;
 
-FactoryArray BuildFactories() {
-    FactoryArray factories{};
-    int count = 0;
-    const BlockTypeEntry* table = BlockTypeTable(&count);
-    for (int i = 0; i < count; ++i) {
-        if (table[i].type >= 0 && table[i].type <= BlockReader::kMaxTypeId) {
-            factories[static_cast<std::size_t>(table[i].type)] = table[i].create;
-        }
-    }
-    return factories;
-}
-
-const FactoryArray& Factories() {
-    static const FactoryArray factories = BuildFactories();
+FactoryArray& Factories() {
+    static FactoryArray factories{};
     return factories;
 }
 
 }  // namespace
+
+void RegisterBlockTypes(const BlockTypeEntry* entries, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int type = entries[i].type;
+        if (type < 0 || type > BlockReader::kMaxTypeId)
+            continue;
+        BlockFactoryFn none = nullptr;
+        Factories()[static_cast<std::size_t>(type)].compare_exchange_strong(none,
+                                                                            entries[i].create);
+    }
+}
+
+BlockFactoryFn FindBlockFactory(int type) {
+    if (type < 0 || type > BlockReader::kMaxTypeId)
+        return nullptr;
+    return Factories()[static_cast<std::size_t>(type)].load();
+}
 
 BlockReader::BlockReader(std::istream& in, std::string sourceName)
     : in_(in), sourceName_(std::move(sourceName)) {}
@@ -44,7 +50,8 @@ BlockObject* BlockReader::ReadObject() {
     if (type == kBlockEndMarker) {
         return nullptr;
     }
-    if (type < 0 || type > kMaxTypeId || Factories()[static_cast<std::size_t>(type)] == nullptr) {
+    const BlockFactoryFn create = FindBlockFactory(type);
+    if (create == nullptr) {
         throw ZelError("Unknown block ID.");
     }
     if (depth_ >= kMaxNesting) {
@@ -52,7 +59,7 @@ BlockObject* BlockReader::ReadObject() {
     }
     ++depth_;
     try {
-        BlockObject* block = Factories()[static_cast<std::size_t>(type)](*this, type, version);
+        BlockObject* block = create(*this, type, version);
         --depth_;
         return block;
     } catch (...) {

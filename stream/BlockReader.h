@@ -94,6 +94,9 @@ private:
     int depth_ = 0;  // nesting of ReadObject, bounded against hostile data
 };
 
-// The table of every registered block type, in one place so that every subsystem that owns
-// a block class adds its line here.
-const BlockTypeEntry* BlockTypeTable(int* count);
+// The registry of block types. Each layer registers the block classes it owns (stream its own
+// at once, the others through their Register...BlockTypes functions, which the program calls at
+// start-up); a type id registered again keeps its first factory. Safe from any thread.
+void RegisterBlockTypes(const BlockTypeEntry* entries, int count);
+// The factory of a registered type id, or null.
+BlockFactoryFn FindBlockFactory(int type);

@@ -15,13 +15,7 @@ bool IsReplayable(int type) {
 }  // namespace
 
 bool IsRegisteredBlockType(int type) {
-    int count = 0;
-    const BlockTypeEntry* table = BlockTypeTable(&count);
-    for (int i = 0; i < count; ++i) {
-        if (table[i].type == type)
-            return true;
-    }
-    return false;
+    return FindBlockFactory(type) != nullptr;
 }
 
 EventList::EventList(BlockReader& reader) {
