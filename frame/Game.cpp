@@ -10,11 +10,11 @@
 #include "frame/ViewCamera.h"
 #include "link/AIHost.h"
 #include "render/Renderer.h"
+#include "render/Texture.h"
 #include "stream/BlockReader.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
 #include "ui/DisplayManager.h"
-#include "world/Texture.h"
 #include "world/ZelRoom.h"
 
 Game::Game() {

@@ -3,8 +3,8 @@
 // multiplies over the faces whose lightmap id it carries.
 #include <memory>
 
+#include "render/Texture.h"
 #include "stream/BlockObject.h"
-#include "world/Texture.h"
 
 class BlockReader;
 class Image;

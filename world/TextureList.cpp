@@ -4,8 +4,8 @@
 
 #include "frame/Game.h"
 #include "render/Renderer.h"
+#include "render/Texture.h"
 #include "stream/BlockReader.h"
-#include "world/Texture.h"
 
 namespace {
 

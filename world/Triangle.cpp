@@ -7,6 +7,7 @@
 #include "core/Vertex4.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/Texture.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
 #include "world/Light.h"
@@ -14,7 +15,6 @@
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
 #include "world/ShadowMapGroup.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
 
 namespace {

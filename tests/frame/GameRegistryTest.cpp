@@ -10,8 +10,8 @@
 
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
+#include "render/Texture.h"
 #include "stream/BlockObject.h"
-#include "world/Texture.h"
 
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
     Game game;

@@ -8,11 +8,11 @@
 #include "RoomFixtures.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
+#include "render/Texture.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockReader.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/Texture.h"
+#include "render/Texture.h"
 
 #include "core/InputFile.h"
 #include "core/PathName.h"
