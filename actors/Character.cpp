@@ -11,6 +11,7 @@
 #include "core/GameObjInfo.h"
 #include "frame/Game.h"
 #include "link/AIHost.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
 
 static_assert(sizeof(Character) <= WorldObjectPool::kMaxBlockSize,
@@ -84,8 +85,8 @@ void Character::SendToAI(Game& game, CAIMessage* message) {
 }
 
 void Character::Draw(Renderer& renderer, int flags) {
-    const Game* game = renderer.GetGame();
-    if (game != nullptr && IsPlayer(*game))
+    const RenderHost* host = renderer.GetHost();
+    if (host != nullptr && host->IsViewpoint(*this))
         return;
     const Matrix placement = GetLocation().GetMatrixAt(renderer.GetFrameTime());
     GetTroopDesc().DrawAnim(renderer, placement, flags, state_.GetAnimCode(),
@@ -165,8 +166,8 @@ void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32
     const float maxHealth = state_.GetMaxHealth();
     const float healthFraction = maxHealth > 0.0f ? state_.GetHealth() / maxHealth : 0.0f;
     const float moraleLossPerPoint =
-        static_cast<float>(game.GetPrefDouble(kPrefHighMoraleMul)) * (1.0f - healthFraction) +
-        static_cast<float>(game.GetPrefDouble(kPrefLowMoraleMul)) * healthFraction;
+        static_cast<float>(game.Prefs().Double(kPrefHighMoraleMul)) * (1.0f - healthFraction) +
+        static_cast<float>(game.Prefs().Double(kPrefLowMoraleMul)) * healthFraction;
     const float moraleBefore = state_.GetMorale();
 
     const float amount = static_cast<float>(damage);
@@ -185,7 +186,7 @@ void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32
                        state_.GetHealth() <= 0.0f;
     const std::string posture = PostureLetter(state_.GetPosture());
 
-    if (!game.GetPrefFlag(kPrefNoDamage) && fatal) {
+    if (!game.Prefs().Flag(kPrefNoDamage) && fatal) {
         if (inflictor != nullptr)
             inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 20.0f);
         if (!player)

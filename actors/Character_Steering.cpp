@@ -20,7 +20,7 @@ constexpr float kStuckSpeedSquared = 0.000025f;
 
 float Character::FloorCosine(const Game& game) {
     return static_cast<float>(
-        std::cos(game.GetPrefDouble(kPrefFloorAngle) * std::numbers::pi / 180.0));
+        std::cos(game.Prefs().Double(kPrefFloorAngle) * std::numbers::pi / 180.0));
 }
 
 float Character::HeadingTowards(const Vertex3& direction) {
@@ -69,7 +69,7 @@ bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
     if (distanceSquared >= arrivalRadiusSquared) {
         const float distance = std::sqrt(distanceSquared);
         float drive = state_.GetMoveSpeed(commandedMoveMode_) *
-                      static_cast<float>(game.GetPrefDouble(kPrefDrag));
+                      static_cast<float>(game.Prefs().Double(kPrefDrag));
         if (distance < 3.0f)
             drive *= 0.25f;
 

@@ -7,6 +7,7 @@
 #include "core/GameObjInfo.h"
 #include "frame/Game.h"
 #include "link/AIHost.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
 
 DestroyableObject::DestroyableObject(DestroyableDesc* desc, const Location4D& location,
@@ -34,8 +35,8 @@ int DestroyableObject::AnimationNumber(int32_t t) const {
 }
 
 void DestroyableObject::Draw(Renderer& renderer, int flags) {
-    const Game* game = renderer.GetGame();
-    if (game != nullptr && game->GetPlayer() == this) {
+    const RenderHost* host = renderer.GetHost();
+    if (host != nullptr && host->IsViewpoint(*this)) {
         return;
     }
     const int32_t now = renderer.GetFrameTime();

@@ -22,7 +22,7 @@ float KeyWalkSpeed(const Game& game, const WorldObject& player) {
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return 0.0f;
     const float walk = static_cast<const TroopDesc*>(desc)->GetWalkSpeed();
-    return walk * static_cast<float>(game.GetPrefDouble(kPrefDrag));
+    return walk * static_cast<float>(game.Prefs().Double(kPrefDrag));
 }
 
 // The game time that matches a real-time due time.
@@ -226,7 +226,7 @@ void MouseLookEvent::Execute() {
     Location4D* view = game != nullptr ? game->GetViewLocation() : nullptr;
     if (view == nullptr)
         return;
-    const float speed = static_cast<float>(game->GetPrefDouble(kPrefMouseSpeed));
+    const float speed = static_cast<float>(game->Prefs().Double(kPrefMouseSpeed));
     if (delta_.x != 0.0f)
         view->RotateZ(-std::fabs(speed) * delta_.x);
     if (delta_.y != 0.0f)

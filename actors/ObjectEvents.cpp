@@ -91,7 +91,7 @@ void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
         display->SetMainScreen(troop.GetMainHud());
 
     game.SetFirstPersonWeapon(nullptr);
-    ObjDesc* weaponDesc = game.FindDescription(troop.GetWeaponFile());
+    ObjDesc* weaponDesc = game.Assets().FindDescription(troop.GetWeaponFile());
     if (weaponDesc != nullptr && weaponDesc->GetType() == kDescWeapon) {
         GameWindow* window = game.GetWindow();
         const int32_t now = window != nullptr ? window->GetGameTime() : game.GetFrameTime();

@@ -110,8 +110,8 @@ void WorldObject::ApplyPhysics(Game& game, int32_t t) {
         }
     }
 
-    const float gravity = static_cast<float>(game.GetPrefDouble(kPrefGravity));
-    const float drag = static_cast<float>(game.GetPrefDouble(kPrefDrag));
+    const float gravity = static_cast<float>(game.Prefs().Double(kPrefGravity));
+    const float drag = static_cast<float>(game.Prefs().Double(kPrefDrag));
     float verticalDrag;
     if (t - floorContactTime_ < kFloorContactMs) {
         if (floorNormal_.z <= floorCosine)
@@ -169,7 +169,7 @@ const CollisionHit* WorldObject::PredictContacts(Game& game, Room& room, int32_t
         game.GameTimeQueue().Post(now + TravelDelay((crossing - (p0 + eye)).Length(), speed),
                                   event);
     }
-    if (!game.GetPrefFlag(kPrefCollision))
+    if (!game.Prefs().Flag(kPrefCollision))
         return nullptr;
     Drawable* geometry = GeometryOf(room);
     if (geometry == nullptr)

@@ -2,20 +2,15 @@
 
 #include <cstring>
 
-#include "core/InputFile.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
 #include "frame/ViewCamera.h"
 #include "link/AIHost.h"
-#include "render/Renderer.h"
-#include "render/Texture.h"
-#include "stream/BlockReader.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
 #include "ui/DisplayManager.h"
-#include "world/ZelRoom.h"
 
 Game::Game() {
     realTimeQueue_.SetOwner(this);
@@ -37,11 +32,7 @@ Game::~Game() {
     camera_ = nullptr;
     ClearObjects();
     FreeLevel();
-    FreeDescriptions();
-    for (auto& [name, room] : roomFiles_)
-        delete room;
-    roomFiles_.clear();
-    textures_.clear();
+    assets_.Free();
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
@@ -88,42 +79,6 @@ std::unique_ptr<EventList> Game::TakeRecorder() {
     return std::move(recorder_);
 }
 
-int Game::RegisterTexture(Texture* texture) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    textures_.emplace_back(texture);
-    return static_cast<int>(textures_.size());
-}
-
-ZelRoom* Game::LoadRoomFile(const std::string& fileName) {
-    {
-        std::lock_guard<std::recursive_mutex> hold(lock_);
-        auto cached = roomFiles_.find(fileName);
-        if (cached != roomFiles_.end())
-            return cached->second;
-    }
-    InputFile file(fileName);
-    BlockReader reader(file, fileName);
-    std::unique_ptr<BlockObject> block(reader.ReadObject());
-    if (!block || block->GetType() != kBlockZelRoom)
-        return nullptr;
-    ZelRoom* room = static_cast<ZelRoom*>(block.release());
-    {
-        std::lock_guard<std::recursive_mutex> hold(lock_);
-        auto [entry, added] = roomFiles_.emplace(fileName, room);
-        if (!added) {
-            // Another thread read the same file meanwhile: keep the first.
-            delete room;
-            return entry->second;
-        }
-    }
-    if (Renderer* renderer = window_ ? window_->GetRenderer() : nullptr) {
-        room->RequestTextureLoad(*renderer);
-    }
-    return room;
-}
-
-ObjDesc* Game::FindDescription(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    auto found = descriptions_.find(name);
-    return found != descriptions_.end() ? found->second : nullptr;
+bool Game::IsViewpoint(const BlockObject& object) const {
+    return player_ != nullptr && static_cast<const BlockObject*>(player_) == &object;
 }

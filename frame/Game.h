@@ -1,7 +1,8 @@
 #pragma once
 // The one game object of a run: it reads the preferences, loads the AI library, owns the event
 // queues, the window, the HUD, the level, the camera, the AI link and the services, and keeps
-// the registries of world objects, characters, room files, descriptions and textures.
+// the registries of world objects and characters; its asset cache keeps the room files,
+// descriptions and textures.
 //
 // Threads: the main thread constructs and destroys it and runs Game::Run (window messages); the
 // game thread runs Game::ThreadMain (GL, world, events, drawing); the level-load thread runs
@@ -17,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "frame/AssetCache.h"
 #include "frame/GameWindow.h"
+#include "frame/Visibility.h"
 #include "render/Preferences.h"
+#include "render/RenderHost.h"
 #include "stream/EventQueue.h"
 
 class AIHost;
@@ -55,13 +59,13 @@ enum LevelState : int32_t {
     kLevelLoaded = 3,
 };
 
-class Game {
+class Game : public RenderHost {
 public:
     // Reads "Preferences.ini" from the working directory and loads the AI library it names.
     Game();
     // Joins the game thread and the level-load thread before anything is freed; the registered
     // textures go after the level and the cached rooms that point at them.
-    ~Game();
+    ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -100,29 +104,20 @@ public:
     // Makes the player's character at the room's camera from the default roster entry and
     // posts its addition to the room at the current game time.
     void CreateDefaultPlayer(Room& room);
-    // Every 500 ms of play and at the end of the load: doors open near living characters, each
-    // pair of living characters of different teams is tested for line of sight once, and the
-    // AI library hears of every change; the sound listener follows the view.
-    void VisibilityPass(int32_t time);
-    // Line of sight from the observer to the centre of the target's box; updates both seen
-    // sets (the target's only while it is a living character) and reports each change.
-    void CheckVisibility(Character& observer, WorldObject& target, int32_t time);
+    // The visibility pass (Visibility owns it).
+    void VisibilityPass(int32_t time) { visibility_.VisibilityPass(time); }
+    void CheckVisibility(Character& observer, WorldObject& target, int32_t time) {
+        visibility_.CheckVisibility(observer, target, time);
+    }
 
     // --- Preferences -------------------------------------------------------------------------
 
     Preferences& Prefs() { return prefs_; }
-    const Preferences& Prefs() const { return prefs_; }
-    bool GetPrefFlag(int index) const { return prefs_.Flag(index); }
-    double GetPrefDouble(int index) const { return prefs_.Double(index); }
-    int SetPrefDouble(int index, double value) {
-        prefs_.SetDouble(index, value);
-        return index;
-    }
-    int32_t GetPrefInt(int index) const { return prefs_.Int(index); }
+    const Preferences& Prefs() const override { return prefs_; }
 
     // --- Parts of the game -------------------------------------------------------------------
 
-    EventQueue& RealTimeQueue() { return realTimeQueue_; }
+    EventQueue& RealTimeQueue() override { return realTimeQueue_; }
     EventQueue& GameTimeQueue() { return gameTimeQueue_; }
     GameWindow* GetWindow() const { return window_.get(); }
     DisplayManager* GetDisplayManager() const { return displayManager_.load(); }
@@ -134,7 +129,7 @@ public:
     SpeechRecognizer* GetSpeechRecognizer() const { return speechRecognizer_; }
 
     // The game-clock time read at the start of the current frame.
-    int32_t GetFrameTime() const { return frameTime_; }
+    int32_t GetFrameTime() const override { return frameTime_; }
     void SetFrameTime(int32_t time) { frameTime_ = time; }
 
     const std::string& GetLevelFileName() const { return levelFileName_; }
@@ -147,6 +142,8 @@ public:
     // The player's object and location (object id -1 in events), the first-person weapon.
     WorldObject* GetPlayer() const { return player_; }
     void SetPlayer(WorldObject* player) { player_ = player; }
+    // The player's object is the viewpoint: the world does not draw it.
+    bool IsViewpoint(const BlockObject& object) const override;
     Location4D* GetViewLocation() const { return viewLocation_; }
     void SetViewLocation(Location4D* location) { viewLocation_ = location; }
     HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
@@ -154,7 +151,9 @@ public:
     void SetFirstPersonWeapon(HeldWeapon* weapon);
 
     // True on the game thread, which owns the renderer.
-    bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
+    bool OnGameThread() const override {
+        return std::this_thread::get_id() == gameThreadId_.load();
+    }
     // The thread that runs Game::LoadLevel; joined before the game thread tears down.
     std::thread& LevelLoadThread() { return levelLoadThread_; }
 
@@ -206,29 +205,18 @@ public:
     // Deletes every registered object and forgets the player, its view location and its
     // first-person weapon (end of the run).
     void ClearObjects();
-    // Appends a texture to the texture list, which owns it until the Game is destroyed; the new
-    // count.
-    int RegisterTexture(Texture* texture);
-    // The cached room of a room file, or the file read, cached and its textures requested.
-    // Null (nothing cached) when its first block is not a room. Throws ZelError "Can't open
-    // file for input: " and the name. The Game owns the cached rooms.
-    ZelRoom* LoadRoomFile(const std::string& fileName);
-    // A cached description, or null; never reads a file.
-    ObjDesc* FindDescription(const std::string& name);
-    // The cached description of the name, or the file of the name in upper case with the
-    // extension "ROF" read and cached by its [Info] Type (Troop, Laser, Weapon, Door,
-    // Destroyable, Impact). Null, and nothing cached, for any other Type. Throws ZelError
-    // "Can't open file for input: " and the file name. The Game owns the cached descriptions.
-    ObjDesc* GetDescription(const std::string& name);
+
+    // --- Assets (the asset cache owns them) -------------------------------------------------
+
+    AssetCache& Assets() { return assets_; }
+    int RegisterTexture(Texture* texture) override { return assets_.RegisterTexture(texture); }
+    ObjDesc* GetDescription(const std::string& name) { return assets_.GetDescription(name); }
 
 protected:
     // Registries, for the parts of the game that fill them (always under the Game lock).
     std::map<int32_t, WorldObject*> objects_;
     std::vector<WorldObject*> troops_;
     std::list<WorldObject*> targetedObjects_;
-    std::map<std::string, ZelRoom*> roomFiles_;
-    std::map<std::string, ObjDesc*> descriptions_;
-    std::vector<std::unique_ptr<Texture>> textures_;
 
 private:
     friend class GameRunner;
@@ -236,8 +224,6 @@ private:
     void TakeOutOfRoom(WorldObject* object);
     // Forgets the player (view location, first-person weapon) when the object is the player's.
     void ForgetPlayer(const WorldObject* object);
-    // Deletes the cached descriptions (after the level, before the cached rooms they use).
-    void FreeDescriptions();
     void RunThreadServices();
     void TearDownThreadServices();
     // Tells the AI library that the run ends (time toggle, then mission end); once.
@@ -267,6 +253,8 @@ private:
 
     std::recursive_mutex lock_;
     std::recursive_mutex navLock_;
+    AssetCache assets_{*this, lock_};
+    Visibility visibility_{*this};
     int32_t cycledTroop_ = 0;
 
     std::string levelFileName_;

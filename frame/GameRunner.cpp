@@ -77,7 +77,7 @@ void GameRunner::Start() {
 }
 
 void GameRunner::StartPlay() {
-    if (game_->GetPrefFlag(kPrefMouseLook))
+    if (game_->Prefs().Flag(kPrefMouseLook))
         SetPointerMode(*game_, MousePointer::kMouseLook);
     SetState(kRunnerPlaying);
     game_->SetupCamera();

@@ -25,7 +25,7 @@ uint32_t HighWord(int64_t value) {
 
 GameWindow::GameWindow(Game* game)
     : game_(game),
-      clock_([game] { return game != nullptr ? game->GetPrefDouble(kPrefTimeScale) : 1.0; }) {
+      clock_([game] { return game != nullptr ? game->Prefs().Double(kPrefTimeScale) : 1.0; }) {
     table_ = {
         {platform::kMsgCreate, &GameWindow::OnCreate},
         {platform::kMsgDestroy, &GameWindow::OnDestroy},
@@ -56,8 +56,8 @@ void GameWindow::Create(const WindowFactory& factory) {
     windowSpec.height = 480;
     windowSpec.resizable = true;
     if (game_ != nullptr) {
-        windowSpec.colourBits = game_->GetPrefFlag(kPref24bpp) ? 24 : 32;
-        windowSpec.depthBits = game_->GetPrefFlag(kPref32bz) ? 32 : 16;
+        windowSpec.colourBits = game_->Prefs().Flag(kPref24bpp) ? 24 : 32;
+        windowSpec.depthBits = game_->Prefs().Flag(kPref32bz) ? 32 : 16;
     }
     platform::MessageHandler handler = [this](Window& window, const WindowMessage& message) {
         return WndProc(window, message);
@@ -154,7 +154,7 @@ bool GameWindow::RefreshClientRect(Window& window) {
 }
 
 void GameWindow::ClipCursorToClient() {
-    if (game_ == nullptr || window_ == nullptr || !game_->GetPrefFlag(kPrefMouseClip))
+    if (game_ == nullptr || window_ == nullptr || !game_->Prefs().Flag(kPrefMouseClip))
         return;
     int left = 0;
     int top = 0;
@@ -176,13 +176,13 @@ void GameWindow::SetCursorPosition(float x, float y) {
 
 int64_t GameWindow::OnCreate(Window& window, const WindowMessage& /*message*/) {
     platform::Rect client;
-    if (game_->GetPrefFlag(kPrefForce640) && window.GetClientRect(client) &&
+    if (game_->Prefs().Flag(kPrefForce640) && window.GetClientRect(client) &&
         (client.right != 640 || client.bottom != 480)) {
         // The outer size grows by what the frame takes, so that the client area is 640 x 480.
         window.MoveWindow(50, 50, 1280 - client.right, 960 - client.bottom);
     }
     RefreshClientRect(window);
-    mousePointer_ = std::make_unique<MousePointer>(this, game_->GetPrefFlag(kPrefMouseLook));
+    mousePointer_ = std::make_unique<MousePointer>(this, game_->Prefs().Flag(kPrefMouseLook));
     gamestats::StartTime = platform::NowMs();
     return 0;
 }

@@ -79,7 +79,7 @@ int Game::LoadLevel() {
         } else {
             throw ZelError("Unknown file extension.");
         }
-        BuildLevelNavNets(*level, *this);
+        BuildLevelNavNets(*level, prefs_, navLock_);
         Renderer* renderer = window_ != nullptr ? window_->GetRenderer() : nullptr;
         if (renderer != nullptr) {
             level->LoadTextures(*renderer);

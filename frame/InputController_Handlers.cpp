@@ -61,13 +61,13 @@ void InputController::PushToTalk(int32_t /*keyCode*/, GameWindow* /*window*/, bo
 
 void InputController::ToggleDisplay2D(int32_t /*keyCode*/, GameWindow* /*window*/, bool pressed) {
     if (pressed)
-        game_.Prefs().SetFlag(kPrefDisplay2D, !game_.GetPrefFlag(kPrefDisplay2D));
+        game_.Prefs().SetFlag(kPrefDisplay2D, !game_.Prefs().Flag(kPrefDisplay2D));
 }
 
 void InputController::ChangeTimeScale(double step) {
-    game_.SetPrefDouble(kPrefTimeScale, game_.GetPrefDouble(kPrefTimeScale) + step);
+    game_.Prefs().SetDouble(kPrefTimeScale, game_.Prefs().Double(kPrefTimeScale) + step);
     std::ostringstream text;
-    text << "TimeScale: " << game_.GetPrefDouble(kPrefTimeScale);
+    text << "TimeScale: " << game_.Prefs().Double(kPrefTimeScale);
     ShowMessage(text.str());
 }
 
@@ -230,14 +230,14 @@ void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
             }
         }
         if (IsKeyDown(kRebuildKey)) {
-            const bool shown = game_.GetPrefFlag(kPrefShowNodes);
+            const bool shown = game_.Prefs().Flag(kPrefShowNodes);
             game_.Prefs().SetFlag(kPrefShowNodes, false);
             net.RebuildMarkers();
             game_.Prefs().SetFlag(kPrefShowNodes, shown);
         }
     }
     if (IsKeyDown(kShowKey)) {
-        if (game_.GetPrefFlag(kPrefShowNodes)) {
+        if (game_.Prefs().Flag(kPrefShowNodes)) {
             game_.Prefs().SetFlag(kPrefShowNodes, false);
         } else {
             if (room != nullptr)

@@ -252,7 +252,7 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     const int32_t time = static_cast<int32_t>(command.GetTime());
-    if (game_->GetPrefFlag(kPrefSampledSpeech)) {
+    if (game_->Prefs().Flag(kPrefSampledSpeech)) {
         // Sampled speech plays through the sound manager, which the game does not have yet:
         // nothing is posted and the channel stays free.
     } else {
@@ -261,7 +261,7 @@ void AIHost::OnTalkCommand(const CAITalkCmd& command) {
         if (!spoken.empty())
             PostGameTime(time, MakeEvent<SpeakTextEvent>(spoken));
     }
-    if (game_->GetPrefFlag(kPrefDisplayTalk) && !command.GetText().empty())
+    if (game_->Prefs().Flag(kPrefDisplayTalk) && !command.GetText().empty())
         game_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
 }
 

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "core/PathName.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/Preferences.h"
@@ -64,7 +63,7 @@ std::string NavNet::NavFileName(const std::string& roomFileName) {
     return name;
 }
 
-void NavNet::Build(Room& room, Game& game) {
+void NavNet::Build(Room& room, const Preferences& prefs) {
     room_ = &room;
     geometry_ = room.GetZelRoom();
     if (geometry_ == nullptr)
@@ -78,14 +77,14 @@ void NavNet::Build(Room& room, Game& game) {
             EraseNode(first);
         }
     }
-    const bool adjust = game.GetPrefFlag(kPrefAdjPortalNodes);
+    const bool adjust = prefs.Flag(kPrefAdjPortalNodes);
     for (int k = 1; k <= room.GetLinkCount(); ++k) {
         if (PortalLink* link = room.GetLink(k))
             PlacePortalNodes(*link, kCostWeight, kValueWeight, adjust);
     }
     if (loaded)
         return;
-    if (game.GetPrefFlag(kPrefEdgeNodes))
+    if (prefs.Flag(kPrefEdgeNodes))
         BuildEdgeNodes();
     else
         BuildGridNodes();
@@ -221,10 +220,10 @@ void NavNet::RemoveUnlinkedNodes() {
     }
 }
 
-void BuildLevelNavNets(Level& level, Game& game) {
+void BuildLevelNavNets(Level& level, const Preferences& prefs, std::recursive_mutex& navLock) {
     // The AI thread may already walk the nets; the Game lock is not needed and not held.
-    std::lock_guard<std::recursive_mutex> hold(game.NavLock());
-    if (game.GetPrefFlag(kPrefCreateNodes)) {
+    std::lock_guard<std::recursive_mutex> hold(navLock);
+    if (prefs.Flag(kPrefCreateNodes)) {
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
             Room* room = level.GetRoom(index);
             ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
@@ -232,15 +231,15 @@ void BuildLevelNavNets(Level& level, Game& game) {
                 continue;
             if (!geometry->HasFloorPolygons()) {
                 geometry->BuildFloorPolygons();
-                if (game.GetPrefFlag(kPrefShowFloors))
+                if (prefs.Flag(kPrefShowFloors))
                     geometry->ShowFloors();
             }
-            room->GetNavNet().Build(*room, game);
-            if (game.GetPrefFlag(kPrefCreateTopLinks))
+            room->GetNavNet().Build(*room, prefs);
+            if (prefs.Flag(kPrefCreateTopLinks))
                 room->GetNavNet().LinkPortalNodes();
         }
     }
-    if (game.GetPrefFlag(kPrefShowNodes)) {
+    if (prefs.Flag(kPrefShowNodes)) {
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
             if (Room* room = level.GetRoom(index))
                 room->GetNavNet().BuildMarkers();

@@ -7,13 +7,14 @@
 // callbacks. Every change and walk outside level loading happens under the game's nav lock
 // (Game::NavLock); the net has no lock of its own.
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
 
-class Game;
+class Preferences;
 class Level;
 class PortalLink;
 struct GameCallbackTable;
@@ -59,8 +60,8 @@ public:
 
     // --- Building (NavNet.cpp) ----------------------------------------------------------------
     // Reads the room's nav file, or builds the net from the floors when that fails; the portal
-    // nodes are placed either way.
-    void Build(Room& room, Game& game);
+    // nodes are placed either way; the preferences choose the builder.
+    void Build(Room& room, const Preferences& prefs);
 
     // --- Queries and placement (NavNet.cpp) ---------------------------------------------------
     // The ordinary node nearest to the point (first of equals); null when every node is 1e4 or
@@ -151,5 +152,5 @@ void AddNavCallbacks(GameCallbackTable& table);
 
 // The level loader's nav pass: with CreateNodes, floors and a built net for every room (and the
 // long links with CreateTopLinks, the floor outlines with ShowFloors); then with ShowNodes the
-// markers of every room's net.
-void BuildLevelNavNets(Level& level, Game& game);
+// markers of every room's net. Runs under the nav lock (the AI thread may already walk the nets).
+void BuildLevelNavNets(Level& level, const Preferences& prefs, std::recursive_mutex& navLock);

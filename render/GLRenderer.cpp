@@ -22,8 +22,8 @@ float Clamp01(float v) {
 
 }  // namespace
 
-GLRenderer::GLRenderer(Game* game, std::unique_ptr<platform::GLContext> context, GLApi& gl)
-    : Renderer(game), gl_(gl), context_(std::move(context)) {
+GLRenderer::GLRenderer(RenderHost* host, std::unique_ptr<platform::GLContext> context, GLApi& gl)
+    : Renderer(host), gl_(gl), context_(std::move(context)) {
     for (Plane4& plane : clipPlanes_)
         plane.coefficients = Vertex4(0.0f, 0.0f, 0.0f, 1.0f);
 

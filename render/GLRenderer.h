@@ -22,7 +22,7 @@ public:
 
     // Takes the context current on this thread and sets the initial GL state. The game may be
     // null (tools and tests): the preferences are then those of a missing file.
-    GLRenderer(Game* game, std::unique_ptr<platform::GLContext> context, GLApi& gl);
+    GLRenderer(RenderHost* host, std::unique_ptr<platform::GLContext> context, GLApi& gl);
     ~GLRenderer() override;
 
     void SetViewport(const BBox2& fractions) override;

@@ -11,7 +11,7 @@
 #include <memory>
 
 class BBox2;
-class Game;
+class RenderHost;
 class Image;
 class Matrix;
 class Matrix4;
@@ -24,7 +24,7 @@ struct Attenuation;
 
 class Renderer {
 public:
-    explicit Renderer(Game* game) : game_(game) {}
+    explicit Renderer(RenderHost* host) : host_(host) {}
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -187,11 +187,12 @@ public:
     int32_t GetFrameTime() const { return frameTime_; }
     void SetFrameTime(int32_t time) { frameTime_ = time; }
 
-    Game* GetGame() const { return game_; }
+    // The program that runs the renderer, or null (tools and tests).
+    RenderHost* GetHost() const { return host_; }
     // True when geometry arrives already transformed (the SoftwareXForm preference).
     bool UsesSoftwareTransform() const;
 
 private:
-    Game* game_;
+    RenderHost* host_;
     int32_t frameTime_ = 0;
 };

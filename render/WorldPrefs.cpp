@@ -1,6 +1,6 @@
 #include "render/WorldPrefs.h"
 
-#include "frame/Game.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
 
 Preferences& DetachedPreferences() {
@@ -8,10 +8,7 @@ Preferences& DetachedPreferences() {
     return prefs;
 }
 
-const Preferences& PrefsOf(const Game* game) {
-    return game != nullptr ? game->Prefs() : DetachedPreferences();
-}
-
 const Preferences& PrefsOf(const Renderer& renderer) {
-    return PrefsOf(renderer.GetGame());
+    const RenderHost* host = renderer.GetHost();
+    return host != nullptr ? host->Prefs() : DetachedPreferences();
 }

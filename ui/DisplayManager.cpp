@@ -32,7 +32,7 @@ DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
     loadingScreen_ = loadingHud.empty() ? nullptr : LoadScreen(loadingHud);
     statsScreen_ = statsHud.empty() ? nullptr : LoadScreen(statsHud);
     if (game_ != nullptr)
-        messageTime_ = game_->GetPrefInt(kPrefMessageTime);
+        messageTime_ = game_->Prefs().Int(kPrefMessageTime);
     ClearMessages();
     framesInWindow_ = 0;
     frameWindowStart_ = platform::NowMs();
@@ -67,7 +67,7 @@ void DisplayManager::Begin2DOverlay(Renderer& renderer) {
 void DisplayManager::DrawFrame(Renderer& renderer) {
     CountFrame();
     renderer.Clear();
-    if (game_ != nullptr && game_->GetPrefFlag(kPrefDisplay2D)) {
+    if (game_ != nullptr && game_->Prefs().Flag(kPrefDisplay2D)) {
         ExpireMessages();
         Begin2DOverlay(renderer);
         if (mainScreen_ != nullptr)

@@ -2,22 +2,22 @@
 
 #include <cctype>
 
-#include "frame/Game.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "stream/BlockReader.h"
 
 namespace {
 
-// Textures made without a game (tools and tests) are kept here for the run.
+// Textures made without a host (tools and tests) are kept here for the run.
 std::vector<std::unique_ptr<Texture>>& DetachedTextures() {
     static std::vector<std::unique_ptr<Texture>> textures;
     return textures;
 }
 
 void Register(Renderer& renderer, Texture* texture) {
-    if (Game* game = renderer.GetGame()) {
-        game->RegisterTexture(texture);
+    if (RenderHost* host = renderer.GetHost()) {
+        host->RegisterTexture(texture);
     } else {
         DetachedTextures().emplace_back(texture);
     }

@@ -1,8 +1,9 @@
 #include "world/TextureLoadEvent.h"
 
-#include "frame/Game.h"
 #include "platform/Clock.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
+#include "stream/EventQueue.h"
 #include "stream/LevelLifetime.h"
 #include "world/ZelRoom.h"
 
@@ -23,8 +24,8 @@ void TextureLoadEvent::Execute() {
 }
 
 void TextureLoadEvent::Post(ZelRoom* room, Renderer& renderer, bool buildShadowMaps) {
-    Game* game = renderer.GetGame();
+    RenderHost* host = renderer.GetHost();
     auto* event =
         MakeEvent<TextureLoadEvent>(room, room->GetOwnerSerial(), &renderer, buildShadowMaps);
-    game->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+    host->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/ZelError.h"
-#include "frame/Game.h"
+#include "render/RenderHost.h"
 #include "render/Renderer.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockReader.h"
@@ -231,8 +231,8 @@ ZelAnchor* ZelRoom::FindAnchor(int id) const {
 }
 
 bool ZelRoom::OnRenderThread(const Renderer& renderer) {
-    const Game* game = renderer.GetGame();
-    return game == nullptr || game->OnGameThread();
+    const RenderHost* host = renderer.GetHost();
+    return host == nullptr || host->OnGameThread();
 }
 
 bool ZelRoom::HasLights() const {
@@ -248,9 +248,9 @@ void ZelRoom::ComputeLighting(Renderer& renderer) {
     }
     objects_->SetBaseColour(Vertex3(0, 0, 0));
     portals_->SetBaseColour(Vertex3(0, 0, 0));
-    // The game's frame time: the renderer's own belongs to the game thread.
-    const Game* game = renderer.GetGame();
-    const int time = game != nullptr ? game->GetFrameTime() : renderer.GetFrameTime();
+    // The host's frame time: the renderer's own belongs to the game thread.
+    const RenderHost* host = renderer.GetHost();
+    const int time = host != nullptr ? host->GetFrameTime() : renderer.GetFrameTime();
     lights_->Illuminate(time, *objects_);
     lights_->Illuminate(time, *portals_);
     if (prefs.Flag(kPrefShadowMaps)) {

@@ -38,10 +38,10 @@ protected:
         roomfix::WriteTextFile("testgun.rof", charfix::kWeaponText);
         roomfix::WriteTextFile("testbolt.rof", charfix::kLaserText);
         game_ = std::make_unique<Game>();
-        game_->SetPrefDouble(kPrefFloorAngle, 30.0);
-        game_->SetPrefDouble(kPrefDrag, 0.004);
-        game_->SetPrefDouble(kPrefLowMoraleMul, 0.2);
-        game_->SetPrefDouble(kPrefHighMoraleMul, 3.0);
+        game_->Prefs().SetDouble(kPrefFloorAngle, 30.0);
+        game_->Prefs().SetDouble(kPrefDrag, 0.004);
+        game_->Prefs().SetDouble(kPrefLowMoraleMul, 0.2);
+        game_->Prefs().SetDouble(kPrefHighMoraleMul, 3.0);
         game_->Prefs().SetFlag(kPrefNoDamage, false);
         game_->GetAIHost()->SetMessageSink(
             [this](std::unique_ptr<CAIMessage> message) { sent_.push_back(std::move(message)); });

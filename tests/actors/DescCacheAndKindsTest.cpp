@@ -45,8 +45,8 @@ TEST_F(DescCache, OneDescriptionPerExactNameFromTheUpperCaseFile) {
     ASSERT_NE(upper, nullptr);
     EXPECT_NE(lower, upper) << "both read LASER.ROF but are cached under their own names";
     EXPECT_EQ(game_->GetDescription("laser"), lower);
-    EXPECT_EQ(game_->FindDescription("laser"), lower);
-    EXPECT_EQ(game_->FindDescription("Laser"), nullptr) << "the cache never reads a file";
+    EXPECT_EQ(game_->Assets().FindDescription("laser"), lower);
+    EXPECT_EQ(game_->Assets().FindDescription("Laser"), nullptr) << "the cache never reads a file";
     EXPECT_EQ(lower->GetType(), kDescLaser);
 }
 
@@ -54,7 +54,7 @@ TEST_F(DescCache, UnknownTypesGiveNullAndAreReadAgainLater) {
     for (const char* text : {"[Info]\nType=troop\n", "[Info]\nWidth=3\n", "[Info]\nType=Car\n"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Load("thing.rof", text), nullptr);
-        EXPECT_EQ(game_->FindDescription("thing.rof"), nullptr);
+        EXPECT_EQ(game_->Assets().FindDescription("thing.rof"), nullptr);
     }
     ObjDesc* troop = Load("thing.rof", "[Info]\nType=Troop\n");
     ASSERT_NE(troop, nullptr);
@@ -68,7 +68,7 @@ TEST_F(DescCache, AMissingFileNamesTheFileItLookedFor) {
     } catch (const ZelError& error) {
         EXPECT_STREQ(error.what(), "Can't open file for input: SUB/NOWHERE.ROF");
     }
-    EXPECT_EQ(game_->FindDescription("sub/nowhere.txt"), nullptr);
+    EXPECT_EQ(game_->Assets().FindDescription("sub/nowhere.txt"), nullptr);
 }
 
 using DescKinds = DescFixture;
@@ -190,8 +190,8 @@ TEST_F(DescKinds, TroopWeaponIsKeptOnlyWhenItIsAWeapon) {
         EXPECT_TRUE(troop.Allows(TroopDesc::kAllowProne));
         EXPECT_FALSE(troop.Allows(TroopDesc::kAllowFly));
     }
-    EXPECT_EQ(static_cast<TroopDesc*>(game_->FindDescription("t1.rof"))->GetWeaponDesc(),
-              game_->FindDescription("gun.rof"))
+    EXPECT_EQ(static_cast<TroopDesc*>(game_->Assets().FindDescription("t1.rof"))->GetWeaponDesc(),
+              game_->Assets().FindDescription("gun.rof"))
         << "the weapon is the cached one";
 }
 
@@ -204,7 +204,7 @@ TEST_F(DescKinds, ABrokenWeaponFileIsAnErrorOfItsOwn) {
     } catch (const ZelError& error) {
         EXPECT_STREQ(error.what(), "Can't open file for input: gone.zel");
     }
-    EXPECT_EQ(game_->FindDescription("t.rof"), nullptr);
+    EXPECT_EQ(game_->Assets().FindDescription("t.rof"), nullptr);
 }
 
 TEST_F(DescKinds, WeaponViewModesAndLaunches) {

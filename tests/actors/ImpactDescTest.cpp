@@ -65,7 +65,7 @@ TEST_F(ImpactShards, StraightUpShardsOfTheSelectedTypesSkippingTheUnusable) {
     const auto events = Posted();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(GameRandom::Next(), third) << "one yaw draw per shard made";
-    auto* spark = static_cast<LaserDesc*>(game_->FindDescription("spark.rof"));
+    auto* spark = static_cast<LaserDesc*>(game_->Assets().FindDescription("spark.rof"));
     for (const auto& add : events) {
         EXPECT_EQ(add->GetDueTime(), 1000);
         EXPECT_EQ(add->GetFlags(), 0);

@@ -588,7 +588,7 @@ TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
         Game game;
         std::ifstream in("three.lev", std::ios::binary);
         Level level(in, &game, "three.lev");
-        BuildLevelNavNets(level, game);
+        BuildLevelNavNets(level, game.Prefs(), game.NavLock());
         for (int r = 1; r <= level.GetRoomCount(); ++r) {
             const Room& room = *level.GetRoom(r);
             const NavNet& net = room.GetNavNet();

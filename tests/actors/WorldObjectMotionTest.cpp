@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_F(ObjectMotion, FallingBoxLandsOnTheFloorAndComesToRest) {
-    game_->SetPrefDouble(kPrefGravity, 1e-4);
-    game_->SetPrefDouble(kPrefDrag, 0.004);
+    game_->Prefs().SetDouble(kPrefGravity, 1e-4);
+    game_->Prefs().SetDouble(kPrefDrag, 0.004);
     Box* box = Launch({0, 0, 10}, {0, 0, 0}, 1000);
     RunGameTime(*game_, 1000, 3000);
 
@@ -93,8 +93,8 @@ TEST_F(ObjectMotion, FallingBoxLandsOnTheFloorAndComesToRest) {
 }
 
 TEST_F(ObjectMotion, SlidingOnTheFloorKeepsItsContact) {
-    game_->SetPrefDouble(kPrefGravity, 1e-4);
-    game_->SetPrefDouble(kPrefDrag, 0.004);
+    game_->Prefs().SetDouble(kPrefGravity, 1e-4);
+    game_->Prefs().SetDouble(kPrefDrag, 0.004);
     Box* box = Launch({20, -40, 0.5f}, {0, 0, 0}, 1000);
     RunGameTime(*game_, 1000, 2000);
     ASSERT_EQ(box->hits.size(), 1u);

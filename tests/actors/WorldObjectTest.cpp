@@ -149,7 +149,7 @@ TEST_F(WorldObjects, ScheduleKeepsTheEarliestPendingUpdate) {
 }
 
 TEST_F(WorldObjects, UpdateRateFollowsTheAcceleration) {
-    game_.SetPrefDouble(kPrefDrag, 0.0);
+    game_.Prefs().SetDouble(kPrefDrag, 0.0);
     const struct {
         double gravity;
         Vertex3 velocity;
@@ -162,7 +162,7 @@ TEST_F(WorldObjects, UpdateRateFollowsTheAcceleration) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gravity);
-        game_.SetPrefDouble(kPrefGravity, c.gravity);
+        game_.Prefs().SetDouble(kPrefGravity, c.gravity);
         std::unique_ptr<Box> box(MakeBox({0, 0, 50}, 990));
         box->GetLocation().velocity = c.velocity;
         box->ApplyPhysics(game_, 1000);
@@ -177,8 +177,8 @@ TEST_F(WorldObjects, UpdateRateFollowsTheAcceleration) {
 }
 
 TEST_F(WorldObjects, DrivenVelocityPullsAlongTheObjectsAxes) {
-    game_.SetPrefDouble(kPrefGravity, 0.0);
-    game_.SetPrefDouble(kPrefDrag, 0.5);
+    game_.Prefs().SetDouble(kPrefGravity, 0.0);
+    game_.Prefs().SetDouble(kPrefDrag, 0.5);
     std::unique_ptr<Box> box(MakeBox({0, 0, 50}, 990));
     Location4D& location = box->GetLocation();
     location.SetRotZ(3.14159265f / 2);  // x axis now along world +y

@@ -16,7 +16,7 @@
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
     Game game;
     try {
-        game.LoadRoomFile("no_such_room.zel");
+        game.Assets().LoadRoomFile("no_such_room.zel");
         FAIL() << "a missing room file is an error";
     } catch (const ZelError& error) {
         EXPECT_STREQ(error.what(), "Can't open file for input: no_such_room.zel");
@@ -28,9 +28,9 @@ TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
         std::ofstream out(path, std::ios::binary);
         blockio::WriteEndMarker(out);
     }
-    EXPECT_EQ(game.LoadRoomFile(path.string()), nullptr);
+    EXPECT_EQ(game.Assets().LoadRoomFile(path.string()), nullptr);
     std::filesystem::remove(path);
-    EXPECT_THROW(game.LoadRoomFile(path.string()), ZelError) << "nothing was cached";
+    EXPECT_THROW(game.Assets().LoadRoomFile(path.string()), ZelError) << "nothing was cached";
 }
 
 TEST(GameRegistry, TexturesAndTroopCycling) {
@@ -40,7 +40,7 @@ TEST(GameRegistry, TexturesAndTroopCycling) {
     game.NextTroop();
     EXPECT_EQ(game.GetCycledTroopIndex(), 0) << "no troops: back to 0";
     EXPECT_EQ(game.FindObject(1), nullptr);
-    EXPECT_EQ(game.FindDescription("LASER"), nullptr);
+    EXPECT_EQ(game.Assets().FindDescription("LASER"), nullptr);
 }
 
 namespace {

@@ -170,24 +170,24 @@ TEST(InputHandlers, WithoutAPlayerTheWorldActionsDoNothing) {
 
 TEST(InputHandlers, TimeKeysStepTheTimeScaleAndSayTheNewValue) {
     InputFixture f;
-    f.game->SetPrefDouble(kPrefTimeScale, 1.0);
+    f.game->Prefs().SetDouble(kPrefTimeScale, 1.0);
     f.Tap(78);
     f.Tap(78);
-    EXPECT_DOUBLE_EQ(f.game->GetPrefDouble(kPrefTimeScale), 1.2);
-    f.game->SetPrefDouble(kPrefTimeScale, 0.05);
+    EXPECT_DOUBLE_EQ(f.game->Prefs().Double(kPrefTimeScale), 1.2);
+    f.game->Prefs().SetDouble(kPrefTimeScale, 0.05);
     f.Tap(74);
-    EXPECT_EQ(f.game->GetPrefDouble(kPrefTimeScale), 0.0) << "never below 0";
+    EXPECT_EQ(f.game->Prefs().Double(kPrefTimeScale), 0.0) << "never below 0";
     EXPECT_EQ(f.input->messages,
               (std::vector<std::string>{"TimeScale: 1.1", "TimeScale: 1.2", "TimeScale: 0"}));
 }
 
 TEST(InputHandlers, Display2DTogglesOnEachPress) {
     InputFixture f;
-    const bool before = f.game->GetPrefFlag(kPrefDisplay2D);
+    const bool before = f.game->Prefs().Flag(kPrefDisplay2D);
     f.Tap(15);
-    EXPECT_NE(f.game->GetPrefFlag(kPrefDisplay2D), before);
+    EXPECT_NE(f.game->Prefs().Flag(kPrefDisplay2D), before);
     f.Tap(15);
-    EXPECT_EQ(f.game->GetPrefFlag(kPrefDisplay2D), before);
+    EXPECT_EQ(f.game->Prefs().Flag(kPrefDisplay2D), before);
 }
 
 TEST(InputHandlers, RecordKeysPostOnPressAndOnRelease) {

@@ -222,7 +222,7 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     roomfix::WriteTextFile("SOLDIER.ROF", "[Info]\nType=Troop\n[Weapons]\n1=gun.rof\n");
     auto* soldier = static_cast<TroopDesc*>(game_->GetDescription("soldier"));
     ASSERT_NE(soldier, nullptr);
-    ObjDesc* gun = game_->FindDescription("gun.rof");
+    ObjDesc* gun = game_->Assets().FindDescription("gun.rof");
     ASSERT_NE(gun, nullptr);
 
     auto troop = [&] {

@@ -25,7 +25,7 @@ public:
         Vertex3 corners[3];
     };
 
-    explicit RecordingRenderer(Game* game = nullptr) : Renderer(game) {
+    explicit RecordingRenderer(RenderHost* host = nullptr) : Renderer(host) {
         projection_.Frustum(-1, 1, -1, 1, 1, 1000);
     }
 

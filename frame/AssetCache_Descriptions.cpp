@@ -9,7 +9,7 @@
 #include "actors/WeaponDesc.h"
 #include "core/InputFile.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
+#include "frame/AssetCache.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::unique_ptr<ObjDesc> MakeDescription(const std::string& type, const fwini& i
 
 }  // namespace
 
-ObjDesc* Game::GetDescription(const std::string& name) {
+ObjDesc* AssetCache::GetDescription(const std::string& name) {
     if (ObjDesc* cached = FindDescription(name))
         return cached;
 
@@ -42,21 +42,12 @@ ObjDesc* Game::GetDescription(const std::string& name) {
     const fwini ini(file);
     std::string type;
     ini.GetString("Info", "Type", type, "");
-    std::unique_ptr<ObjDesc> made = MakeDescription(type, ini, *this);
+    std::unique_ptr<ObjDesc> made = MakeDescription(type, ini, game_);
     if (!made)
         return nullptr;
 
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    auto [entry, added] = descriptions_.emplace(name, made.get());
-    if (added)
-        made.release();
     // Another thread built the same name meanwhile: keep the first one.
-    return entry->second;
-}
-
-void Game::FreeDescriptions() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    for (auto& [name, description] : descriptions_)
-        delete description;
-    descriptions_.clear();
+    auto [entry, added] = descriptions_.emplace(name, std::move(made));
+    return entry->second.get();
 }

@@ -1,0 +1,73 @@
+#include "frame/AssetCache.h"
+
+#include "actors/ObjDesc.h"
+#include "core/InputFile.h"
+#include "frame/Game.h"
+#include "frame/GameWindow.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "stream/BlockReader.h"
+#include "world/ZelRoom.h"
+
+AssetCache::AssetCache(Game& game, std::recursive_mutex& lock) : game_(game), lock_(lock) {}
+
+AssetCache::~AssetCache() {
+    Free();
+}
+
+void AssetCache::Free() {
+    FreeDescriptions();
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (auto& [name, room] : roomFiles_)
+        room.reset();
+    roomFiles_.clear();
+    textures_.clear();
+}
+
+int AssetCache::RegisterTexture(Texture* texture) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    textures_.emplace_back(texture);
+    return static_cast<int>(textures_.size());
+}
+
+ZelRoom* AssetCache::LoadRoomFile(const std::string& fileName) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto cached = roomFiles_.find(fileName);
+        if (cached != roomFiles_.end())
+            return cached->second.get();
+    }
+    InputFile file(fileName);
+    BlockReader reader(file, fileName);
+    std::unique_ptr<BlockObject> block(reader.ReadObject());
+    if (!block || block->GetType() != kBlockZelRoom)
+        return nullptr;
+    std::unique_ptr<ZelRoom> read(static_cast<ZelRoom*>(block.release()));
+    ZelRoom* room = read.get();
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto [entry, added] = roomFiles_.emplace(fileName, std::move(read));
+        if (!added) {
+            // Another thread read the same file meanwhile: keep the first.
+            return entry->second.get();
+        }
+    }
+    GameWindow* window = game_.GetWindow();
+    if (Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr) {
+        room->RequestTextureLoad(*renderer);
+    }
+    return room;
+}
+
+ObjDesc* AssetCache::FindDescription(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    auto found = descriptions_.find(name);
+    return found != descriptions_.end() ? found->second.get() : nullptr;
+}
+
+void AssetCache::FreeDescriptions() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (auto& [name, description] : descriptions_)
+        description.reset();
+    descriptions_.clear();
+}

@@ -1,0 +1,77 @@
+// The player's character that the game makes itself when no AI library places one.
+#include <algorithm>
+#include <vector>
+
+#include "actors/Character.h"
+#include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
+#include "actors/Roster.h"
+#include "actors/TroopDesc.h"
+#include "actors/WorldObject.h"
+#include "core/BBox.h"
+#include "core/CAIGameMessages.h"
+#include "core/CharacterState.h"
+#include "core/Location4D.h"
+#include "core/Matrix.h"
+#include "core/ZelError.h"
+#include "frame/Game.h"
+#include "frame/GameWindow.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "link/AIHost.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+// Flags of the default player's addition: it becomes the player.
+constexpr int32_t kDefaultPlayerFlags = 0x60;
+// The player stands this far below the room's camera.
+constexpr float kPlayerBelowCamera = 4.0f;
+constexpr float kPi = 3.1415927f;
+
+int32_t CurrentGameTime(const Game& game) {
+    if (GameWindow* window = game.GetWindow())
+        return static_cast<int32_t>(window->GetGameTime());
+    return game.GetFrameTime();
+}
+
+// The room camera turned into a character's placement: the camera looks along its own -z with
+// y up; a character faces its -y with z up.
+Matrix PlacementFromCamera(const Matrix& camera) {
+    const Vertex3 position = camera.GetTranslation();
+    Matrix placement = camera;
+    placement.SetTranslation(0.0f, 0.0f, 0.0f);
+    placement.RotateAxis(placement.GetXAxis(), -kPi / 2.0f);
+    placement.RotateAxis(placement.GetZAxis(), -kPi);
+    placement.SetTranslation(position.x, position.y, position.z - kPlayerBelowCamera);
+    return placement;
+}
+
+}  // namespace
+
+void Game::CreateDefaultPlayer(Room& room) {
+    const ZelRoom* geometry = room.GetZelRoom();
+    if (geometry == nullptr || geometry->GetCamera() == nullptr)
+        throw ZelError("Bad Zel file (no camera)");
+    const int32_t now = CurrentGameTime(*this);
+
+    Location4D location;
+    location.SetRoomID(room.GetIndex());
+    location.SetMatrix(PlacementFromCamera(geometry->GetCamera()->GetMatrix()), now);
+
+    CharacterState state;
+    const bool found = ReadRosterEntry(roster::kDefaultPlayerName, state);
+    const std::string descName = found ? state.GetModelFile() : roster::kDefaultType;
+    ObjDesc* desc = GetDescription(descName);
+    if (desc == nullptr || desc->GetType() != kDescTroop)
+        throw ZelError("The player's description is not a troop description: " + descName);
+
+    auto* player =
+        new Character(static_cast<TroopDesc*>(desc), location, found ? &state : nullptr, now, 0);
+    AddObjectEvent* event =
+        AddObjectEvent::ForCurrentLevel(*this, player, room.GetIndex(), kDefaultPlayerFlags);
+    if (event == nullptr)
+        return;  // the room is not the current level's: the player was freed
+    gameTimeQueue_.Post(now, event);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The visibility pass of a run: every 500 ms of play and at the end of a level's load, doors
+// open near living characters, each pair of living characters of different teams is tested for
+// line of sight once, and the AI library hears of every change. Game thread only.
+#include <cstdint>
+
+class Character;
+class Game;
+class WorldObject;
+
+class Visibility {
+public:
+    explicit Visibility(Game& game) : game_(game) {}
+    Visibility(const Visibility&) = delete;
+    Visibility& operator=(const Visibility&) = delete;
+
+    // Doors first, then line of sight between the registered troops; the sound listener
+    // follows the view.
+    void VisibilityPass(int32_t time);
+    // Line of sight from the observer to the centre of the target's box; updates both seen
+    // sets (the target's only while it is a living character) and reports each change.
+    void CheckVisibility(Character& observer, WorldObject& target, int32_t time);
+
+private:
+    Game& game_;
+};
