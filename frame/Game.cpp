@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/WorldObject.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"

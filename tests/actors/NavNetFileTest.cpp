@@ -189,7 +189,7 @@ TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     }
     NavRoom loaded = FlatRoom(0, 0, 100, 100);
     loaded.geometry->SetFileName("room.zel");
-    loaded.net().Build(*loaded.room, game);
+    loaded.net().Build(*loaded.room, game.Prefs());
     EXPECT_EQ(loaded.net().Nodes().size(), 3u) << "the file's nodes and nothing built";
     EXPECT_FLOAT_EQ(loaded.net().GetSpacing(), 12.5f);
 
@@ -207,7 +207,7 @@ TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     roomfix::WriteTextFile("room.NDS", broken);
     NavRoom built = FlatRoom(0, 0, 100, 100);
     built.geometry->SetFileName("room.zel");
-    built.net().Build(*built.room, game);
+    built.net().Build(*built.room, game.Prefs());
     EXPECT_GT(built.net().Nodes().size(), 3u);
     const NavNode* nearest = built.net().FindNearestNode({1, 2, 0});
     ASSERT_NE(nearest, nullptr);
