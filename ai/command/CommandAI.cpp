@@ -3,16 +3,20 @@
 #include <chrono>
 #include <memory>
 
-#include "ai/command/NPCGoalMgr.h"
-#include "ai/command/VoiceOrderTranslator.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
+#include "ai/frame/FormationTable.h"
 #include "ai/frame/RoomPath.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/tactics/FormationTable.h"
 #include "core/CAICommands.h"
 #include "core/CAIMessage.h"
+
+static void HandleMissionEnd(ZelAI& ai);
+
+CommandAI::CommandAI(std::unique_ptr<CommandTactics> tactics) : m_tactics(std::move(tactics)) {}
+
+CommandAI::~CommandAI() = default;
 
 void CommandAI::Bind(ZelAI& owner) {
     m_pAI = &owner;
@@ -20,8 +24,9 @@ void CommandAI::Bind(ZelAI& owner) {
     owner.GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, owner);
     owner.GetRoomPath(ZelAI::kAISlot).Bind(ZelAI::kAISlot, owner);
     owner.GetFormations().Build();
-    owner.GetTranslator().Init(owner);
-    owner.GetGoalMgr().Bind(owner);
+    m_translator.Init(owner, m_goalMgr);
+    m_goalMgr.Bind(owner);
+    m_tactics->Bind(*this, owner);
 }
 
 void CommandAI::CmdAILoop() {
@@ -42,7 +47,7 @@ void CommandAI::CmdAILoop() {
     }
     switch (kind) {
         case NPC_MISSION_END:
-            HandleMissionEnd();
+            HandleMissionEnd(*m_pAI);
             break;
         case NPC_DELETE_NODES:
             DoDeleteNodes();
@@ -53,10 +58,10 @@ void CommandAI::CmdAILoop() {
     }
 }
 
-void CommandAI::HandleMissionEnd() {
+static void HandleMissionEnd(ZelAI& ai) {
     // The stop flag first, so that the woken game thread can rely on the AI thread stopping.
-    m_pAI->RequestStop();
-    m_pAI->MissionEndEvent().Set();
+    ai.RequestStop();
+    ai.MissionEndEvent().Set();
 }
 
 void CommandAI::DoDeleteNodes() {

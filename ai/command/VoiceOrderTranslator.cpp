@@ -2,8 +2,11 @@
 
 #include "ai/frame/ZelAI.h"
 
-void VoiceOrderTranslator::Init(ZelAI& owner) {
+VoiceOrderTranslator::VoiceOrderTranslator() : m_strSeparator(" "), m_strUnderscore("_") {}
+
+void VoiceOrderTranslator::Init(ZelAI& owner, NPCGoalMgr& goals) {
     m_pAI = &owner;
+    m_pGoals = &goals;
     FillGoalDisplayNames(owner.GoalDisplayNames());
     FillTaskDisplayNames(owner.TaskDisplayNames());
     FillCommandDisplayNames(owner.CommandDisplayNames());

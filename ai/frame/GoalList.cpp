@@ -1,4 +1,4 @@
-#include "ai/command/GoalList.h"
+#include "ai/frame/GoalList.h"
 
 #include "ai/frame/BinaryStream.h"
 
