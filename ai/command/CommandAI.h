@@ -29,6 +29,7 @@
 #include "ai/command/VoiceOrderTranslator.h"
 #include "ai/frame/CommandSide.h"
 #include "core/Vertex3.h"
+#include "core/WaitEvent.h"
 
 class BBox;
 class CAIArrivedMsg;
@@ -45,7 +46,7 @@ class CAIMissionStart;
 class CAIPlayerVisibleMsg;
 class CAITroopStatusMsg;
 class CAIVoiceMessage;
-class MissionData;
+struct MissionData;
 class NPCGoal;
 class NPCPlayer;
 class NPCTask;
@@ -215,6 +216,8 @@ private:
     // The file being read during Init, named in errors.
     std::string m_strReading;
     bool m_bStarted = false;
+    // The node-deletion hand-shake's event, shared with the game while it waits.
+    std::shared_ptr<WaitEvent> m_deleteEvent = std::make_shared<WaitEvent>();
     NPCGoalMgr m_goalMgr;
     VoiceOrderTranslator m_translator;
     std::unique_ptr<CommandTactics> m_tactics;

@@ -5,12 +5,12 @@
 // It keeps no state but its owner; every operation works on the registries of ZelAI.
 #include <cstdint>
 
-class MissionData;
+struct MissionData;
 class NPCGoal;
 class NPCPlayer;
 class NPCTask;
 class ZelAI;
-struct NavNode;
+class NavNode;
 
 class NPCGoalMgr {
 public:

@@ -1,5 +1,5 @@
-// Tasks of goals: the task record and a registry keyed by (owner goal << 16) + task kind.
-// The task-set builders of each goal kind are added with Command AI.
+// Tasks of goals: the task record and a registry keyed by (owner goal << 16) + task kind, with
+// the fixed task set that each goal kind receives (TaskList_TaskSets.cpp).
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -7,6 +7,8 @@
 #include <memory>
 #include <ostream>
 #include <vector>
+
+struct MissionData;
 
 class NPCTask {
 public:
@@ -56,6 +58,49 @@ public:
     // Replaces the contents only when the whole form was read.
     void Load(std::istream& in);
 
+    // ---- Task sets: head made from the goal's mission record, standard tasks, support tail ----
+    void AddDefendGoal(int32_t owner, const MissionData& record);
+    void AddAttackGoal(int32_t owner, const MissionData& record);
+    void AddSeekGoal(int32_t owner, const MissionData& record);
+    void AddInfiltrateGoal(int32_t owner, const MissionData& record);
+    void AddEscortGoal(int32_t owner, const MissionData& record);
+    void AddDelayGoal(int32_t owner, const MissionData& record);
+    void AddCaptureGoal(int32_t owner, const MissionData& record);
+    void AddGetItemGoal(int32_t owner, const MissionData& record);
+    void AddDestroyGoal(int32_t owner, const MissionData& record);
+    void AddEscapeGoal(int32_t owner, const MissionData& record);
+    void AddSelfPreserveGoal(int32_t owner, const MissionData& record);
+    void AddEnterAreaGoal(int32_t owner, const MissionData& record);
+    void AddBetrayalTasks(int32_t owner, const MissionData& record);
+    void AddDefendTasks(int32_t owner);
+    void AddAttackTasks(int32_t owner);
+    void AddSeekTasks(int32_t owner);
+    void AddInfiltrateTasks(int32_t owner);
+    void AddEscortTasks(int32_t owner);
+    void AddDelayTasks(int32_t owner);
+    void AddDestroyTasks(int32_t owner);
+    void AddEscapeTasks(int32_t owner);
+    void AddSelfPreserveTasks(int32_t owner);
+    void AddEnterAreaTasks(int32_t owner);
+    void AddSupportTasks(int32_t owner);
+    void AddFormationTasks(int32_t owner);
+    void AddTrainingTask(const MissionData& record);
+    void AddActivateTask(int32_t owner, const MissionData& record);
+    void AddDefaultTask();
+    // The objective head of a start area.
+    void AddStartAreaTask(int32_t owner, const MissionData& record);
+
 private:
+    // Makes a task, sets priority and order, offers it; answers the task object (the list's
+    // when taken, else null: the offered one is dropped).
+    NPCTask* Make(uint32_t type, int32_t owner, int32_t used, int32_t capacity, int32_t priority,
+                  int32_t order);
+    // countTriples: m_iUsed counts 3 per non-zero triple of arguments 0-14, else 3 per non-zero
+    // corner.
+    void AddObjectivesHead(int32_t owner, const MissionData& record, int32_t order,
+                           bool countTriples);
+    void AddTargetsHead(int32_t owner, const MissionData& record, int32_t capacity, int32_t order,
+                        bool countUsed);
+
     std::map<uint32_t, std::unique_ptr<NPCTask>> m_tasks;
 };

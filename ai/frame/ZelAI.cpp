@@ -26,14 +26,6 @@ namespace {
 
 constexpr const char* kResponseFile = "AI.rsp";
 
-// The default task of the default goal.
-void AddDefaultTask(TaskList& tasks) {
-    auto task = std::make_unique<NPCTask>(NPC_TASK_DUMMY, GoalList::kDefaultGoalId, 0, 0);
-    task->m_iPriority = 9;
-    task->m_iOrder = 1;
-    tasks.Add(task);
-}
-
 }  // namespace
 
 uint32_t ZelAI::StartDelayFromEnvironment() {
@@ -104,7 +96,7 @@ void ZelAI::BindParts() {
     {
         std::lock_guard guard(AILock());
         m_goals->CreateDefaultGoal();
-        AddDefaultTask(*m_tasks);
+        m_tasks->AddDefaultTask();
     }
     SetRandomState(static_cast<uint16_t>(GetGameTime() % 0xffffU));
 }
@@ -201,9 +193,18 @@ int ZelAI::Random(int range, uint16_t& state) {
     if (range <= 0) {
         return range;
     }
-    const int step = 65535 / range;
-    const int result = NextRandom(state) / step;
-    return result > range ? range : result;
+    if (range <= 65535) {
+        const int step = 65535 / range;
+        const int result = NextRandom(state) / step;
+        return result > range ? range : result;
+    }
+    // Beyond 16 bits one draw cannot reach the range (and the step would be 0): two draws make
+    // a 32-bit value that is scaled the same way.
+    const uint32_t high = NextRandom(state);
+    const uint32_t value = (high << 16) | NextRandom(state);
+    const uint32_t step = 0xffffffffU / static_cast<uint32_t>(range);
+    const uint32_t result = value / step;
+    return result > static_cast<uint32_t>(range) ? range : static_cast<int>(result);
 }
 
 int ZelAI::Random(int range) {
