@@ -332,6 +332,7 @@ void CommandAI::CreatePlayerFromToken(const std::string& teamKey, int32_t id,
     npc->m_iID = id;
     npc->m_strName = section;
     npc->m_strTeamName = teamKey;
+    npc->m_strObjType = Text(reader, section, "ZELOBJECT");
     npc->m_ucControl = static_cast<uint8_t>(reader.GetInt(section, "CONTROL", 0));
     npc->m_iTargetID = reader.GetInt(section, "TARGETID", 0);
     const int32_t seed = reader.GetInt(section, "SEED", 0);
