@@ -199,36 +199,47 @@ void CommandAI::InitScenario() {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     AI_TRACE("\nCommandAI::InitScenario() time=%u \n\n", ai.GetGameTime());
-    std::lock_guard lock(map);
+    // The NPCs that take part, collected under the lock; tasks and orders are given without
+    // holding it across the behaviours, which talk to the game.
+    std::vector<int32_t> members;
     bool training = false;
-    for (const auto& [id, npc] : map) {
-        if (!npc->IsLive()) {
-            continue;
+    {
+        std::lock_guard lock(map);
+        for (const auto& [id, npc] : map) {
+            if (!npc->IsLive()) {
+                continue;
+            }
+            if (id < 0) {
+                AI_TRACE("CommandAI::InitScenario() NPC %d has been DISABLED \n\n", id);
+                npc->m_dwState |= NPC_DEAD_STATE;
+                continue;
+            }
+            const NPCGoal* goal = ai.GetGoals().Find(npc->m_iGoal);
+            training = training || (goal != nullptr && goal->m_ucType == NPC_GOAL_TRAINING);
+            if (npc->m_ucTeamID != 0) {
+                members.push_back(id);
+            }
         }
-        if (id < 0) {
-            AI_TRACE("CommandAI::InitScenario() NPC %d has been DISABLED \n\n", id);
-            npc->m_dwState |= NPC_DEAD_STATE;
-            continue;
-        }
-        const NPCGoal* goal = ai.GetGoals().Find(npc->m_iGoal);
-        training = training || (goal != nullptr && goal->m_ucType == NPC_GOAL_TRAINING);
-        if (npc->m_ucTeamID != 0) {
+    }
+    for (const int32_t id : members) {
+        if (NPCPlayer* npc = map.Find(id, true)) {
             InitNPCTasks(*npc, true);
         }
     }
     if (training) {
-        for (const auto& [id, npc] : map) {
-            if (npc->IsLive() && npc->m_ucTeamID != 0) {
+        for (const int32_t id : members) {
+            if (NPCPlayer* npc = map.Find(id, true)) {
                 UpdateTasks(*npc, nullptr);
                 AssignTasks(*npc);
             }
         }
     }
-    for (const auto& [id, npc] : map) {
-        if (npc->IsLive() && npc->m_ucTeamID != 0) {
+    for (const int32_t id : members) {
+        if (NPCPlayer* npc = map.Find(id, true)) {
             InitOrders(*npc);
         }
     }
+    std::lock_guard lock(map);
     for (const auto& [key, task] : ai.GetTasks()) {
         if (task->m_uType != NPC_TASK_TARGETS) {
             continue;

@@ -381,19 +381,9 @@ TEST(CommandAIFaults, RandomReachesRangesBeyondSixteenBits) {
 }
 
 TEST(CommandAIFaults, FloorHeightsBeyondTheBufferAreClamped) {
-    CommandRun run;
-    // The game reports more heights than the buffer holds; the count is clamped and no write
-    // goes past the 51 floats.
-    run.Host().SetPlaceNavNode(
-        [](int32_t, NavNodeIter&, const Vertex3&, bool force, float* heights) -> NavNode* {
-            if (!force && heights != nullptr) {
-                heights[0] = 500.0f;
-                for (int i = 1; i < 51; ++i) {
-                    heights[i] = static_cast<float>(i);
-                }
-            }
-            return nullptr;
-        });
+    // The game reports more heights than the 51-float buffer holds: the count read back is
+    // clamped, nothing reads or writes past the buffer, and the NPC that finds no node is left
+    // out.
     const std::string far =
         "[Far]\nROOM=7\nLOCATION=5,5,3\nCONTROL=1\nCALLSIGN=Far\nTEAMID=50\nSQUADID=1\n";
     CommandRun placed(TwoTeamMission("T", "REINFORCEMENTS=Far\n", far));
@@ -407,6 +397,92 @@ TEST(CommandAIFaults, FloorHeightsBeyondTheBufferAreClamped) {
     placed.StartMission();
     EXPECT_TRUE(placed.trace->Contains("unable to place Far"));
     EXPECT_EQ(placed.Map().FindByCallSign("Far"), nullptr);
+}
+
+TEST(CommandAITraining, KillCountCompletesTheTaskAndRaisesTheNext) {
+    CommandRun run;
+    ZelAI& ai = run.AI();
+    ai.GetGoals().CreateLinkedGoal(50, 30, NPC_GOAL_TRAINING, 0);
+    MissionData shoot;
+    shoot.m_ucObjectiveID = 1;
+    shoot.SetWord(0, NPC_TASK_STANDSHOOT);
+    shoot.SetWord(13, NPC_KILLED);
+    shoot.SetWord(14, 3);
+    shoot.SetWord(16, 2);
+    shoot.SetWord(19, 30);
+    ai.GetTasks().AddTrainingTask(shoot);
+    MissionData next;
+    next.m_ucObjectiveID = 2;
+    next.SetWord(0, NPC_TASK_SALUTE);
+    next.SetWord(19, 30);
+    ai.GetTasks().AddTrainingTask(next);
+    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    npc->m_iGoal = 30;
+    run.Command().InitNPCTasks(*npc, false);
+    npc->m_iTask = 0;
+    // With no current task the one of the smallest order other than 0 becomes current at 9.
+    run.Command().UpdateTasks(*npc, nullptr);
+    NPCTask* task = npc->m_taskList.Find(30, NPC_TASK_STANDSHOOT);
+    EXPECT_EQ(task->m_iPriority, 9);
+    npc->m_iTask = NPC_TASK_STANDSHOOT;
+    const CAICallCmd killed(0, 5, 8, Vertex3(8.0f, 0.0f, 0.0f), NPC_CALL_KILLED);
+    run.Command().UpdateTasks(*npc, &killed);
+    run.Command().UpdateTasks(*npc, &killed);
+    EXPECT_EQ(task->m_iPriority, 9) << "two of three";
+    run.Command().UpdateTasks(*npc, &killed);
+    EXPECT_EQ(task->m_iPriority, 0);
+    EXPECT_EQ(task->GetArg(17), 3);
+    EXPECT_EQ(npc->m_taskList.Find(30, NPC_TASK_SALUTE)->m_iPriority, 9);
+}
+
+TEST(CommandAIEvents, KillingTheGuardFreesThePrisoner) {
+    CommandRun run;
+    NPCPlayer* guard = AddTestNPC(run.Map(), 5, 100, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    AddTestNPC(run.Map(), 6, 100, 1, Vertex3(12.0f, 0.0f, 0.0f));
+    AddTestNPC(run.Map(), 7, 100, 1, Vertex3(14.0f, 0.0f, 0.0f));
+    NPCPlayer* prisoner = AddTestNPC(run.Map(), 8, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    prisoner->m_iOldGoal = 10;
+    run.Command().DoCallMessage(CAICallCmd(0, 8, 5, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_CAPTURED));
+    ASSERT_TRUE(prisoner->HasState(NPC_CAPTURED_STATE));
+    EXPECT_EQ(prisoner->m_iTask, NPC_TASK_FLOCKING);
+    EXPECT_EQ(prisoner->m_taskList.Find(prisoner->m_iGoal, NPC_TASK_FLOCKING)->GetArg(0), 5);
+    guard->m_dwState |= NPC_DEAD_STATE;
+    run.Command().DoKilledMessage(CAIKilledMsg(0, 5, 8));
+    EXPECT_FALSE(prisoner->HasState(NPC_CAPTURED_STATE));
+    EXPECT_EQ(prisoner->m_iGoal, 10);
+    EXPECT_EQ(prisoner->m_iTask, 0);
+}
+
+TEST(CommandAIEvents, TwoDamageReportsQueueOneDistressCall) {
+    CommandRun run;
+    NPCPlayer* hurt = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* medic = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(12.0f, 0.0f, 0.0f));
+    medic->m_ucControl = 0;
+    medic->m_ucClassID = 2;
+    medic->m_iTask = NPC_TASK_REPAIR;
+    run.Command().DoDistressCall(*hurt);
+    run.Command().DoDistressCall(*hurt);
+    EXPECT_EQ(run.AI().GetMsgQueue().Size(), 1);
+}
+
+TEST(CommandAISetUp, DestroyTargetsJoinTheOpposingSide) {
+    CommandRun run;
+    run.AI().GetGoals().CreateGoal(50, NPC_GOAL_DESTROY, 10, 0);
+    MissionData record;
+    record.SetWord(1, 7);
+    record.SetWord(2, 9);
+    run.AI().GetTasks().AddDestroyGoal(10, record);
+    NPCPlayer* crate = AddTestNPC(run.Map(), 5, 0, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    crate->m_iTargetID = 7;
+    NPCPlayer* door = AddTestNPC(run.Map(), 6, 0, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    door->m_iTargetID = 9;
+    NPCPlayer* other = AddTestNPC(run.Map(), 7, 0, 1, Vertex3(30.0f, 0.0f, 0.0f));
+    other->m_iTargetID = 8;
+    run.Command().InitScenario();
+    EXPECT_EQ(crate->m_ucTeamID, 100);
+    EXPECT_EQ(door->m_ucTeamID, 100);
+    EXPECT_EQ(other->m_ucTeamID, 0);
+    EXPECT_EQ(crate->m_taskList.Size(), 0U) << "objects get no tasks";
 }
 
 TEST(CommandAIState, StateRecordAsBytes) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ai/frame/GoalList.h"
-#include "ai/frame/TaskList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskList.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"

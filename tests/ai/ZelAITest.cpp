@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "ai/frame/GoalList.h"
-#include "ai/frame/TaskList.h"
-#include "ai/frame/NPCMap.h"
 #include "ai/frame/FormationTable.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskList.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/ZelError.h"
