@@ -670,9 +670,22 @@ NPCTask* NPCGoalMgr::FindMatchingTask(int goalType, int taskType,
         if (task == nullptr) {
             continue;
         }
+        // The task matches when it holds the description's place or targets as the heads
+        // store them: targets in arguments 0-14 (words 1-15); a place in arguments 0-5 (the
+        // area, words 1-6), 8-15 (the rooms) and 18 (the current room).
         bool match = true;
-        for (int k = 0; k <= 18 && k < task->GetCapacity(); ++k) {
-            match = match && task->GetArg(k) == description.GetWord(k + 1);
+        if (taskType == NPC_TASK_TARGETS) {
+            for (int k = 0; k <= 14; ++k) {
+                match = match && task->GetArg(k) == description.GetWord(k + 1);
+            }
+        } else {
+            for (int k = 0; k <= 5; ++k) {
+                match = match && task->GetArg(k) == description.GetWord(k + 1);
+            }
+            for (int k = 8; k <= 15; ++k) {
+                match = match && task->GetArg(k) == description.GetWord(k);
+            }
+            match = match && task->GetArg(18) == description.GetWord(18);
         }
         if (match) {
             return task;

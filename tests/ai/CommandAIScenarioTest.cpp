@@ -149,6 +149,30 @@ TEST_F(VoiceScenario, PhraseWithoutReceiverGivesNothing) {
     EXPECT_EQ(run.Host().CommandCount(), 0);
 }
 
+TEST_F(VoiceScenario, EscortOrderGivesTheTargetAnIdAndEveryReceiverOneGoal) {
+    Speak({Word("Bravo", "character_id"), Word("Red1", "character_id"),
+           Word("escort", "escort_goal"), Word("Alpha", "character_id")});
+    NPCPlayer* bravo = run.Map().Find(1002, true);
+    NPCPlayer* red = run.Map().Find(1004, true);
+    NPCPlayer* alpha = run.Map().Find(1001, true);
+    EXPECT_EQ(alpha->m_iTargetID, 1) << "a target id it had stays";
+    const NPCGoal* goal = run.AI().GetGoals().Find(bravo->m_iGoal);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->m_ucType, NPC_GOAL_ESCORT);
+    EXPECT_EQ(goal->m_ucSide, 0);
+    EXPECT_EQ(red->m_iGoal, bravo->m_iGoal);
+    EXPECT_EQ(bravo->m_iTask, NPC_TASK_ESCORT);
+    EXPECT_EQ(run.AI().GetTasks().Find(goal->m_iID, NPC_TASK_TARGETS)->GetArg(0), 1);
+    // The next escort order of the same target reuses the goal.
+    Speak({Word("Charlie", "character_id"), Word("escort", "escort_goal"),
+           Word("Alpha", "character_id")});
+    EXPECT_EQ(run.Map().Find(1003, true)->m_iGoal, bravo->m_iGoal);
+    // A target without an id gets one above the largest in use, at least 501.
+    Speak({Word("Charlie", "character_id"), Word("escort", "escort_goal"),
+           Word("Bravo", "character_id")});
+    EXPECT_EQ(bravo->m_iTargetID, 501);
+}
+
 class NoOverwatchVoice : public VoiceScenario {
 protected:
     NoOverwatchVoice() : VoiceScenario("T", "[General]\nALLOWOVERWATCH=0\n") {}
