@@ -54,14 +54,14 @@ std::string LargeMission() {
 struct LargeRun {
     LargeRun() : run(LargeMission()) {
         run.net.Line(1, kNPCs + 2, 10.0f);
-        run.trace->Clear();
+        // As in the game's release build: no trace sink, so trace lines are dropped.
+        AITrace::SetSink(nullptr);
     }
     // Reads the file, makes goals, sends the creations and confirms them all.
     void SetUp() {
         run.StartMission();
         run.ConfirmAll();
         run.Host().ClearCommands();
-        run.trace->Clear();
     }
     CommandRun run;
 };
@@ -98,7 +98,6 @@ void BM_ArrivalStream(benchmark::State& state) {
             if (i % 500 == 499) {
                 state.PauseTiming();
                 run.Host().ClearCommands();
-                run.trace->Clear();
                 state.ResumeTiming();
             }
         }
