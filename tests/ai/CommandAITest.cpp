@@ -75,6 +75,25 @@ TEST(CommandAITasks, SwitchFromOverwatchToCoverStopsWhereTheNPCStands) {
     EXPECT_EQ(npc.m_pvxPath3D, nullptr);
 }
 
+TEST(CommandAILoop, EveryKindIsConsumedAndTheStartLineIsWrittenOnce) {
+    CommandRun run("[CurrentMission]\nTHISMISSION=\n");
+    MessageQueue& queue = run.AI().GetMsgQueue();
+    queue.Push(std::make_unique<CAITimeToggleMsg>(0, true));
+    queue.Push(std::make_unique<CAIBumpedMsg>(0, 5, 6, Vertex3(0.0f, 0.0f, 0.0f)));
+    queue.Push(std::make_unique<CAICallCmd>(0, 5, 6, Vertex3(0.0f, 0.0f, 0.0f), 16));
+    queue.Push(std::make_unique<CAIMissionStart>(0, "alpha.lev"));
+    queue.Push(std::make_unique<CAIMissionStart>(0, "alpha.lev"));
+    run.Drain();
+    EXPECT_TRUE(queue.IsEmpty());
+    const std::string text = run.trace->Text();
+    const std::string line = "Command AI from thread is running";
+    EXPECT_EQ(text.find(line), text.rfind(line));
+    EXPECT_NE(text.find(line), std::string::npos);
+    EXPECT_TRUE(run.trace->Contains("NPC_TIME_TOGGLE message poped"));
+    EXPECT_EQ(run.Host().CommandCount(), 0);
+    EXPECT_EQ(run.Command().m_iCountDown, 0) << "an empty THISMISSION sets nothing up";
+}
+
 TEST(CommandAIMission, MissionFileNames) {
     EXPECT_EQ(CommandAI::MissionFileFor("default.lev"), "default.RAI");
     EXPECT_EQ(CommandAI::MissionFileFor("maps\\alpha.b.lev"), "alpha.b.RAI");
