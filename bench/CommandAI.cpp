@@ -89,11 +89,15 @@ void BM_ArrivalStream(benchmark::State& state) {
     LargeRun large;
     large.SetUp();
     CommandRun& run = large.run;
+    int round = 0;
     for (auto _ : state) {
+        ++round;
         for (int i = 0; i < kArrivals; ++i) {
             const int32_t id = 1001 + (i % kNPCs);
+            // A new arrival point each time: Control AI absorbs repeated arrivals at one point.
+            const Vertex3 point(static_cast<float>(i), static_cast<float>(round), 0.0f);
             run.bound.Control().ReceiveMessage(
-                std::make_unique<CAIArrivedMsg>(run.Host().Now(), id, Vertex3(0.0f, 0.0f, 0.0f)));
+                std::make_unique<CAIArrivedMsg>(run.Host().Now(), id, point));
             run.Drain();
             if (i % 500 == 499) {
                 state.PauseTiming();
