@@ -26,7 +26,7 @@ int PinDriver(struct dl_phdr_info* info, size_t, void*) {
 // Codes of the user events that the window posts to its own pump.
 enum UserCode : int32_t {
     kUserWake = 1,
-    kUserCursor = 3,
+    kUserCursor = 2,
     kUserClose = 40001,
     kUserSpeech = 64180,
 };

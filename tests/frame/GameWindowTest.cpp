@@ -22,8 +22,8 @@ struct WindowFixture {
         game.Prefs().SetFlag(kPrefMouseClip, mouseClip);
         window = std::make_unique<GameWindow>(&game);
         window->Create(
-            [&](const platform::WindowParams& params, platform::WindowError&, std::string&) {
-                this->params = params;
+            [&](const platform::WindowParams& given, platform::WindowError&, std::string&) {
+                params = given;
                 auto made = std::make_unique<FakeWindow>(clientWidth, clientHeight);
                 fake = made.get();
                 return made;
@@ -138,9 +138,12 @@ TEST(GameWindow, CloseRequestDestroysTheWindowAndNothingElseDoes) {
     EXPECT_FALSE(f.fake->destroyed);
     f.Send(platform::CloseRequest{});
     EXPECT_TRUE(f.fake->destroyed);
+    const std::size_t clips = f.fake->clips.size();
+    f.Send(platform::CloseRequest{});
+    EXPECT_EQ(f.fake->clips.size(), clips) << "the destroy handling runs once";
 }
 
-TEST(GameWindow, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
+TEST(GameRun, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
     setenv("ZEL_NO_DIALOGS", "1", 1);
     unsetenv("ZEL_QUIT_AFTER_MS");
     Game game;

@@ -43,9 +43,9 @@ public:
         game = std::make_unique<Game>();
         game->Init("none.lev",
                    [this](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                       auto window = std::make_unique<FakeWindow>(640, 480);
-                       fake = window.get();
-                       return window;
+                       auto made = std::make_unique<FakeWindow>(640, 480);
+                       fake = made.get();
+                       return made;
                    });
         window = game->GetWindow();
         input = std::make_unique<RecordingInputController>(*game, keysFile);
