@@ -4,15 +4,15 @@
 #include <optional>
 #include <variant>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {
