@@ -345,7 +345,7 @@ TEST_F(RunFolderTest, GameKeysGiveEveryActionItsDefault) {
 
 std::string ErrorOf(const std::string& text) {
     try {
-        const LevelSpec level =
+        const LevelPlan level =
             LevelParser::Parse(SourceFile::Split(text, "bad.level"), "bad.level");
         LevelLayout::Resolve(level);
     } catch (const SourceError& error) {
@@ -411,7 +411,7 @@ TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
 }
 
 TEST(LevelDescriptionTest, AGoodDescriptionResolvesItsPortals) {
-    const LevelSpec level =
+    const LevelPlan level =
         LevelParser::Parse(SourceFile::Split(kGood, "good.level"), "good.level");
     const std::vector<RoomLayout> rooms = LevelLayout::Resolve(level);
     ASSERT_EQ(rooms.size(), 2u);

@@ -4,7 +4,7 @@
 // (rooms apart, doorways inside the walls they share, every room reachable from the start).
 #include <vector>
 
-#include "tools/contentbuilder/LevelSpec.h"
+#include "tools/contentbuilder/LevelPlan.h"
 
 // The four walls of a box room, counter-clockwise seen from above, from the wall at min y.
 enum class WallSide { kSouth, kEast, kNorth, kWest };
@@ -29,7 +29,7 @@ public:
     static constexpr float kTrim = 0.75f;
 
     // One layout per room, in room order. Throws SourceError at the statement at fault.
-    static std::vector<RoomLayout> Resolve(const LevelSpec& level);
+    static std::vector<RoomLayout> Resolve(const LevelPlan& level);
     // 1-based index of the named room, or 0.
-    static int RoomIndex(const LevelSpec& level, const std::string& name);
+    static int RoomIndex(const LevelPlan& level, const std::string& name);
 };

@@ -67,14 +67,14 @@ class Parser {
 public:
     explicit Parser(const std::string& file) { level_.place = {file, 0}; }
 
-    LevelSpec Run(const std::vector<SourceLine>& lines) {
+    LevelPlan Run(const std::vector<SourceLine>& lines) {
         for (const SourceLine& line : lines) {
             Statement(line);
         }
         if (level_.base.empty()) {
             throw SourceError(level_.place.file, 1, "the description has no 'level' line");
         }
-        for (RoomSpec& room : level_.rooms) {
+        for (RoomPlan& room : level_.rooms) {
             FillTextures(room);
         }
         return std::move(level_);
@@ -137,7 +137,7 @@ private:
         if (level_.base.empty()) {
             line.Fail("'level' must come before the first room");
         }
-        RoomSpec room;
+        RoomPlan room;
         room.name = line.Word(1, "a room name");
         room.file = line.words.size() > 2 ? line.words[2] : level_.base + "_" + room.name + ".zel";
         line.ExpectAtMost(3);
@@ -147,7 +147,7 @@ private:
                 "\".zel\"");
         }
         room.place = PlaceOf(line);
-        for (const RoomSpec& other : level_.rooms) {
+        for (const RoomPlan& other : level_.rooms) {
             if (other.name == room.name) {
                 line.Fail("room '" + room.name + "' is defined twice");
             }
@@ -156,7 +156,7 @@ private:
         room_ = &level_.rooms.back();
     }
 
-    void RoomStatement(RoomSpec& room, const SourceLine& line) {
+    void RoomStatement(RoomPlan& room, const SourceLine& line) {
         const std::string& word = line.words[0];
         if (word == "box") {
             room.min = ReadVertex(line, 1, "the corners X0 Y0 Z0 X1 Y1 Z1");
@@ -172,7 +172,7 @@ private:
             room.hasAmbient = true;
             line.ExpectAtMost(4);
         } else if (word == "light") {
-            LightSpec light;
+            LightPlan light;
             light.vector = ReadVertex(line, 1, "a position X Y Z");
             light.colour = ReadColour(line, 4);
             if (line.words.size() > 7) {
@@ -188,8 +188,8 @@ private:
             }
             room.lights.push_back(light);
         } else if (word == "sun") {
-            LightSpec light;
-            light.kind = LightSpec::kSun;
+            LightPlan light;
+            light.kind = LightPlan::kSun;
             light.vector = ReadVertex(line, 1, "a direction DX DY DZ");
             const float length = light.vector.Length();
             if (length < 1e-4f) {
@@ -206,12 +206,12 @@ private:
             room.cameraPlace = PlaceOf(line);
             room.hasCamera = true;
         } else if (word == "anchor") {
-            AnchorSpec anchor;
+            AnchorPlan anchor;
             anchor.id = line.Integer(1, "an anchor number");
             if (anchor.id < 1) {
                 line.Fail("anchor numbers start at 1");
             }
-            for (const AnchorSpec& other : room.anchors) {
+            for (const AnchorPlan& other : room.anchors) {
                 if (other.id == anchor.id) {
                     line.Fail("anchor " + std::to_string(anchor.id) + " is defined twice");
                 }
@@ -222,7 +222,7 @@ private:
             anchor.place = PlaceOf(line);
             room.anchors.push_back(anchor);
         } else if (word == "pillar" || word == "crate") {
-            BlockSpec block;
+            BlockPlan block;
             block.x0 = line.Number(1, "the corners X0 Y0 X1 Y1");
             block.y0 = line.Number(2, "the corners X0 Y0 X1 Y1");
             block.x1 = line.Number(3, "the corners X0 Y0 X1 Y1");
@@ -247,7 +247,7 @@ private:
     }
 
     void Door(const SourceLine& line) {
-        DoorSpec door;
+        DoorPlan door;
         door.roomA = line.Word(1, "two room names");
         door.roomB = line.Word(2, "two room names");
         door.place = PlaceOf(line);
@@ -271,7 +271,7 @@ private:
         level_.doors.push_back(door);
     }
 
-    void FillTextures(RoomSpec& room) const {
+    void FillTextures(RoomPlan& room) const {
         const auto fill = [&](std::string& slot, const std::string& fallback, const char* what) {
             if (slot.empty()) {
                 slot = fallback;
@@ -291,13 +291,13 @@ private:
         }
     }
 
-    LevelSpec level_;
+    LevelPlan level_;
     SurfaceTextures defaults_;
-    RoomSpec* room_ = nullptr;  // the room being described; rooms_ only grows at its end
+    RoomPlan* room_ = nullptr;  // the room being described; rooms_ only grows at its end
 };
 
 }  // namespace
 
-LevelSpec LevelParser::Parse(const std::vector<SourceLine>& lines, const std::string& file) {
+LevelPlan LevelParser::Parse(const std::vector<SourceLine>& lines, const std::string& file) {
     return Parser(file).Run(lines);
 }

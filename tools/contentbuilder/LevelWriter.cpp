@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-std::string LevelWriter::LevelFileText(const LevelSpec& level,
+std::string LevelWriter::LevelFileText(const LevelPlan& level,
                                        const std::vector<RoomLayout>& rooms) {
     std::ostringstream text;
     text << "[Level]\n"
@@ -21,7 +21,7 @@ std::string LevelWriter::LevelFileText(const LevelSpec& level,
          << "StartRoom=" << LevelLayout::RoomIndex(level, level.startRoom) << "\n"
          << "NumRooms=" << level.rooms.size() << "\n";
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-        const RoomSpec& room = level.rooms[i];
+        const RoomPlan& room = level.rooms[i];
         text << "\n[Room" << i + 1 << "]\n"
              << "Template=" << room.file << "\n"
              << "Name=" << room.name << "\n";
@@ -33,7 +33,7 @@ std::string LevelWriter::LevelFileText(const LevelSpec& level,
     return text.str();
 }
 
-std::string LevelWriter::ObjectFileText(const LevelSpec& level) {
+std::string LevelWriter::ObjectFileText(const LevelPlan& level) {
     std::ostringstream text;
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
         text << (i == 0 ? "" : "\n") << "[Room" << i + 1 << "]\n"
@@ -44,11 +44,11 @@ std::string LevelWriter::ObjectFileText(const LevelSpec& level) {
 
 bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
     const std::string file = source.string();
-    const LevelSpec level = LevelParser::Parse(SourceFile::Read(file), file);
+    const LevelPlan level = LevelParser::Parse(SourceFile::Read(file), file);
     const std::vector<RoomLayout> layouts = LevelLayout::Resolve(level);
     const RoomBuilder builder(catalogue_);
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-        const RoomSpec& room = level.rooms[i];
+        const RoomPlan& room = level.rooms[i];
         const std::unique_ptr<ZelRoom> geometry = builder.Build(room, layouts[i]);
         std::ostringstream bytes(std::ios::binary);
         geometry->Write(bytes);

@@ -21,7 +21,7 @@ struct SurfaceTextures {
     std::string blocks;  // pillars and crates
 };
 
-struct LightSpec {
+struct LightPlan {
     enum Kind { kOmni, kSun };
     Kind kind = kOmni;
     Vertex3 vector;  // position of an omni light, direction towards a sun
@@ -31,20 +31,20 @@ struct LightSpec {
 };
 
 // A pillar (height 0: from floor to ceiling) or a crate standing on the floor.
-struct BlockSpec {
+struct BlockPlan {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float height = 0.0f;
     SourcePlace place;
 };
 
-struct AnchorSpec {
+struct AnchorPlan {
     int id = 0;
     float x = 0, y = 0;
     Vertex3 facing;  // horizontal
     SourcePlace place;
 };
 
-struct RoomSpec {
+struct RoomPlan {
     std::string name;
     std::string file;  // the room file
     SourcePlace place;
@@ -53,16 +53,16 @@ struct RoomSpec {
     SurfaceTextures textures;
     bool hasAmbient = false;
     Vertex3 ambient;
-    std::vector<LightSpec> lights;
+    std::vector<LightPlan> lights;
     bool hasCamera = false;
     float cameraX = 0, cameraY = 0;
     Vertex3 cameraFacing;
     SourcePlace cameraPlace;
-    std::vector<AnchorSpec> anchors;
-    std::vector<BlockSpec> blocks;
+    std::vector<AnchorPlan> anchors;
+    std::vector<BlockPlan> blocks;
 };
 
-struct DoorSpec {
+struct DoorPlan {
     std::string roomA;
     std::string roomB;
     float width = 5.0f;
@@ -72,13 +72,13 @@ struct DoorSpec {
     SourcePlace place;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     SourcePlace place;
     std::string base;  // writes <base>.lev
     int levelId = 0;
     bool isDefault = false;  // also written as default.lev
     std::string startRoom;
     SourcePlace startPlace;
-    std::vector<RoomSpec> rooms;
-    std::vector<DoorSpec> doors;
+    std::vector<RoomPlan> rooms;
+    std::vector<DoorPlan> doors;
 };
