@@ -69,6 +69,9 @@ void CheckRoom(const RoomPlan& room) {
     for (const AnchorPlan& anchor : room.anchors) {
         CheckStandingPlace(room, anchor.x, anchor.y, anchor.place, "anchor");
     }
+    for (const ObjectPlan& object : room.objects) {
+        CheckStandingPlace(room, object.x, object.y, object.place, "object");
+    }
 }
 
 // The wall two rooms share: the side of each and the shared stretch along the wall's axis.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "tools/contentbuilder/SourceFile.h"
 
@@ -74,8 +75,21 @@ public:
         if (level_.base.empty()) {
             throw SourceError(level_.place.file, 1, "the description has no 'level' line");
         }
+        std::map<int, SourcePlace> targets;
         for (RoomPlan& room : level_.rooms) {
             FillTextures(room);
+            for (const ObjectPlan& object : room.objects) {
+                if (object.targetId == 0) {
+                    continue;
+                }
+                const auto [at, added] = targets.emplace(object.targetId, object.place);
+                if (!added) {
+                    throw SourceError(object.place.file, object.place.line,
+                                      "target id " + std::to_string(object.targetId) +
+                                          " is already given on line " +
+                                          std::to_string(at->second.line));
+                }
+            }
         }
         return std::move(level_);
     }
@@ -241,6 +255,23 @@ private:
             }
             block.place = PlaceOf(line);
             room.blocks.push_back(block);
+        } else if (word == "object") {
+            ObjectPlan object;
+            object.description = line.Word(1, "a description file");
+            object.x = line.Number(2, "a position X Y");
+            object.y = line.Number(3, "a position X Y");
+            if (line.words.size() > 4) {
+                if (line.words[4] != "target") {
+                    line.Fail("expected 'target' but found '" + line.words[4] + "'");
+                }
+                object.targetId = line.Integer(5, "a target id");
+                if (object.targetId < 1) {
+                    line.Fail("target ids start at 1");
+                }
+                line.ExpectAtMost(6);
+            }
+            object.place = PlaceOf(line);
+            room.objects.push_back(object);
         } else {
             line.Fail("unknown keyword '" + word + "'");
         }

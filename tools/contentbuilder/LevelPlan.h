@@ -44,6 +44,15 @@ struct AnchorPlan {
     SourcePlace place;
 };
 
+// An object of the level's object file standing on the room's floor: a troop or destroyable
+// description, and the target id by which missions name it (0: none).
+struct ObjectPlan {
+    std::string description;
+    float x = 0, y = 0;
+    int targetId = 0;
+    SourcePlace place;
+};
+
 struct RoomPlan {
     std::string name;
     std::string file;  // the room file
@@ -60,6 +69,7 @@ struct RoomPlan {
     SourcePlace cameraPlace;
     std::vector<AnchorPlan> anchors;
     std::vector<BlockPlan> blocks;
+    std::vector<ObjectPlan> objects;
 };
 
 struct DoorPlan {

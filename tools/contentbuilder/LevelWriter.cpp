@@ -36,8 +36,16 @@ std::string LevelWriter::LevelFileText(const LevelPlan& level,
 std::string LevelWriter::ObjectFileText(const LevelPlan& level) {
     std::ostringstream text;
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+        const RoomPlan& room = level.rooms[i];
         text << (i == 0 ? "" : "\n") << "[Room" << i + 1 << "]\n"
-             << "ObjCount=0\n";
+             << "ObjCount=" << room.objects.size() << "\n";
+        for (std::size_t k = 0; k < room.objects.size(); ++k) {
+            const ObjectPlan& object = room.objects[k];
+            text << "Type" << k + 1 << "=" << object.description << "\n"
+                 << "Pos" << k + 1 << "=" << object.x << " " << object.y << " " << room.min.z
+                 << "\n"
+                 << "TargetID" << k + 1 << "=" << object.targetId << "\n";
+        }
     }
     return text.str();
 }

@@ -19,7 +19,7 @@ public:
     // The text of the level file (".lev") of a resolved level.
     static std::string LevelFileText(const LevelPlan& level, const std::vector<RoomLayout>& rooms);
 
-    // The text of its object file: every room, no objects.
+    // The text of its object file: every room with the objects standing on its floor.
     static std::string ObjectFileText(const LevelPlan& level);
 
 private:
