@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Matrix.h"
+#include "tools/contentbuilder/MeshBuilder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "world/DrawableList.h"
@@ -59,52 +60,6 @@ private:
 struct Surface {
     int texture;
     float repeat;
-};
-
-// Accumulates the quads of one mesh; each quad has its own four corners.
-class MeshBuilder {
-public:
-    // A quad from `origin` spanning u then v; its normal is u x v. (s, t) are the texture
-    // coordinates of the origin, ds and dt their change along u and v.
-    void AddQuad(const Vertex3& origin, const Vertex3& u, const Vertex3& v, int texture, float s,
-                 float t, float dsU, float dtU, float dsV, float dtV) {
-        const int32_t base = static_cast<int32_t>(vertices_.size());
-        vertices_.insert(vertices_.end(), {origin, origin + u, origin + u + v, origin + v});
-        uvs_.insert(uvs_.end(), {Vertex2(s, t), Vertex2(s + dsU, t + dtU),
-                                 Vertex2(s + dsU + dsV, t + dtU + dtV), Vertex2(s + dsV, t + dtV)});
-        faces_.push_back({base, base + 1, base + 2, texture});
-        faces_.push_back({base, base + 2, base + 3, texture});
-    }
-
-    bool Empty() const { return faces_.empty(); }
-
-    std::unique_ptr<TriMesh> Finish() const {
-        auto mesh = std::make_unique<TriMesh>(static_cast<int>(vertices_.size()),
-                                              static_cast<int>(uvs_.size()),
-                                              static_cast<int>(faces_.size()));
-        mesh->Vertices() = vertices_;
-        mesh->TextureVertices() = uvs_;
-        for (std::size_t i = 0; i < faces_.size(); ++i) {
-            const Face& f = faces_[i];
-            const int32_t corners[3] = {f.a, f.b, f.c};
-            mesh->Triangles()[i] = Triangle(corners, corners, f.texture, kWhite);
-        }
-        mesh->ComputeNormals();
-        if (mesh->GetTriangleCount() > 100) {
-            mesh->ComputeVertexNormals();
-        }
-        mesh->RecomputeBounds();
-        return mesh;
-    }
-
-private:
-    struct Face {
-        int32_t a, b, c;
-        int texture;
-    };
-    std::vector<Vertex3> vertices_;
-    std::vector<Vertex2> uvs_;
-    std::vector<Face> faces_;
 };
 
 // Cell edges from lo to hi: the given edges inside the range, and more so that no cell is
