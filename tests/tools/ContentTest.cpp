@@ -123,13 +123,24 @@ TEST_F(RunFolderTest, EveryMissionLevelLoadsWithItsOutsideRoom) {
         EXPECT_LE(level->GetRoomCount(), 8);
         ASSERT_NE(level->GetStartRoom(), nullptr);
         EXPECT_EQ(level->Templates().count(outside), 1u);
-        // The object file the level loader opens beside it names every room.
+        // The object file the level loader opens beside it names every room; the mission's
+        // two target crates stand in one of them.
         std::ifstream objects(std::string(base) + ".LOB", std::ios::binary);
         ASSERT_TRUE(objects);
         const fwini ini(objects);
+        std::multiset<int> targets;
         for (int r = 1; r <= level->GetRoomCount(); ++r) {
-            EXPECT_EQ(ini.GetInt("Room" + std::to_string(r), "ObjCount", -1), 0);
+            const std::string room = "Room" + std::to_string(r);
+            const int count = ini.GetInt(room, "ObjCount", -1);
+            ASSERT_GE(count, 0);
+            for (int i = 1; i <= count; ++i) {
+                std::string type;
+                ini.GetString(room, "Type" + std::to_string(i), type, "");
+                EXPECT_EQ(type, "Crate.rof");
+                targets.insert(ini.GetInt(room, "TargetID" + std::to_string(i), 0));
+            }
         }
+        EXPECT_EQ(targets, (std::multiset<int>{7, 8}));
     }
     // default.lev is one of the twelve.
     const std::string text = ReadText("default.lev");

@@ -183,7 +183,7 @@ std::unique_ptr<TriMesh> Posed(const Pose& p) {
     mesh.AddBox(head, Vertex3(-0.32f, -0.38f, 0), Vertex3(0.32f, 0.34f, 0.6f), kSkin);
     mesh.AddBox(head, Vertex3(-0.38f, -0.42f, 0.55f), Vertex3(0.38f, 0.4f, 0.95f), kCloth);
     for (int side : {kLeft, kRight}) {
-        const float x = side == kLeft ? -1.0f : 1.0f;
+        const float x = side == kLeft ? 1.0f : -1.0f;  // the figure faces -y
         const Matrix thigh = pelvis * Move(0.33f * x, 0, -0.1f) * Pitch(-p.hip[side]);
         mesh.AddBox(thigh, Vertex3(-0.25f, -0.27f, -1.5f), Vertex3(0.25f, 0.27f, 0), kCloth);
         const Matrix shin = thigh * Move(0, 0, -1.5f) * Pitch(p.knee[side]);
