@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "actors/DoorState.h"
 #include "actors/Roster.h"
 #include "actors/TroopDesc.h"
 #include "core/CharacterState.h"
@@ -25,6 +26,8 @@
 #include "tools/contentbuilder/SourceFile.h"
 #include "world/AnimationCode.h"
 #include "world/Level.h"
+#include "world/Portal.h"
+#include "world/PortalLink.h"
 #include "world/Room.h"
 #include "world/RoomFloors.h"
 #include "world/ZelRoom.h"
@@ -423,6 +426,52 @@ TEST_F(ShippedMissions, EveryStartPointLiesOnAFloorOfItsRoom) {
             ASSERT_GE(count, 1);
             EXPECT_TRUE(std::any_of(heights + 1, heights + 1 + count,
                                     [&](float h) { return std::fabs(h - point.z) < 1e-3f; }));
+        }
+    }
+}
+
+TEST_F(ShippedMissions, ADoorClosesTheWayIntoTheObjectiveRoom) {
+    Game game;
+    for (const MissionFile& mission : *missions_) {
+        SCOPED_TRACE(mission.base);
+        std::ifstream in(mission.base + ".lev", std::ios::binary);
+        Level level(in, &game, mission.base + ".lev");
+        std::vector<const PortalLink*> sides;
+        for (int r = 1; r <= level.GetRoomCount(); ++r) {
+            const Room* room = level.GetRoom(r);
+            for (int k = 1; k <= room->GetLinkCount(); ++k) {
+                const PortalLink* link = room->GetLink(k);
+                if (link != nullptr && link->GetDoor() != nullptr) {
+                    sides.push_back(link);
+                }
+            }
+        }
+        // One door, shared by the two sides of its doorway.
+        ASSERT_EQ(sides.size(), 2u);
+        EXPECT_EQ(sides[0]->GetDoor(), sides[1]->GetDoor());
+        EXPECT_NE(sides[0]->GetDoorFlip(), sides[1]->GetDoorFlip());
+        DoorState& door = *sides[0]->GetDoor();
+        ASSERT_EQ(door.GetState(), DoorState::kClosed);
+        DoorState open(door.GetDescription(), DoorState::kOpen, 2);
+        for (const PortalLink* side : sides) {
+            const Matrix& portal = side->GetPortal()->GetMatrix();
+            const Vertex3 centre = portal.GetTranslation();
+            const Vertex3 normal = portal.GetZAxis();
+            const Vertex3 up(0, 0, 1);
+            const Vertex3 along = normal.Cross(up);
+            const Matrix pose = door.GetPose(*side->GetPortal(), side->GetDoorFlip());
+            const auto blocks = [&](const DoorState& state, const Vertex3& at) {
+                Vertex3 point;
+                return state.SegmentHit(0, at + normal, at - normal, pose, &point, nullptr);
+            };
+            // Closed, the leaves fill the doorway and no more; open, they leave it free.
+            EXPECT_TRUE(blocks(door, centre + up * 1.0f));
+            EXPECT_TRUE(blocks(door, centre - up * 3.5f + along * 2.2f));
+            EXPECT_TRUE(blocks(door, centre + up * 3.5f - along * 2.2f));
+            EXPECT_FALSE(blocks(door, centre + along * 2.8f));
+            EXPECT_FALSE(blocks(door, centre - up * 4.3f));
+            EXPECT_FALSE(blocks(open, centre + up * 1.0f));
+            EXPECT_FALSE(blocks(open, centre - up * 3.5f));
         }
     }
 }

@@ -157,10 +157,12 @@ void AddDoor(const LevelPlan& level, const DoorPlan& door, std::vector<RoomLayou
     }
     RoomLayout& la = layouts[static_cast<std::size_t>(ia - 1)];
     RoomLayout& lb = layouts[static_cast<std::size_t>(ib - 1)];
+    opening.door = door.description;
     Opening inA = opening;
     inA.side = wall.sideA;
     Opening inB = opening;
     inB.side = wall.sideB;
+    inB.doorFlip = !door.description.empty();
     CheckFreeWall(a, la, inA, door.place);
     CheckFreeWall(b, lb, inB, door.place);
     inA.portalId = static_cast<int>(la.openings.size()) + 1;

@@ -2,6 +2,7 @@
 // Turns a level description into the openings of each room: finds the wall each doorway lies
 // in, numbers the portals of every room, pairs them, and checks that the level makes sense
 // (rooms apart, doorways inside the walls they share, every room reachable from the start).
+#include <string>
 #include <vector>
 
 #include "tools/contentbuilder/LevelPlan.h"
@@ -17,6 +18,8 @@ struct Opening {
     int portalId = 0;           // this room's portal
     int otherRoom = 0;          // 1-based index of the room behind it
     int otherPortal = 0;        // that room's portal
+    std::string door;           // door description in the doorway; empty: none
+    bool doorFlip = false;      // the door is seen from its far side in this room
 };
 
 struct RoomLayout {

@@ -284,6 +284,10 @@ private:
         door.place = PlaceOf(line);
         for (std::size_t i = 3; i < line.words.size(); i += 2) {
             const std::string& option = line.words[i];
+            if (option == "with") {
+                door.description = line.Word(i + 1, "a door description after 'with'");
+                continue;
+            }
             const float value = line.Number(i + 1, "a value after its option");
             if (option == "width") {
                 door.width = value;
@@ -293,11 +297,15 @@ private:
                 door.centre = value;
                 door.hasCentre = true;
             } else {
-                line.Fail("unknown door option '" + option + "' (width, height, at)");
+                line.Fail("unknown door option '" + option + "' (width, height, at, with)");
             }
         }
         if (door.width < 3.0f || door.height < 7.0f) {
             line.Fail("a doorway is at least 3 units wide and 7 high");
+        }
+        if (!door.description.empty() &&
+            (door.width != DoorPlan::kDoorWidth || door.height != DoorPlan::kDoorHeight)) {
+            line.Fail("a door fits a doorway of the default size, 5 wide and 8 high");
         }
         level_.doors.push_back(door);
     }

@@ -73,12 +73,17 @@ struct RoomPlan {
 };
 
 struct DoorPlan {
+    // The doorway a door description fits: the default one.
+    static constexpr float kDoorWidth = 5.0f;
+    static constexpr float kDoorHeight = 8.0f;
+
     std::string roomA;
     std::string roomB;
-    float width = 5.0f;
-    float height = 8.0f;
+    float width = kDoorWidth;
+    float height = kDoorHeight;
     bool hasCentre = false;
-    float centre = 0.0f;  // along the shared wall, in world coordinates
+    float centre = 0.0f;      // along the shared wall, in world coordinates
+    std::string description;  // a door description closing the doorway; empty: none
     SourcePlace place;
 };
 

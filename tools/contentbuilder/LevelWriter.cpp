@@ -28,6 +28,12 @@ std::string LevelWriter::LevelFileText(const LevelPlan& level,
         for (const Opening& opening : rooms[i].openings) {
             text << "Room" << opening.portalId << "=" << opening.otherRoom << "\n"
                  << "Portal" << opening.portalId << "=" << opening.otherPortal << "\n";
+            if (!opening.door.empty()) {
+                text << "Door" << opening.portalId << "=" << opening.door << "\n";
+                if (opening.doorFlip) {
+                    text << "DoorFlip" << opening.portalId << "=1\n";
+                }
+            }
         }
     }
     return text.str();

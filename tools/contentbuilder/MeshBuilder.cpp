@@ -27,12 +27,12 @@ void MeshBuilder::AddBox(const Matrix& place, const Vertex3& low, const Vertex3&
         float ratio;  // |v| / |u|
     };
     const Side sides[6] = {
-        {o, y, x, size.x / size.y},                          // bottom
-        {far, x * -1.0f, y * -1.0f, size.y / size.x},        // top
-        {o, x, z, size.z / size.x},                          // front (low y)
-        {far, z * -1.0f, x * -1.0f, size.x / size.z},        // back (high y)
-        {o, z, y, size.y / size.z},                          // low x
-        {far, y * -1.0f, z * -1.0f, size.z / size.y},        // high x
+        {o, y, x, size.x / size.y},                    // bottom
+        {far, x * -1.0f, y * -1.0f, size.y / size.x},  // top
+        {o, x, z, size.z / size.x},                    // front (low y)
+        {far, z * -1.0f, x * -1.0f, size.x / size.z},  // back (high y)
+        {o, z, y, size.y / size.z},                    // low x
+        {far, y * -1.0f, z * -1.0f, size.z / size.y},  // high x
     };
     // The skeleton of an animated mesh is fitted to the first corners of each rigid part, which
     // need a well-shaped first triangle: the box starts with the face closest to square.

@@ -1,8 +1,9 @@
 #pragma once
 // Writes the generated models of the run folder and the descriptions that show them: the
 // soldier figure once per team ("Soldier50.zel", "Soldier100.zel", told apart by the texture of
-// their uniforms) with the troop descriptions of each side, and the destroyable crate that
-// missions name as a target ("Crate.zel", "Crate.rof").
+// their uniforms) with the troop descriptions of each side, the destroyable crate that
+// missions name as a target ("Crate.zel", "Crate.rof") and the door that closes a doorway
+// ("Door.zel", "Door.rof").
 #include <string>
 
 #include "tools/contentbuilder/ContentWriter.h"

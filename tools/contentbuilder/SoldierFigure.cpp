@@ -162,7 +162,8 @@ std::vector<Pose> Cycle(SoldierFigure::Posture posture, int frames, bool run, bo
                         const Pose* arms) {
     std::vector<Pose> poses;
     for (int i = 0; i < frames; ++i) {
-        const float phase = static_cast<float>(backwards ? frames - i : i) / frames;
+        const float phase =
+            static_cast<float>(backwards ? frames - i : i) / static_cast<float>(frames);
         const Pose stride = Stride(posture, phase, run);
         poses.push_back(arms != nullptr ? WithArms(stride, *arms) : stride);
     }
