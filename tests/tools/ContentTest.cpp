@@ -466,6 +466,16 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
          "bad.level:3: room 'a' has no walls texture"},
         {head + "room a\n  box 0 0 0 20 20 12\n  light 1 1 1 0.5 0.5 \"unclosed\n",
          "bad.level:9: a quoted word has no closing"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 0\n",
+         "bad.level:9: target ids start at 1"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 19.5 5\n",
+         "bad.level:9: the object stands outside room 'a'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 7\n"
+                "  object Crate.rof 10 10 target 7\n",
+         "bad.level:10: target id 7 is already given on line 9"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\n"
+                "door a b width 6 with Door.rof\n",
+         "bad.level:11: a door fits a doorway of the default size"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.text);
