@@ -246,6 +246,30 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
     }
 }
 
+TEST(MissionFiles, ARosterSectionHiddenByAnEarlierOneStopsTheBuild) {
+    const fs::path root = fs::temp_directory_path() / ("zel-roster-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(kData, root / "data", fs::copy_options::recursive);
+    // "[Hawkeye]" ahead of "[Hawk]": the game would read Hawkeye's values for Hawk.
+    const std::string roster = ReadText(root / "data" / "files" / "Roster1.ini");
+    std::ofstream(root / "data" / "files" / "Roster1.ini", std::ios::binary)
+        << "[Hawkeye]\nAccuracy=10\n\n"
+        << roster;
+    try {
+        ContentBuilder::Build({root / "data", root / "run", {}});
+        ADD_FAILURE() << "the build passed";
+    } catch (const SourceError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("Roster1.ini:" + std::to_string(3 + LineOf(roster, "[Hawk]")) +
+                            ": section [Hawk] is never read: the game finds [Hawkeye] on line 1"),
+                  std::string::npos)
+            << what;
+    }
+    EXPECT_FALSE(fs::exists(root / "run"));
+    fs::remove_all(root);
+}
+
 // --- The shipped missions ------------------------------------------------------------------------
 
 // An NPC or objective of a shipped mission file, as the AI reads its keys.

@@ -84,6 +84,19 @@ const IniSection* IniSource::Lookup(const std::string& name) const {
     return nullptr;
 }
 
+void IniSource::CheckEverySectionReachable() const {
+    for (std::size_t j = 0; j < sections_.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (StartsWithNoCase(sections_[i].name, sections_[j].name)) {
+                Fail(sections_[j].line, "section [" + sections_[j].name +
+                                            "] is never read: the game finds [" +
+                                            sections_[i].name + "] on line " +
+                                            std::to_string(sections_[i].line) + " first");
+            }
+        }
+    }
+}
+
 void IniSource::Fail(int line, const std::string& what) const {
     throw SourceError(file_, line, what);
 }

@@ -34,6 +34,10 @@ public:
     // ignored. Null when there is none.
     const IniSection* Lookup(const std::string& name) const;
 
+    // Throws SourceError at a header that is never read because it begins the name of an
+    // earlier header (or repeats it): the game finds the earlier one first.
+    void CheckEverySectionReachable() const;
+
     [[noreturn]] void Fail(int line, const std::string& what) const;
 
 private:

@@ -50,7 +50,7 @@ public:
     }
 
     void Run() {
-        CheckHeaders();
+        mission_.CheckEverySectionReachable();
         const IniSection& current = Section("CurrentMission", nullptr);
         const std::string missionName = Text(current, "THISMISSION");
         if (missionName.empty()) {
@@ -93,22 +93,6 @@ public:
 
 private:
     [[noreturn]] void Fail(int line, const std::string& what) const { mission_.Fail(line, what); }
-
-    // A section header that begins an earlier header's name is never read: the game finds the
-    // earlier one first.
-    void CheckHeaders() const {
-        const auto& sections = mission_.Sections();
-        for (std::size_t j = 0; j < sections.size(); ++j) {
-            for (std::size_t i = 0; i < j; ++i) {
-                if (StartsWithNoCase(sections[i].name, sections[j].name)) {
-                    Fail(sections[j].line, "section [" + sections[j].name +
-                                               "] is never read: the game finds [" +
-                                               sections[i].name + "] on line " +
-                                               std::to_string(sections[i].line) + " first");
-                }
-            }
-        }
-    }
 
     const IniSection& Section(const std::string& name, const IniKey* namedBy) const {
         const IniSection* section = mission_.Lookup(name);

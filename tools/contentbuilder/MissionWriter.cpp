@@ -41,8 +41,11 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
     return files;
 }
 
+// An ini file of data/files/ as the game reads it, once every section of it can be found.
 std::unique_ptr<fwini> ReadIni(const fs::path& path) {
-    std::istringstream text(ReadBytes(path));
+    const std::string bytes = ReadBytes(path);
+    IniSource(bytes, path.string()).CheckEverySectionReachable();
+    std::istringstream text(bytes);
     return std::make_unique<fwini>(text);
 }
 
@@ -67,6 +70,10 @@ void MissionWriter::Write(const fs::path& data, RunFolder& out) {
     }
     const std::unique_ptr<fwini> objects = ReadIni(data / "files" / "Objects.ini");
     world.objects = objects.get();
+    // The AI's own files are read the same way.
+    for (const char* name : {"AI.rsp", "AI.ini"}) {
+        ReadIni(data / "files" / name);
+    }
 
     const std::vector<fs::path> missions = FilesWithExtension(data / "missions", ".RAI");
     for (const fs::path& source : missions) {
