@@ -8,27 +8,13 @@
 
 #include "tools/contentbuilder/ContentWriter.h"
 
-class SoldierFigure;
 class TextureCatalogue;
 
 class ModelWriter : public ContentWriter {
 public:
-    // A side's troop description file and the texture of its uniforms.
-    struct Side {
-        const char* description;
-        const char* model;
-        const char* uniform;
-    };
-    static const Side kSides[];
-    static const int kSideCount;
-
     explicit ModelWriter(const TextureCatalogue& textures) : textures_(textures) {}
 
     void Write(const std::filesystem::path& data, RunFolder& out) override;
-
-    // The text of a troop description over a soldier model: one animation per animation code a
-    // character takes standing, kneeling or prone.
-    static std::string TroopText(const SoldierFigure& figure, const std::string& model);
 
 private:
     // The texture list name of a catalogue texture; ZelError when the catalogue lacks it.

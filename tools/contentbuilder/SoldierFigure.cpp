@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "core/Matrix.h"
 #include "tools/contentbuilder/MeshBuilder.h"
@@ -204,6 +205,33 @@ std::unique_ptr<TriMesh> Posed(const Pose& p) {
     return mesh.Finish();
 }
 
+// The clip a troop animation code shows.
+SoldierFigure::Action ActionOf(char health, char stance, char move) {
+    switch (health) {
+        case 'D':
+            return SoldierFigure::kDead;
+        case 'I':
+            return SoldierFigure::kHit;
+        case 'Y':
+            return SoldierFigure::kDying;
+        default:
+            break;
+    }
+    const bool firing = stance == 'F';
+    switch (move) {
+        case 'S':
+            return firing ? SoldierFigure::kFire : SoldierFigure::kStill;
+        case 'R':
+        case 'F':
+            return firing ? SoldierFigure::kWalkAim : SoldierFigure::kRun;
+        case 'B':
+        case 'K':
+            return firing ? SoldierFigure::kWalkAim : SoldierFigure::kWalkBack;
+        default:
+            return firing ? SoldierFigure::kWalkAim : SoldierFigure::kWalk;
+    }
+}
+
 }  // namespace
 
 SoldierFigure::SoldierFigure() {
@@ -262,4 +290,42 @@ std::unique_ptr<BoneAnim> SoldierFigure::MakeMesh() const {
     const int32_t duration = times.back();
     const MeshSequence sequence(std::move(meshes), std::move(times), duration);
     return std::make_unique<BoneAnim>(sequence);
+}
+
+std::string SoldierFigure::DescriptionText(const std::string& model) const {
+    struct Anim {
+        std::string type;
+        SoldierFigure::Clip clip;
+    };
+    std::vector<Anim> anims;
+    const char postures[] = {'S', 'K', 'P'};
+    for (int p = 0; p < SoldierFigure::kPostureCount; ++p) {
+        const auto posture = static_cast<SoldierFigure::Posture>(p);
+        for (char health : {'H', 'W'}) {
+            for (char stance : {'N', 'F'}) {
+                for (char move : {'O', 'N', 'R', 'F', 'B', 'K', 'S'}) {
+                    const std::string type{postures[p], health, stance, move};
+                    anims.push_back({type, ClipOf(posture, ActionOf(health, stance, move))});
+                }
+            }
+        }
+        for (char health : {'D', 'I', 'Y'}) {
+            const std::string type{postures[p], health, 'X', 'X'};
+            anims.push_back({type, ClipOf(posture, ActionOf(health, 'X', 'X'))});
+        }
+    }
+    std::ostringstream text;
+    text << "[Info]\nType=Troop\nWidth=2.5\nHeight=6.5\n"
+         << "WalkSpeed=0.012\nJogSpeed=0.018\nRunSpeed=0.025\n"
+         << "StandOff=0 0 5.25\nCrouchOff=0 0 3.5\nProneOff=0 0 1.5\n"
+         << "Kneel=yes\nProne=yes\nFly=no\n\n"
+         << "[Weapons]\n1=VXAN17.rof\n\n[Bullets]\n1=laser.rof\n\n"
+         << "[Stats]\nNumRooms=1\nNumAnims=" << anims.size() << "\n\n"
+         << "[Room1]\nRoom=" << model << "\nNumAttach=0\n";
+    // Sections are numbered in rising order, so that no number is found under a longer one.
+    for (std::size_t i = 0; i < anims.size(); ++i) {
+        text << "\n[" << i + 1 << "]\nRoom=1\nFirstFrame=" << anims[i].clip.first
+             << "\nLastFrame=" << anims[i].clip.last << "\nType=" << anims[i].type << "\n";
+    }
+    return text.str();
 }

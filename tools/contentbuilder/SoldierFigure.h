@@ -49,6 +49,9 @@ public:
 
     // The skinned mesh of all key frames (a new one each call).
     std::unique_ptr<BoneAnim> MakeMesh() const;
+    // The text of a troop description over the figure's model file: one animation per
+    // animation code a character takes standing, kneeling or prone.
+    std::string DescriptionText(const std::string& model) const;
     const Clip& ClipOf(Posture posture, Action action) const { return clips_[posture][action]; }
     int FrameCount() const { return static_cast<int>(frames_.size()); }
 
