@@ -223,6 +223,8 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
         {"LOCATION=35,15,0", "LOCATION=5,5,0", "LOCATION=5,5,0\nETA",
          "the start point lies outside room 'b'"},
         {"LOCATION=8,5,0", "LOCATION=8,5", "[Bob]", "[Bob] needs LOCATION x,y,z"},
+        {"LOCATION=8,5,0", "LOCATION=0,0,0", "LOCATION=0,0,0",
+         "the start point 0,0,0 means no start place to the AI"},
         {"CALLSIGN=Bob", "CALLSIGN=Bobby", "CALLSIGN=Bobby",
          "call sign 'Bobby' has no roster section"},
         {"ZELOBJECT=TROOPER\nROOM=2", "ZELOBJECT=TANK\nROOM=2", "ZELOBJECT=TANK",

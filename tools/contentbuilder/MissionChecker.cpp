@@ -348,6 +348,10 @@ private:
             Fail(npc.line, "[" + npc.name + "] needs LOCATION x,y,z");
         }
         const int line = npc.Find("LOCATION")->line;
+        if (point[0] == 0 && point[1] == 0 && point[2] == 0) {
+            // The AI reads the origin as "no start place" and never creates the NPC.
+            Fail(line, "the start point 0,0,0 means no start place to the AI; move it a little");
+        }
         const float x = static_cast<float>(point[0]);
         const float y = static_cast<float>(point[1]);
         if (x < room.min.x + kStandMargin || x > room.max.x - kStandMargin ||
