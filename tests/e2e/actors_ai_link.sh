@@ -49,7 +49,11 @@ if [ ! -f trace-view.txt ]; then
 fi
 [ "$(received view NPC_MISSION_START)" -eq 1 ] || fail "the mission start did not reach the library"
 [ "$(received view NPC_TIME_TOGGLE)" -ge 1 ] || fail "the start of play did not reach the library"
-[ "$(received view NPC_CREATE)" -eq 1 ] || fail "the default player was not announced once"
+# The level's objects (its target crates) and the mission's NPCs, which the AI creates, announce
+# themselves in both runs; only the run with ViewAlways adds the default player.
+objects=$(sed -n 's/^ObjCount=\([0-9]*\).*/\1/p' L1.LOB | awk '{n += $1} END {print n + 0}')
+[ "$(($(received view NPC_CREATE) - $(received noview NPC_CREATE)))" -eq 1 ] ||
+  fail "the default player was not announced once"
 [ "$(received noview NPC_MISSION_START)" -eq 1 ] || fail "no mission start without ViewAlways"
-[ "$(received noview NPC_CREATE)" -eq 0 ] || fail "a player was made with the library bound"
+[ "$(received noview NPC_CREATE)" -ge "$objects" ] || fail "the level's objects were not announced"
 echo "AI link test passed"

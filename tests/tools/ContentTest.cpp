@@ -123,13 +123,24 @@ TEST_F(RunFolderTest, EveryMissionLevelLoadsWithItsOutsideRoom) {
         EXPECT_LE(level->GetRoomCount(), 8);
         ASSERT_NE(level->GetStartRoom(), nullptr);
         EXPECT_EQ(level->Templates().count(outside), 1u);
-        // The object file the level loader opens beside it names every room.
+        // The object file the level loader opens beside it names every room; the mission's
+        // two target crates stand in one of them.
         std::ifstream objects(std::string(base) + ".LOB", std::ios::binary);
         ASSERT_TRUE(objects);
         const fwini ini(objects);
+        std::multiset<int> targets;
         for (int r = 1; r <= level->GetRoomCount(); ++r) {
-            EXPECT_EQ(ini.GetInt("Room" + std::to_string(r), "ObjCount", -1), 0);
+            const std::string room = "Room" + std::to_string(r);
+            const int count = ini.GetInt(room, "ObjCount", -1);
+            ASSERT_GE(count, 0);
+            for (int i = 1; i <= count; ++i) {
+                std::string type;
+                ini.GetString(room, "Type" + std::to_string(i), type, "");
+                EXPECT_EQ(type, "Crate.rof");
+                targets.insert(ini.GetInt(room, "TargetID" + std::to_string(i), 0));
+            }
         }
+        EXPECT_EQ(targets, (std::multiset<int>{7, 8}));
     }
     // default.lev is one of the twelve.
     const std::string text = ReadText("default.lev");
@@ -345,7 +356,7 @@ TEST_F(RunFolderTest, GameKeysGiveEveryActionItsDefault) {
 
 std::string ErrorOf(const std::string& text) {
     try {
-        const LevelSpec level =
+        const LevelPlan level =
             LevelParser::Parse(SourceFile::Split(text, "bad.level"), "bad.level");
         LevelLayout::Resolve(level);
     } catch (const SourceError& error) {
@@ -411,7 +422,7 @@ TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
 }
 
 TEST(LevelDescriptionTest, AGoodDescriptionResolvesItsPortals) {
-    const LevelSpec level =
+    const LevelPlan level =
         LevelParser::Parse(SourceFile::Split(kGood, "good.level"), "good.level");
     const std::vector<RoomLayout> rooms = LevelLayout::Resolve(level);
     ASSERT_EQ(rooms.size(), 2u);
@@ -455,6 +466,16 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
          "bad.level:3: room 'a' has no walls texture"},
         {head + "room a\n  box 0 0 0 20 20 12\n  light 1 1 1 0.5 0.5 \"unclosed\n",
          "bad.level:9: a quoted word has no closing"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 0\n",
+         "bad.level:9: target ids start at 1"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 19.5 5\n",
+         "bad.level:9: the object stands outside room 'a'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 7\n"
+                "  object Crate.rof 10 10 target 7\n",
+         "bad.level:10: target id 7 is already given on line 9"},
+        {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\n"
+                "door a b width 6 with Door.rof\n",
+         "bad.level:11: a door fits a doorway of the default size"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.text);

@@ -4,6 +4,8 @@
 
 #include "tools/contentbuilder/FileCopyWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
+#include "tools/contentbuilder/MissionWriter.h"
+#include "tools/contentbuilder/ModelWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
@@ -17,6 +19,8 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<FileCopyWriter>());
     writers.push_back(std::make_unique<TextureWriter>(textures));
     writers.push_back(std::make_unique<LevelWriter>(textures));
+    writers.push_back(std::make_unique<ModelWriter>(textures));
+    writers.push_back(std::make_unique<MissionWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {

@@ -25,8 +25,8 @@ bool Overlap(float a0, float a1, float b0, float b1) {
     return a0 < b1 - kEps && b0 < a1 - kEps;
 }
 
-bool InsideBlock(const RoomSpec& room, float x, float y, float margin) {
-    for (const BlockSpec& block : room.blocks) {
+bool InsideBlock(const RoomPlan& room, float x, float y, float margin) {
+    for (const BlockPlan& block : room.blocks) {
         if (x > block.x0 - margin && x < block.x1 + margin && y > block.y0 - margin &&
             y < block.y1 + margin) {
             return true;
@@ -36,7 +36,7 @@ bool InsideBlock(const RoomSpec& room, float x, float y, float margin) {
 }
 
 // A standing place in the room: inside the walls with room to stand, not in a block.
-void CheckStandingPlace(const RoomSpec& room, float x, float y, const SourcePlace& place,
+void CheckStandingPlace(const RoomPlan& room, float x, float y, const SourcePlace& place,
                         const char* what) {
     const float margin = 1.5f;
     if (x < room.min.x + margin || x > room.max.x - margin || y < room.min.y + margin ||
@@ -49,12 +49,12 @@ void CheckStandingPlace(const RoomSpec& room, float x, float y, const SourcePlac
     }
 }
 
-void CheckRoom(const RoomSpec& room) {
+void CheckRoom(const RoomPlan& room) {
     if (!room.hasBox) {
         Fail(room.place, "room '" + room.name + "' has no 'box'");
     }
     const float height = room.max.z - room.min.z;
-    for (const BlockSpec& block : room.blocks) {
+    for (const BlockPlan& block : room.blocks) {
         if (block.x0 < room.min.x + kEps || block.x1 > room.max.x - kEps ||
             block.y0 < room.min.y + kEps || block.y1 > room.max.y - kEps) {
             Fail(block.place, "the block is not inside the walls of room '" + room.name + "'");
@@ -66,8 +66,11 @@ void CheckRoom(const RoomSpec& room) {
     if (room.hasCamera) {
         CheckStandingPlace(room, room.cameraX, room.cameraY, room.cameraPlace, "camera");
     }
-    for (const AnchorSpec& anchor : room.anchors) {
+    for (const AnchorPlan& anchor : room.anchors) {
         CheckStandingPlace(room, anchor.x, anchor.y, anchor.place, "anchor");
+    }
+    for (const ObjectPlan& object : room.objects) {
+        CheckStandingPlace(room, object.x, object.y, object.place, "object");
     }
 }
 
@@ -77,7 +80,7 @@ struct SharedWall {
     float low, high;
 };
 
-bool FindSharedWall(const RoomSpec& a, const RoomSpec& b, SharedWall& wall) {
+bool FindSharedWall(const RoomPlan& a, const RoomPlan& b, SharedWall& wall) {
     const auto along = [&](bool xAxis) {
         wall.low = xAxis ? std::max(a.min.x, b.min.x) : std::max(a.min.y, b.min.y);
         wall.high = xAxis ? std::min(a.max.x, b.max.x) : std::min(a.max.y, b.max.y);
@@ -106,7 +109,7 @@ bool FindSharedWall(const RoomSpec& a, const RoomSpec& b, SharedWall& wall) {
     return false;
 }
 
-void CheckFreeWall(const RoomSpec& room, const RoomLayout& layout, const Opening& opening,
+void CheckFreeWall(const RoomPlan& room, const RoomLayout& layout, const Opening& opening,
                    const SourcePlace& place) {
     const float t = LevelLayout::kTrim;
     for (const Opening& other : layout.openings) {
@@ -117,7 +120,7 @@ void CheckFreeWall(const RoomSpec& room, const RoomLayout& layout, const Opening
     }
 }
 
-void AddDoor(const LevelSpec& level, const DoorSpec& door, std::vector<RoomLayout>& layouts) {
+void AddDoor(const LevelPlan& level, const DoorPlan& door, std::vector<RoomLayout>& layouts) {
     const int ia = LevelLayout::RoomIndex(level, door.roomA);
     const int ib = LevelLayout::RoomIndex(level, door.roomB);
     for (const auto& [index, name] : {std::pair{ia, door.roomA}, std::pair{ib, door.roomB}}) {
@@ -128,8 +131,8 @@ void AddDoor(const LevelSpec& level, const DoorSpec& door, std::vector<RoomLayou
     if (ia == ib) {
         Fail(door.place, "a door joins two different rooms");
     }
-    const RoomSpec& a = level.rooms[static_cast<std::size_t>(ia - 1)];
-    const RoomSpec& b = level.rooms[static_cast<std::size_t>(ib - 1)];
+    const RoomPlan& a = level.rooms[static_cast<std::size_t>(ia - 1)];
+    const RoomPlan& b = level.rooms[static_cast<std::size_t>(ib - 1)];
     SharedWall wall{};
     if (!FindSharedWall(a, b, wall)) {
         Fail(door.place, "rooms '" + a.name + "' and '" + b.name + "' share no wall");
@@ -154,10 +157,12 @@ void AddDoor(const LevelSpec& level, const DoorSpec& door, std::vector<RoomLayou
     }
     RoomLayout& la = layouts[static_cast<std::size_t>(ia - 1)];
     RoomLayout& lb = layouts[static_cast<std::size_t>(ib - 1)];
+    opening.door = door.description;
     Opening inA = opening;
     inA.side = wall.sideA;
     Opening inB = opening;
     inB.side = wall.sideB;
+    inB.doorFlip = !door.description.empty();
     CheckFreeWall(a, la, inA, door.place);
     CheckFreeWall(b, lb, inB, door.place);
     inA.portalId = static_cast<int>(la.openings.size()) + 1;
@@ -170,7 +175,7 @@ void AddDoor(const LevelSpec& level, const DoorSpec& door, std::vector<RoomLayou
     lb.openings.push_back(inB);
 }
 
-void CheckReachable(const LevelSpec& level, const std::vector<RoomLayout>& layouts, int start) {
+void CheckReachable(const LevelPlan& level, const std::vector<RoomLayout>& layouts, int start) {
     std::vector<bool> seen(layouts.size() + 1, false);
     std::queue<int> open;
     open.push(start);
@@ -187,7 +192,7 @@ void CheckReachable(const LevelSpec& level, const std::vector<RoomLayout>& layou
     }
     for (std::size_t i = 1; i <= layouts.size(); ++i) {
         if (!seen[i]) {
-            const RoomSpec& room = level.rooms[i - 1];
+            const RoomPlan& room = level.rooms[i - 1];
             Fail(room.place, "room '" + room.name + "' cannot be reached from the start room");
         }
     }
@@ -195,7 +200,7 @@ void CheckReachable(const LevelSpec& level, const std::vector<RoomLayout>& layou
 
 }  // namespace
 
-int LevelLayout::RoomIndex(const LevelSpec& level, const std::string& name) {
+int LevelLayout::RoomIndex(const LevelPlan& level, const std::string& name) {
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
         if (level.rooms[i].name == name) {
             return static_cast<int>(i) + 1;
@@ -204,15 +209,15 @@ int LevelLayout::RoomIndex(const LevelSpec& level, const std::string& name) {
     return 0;
 }
 
-std::vector<RoomLayout> LevelLayout::Resolve(const LevelSpec& level) {
+std::vector<RoomLayout> LevelLayout::Resolve(const LevelPlan& level) {
     if (level.rooms.empty()) {
         Fail(level.place, "the level has no rooms");
     }
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-        const RoomSpec& room = level.rooms[i];
+        const RoomPlan& room = level.rooms[i];
         CheckRoom(room);
         for (std::size_t j = 0; j < i; ++j) {
-            const RoomSpec& other = level.rooms[j];
+            const RoomPlan& other = level.rooms[j];
             if (Overlap(room.min.x, room.max.x, other.min.x, other.max.x) &&
                 Overlap(room.min.y, room.max.y, other.min.y, other.max.y) &&
                 Overlap(room.min.z, room.max.z, other.min.z, other.max.z)) {
@@ -221,7 +226,7 @@ std::vector<RoomLayout> LevelLayout::Resolve(const LevelSpec& level) {
         }
     }
     std::vector<RoomLayout> layouts(level.rooms.size());
-    for (const DoorSpec& door : level.doors) {
+    for (const DoorPlan& door : level.doors) {
         AddDoor(level, door, layouts);
     }
     if (level.startRoom.empty()) {

@@ -2,9 +2,10 @@
 // Turns a level description into the openings of each room: finds the wall each doorway lies
 // in, numbers the portals of every room, pairs them, and checks that the level makes sense
 // (rooms apart, doorways inside the walls they share, every room reachable from the start).
+#include <string>
 #include <vector>
 
-#include "tools/contentbuilder/LevelSpec.h"
+#include "tools/contentbuilder/LevelPlan.h"
 
 // The four walls of a box room, counter-clockwise seen from above, from the wall at min y.
 enum class WallSide { kSouth, kEast, kNorth, kWest };
@@ -17,6 +18,8 @@ struct Opening {
     int portalId = 0;           // this room's portal
     int otherRoom = 0;          // 1-based index of the room behind it
     int otherPortal = 0;        // that room's portal
+    std::string door;           // door description in the doorway; empty: none
+    bool doorFlip = false;      // the door is seen from its far side in this room
 };
 
 struct RoomLayout {
@@ -29,7 +32,7 @@ public:
     static constexpr float kTrim = 0.75f;
 
     // One layout per room, in room order. Throws SourceError at the statement at fault.
-    static std::vector<RoomLayout> Resolve(const LevelSpec& level);
+    static std::vector<RoomLayout> Resolve(const LevelPlan& level);
     // 1-based index of the named room, or 0.
-    static int RoomIndex(const LevelSpec& level, const std::string& name);
+    static int RoomIndex(const LevelPlan& level, const std::string& name);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "tools/contentbuilder/SourceFile.h"
 
@@ -67,15 +68,28 @@ class Parser {
 public:
     explicit Parser(const std::string& file) { level_.place = {file, 0}; }
 
-    LevelSpec Run(const std::vector<SourceLine>& lines) {
+    LevelPlan Run(const std::vector<SourceLine>& lines) {
         for (const SourceLine& line : lines) {
             Statement(line);
         }
         if (level_.base.empty()) {
             throw SourceError(level_.place.file, 1, "the description has no 'level' line");
         }
-        for (RoomSpec& room : level_.rooms) {
+        std::map<int, SourcePlace> targets;
+        for (RoomPlan& room : level_.rooms) {
             FillTextures(room);
+            for (const ObjectPlan& object : room.objects) {
+                if (object.targetId == 0) {
+                    continue;
+                }
+                const auto [at, added] = targets.emplace(object.targetId, object.place);
+                if (!added) {
+                    throw SourceError(object.place.file, object.place.line,
+                                      "target id " + std::to_string(object.targetId) +
+                                          " is already given on line " +
+                                          std::to_string(at->second.line));
+                }
+            }
         }
         return std::move(level_);
     }
@@ -137,7 +151,7 @@ private:
         if (level_.base.empty()) {
             line.Fail("'level' must come before the first room");
         }
-        RoomSpec room;
+        RoomPlan room;
         room.name = line.Word(1, "a room name");
         room.file = line.words.size() > 2 ? line.words[2] : level_.base + "_" + room.name + ".zel";
         line.ExpectAtMost(3);
@@ -147,7 +161,7 @@ private:
                 "\".zel\"");
         }
         room.place = PlaceOf(line);
-        for (const RoomSpec& other : level_.rooms) {
+        for (const RoomPlan& other : level_.rooms) {
             if (other.name == room.name) {
                 line.Fail("room '" + room.name + "' is defined twice");
             }
@@ -156,7 +170,7 @@ private:
         room_ = &level_.rooms.back();
     }
 
-    void RoomStatement(RoomSpec& room, const SourceLine& line) {
+    void RoomStatement(RoomPlan& room, const SourceLine& line) {
         const std::string& word = line.words[0];
         if (word == "box") {
             room.min = ReadVertex(line, 1, "the corners X0 Y0 Z0 X1 Y1 Z1");
@@ -172,7 +186,7 @@ private:
             room.hasAmbient = true;
             line.ExpectAtMost(4);
         } else if (word == "light") {
-            LightSpec light;
+            LightPlan light;
             light.vector = ReadVertex(line, 1, "a position X Y Z");
             light.colour = ReadColour(line, 4);
             if (line.words.size() > 7) {
@@ -188,8 +202,8 @@ private:
             }
             room.lights.push_back(light);
         } else if (word == "sun") {
-            LightSpec light;
-            light.kind = LightSpec::kSun;
+            LightPlan light;
+            light.kind = LightPlan::kSun;
             light.vector = ReadVertex(line, 1, "a direction DX DY DZ");
             const float length = light.vector.Length();
             if (length < 1e-4f) {
@@ -206,12 +220,12 @@ private:
             room.cameraPlace = PlaceOf(line);
             room.hasCamera = true;
         } else if (word == "anchor") {
-            AnchorSpec anchor;
+            AnchorPlan anchor;
             anchor.id = line.Integer(1, "an anchor number");
             if (anchor.id < 1) {
                 line.Fail("anchor numbers start at 1");
             }
-            for (const AnchorSpec& other : room.anchors) {
+            for (const AnchorPlan& other : room.anchors) {
                 if (other.id == anchor.id) {
                     line.Fail("anchor " + std::to_string(anchor.id) + " is defined twice");
                 }
@@ -222,7 +236,7 @@ private:
             anchor.place = PlaceOf(line);
             room.anchors.push_back(anchor);
         } else if (word == "pillar" || word == "crate") {
-            BlockSpec block;
+            BlockPlan block;
             block.x0 = line.Number(1, "the corners X0 Y0 X1 Y1");
             block.y0 = line.Number(2, "the corners X0 Y0 X1 Y1");
             block.x1 = line.Number(3, "the corners X0 Y0 X1 Y1");
@@ -241,18 +255,39 @@ private:
             }
             block.place = PlaceOf(line);
             room.blocks.push_back(block);
+        } else if (word == "object") {
+            ObjectPlan object;
+            object.description = line.Word(1, "a description file");
+            object.x = line.Number(2, "a position X Y");
+            object.y = line.Number(3, "a position X Y");
+            if (line.words.size() > 4) {
+                if (line.words[4] != "target") {
+                    line.Fail("expected 'target' but found '" + line.words[4] + "'");
+                }
+                object.targetId = line.Integer(5, "a target id");
+                if (object.targetId < 1) {
+                    line.Fail("target ids start at 1");
+                }
+                line.ExpectAtMost(6);
+            }
+            object.place = PlaceOf(line);
+            room.objects.push_back(object);
         } else {
             line.Fail("unknown keyword '" + word + "'");
         }
     }
 
     void Door(const SourceLine& line) {
-        DoorSpec door;
+        DoorPlan door;
         door.roomA = line.Word(1, "two room names");
         door.roomB = line.Word(2, "two room names");
         door.place = PlaceOf(line);
         for (std::size_t i = 3; i < line.words.size(); i += 2) {
             const std::string& option = line.words[i];
+            if (option == "with") {
+                door.description = line.Word(i + 1, "a door description after 'with'");
+                continue;
+            }
             const float value = line.Number(i + 1, "a value after its option");
             if (option == "width") {
                 door.width = value;
@@ -262,16 +297,20 @@ private:
                 door.centre = value;
                 door.hasCentre = true;
             } else {
-                line.Fail("unknown door option '" + option + "' (width, height, at)");
+                line.Fail("unknown door option '" + option + "' (width, height, at, with)");
             }
         }
         if (door.width < 3.0f || door.height < 7.0f) {
             line.Fail("a doorway is at least 3 units wide and 7 high");
         }
+        if (!door.description.empty() &&
+            (door.width != DoorPlan::kDoorWidth || door.height != DoorPlan::kDoorHeight)) {
+            line.Fail("a door fits a doorway of the default size, 5 wide and 8 high");
+        }
         level_.doors.push_back(door);
     }
 
-    void FillTextures(RoomSpec& room) const {
+    void FillTextures(RoomPlan& room) const {
         const auto fill = [&](std::string& slot, const std::string& fallback, const char* what) {
             if (slot.empty()) {
                 slot = fallback;
@@ -291,13 +330,13 @@ private:
         }
     }
 
-    LevelSpec level_;
+    LevelPlan level_;
     SurfaceTextures defaults_;
-    RoomSpec* room_ = nullptr;  // the room being described; rooms_ only grows at its end
+    RoomPlan* room_ = nullptr;  // the room being described; rooms_ only grows at its end
 };
 
 }  // namespace
 
-LevelSpec LevelParser::Parse(const std::vector<SourceLine>& lines, const std::string& file) {
+LevelPlan LevelParser::Parse(const std::vector<SourceLine>& lines, const std::string& file) {
     return Parser(file).Run(lines);
 }

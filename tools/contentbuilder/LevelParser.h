@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/contentbuilder/LevelSpec.h"
+#include "tools/contentbuilder/LevelPlan.h"
 
 struct SourceLine;
 
 class LevelParser {
 public:
-    static LevelSpec Parse(const std::vector<SourceLine>& lines, const std::string& file);
+    static LevelPlan Parse(const std::vector<SourceLine>& lines, const std::string& file);
 };

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-std::string LevelWriter::LevelFileText(const LevelSpec& level,
+std::string LevelWriter::LevelFileText(const LevelPlan& level,
                                        const std::vector<RoomLayout>& rooms) {
     std::ostringstream text;
     text << "[Level]\n"
@@ -21,34 +21,48 @@ std::string LevelWriter::LevelFileText(const LevelSpec& level,
          << "StartRoom=" << LevelLayout::RoomIndex(level, level.startRoom) << "\n"
          << "NumRooms=" << level.rooms.size() << "\n";
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-        const RoomSpec& room = level.rooms[i];
+        const RoomPlan& room = level.rooms[i];
         text << "\n[Room" << i + 1 << "]\n"
              << "Template=" << room.file << "\n"
              << "Name=" << room.name << "\n";
         for (const Opening& opening : rooms[i].openings) {
             text << "Room" << opening.portalId << "=" << opening.otherRoom << "\n"
                  << "Portal" << opening.portalId << "=" << opening.otherPortal << "\n";
+            if (!opening.door.empty()) {
+                text << "Door" << opening.portalId << "=" << opening.door << "\n";
+                if (opening.doorFlip) {
+                    text << "DoorFlip" << opening.portalId << "=1\n";
+                }
+            }
         }
     }
     return text.str();
 }
 
-std::string LevelWriter::ObjectFileText(const LevelSpec& level) {
+std::string LevelWriter::ObjectFileText(const LevelPlan& level) {
     std::ostringstream text;
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+        const RoomPlan& room = level.rooms[i];
         text << (i == 0 ? "" : "\n") << "[Room" << i + 1 << "]\n"
-             << "ObjCount=0\n";
+             << "ObjCount=" << room.objects.size() << "\n";
+        for (std::size_t k = 0; k < room.objects.size(); ++k) {
+            const ObjectPlan& object = room.objects[k];
+            text << "Type" << k + 1 << "=" << object.description << "\n"
+                 << "Pos" << k + 1 << "=" << object.x << " " << object.y << " " << room.min.z
+                 << "\n"
+                 << "TargetID" << k + 1 << "=" << object.targetId << "\n";
+        }
     }
     return text.str();
 }
 
 bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
     const std::string file = source.string();
-    const LevelSpec level = LevelParser::Parse(SourceFile::Read(file), file);
+    const LevelPlan level = LevelParser::Parse(SourceFile::Read(file), file);
     const std::vector<RoomLayout> layouts = LevelLayout::Resolve(level);
     const RoomBuilder builder(catalogue_);
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-        const RoomSpec& room = level.rooms[i];
+        const RoomPlan& room = level.rooms[i];
         const std::unique_ptr<ZelRoom> geometry = builder.Build(room, layouts[i]);
         std::ostringstream bytes(std::ios::binary);
         geometry->Write(bytes);

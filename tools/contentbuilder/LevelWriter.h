@@ -5,7 +5,7 @@
 #include "tools/contentbuilder/ContentWriter.h"
 
 class TextureCatalogue;
-struct LevelSpec;
+struct LevelPlan;
 struct RoomLayout;
 
 #include <string>
@@ -17,10 +17,10 @@ public:
     void Write(const std::filesystem::path& data, RunFolder& out) override;
 
     // The text of the level file (".lev") of a resolved level.
-    static std::string LevelFileText(const LevelSpec& level, const std::vector<RoomLayout>& rooms);
+    static std::string LevelFileText(const LevelPlan& level, const std::vector<RoomLayout>& rooms);
 
-    // The text of its object file: every room, no objects.
-    static std::string ObjectFileText(const LevelSpec& level);
+    // The text of its object file: every room with the objects standing on its floor.
+    static std::string ObjectFileText(const LevelPlan& level);
 
 private:
     // Writes one level's files; returns whether it is the default level.

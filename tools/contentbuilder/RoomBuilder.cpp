@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Matrix.h"
+#include "tools/contentbuilder/MeshBuilder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "world/DrawableList.h"
@@ -28,18 +29,18 @@ constexpr float kEps = 1e-3f;
 // The textures one room uses, in the order of its texture list.
 class RoomTextures {
 public:
-    RoomTextures(const TextureCatalogue& catalogue, const RoomSpec& room)
+    RoomTextures(const TextureCatalogue& catalogue, const RoomPlan& room)
         : catalogue_(catalogue), room_(room) {}
 
     // Index in the room's list and world units per repeat of the named texture.
     int Index(const std::string& name, float* repeat) {
-        const TextureSpec* textureSpec = catalogue_.Find(name);
-        if (textureSpec == nullptr) {
+        const TexturePlan* plan = catalogue_.Find(name);
+        if (plan == nullptr) {
             throw SourceError(room_.place.file, room_.place.line,
                               "room '" + room_.name + "' uses the unknown texture '" + name + "'");
         }
-        *repeat = textureSpec->repeat;
-        const std::string listName = textureSpec->ListName();
+        *repeat = plan->repeat;
+        const std::string listName = plan->ListName();
         const auto it = std::find(names_.begin(), names_.end(), listName);
         if (it != names_.end()) {
             return static_cast<int>(it - names_.begin());
@@ -52,59 +53,13 @@ public:
 
 private:
     const TextureCatalogue& catalogue_;
-    const RoomSpec& room_;
+    const RoomPlan& room_;
     std::vector<std::string> names_;
 };
 
 struct Surface {
     int texture;
     float repeat;
-};
-
-// Accumulates the quads of one mesh; each quad has its own four corners.
-class MeshBuilder {
-public:
-    // A quad from `origin` spanning u then v; its normal is u x v. (s, t) are the texture
-    // coordinates of the origin, ds and dt their change along u and v.
-    void AddQuad(const Vertex3& origin, const Vertex3& u, const Vertex3& v, int texture, float s,
-                 float t, float dsU, float dtU, float dsV, float dtV) {
-        const int32_t base = static_cast<int32_t>(vertices_.size());
-        vertices_.insert(vertices_.end(), {origin, origin + u, origin + u + v, origin + v});
-        uvs_.insert(uvs_.end(), {Vertex2(s, t), Vertex2(s + dsU, t + dtU),
-                                 Vertex2(s + dsU + dsV, t + dtU + dtV), Vertex2(s + dsV, t + dtV)});
-        faces_.push_back({base, base + 1, base + 2, texture});
-        faces_.push_back({base, base + 2, base + 3, texture});
-    }
-
-    bool Empty() const { return faces_.empty(); }
-
-    std::unique_ptr<TriMesh> Finish() const {
-        auto mesh = std::make_unique<TriMesh>(static_cast<int>(vertices_.size()),
-                                              static_cast<int>(uvs_.size()),
-                                              static_cast<int>(faces_.size()));
-        mesh->Vertices() = vertices_;
-        mesh->TextureVertices() = uvs_;
-        for (std::size_t i = 0; i < faces_.size(); ++i) {
-            const Face& f = faces_[i];
-            const int32_t corners[3] = {f.a, f.b, f.c};
-            mesh->Triangles()[i] = Triangle(corners, corners, f.texture, kWhite);
-        }
-        mesh->ComputeNormals();
-        if (mesh->GetTriangleCount() > 100) {
-            mesh->ComputeVertexNormals();
-        }
-        mesh->RecomputeBounds();
-        return mesh;
-    }
-
-private:
-    struct Face {
-        int32_t a, b, c;
-        int texture;
-    };
-    std::vector<Vertex3> vertices_;
-    std::vector<Vertex2> uvs_;
-    std::vector<Face> faces_;
 };
 
 // Cell edges from lo to hi: the given edges inside the range, and more so that no cell is
@@ -187,11 +142,11 @@ void AddVerticalFace(MeshBuilder& mesh, const Vertex3& p0, const Vertex3& d, flo
 // A horizontal face over [x0,x1] x [y0,y1] at height z, facing up or down, leaving out the
 // cells inside the given footprints.
 void AddHorizontalFace(MeshBuilder& mesh, float x0, float y0, float x1, float y1, float z,
-                       bool facingUp, const std::vector<const BlockSpec*>& cutouts,
+                       bool facingUp, const std::vector<const BlockPlan*>& cutouts,
                        const Surface& surface) {
     std::vector<float> xEdges;
     std::vector<float> yEdges;
-    for (const BlockSpec* b : cutouts) {
+    for (const BlockPlan* b : cutouts) {
         xEdges.insert(xEdges.end(), {b->x0, b->x1});
         yEdges.insert(yEdges.end(), {b->y0, b->y1});
     }
@@ -202,7 +157,7 @@ void AddHorizontalFace(MeshBuilder& mesh, float x0, float y0, float x1, float y1
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
             const float xc = (xs[i] + xs[i + 1]) / 2;
             const float yc = (ys[j] + ys[j + 1]) / 2;
-            const bool cut = std::any_of(cutouts.begin(), cutouts.end(), [&](const BlockSpec* b) {
+            const bool cut = std::any_of(cutouts.begin(), cutouts.end(), [&](const BlockPlan* b) {
                 return xc > b->x0 && xc < b->x1 && yc > b->y0 && yc < b->y1;
             });
             if (cut) {
@@ -230,7 +185,7 @@ struct WallFrame {
     float length;
 };
 
-std::vector<WallFrame> Walls(const RoomSpec& room) {
+std::vector<WallFrame> Walls(const RoomPlan& room) {
     const Vertex3& lo = room.min;
     const Vertex3& hi = room.max;
     const float w = hi.x - lo.x;
@@ -253,7 +208,7 @@ Hole HoleOf(const WallFrame& wall, const Opening& opening) {
     return {std::min(a, b), std::max(a, b), opening.bottom, opening.top};
 }
 
-void AddBlock(MeshBuilder& mesh, const RoomSpec& room, const BlockSpec& block,
+void AddBlock(MeshBuilder& mesh, const RoomPlan& room, const BlockPlan& block,
               const Surface& surface) {
     const float z0 = room.min.z;
     const float z1 = block.height > 0 ? z0 + block.height : room.max.z;
@@ -272,12 +227,12 @@ void AddBlock(MeshBuilder& mesh, const RoomSpec& room, const BlockSpec& block,
     }
 }
 
-std::unique_ptr<LightList> Lights(const RoomSpec& room) {
+std::unique_ptr<LightList> Lights(const RoomPlan& room) {
     auto lights = std::make_unique<LightList>();
     const Vertex3 ambient = room.hasAmbient ? room.ambient : Vertex3(0.3f, 0.3f, 0.32f);
     lights->Append(new AmbientLight(ambient));
-    for (const LightSpec& light : room.lights) {
-        if (light.kind == LightSpec::kSun) {
+    for (const LightPlan& light : room.lights) {
+        if (light.kind == LightPlan::kSun) {
             lights->Append(new DirLight(light.colour, light.vector));
         } else {
             lights->Append(new OmniLight(light.colour,
@@ -308,12 +263,12 @@ std::unique_ptr<LightList> Lights(const RoomSpec& room) {
     return lights;
 }
 
-bool FreeSpot(const RoomSpec& room, float x, float y, float margin) {
+bool FreeSpot(const RoomPlan& room, float x, float y, float margin) {
     if (x < room.min.x + margin || x > room.max.x - margin || y < room.min.y + margin ||
         y > room.max.y - margin) {
         return false;
     }
-    return std::none_of(room.blocks.begin(), room.blocks.end(), [&](const BlockSpec& b) {
+    return std::none_of(room.blocks.begin(), room.blocks.end(), [&](const BlockPlan& b) {
         return x > b.x0 - margin && x < b.x1 + margin && y > b.y0 - margin && y < b.y1 + margin;
     });
 }
@@ -323,7 +278,7 @@ Matrix CameraPlacement(float x, float y, float z, const Vertex3& facing) {
     return Matrix(facing.Cross(kUp), kUp, facing * -1.0f, Vertex3(x, y, z));
 }
 
-std::unique_ptr<ZelCamera> Camera(const RoomSpec& room) {
+std::unique_ptr<ZelCamera> Camera(const RoomPlan& room) {
     const float z = room.min.z + RoomBuilder::kCameraHeight;
     if (room.hasCamera) {
         return std::make_unique<ZelCamera>(
@@ -363,11 +318,11 @@ std::unique_ptr<ZelAnchor> Anchor(int id, const Vertex3& at, const Vertex3& faci
     return std::make_unique<ZelAnchor>(std::move(mesh), id);
 }
 
-std::unique_ptr<DrawableList> Anchors(const RoomSpec& room) {
+std::unique_ptr<DrawableList> Anchors(const RoomPlan& room) {
     auto anchors = std::make_unique<DrawableList>();
     const float z = room.min.z;
     if (!room.anchors.empty()) {
-        for (const AnchorSpec& a : room.anchors) {
+        for (const AnchorPlan& a : room.anchors) {
             anchors->Append(Anchor(a.id, Vertex3(a.x, a.y, z), a.facing).release());
         }
         return anchors;
@@ -398,7 +353,7 @@ std::unique_ptr<DrawableList> Anchors(const RoomSpec& room) {
 
 }  // namespace
 
-std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomSpec& room, const RoomLayout& layout) const {
+std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomPlan& room, const RoomLayout& layout) const {
     RoomTextures textures(textures_, room);
     const auto surface = [&](const std::string& name) {
         Surface s{};
@@ -411,9 +366,9 @@ std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomSpec& room, const RoomLayo
     const Surface trim = surface(room.textures.trim);
 
     auto objects = std::make_unique<DrawableList>();
-    std::vector<const BlockSpec*> allBlocks;
-    std::vector<const BlockSpec*> pillars;
-    for (const BlockSpec& b : room.blocks) {
+    std::vector<const BlockPlan*> allBlocks;
+    std::vector<const BlockPlan*> pillars;
+    for (const BlockPlan& b : room.blocks) {
         allBlocks.push_back(&b);
         if (b.height <= 0) {
             pillars.push_back(&b);
@@ -456,7 +411,7 @@ std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomSpec& room, const RoomLayo
     }
     if (!room.blocks.empty()) {
         const Surface blocks = surface(room.textures.blocks);
-        for (const BlockSpec& b : room.blocks) {
+        for (const BlockPlan& b : room.blocks) {
             MeshBuilder blockMesh;
             AddBlock(blockMesh, room, b, blocks);
             objects->Append(blockMesh.Finish().release());

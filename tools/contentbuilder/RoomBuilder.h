@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tools/contentbuilder/LevelLayout.h"
-#include "tools/contentbuilder/LevelSpec.h"
+#include "tools/contentbuilder/LevelPlan.h"
 
 class TextureCatalogue;
 class ZelRoom;
@@ -20,7 +20,7 @@ public:
 
     // Throws SourceError for a texture the catalogue lacks or a room without a free spot
     // for its camera.
-    std::unique_ptr<ZelRoom> Build(const RoomSpec& room, const RoomLayout& layout) const;
+    std::unique_ptr<ZelRoom> Build(const RoomPlan& room, const RoomLayout& layout) const;
 
 private:
     const TextureCatalogue& textures_;

@@ -36,14 +36,14 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-std::string TextureSpec::ListName() const {
+std::string TexturePlan::ListName() const {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower + ".tga";
 }
 
-std::string TextureSpec::FileName() const {
+std::string TexturePlan::FileName() const {
     return "TGA/" + name + ".TGA";
 }
 
@@ -52,45 +52,44 @@ void TextureCatalogue::Parse(const std::vector<SourceLine>& lines) {
         if (line.words[0] != "texture") {
             line.Fail("unknown keyword '" + line.words[0] + "' (expected 'texture')");
         }
-        TextureSpec textureSpec;
-        textureSpec.name = Upper(line.Word(1, "a name"));
-        if (!ValidName(textureSpec.name)) {
+        TexturePlan plan;
+        plan.name = Upper(line.Word(1, "a name"));
+        if (!ValidName(plan.name)) {
             line.Fail("texture names are letters, digits, '_' and '-', up to 40 of them");
         }
         // The game takes names starting with "anim_" for animated textures.
-        if (textureSpec.name.rfind("ANIM_", 0) == 0) {
+        if (plan.name.rfind("ANIM_", 0) == 0) {
             line.Fail("texture names may not start with 'anim_'");
         }
-        if (byName_.count(textureSpec.name) != 0) {
-            line.Fail("texture '" + textureSpec.name + "' is defined twice");
+        if (byName_.count(plan.name) != 0) {
+            line.Fail("texture '" + plan.name + "' is defined twice");
         }
-        textureSpec.pattern = line.Word(2, "a pattern");
-        if (!TexturePainter::KnowsPattern(textureSpec.pattern)) {
-            line.Fail("unknown pattern '" + textureSpec.pattern + "'");
+        plan.pattern = line.Word(2, "a pattern");
+        if (!TexturePainter::KnowsPattern(plan.pattern)) {
+            line.Fail("unknown pattern '" + plan.pattern + "'");
         }
-        textureSpec.size = line.Integer(3, "a size");
-        if (textureSpec.size < 16 || textureSpec.size > 256 ||
-            (textureSpec.size & (textureSpec.size - 1)) != 0) {
+        plan.size = line.Integer(3, "a size");
+        if (plan.size < 16 || plan.size > 256 || (plan.size & (plan.size - 1)) != 0) {
             line.Fail("texture sizes are powers of two from 16 to 256");
         }
-        textureSpec.base = ReadColour(line, 4, "base");
-        textureSpec.line = ReadColour(line, 8, "line");
+        plan.base = ReadColour(line, 4, "base");
+        plan.line = ReadColour(line, 8, "line");
         if (line.words.size() > 12) {
             if (line.words[12] != "repeat") {
                 line.Fail("unexpected '" + line.words[12] + "' (expected 'repeat')");
             }
-            textureSpec.repeat = line.Number(13, "the world units of one repeat");
-            if (textureSpec.repeat <= 0.0f) {
+            plan.repeat = line.Number(13, "the world units of one repeat");
+            if (plan.repeat <= 0.0f) {
                 line.Fail("the repeat must be above 0");
             }
             line.ExpectAtMost(14);
         }
-        byName_[textureSpec.name] = textures_.size();
-        textures_.push_back(std::move(textureSpec));
+        byName_[plan.name] = textures_.size();
+        textures_.push_back(std::move(plan));
     }
 }
 
-const TextureSpec* TextureCatalogue::Find(const std::string& name) const {
+const TexturePlan* TextureCatalogue::Find(const std::string& name) const {
     const auto it = byName_.find(Upper(name));
     return it == byName_.end() ? nullptr : &textures_[it->second];
 }

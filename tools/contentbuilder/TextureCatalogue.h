@@ -18,7 +18,7 @@ struct Rgb {
     int blue = 0;
 };
 
-struct TextureSpec {
+struct TexturePlan {
     std::string name;  // upper case; the file is TGA/<name>.TGA
     std::string pattern;
     int size = 64;
@@ -36,10 +36,10 @@ class TextureCatalogue {
 public:
     void Parse(const std::vector<SourceLine>& lines);
     // The texture of that name (any letter case), or null.
-    const TextureSpec* Find(const std::string& name) const;
-    const std::vector<TextureSpec>& All() const { return textures_; }
+    const TexturePlan* Find(const std::string& name) const;
+    const std::vector<TexturePlan>& All() const { return textures_; }
 
 private:
-    std::vector<TextureSpec> textures_;
+    std::vector<TexturePlan> textures_;
     std::map<std::string, std::size_t> byName_;
 };

@@ -70,10 +70,10 @@ int Channel(float value) {
 }
 
 // What one pattern paints at a pixel; u and v run over 0..1 across the picture.
-using PatternFn = Colour (*)(const TextureSpec& textureSpec, int x, int y, uint32_t seed);
+using PatternFn = Colour (*)(const TexturePlan& plan, int x, int y, uint32_t seed);
 
-Colour Bricks(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const int n = textureSpec.size;
+Colour Bricks(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const int n = plan.size;
     const int rowHeight = n / 4;
     const int brickWidth = n / 2;
     const int row = y / rowHeight;
@@ -81,27 +81,27 @@ Colour Bricks(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
     const int column = (shifted / brickWidth) % 2;
     const int mortar = std::max(1, n / 32);
     if (y % rowHeight < mortar || shifted % brickWidth < mortar) {
-        return FromRgb(textureSpec.line);
+        return FromRgb(plan.line);
     }
     const float brickTone = 0.85f + 0.3f * Random01(column, row, seed);
     const float grain = 0.92f + 0.16f * Random01(x, y, seed + 1);
-    return Shade(FromRgb(textureSpec.base), brickTone * grain);
+    return Shade(FromRgb(plan.base), brickTone * grain);
 }
 
-Colour Panels(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const int n = textureSpec.size;
+Colour Panels(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const int n = plan.size;
     const int panel = n / 2;
     const int px = x % panel;
     const int py = y % panel;
     const int border = std::max(1, n / 32);
     if (px < border || py < border) {
-        return FromRgb(textureSpec.line);
+        return FromRgb(plan.line);
     }
     const int rivet = n / 10;
     const bool nearCorner =
         (px < rivet || px >= panel - rivet) && (py < rivet || py >= panel - rivet);
     if (nearCorner && (px + py) % 3 == 0) {
-        return Mix(FromRgb(textureSpec.base), FromRgb(textureSpec.line), 0.6f);
+        return Mix(FromRgb(plan.base), FromRgb(plan.line), 0.6f);
     }
     // A light upper-left edge and a dark lower-right one give each panel a bevel.
     float tone = 1.0f;
@@ -113,54 +113,54 @@ Colour Panels(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
     const float grain =
         0.95f + 0.1f * TileNoise(static_cast<float>(x) / static_cast<float>(n),
                                  static_cast<float>(y) / static_cast<float>(n), 8, seed);
-    return Shade(FromRgb(textureSpec.base), tone * grain);
+    return Shade(FromRgb(plan.base), tone * grain);
 }
 
-Colour Tiles(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const int n = textureSpec.size;
+Colour Tiles(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const int n = plan.size;
     const int tile = n / 4;
     const int grout = std::max(1, n / 64);
     if (x % tile < grout || y % tile < grout) {
-        return Shade(FromRgb(textureSpec.line), 0.6f);
+        return Shade(FromRgb(plan.line), 0.6f);
     }
     const bool odd = ((x / tile) + (y / tile)) % 2 == 1;
     const float grain = 0.94f + 0.12f * Random01(x, y, seed);
-    return Shade(odd ? FromRgb(textureSpec.line) : FromRgb(textureSpec.base), grain);
+    return Shade(odd ? FromRgb(plan.line) : FromRgb(plan.base), grain);
 }
 
-Colour Stripes(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const int n = textureSpec.size;
+Colour Stripes(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const int n = plan.size;
     const int band = n / 4;
     const bool dark = ((x + y) / band) % 2 == 1;
     const float grain = 0.93f + 0.14f * Random01(x, y, seed);
-    return Shade(dark ? FromRgb(textureSpec.line) : FromRgb(textureSpec.base), grain);
+    return Shade(dark ? FromRgb(plan.line) : FromRgb(plan.base), grain);
 }
 
-Colour Grating(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const int n = textureSpec.size;
+Colour Grating(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const int n = plan.size;
     const int cell = n / 8;
     const int bar = std::max(1, n / 32);
     if (x % cell < bar || y % cell < bar) {
-        return Shade(FromRgb(textureSpec.line), 0.9f + 0.2f * Random01(x, y, seed));
+        return Shade(FromRgb(plan.line), 0.9f + 0.2f * Random01(x, y, seed));
     }
-    return Shade(FromRgb(textureSpec.base), 0.9f + 0.2f * Random01(x / 2, y / 2, seed + 3));
+    return Shade(FromRgb(plan.base), 0.9f + 0.2f * Random01(x / 2, y / 2, seed + 3));
 }
 
-Colour Noise(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const float u = static_cast<float>(x) / static_cast<float>(textureSpec.size);
-    const float v = static_cast<float>(y) / static_cast<float>(textureSpec.size);
+Colour Noise(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const float u = static_cast<float>(x) / static_cast<float>(plan.size);
+    const float v = static_cast<float>(y) / static_cast<float>(plan.size);
     const float coarse = TileNoise(u, v, 4, seed);
     const float fine = TileNoise(u, v, 16, seed + 7);
     const float speck = Random01(x, y, seed + 11);
-    return Mix(FromRgb(textureSpec.base), FromRgb(textureSpec.line),
+    return Mix(FromRgb(plan.base), FromRgb(plan.line),
                std::clamp(0.55f * coarse + 0.3f * fine + 0.15f * speck, 0.0f, 1.0f));
 }
 
-Colour Clouds(const TextureSpec& textureSpec, int x, int y, uint32_t seed) {
-    const float u = static_cast<float>(x) / static_cast<float>(textureSpec.size);
-    const float v = static_cast<float>(y) / static_cast<float>(textureSpec.size);
+Colour Clouds(const TexturePlan& plan, int x, int y, uint32_t seed) {
+    const float u = static_cast<float>(x) / static_cast<float>(plan.size);
+    const float v = static_cast<float>(y) / static_cast<float>(plan.size);
     const float cover = 0.6f * TileNoise(u, v, 4, seed) + 0.4f * TileNoise(u, v, 8, seed + 5);
-    return Mix(FromRgb(textureSpec.base), FromRgb(textureSpec.line),
+    return Mix(FromRgb(plan.base), FromRgb(plan.line),
                std::clamp((cover - 0.45f) * 2.5f, 0.0f, 1.0f));
 }
 
@@ -189,17 +189,17 @@ bool TexturePainter::KnowsPattern(const std::string& pattern) {
     return FindPattern(pattern) != nullptr;
 }
 
-std::unique_ptr<Image> TexturePainter::Paint(const TextureSpec& textureSpec) {
-    const PatternFn paint = FindPattern(textureSpec.pattern);
+std::unique_ptr<Image> TexturePainter::Paint(const TexturePlan& plan) {
+    const PatternFn paint = FindPattern(plan.pattern);
     // FNV-1a of the name: the same seed on every build and every platform.
     uint32_t seed = 2166136261u;
-    for (unsigned char c : textureSpec.name) {
+    for (unsigned char c : plan.name) {
         seed = (seed ^ c) * 16777619u;
     }
-    auto image = std::make_unique<Image>(textureSpec.size, textureSpec.size, 24, 0);
-    for (int y = 0; y < textureSpec.size; ++y) {
-        for (int x = 0; x < textureSpec.size; ++x) {
-            const Colour c = paint(textureSpec, x, y, seed);
+    auto image = std::make_unique<Image>(plan.size, plan.size, 24, 0);
+    for (int y = 0; y < plan.size; ++y) {
+        for (int x = 0; x < plan.size; ++x) {
+            const Colour c = paint(plan, x, y, seed);
             image->Pixels().SetPixel(
                 x, y, Channel(c.red) | Channel(c.green) << 8 | Channel(c.blue) << 16);
         }

@@ -7,10 +7,10 @@
 #include <string>
 
 class Image;
-struct TextureSpec;
+struct TexturePlan;
 
 class TexturePainter {
 public:
     static bool KnowsPattern(const std::string& pattern);
-    static std::unique_ptr<Image> Paint(const TextureSpec& textureSpec);
+    static std::unique_ptr<Image> Paint(const TexturePlan& plan);
 };

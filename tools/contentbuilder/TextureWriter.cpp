@@ -9,10 +9,10 @@
 #include "tools/contentbuilder/TexturePainter.h"
 
 void TextureWriter::Write(const std::filesystem::path& data, RunFolder& out) {
-    for (const TextureSpec& textureSpec : catalogue_.All()) {
-        const std::unique_ptr<Image> image = TexturePainter::Paint(textureSpec);
+    for (const TexturePlan& plan : catalogue_.All()) {
+        const std::unique_ptr<Image> image = TexturePainter::Paint(plan);
         std::ostringstream bytes(std::ios::binary);
         WriteTga(bytes, *image);
-        out.WriteFile(textureSpec.FileName(), bytes.str(), (data / "textures.txt").string());
+        out.WriteFile(plan.FileName(), bytes.str(), (data / "textures.txt").string());
     }
 }

@@ -21,7 +21,7 @@ struct SurfaceTextures {
     std::string blocks;  // pillars and crates
 };
 
-struct LightSpec {
+struct LightPlan {
     enum Kind { kOmni, kSun };
     Kind kind = kOmni;
     Vertex3 vector;  // position of an omni light, direction towards a sun
@@ -31,20 +31,29 @@ struct LightSpec {
 };
 
 // A pillar (height 0: from floor to ceiling) or a crate standing on the floor.
-struct BlockSpec {
+struct BlockPlan {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float height = 0.0f;
     SourcePlace place;
 };
 
-struct AnchorSpec {
+struct AnchorPlan {
     int id = 0;
     float x = 0, y = 0;
     Vertex3 facing;  // horizontal
     SourcePlace place;
 };
 
-struct RoomSpec {
+// An object of the level's object file standing on the room's floor: a troop or destroyable
+// description, and the target id by which missions name it (0: none).
+struct ObjectPlan {
+    std::string description;
+    float x = 0, y = 0;
+    int targetId = 0;
+    SourcePlace place;
+};
+
+struct RoomPlan {
     std::string name;
     std::string file;  // the room file
     SourcePlace place;
@@ -53,32 +62,38 @@ struct RoomSpec {
     SurfaceTextures textures;
     bool hasAmbient = false;
     Vertex3 ambient;
-    std::vector<LightSpec> lights;
+    std::vector<LightPlan> lights;
     bool hasCamera = false;
     float cameraX = 0, cameraY = 0;
     Vertex3 cameraFacing;
     SourcePlace cameraPlace;
-    std::vector<AnchorSpec> anchors;
-    std::vector<BlockSpec> blocks;
+    std::vector<AnchorPlan> anchors;
+    std::vector<BlockPlan> blocks;
+    std::vector<ObjectPlan> objects;
 };
 
-struct DoorSpec {
+struct DoorPlan {
+    // The doorway a door description fits: the default one.
+    static constexpr float kDoorWidth = 5.0f;
+    static constexpr float kDoorHeight = 8.0f;
+
     std::string roomA;
     std::string roomB;
-    float width = 5.0f;
-    float height = 8.0f;
+    float width = kDoorWidth;
+    float height = kDoorHeight;
     bool hasCentre = false;
-    float centre = 0.0f;  // along the shared wall, in world coordinates
+    float centre = 0.0f;      // along the shared wall, in world coordinates
+    std::string description;  // a door description closing the doorway; empty: none
     SourcePlace place;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     SourcePlace place;
     std::string base;  // writes <base>.lev
     int levelId = 0;
     bool isDefault = false;  // also written as default.lev
     std::string startRoom;
     SourcePlace startPlace;
-    std::vector<RoomSpec> rooms;
-    std::vector<DoorSpec> doors;
+    std::vector<RoomPlan> rooms;
+    std::vector<DoorPlan> doors;
 };
