@@ -1,5 +1,4 @@
 // Program start, the main thread's message pump, the game thread and the stop of a run.
-#include <cstdlib>
 #include <exception>
 
 #include "actors/AIHost.h"
@@ -8,6 +7,7 @@
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
+#include "frame/QuitAfter.h"
 #include "frame/Renderer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -16,18 +16,6 @@
 namespace {
 
 constexpr int kStopWaitMs = 15000;
-
-// ZEL_QUIT_AFTER_MS: closes the game after that many ms, as Escape does; -1 when not set.
-int QuitAfterMs() {
-    const char* value = std::getenv("ZEL_QUIT_AFTER_MS");
-    if (value == nullptr || *value == '\0')
-        return -1;
-    char* end = nullptr;
-    const long ms = std::strtol(value, &end, 10);
-    if (*end != '\0' || ms < 0 || ms > 0x7fffffffL)
-        return -1;
-    return static_cast<int>(ms);
-}
 
 }  // namespace
 
@@ -48,7 +36,8 @@ int Game::Run() {
     quitFlag_ = kQuitRunning;
     gameThread_ = std::thread([this] { ThreadMain(); });
 
-    const int quitAfter = QuitAfterMs();
+    // ZEL_QUIT_AFTER_MS: closes the game after that many ms, as Escape does.
+    const int quitAfter = QuitAfterFromEnv("ZEL_QUIT_AFTER_MS");
     const uint32_t started = platform::NowMs();
     bool quitAfterDone = quitAfter < 0;
     platform::WindowMessage last;
@@ -168,7 +157,8 @@ void Game::TearDownThreadServices() {
 }
 
 void Game::SendEndMessages() {
-    if (endMessagesSent_.exchange(true)) return;
+    if (endMessagesSent_.exchange(true))
+        return;
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(new CAITimeToggleMsg(now, true));
     aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));

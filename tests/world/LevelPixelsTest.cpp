@@ -1,15 +1,14 @@
 // A level built through the world model's writers, loaded, lit, textured and drawn through its
-// portal with the OpenGL renderer on a real window; the pixels are read back. Needs a display
-// (tests/e2e/world_level_pixels.sh runs it under Xvfb); without one it is skipped.
+// portal with the OpenGL renderer on a real window; the pixels are read back. Needs a display (the
+// test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "frame/GLRenderer.h"
 #include "tests/frame/GLTestWindow.h"
+#include "tests/support/DisplayRequired.h"
 #include "world/Image.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -62,8 +61,7 @@ void WriteTwoRoomLevel() {
 }  // namespace
 
 TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     roomfix::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
     DetachedPreferences().Load("prefs.ini");
