@@ -106,12 +106,12 @@ fuzz_runs() {
   run_ctest --test-dir "$root/build-test" -j "$jobs" -L fuzz
 }
 
-# Only the programs with threaded tests, and what they link, under ThreadSanitizer.
+# Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
+# programs that hold them and what those link.
 tsan_tests() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
-  cmake --build "$root/build-tsan" -j "$jobs" --target core_tests ai_tests frame_tests \
-    actors_tests Tacmind
+  cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
   TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" \
     -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock|NavCallbacks'
 }
