@@ -75,9 +75,9 @@ messages_of() {
 # once the level is loaded, so the loads have finished by then, however slow the machine.
 play_frames=10
 
-# Runs the game program ($zel, else the build's) on the script's own display until it closes itself
-# after $play_frames frames of play, its output into the file named first and shown; the rest
-# are its arguments. Fails unless it exits 0 and shows its statistics; a run that never reaches
+# Runs the game program ($zel, else the build's) on the script's own display until it closes
+# itself after $play_frames frames of play, its output into the file named first and shown; the
+# rest are its arguments. Fails unless it exits 0 and shows its statistics; a run that never reaches
 # play is stopped after 120 s and fails.
 run_game() {
   local out=$1 status=0
