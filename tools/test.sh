@@ -8,7 +8,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# ccache keeps compilations with the test programs' precompiled headers only with these.
+if [ -z "${CCACHE_SLOPPINESS:-}" ]; then
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
 
 # ---- Stage bookkeeping ---------------------------------------------------------------------
 
@@ -112,8 +115,9 @@ tsan_tests() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
   cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
-  TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" \
-    -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock|NavCallbacks'
+  local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
+  threaded+='|GameClock|NavCallbacks'
+  TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
 }
 
 # Every tracked C++ source as .clang-format wants it.
