@@ -20,15 +20,23 @@ stage_seconds=()
 skipped=0
 run_started=$(date +%s)
 
+current_stage=
+current_started=0
+
 # Runs a stage (a function of this script) and records its wall time.
 stage() {
-  local name=$1 started
+  current_stage=$1
   shift
-  echo "==== $name"
-  started=$(date +%s)
+  echo "==== $current_stage"
+  current_started=$(date +%s)
   "$@"
-  stage_names+=("$name")
-  stage_seconds+=($(($(date +%s) - started)))
+  stage_names+=("$current_stage")
+  stage_seconds+=($(($(date +%s) - current_started)))
+  current_stage=
+}
+
+print_time() {
+  printf '%-30s %4d:%02d\n' "$1" $(($2 / 60)) $(($2 % 60))
 }
 
 report() {
@@ -37,11 +45,12 @@ report() {
   echo
   echo "==== Stage times"
   for i in "${!stage_names[@]}"; do
-    printf '%-28s %4d:%02d\n' "${stage_names[i]}" $((stage_seconds[i] / 60)) \
-      $((stage_seconds[i] % 60))
+    print_time "${stage_names[i]}" "${stage_seconds[i]}"
   done
-  local total=$(($(date +%s) - run_started))
-  printf '%-28s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  if [ -n "$current_stage" ]; then
+    print_time "$current_stage (failed)" $(($(date +%s) - current_started))
+  fi
+  print_time total $(($(date +%s) - run_started))
   echo "skipped tests: $skipped"
   [ "$status" -eq 0 ] || echo "FAILED (status $status)"
 }
