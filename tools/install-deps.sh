@@ -12,7 +12,7 @@ packages=(
   libgl1-mesa-dri espeak-ng-data pocketsphinx-en-us fonts-liberation2
   # tests: compiler cache, headless display, window automation, the instrumented build and
   # fuzzing (clang 14), the formatting check, a locale with a decimal comma
-  ccache xvfb xauth xdotool clang libclang-rt-14-dev clang-format locales
+  ccache xvfb xauth xdotool clang lld libclang-rt-14-dev clang-format locales
   # benchmarks only
   libboost-graph-dev
 )
