@@ -1,8 +1,6 @@
 #include "frame/GameRunner.h"
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
-#include "frame/Event.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
@@ -10,8 +8,11 @@
 #include "frame/MousePointer.h"
 #include "frame/QuitAfter.h"
 #include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "render/Renderer.h"
+#include "stream/Event.h"
 #include "ui/DisplayManager.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Program start, the main thread's message pump, the game thread and the stop of a run.
 #include <exception>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/QuitAfter.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {
