@@ -7,7 +7,6 @@
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
 #include "frame/QuitAfter.h"
-#include "frame/Renderer.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
