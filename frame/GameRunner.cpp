@@ -77,9 +77,10 @@ void GameRunner::CountPlayFrame() {
         ++playFrames_;
     if (playFrames_ < quitAfterFrames_)
         return;
-    // Once: the main thread destroys the window as it does for Escape.
+    // Once: the main thread closes the window as it does for Escape.
     closePosted_ = true;
-    game_->GetWindow()->PostCommand(platform::kCommandClose);
+    if (platform::Window* window = game_->GetWindow()->GetPlatformWindow())
+        window->PostCloseRequest();
 }
 
 void GameRunner::Start() {

@@ -1,5 +1,7 @@
-// Program start, the main thread's message pump, the game thread and the stop of a run.
+// Program start, the main thread's event pump, the game thread and the stop of a run.
 #include <exception>
+#include <optional>
+#include <variant>
 
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
@@ -40,7 +42,7 @@ int Game::Run() {
     const int quitAfter = QuitAfterFromEnv("ZEL_QUIT_AFTER_MS");
     const uint32_t started = platform::NowMs();
     bool quitAfterDone = quitAfter < 0;
-    platform::WindowMessage last;
+    int exitCode = 0;
     for (;;) {
         int timeout = -1;
         if (!quitAfterDone) {
@@ -52,17 +54,17 @@ int Game::Run() {
             }
             timeout = quitAfter - passed;
         }
-        const platform::WindowMessage message = window_->GetMessage(timeout);
-        if (message.id == platform::kMsgQuit) {
-            last = message;
-            break;
+        const std::optional<platform::WindowEvent> event = window_->WaitEvent(timeout);
+        if (event) {
+            if (const auto* quit = std::get_if<platform::Quit>(&*event)) {
+                exitCode = quit->exitCode;
+                break;
+            }
         }
         if (quitFlag_ != kQuitRunning)
             break;
-        if (message.id == platform::kMsgNull)
-            continue;
-        last = message;
-        window_->DispatchMessage(message);
+        if (event)
+            window_->HandleEvent(*event);
     }
 
     if (quitFlag_ == kQuitFatal)
@@ -70,7 +72,7 @@ int Game::Run() {
     quitFlag_ = kQuitRequested;
     Stop();
     ShowGameStats();
-    return static_cast<int>(last.wParam);
+    return exitCode;
 }
 
 void Game::ShowGameStats() {
@@ -96,7 +98,7 @@ void Game::Stop() {
 }
 
 void Game::PumpMessages() {
-    // Window messages belong to the main thread; the game thread has no queue of its own.
+    // Window events belong to the main thread; the game thread has no queue of its own.
 }
 
 int Game::ThreadMain() {

@@ -116,10 +116,6 @@ public:
     int GetBlendMode() const { return blendMode_; }
     float GetFocal() const { return focal_; }
 
-    // Window messages of the palette; there is no palette here, so both answer 0.
-    int64_t RealizePalette() { return 0; }
-    int64_t PaletteChanged() { return 0; }
-
 private:
     const Preferences& Prefs() const;
     bool SoftwareTransform() const;

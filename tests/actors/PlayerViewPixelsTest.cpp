@@ -85,7 +85,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     WriteRedBlueLevel();
     DetachedPreferences().Load("Preferences.ini");
 
-    platform::WindowSpec settings;
+    platform::WindowParams settings;
     settings.title = "player view";
     settings.width = kWidth;
     settings.height = kHeight;
@@ -93,10 +93,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     settings.hidden = true;
     platform::WindowError kind;
     std::string error;
-    auto window = platform::CreateSystemWindow(
-        settings,
-        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-        kind, error);
+    auto window = platform::CreateSystemWindow(settings, kind, error);
     ASSERT_TRUE(window) << error;
     auto context = window->CreateGLContext(error);
     ASSERT_TRUE(context) << error;

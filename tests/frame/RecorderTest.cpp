@@ -26,12 +26,8 @@ struct RecorderFixture {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         game = std::make_unique<Game>();
-        game->Init("none.lev", [](const platform::WindowSpec&, platform::MessageHandler handler,
-                                  platform::WindowError&, std::string&) {
-            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            window->Start();
-            return window;
-        });
+        game->Init("none.lev", [](const platform::WindowParams&, platform::WindowError&,
+                                  std::string&) { return std::make_unique<FakeWindow>(640, 480); });
     }
     ~RecorderFixture() {
         game.reset();

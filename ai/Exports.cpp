@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "ai/Tacmind.h"
 #include "ai/frame/AITrace.h"
-#include "ai/frame/ZelAI.h"
 #include "core/CAIMessage.h"
 #include "core/GameCallbackTable.h"
 
@@ -21,7 +21,7 @@ TACMIND_EXPORT uintptr_t InitAI(uintptr_t host, const GameCallbackTable* table, 
         return 0;
     }
     try {
-        auto ai = std::make_unique<ZelAI>();
+        auto ai = CreateTacmind();
         ai->Bind(host, *table, count);
         ai->CreateNameTables();
         ai->BindParts();

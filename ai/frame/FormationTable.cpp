@@ -1,4 +1,4 @@
-#include "ai/tactics/FormationTable.h"
+#include "ai/frame/FormationTable.h"
 
 void FormationTable::Build() {
     struct Entry {

@@ -37,6 +37,13 @@ public:
     int32_t NextFreeId() const;
     // The default goal: side 99, type DUMMY, id 99, default task DUMMY.
     void CreateDefaultGoal();
+    // A goal with the default task of its type (id 0: the next free id); answers its id. A
+    // present id keeps its first goal and is answered all the same.
+    int32_t CreateGoal(int side, int type, int32_t id, int32_t priority);
+    // A goal with these values, priority 0 and no default task (training goals).
+    void CreateLinkedGoal(int side, int32_t id, int type, int32_t linkedGoal);
+    // The default task a goal of that type starts with (0: none).
+    static int32_t DefaultTaskOf(int type);
     void Clear() { m_goals.clear(); }
     int Size() const { return static_cast<int>(m_goals.size()); }
 

@@ -1,4 +1,4 @@
-#include "ai/command/GoalList.h"
+#include "ai/frame/GoalList.h"
 
 #include "ai/frame/BinaryStream.h"
 
@@ -87,4 +87,60 @@ void GoalList::Load(std::istream& in) {
     binio::ReadRecords<NPCGoal>(in, "goal list", kSmallestGoal,
                                 [&](auto& goal) { loaded.Add(std::move(goal)); });
     m_goals = std::move(loaded.m_goals);
+}
+
+int32_t GoalList::DefaultTaskOf(int type) {
+    switch (type) {
+        case NPC_GOAL_FORMATIONS:
+            return NPC_TASK_FORMATION;
+        case NPC_GOAL_DEFEND:
+        case NPC_GOAL_DEFENDROOMS:
+            return NPC_TASK_PATROL;
+        case NPC_GOAL_ATTACK:
+        case NPC_GOAL_DESTROY:
+        case NPC_GOAL_ENTERAREA:
+        case NPC_GOAL_ATTACKROOMS:
+        case NPC_GOAL_ENTERROOMS:
+            return NPC_TASK_BOUNDING;
+        case NPC_GOAL_SEEKDESTROY:
+        case NPC_GOAL_GETITEM:
+            return NPC_TASK_PURSUE;
+        case NPC_GOAL_INFILTRATE:
+            return NPC_TASK_MOVESTEALTH;
+        case NPC_GOAL_ESCORT:
+            return NPC_TASK_ESCORT;
+        case NPC_GOAL_DELAY:
+            return NPC_TASK_HITRUN;
+        case NPC_GOAL_CAPTURE:
+            return NPC_TASK_CAPTURE;
+        case NPC_GOAL_ESCAPE:
+            return NPC_TASK_WAITESCORT;
+        case NPC_GOAL_SELFPRESERVE:
+            return NPC_TASK_AVOID;
+        case NPC_GOAL_BETRAYAL:
+            return NPC_TASK_CHANGETEAM;
+        default:
+            return 0;
+    }
+}
+
+int32_t GoalList::CreateGoal(int side, int type, int32_t id, int32_t priority) {
+    auto goal = std::make_unique<NPCGoal>();
+    goal->m_ucSide = static_cast<uint8_t>(side);
+    goal->m_ucType = static_cast<uint8_t>(type);
+    goal->m_iID = id != 0 ? id : NextFreeId();
+    goal->m_iPriority = priority;
+    goal->m_iDefaultTask = DefaultTaskOf(type);
+    const int32_t made = goal->m_iID;
+    Add(std::move(goal));
+    return made;
+}
+
+void GoalList::CreateLinkedGoal(int side, int32_t id, int type, int32_t linkedGoal) {
+    auto goal = std::make_unique<NPCGoal>();
+    goal->m_ucSide = static_cast<uint8_t>(side);
+    goal->m_ucType = static_cast<uint8_t>(type);
+    goal->m_iID = id;
+    goal->m_iLinkedGoal = linkedGoal;
+    Add(std::move(goal));
 }

@@ -1,4 +1,4 @@
-#include "ai/command/TaskList.h"
+#include "ai/frame/TaskList.h"
 
 #include <algorithm>
 
