@@ -6,8 +6,10 @@
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
+#include "frame/QuitAfter.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
+#include "platform/Window.h"
 #include "render/Renderer.h"
 #include "stream/Event.h"
 #include "ui/DisplayManager.h"
@@ -26,6 +28,9 @@ void SetPointerMode(Game& game, int mode) {
 }
 
 }  // namespace
+
+GameRunner::GameRunner(Game* game)
+    : game_(game), quitAfterFrames_(QuitAfterFromEnv("ZEL_QUIT_AFTER_FRAMES")) {}
 
 RunnerState GameRunner::SetState(RunnerState state) {
     return static_cast<RunnerState>(state_.exchange(state));
@@ -62,6 +67,20 @@ void GameRunner::RunFrame() {
     }
     ++gamestats::FrameCounter;
     game_->GetDisplayManager()->DrawFrame(renderer);
+    CountPlayFrame();
+}
+
+void GameRunner::CountPlayFrame() {
+    if (closePosted_ || quitAfterFrames_ < 0 || GetState() != kRunnerPlaying)
+        return;
+    if (playFrames_ < quitAfterFrames_)
+        ++playFrames_;
+    if (playFrames_ < quitAfterFrames_)
+        return;
+    // Once: the main thread closes the window as it does for Escape.
+    closePosted_ = true;
+    if (platform::Window* window = game_->GetWindow()->GetPlatformWindow())
+        window->PostCloseRequest();
 }
 
 void GameRunner::Start() {

@@ -16,7 +16,9 @@ enum RunnerState : int32_t {
 
 class GameRunner {
 public:
-    explicit GameRunner(Game* game) : game_(game) {}
+    // Reads ZEL_QUIT_AFTER_FRAMES: the run closes itself, as Escape does, after that many
+    // frames drawn in play.
+    explicit GameRunner(Game* game);
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
@@ -36,6 +38,13 @@ public:
     void RunFrame();
 
 private:
+    // Counts a frame drawn in play and asks the main thread to close the window after the
+    // last one ZEL_QUIT_AFTER_FRAMES allows.
+    void CountPlayFrame();
+
     Game* game_;
     std::atomic<int32_t> state_{0};
+    int32_t quitAfterFrames_;  // -1: no limit
+    int32_t playFrames_ = 0;
+    bool closePosted_ = false;
 };

@@ -1,5 +1,4 @@
 // Program start, the main thread's event pump, the game thread and the stop of a run.
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <variant>
@@ -9,6 +8,7 @@
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
+#include "frame/QuitAfter.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -18,18 +18,6 @@
 namespace {
 
 constexpr int kStopWaitMs = 15000;
-
-// ZEL_QUIT_AFTER_MS: closes the game after that many ms, as Escape does; -1 when not set.
-int QuitAfterMs() {
-    const char* value = std::getenv("ZEL_QUIT_AFTER_MS");
-    if (value == nullptr || *value == '\0')
-        return -1;
-    char* end = nullptr;
-    const long ms = std::strtol(value, &end, 10);
-    if (*end != '\0' || ms < 0 || ms > 0x7fffffffL)
-        return -1;
-    return static_cast<int>(ms);
-}
 
 }  // namespace
 
@@ -50,7 +38,8 @@ int Game::Run() {
     quitFlag_ = kQuitRunning;
     gameThread_ = std::thread([this] { ThreadMain(); });
 
-    const int quitAfter = QuitAfterMs();
+    // ZEL_QUIT_AFTER_MS: closes the game after that many ms, as Escape does.
+    const int quitAfter = QuitAfterFromEnv("ZEL_QUIT_AFTER_MS");
     const uint32_t started = platform::NowMs();
     bool quitAfterDone = quitAfter < 0;
     int exitCode = 0;

@@ -10,8 +10,11 @@ packages=(
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   # run
   libgl1-mesa-dri espeak-ng-data pocketsphinx-en-us fonts-liberation2
-  # tests: headless display, window automation, fuzzing
-  xvfb xauth xdotool clang libclang-rt-14-dev
+  # tests: compiler cache, headless display, window automation, the instrumented build and
+  # fuzzing (clang 14), the formatting check, a locale with a decimal comma
+  ccache xvfb xauth xdotool clang lld libclang-rt-14-dev clang-format locales
+  # benchmarks only
+  libboost-graph-dev
 )
 
 missing=()
@@ -21,15 +24,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The settings reader is tested under a locale whose decimal mark is a comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

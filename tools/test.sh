@@ -1,25 +1,151 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them, then runs
-# each fuzz target briefly over its seed corpus.
+# Builds the project once with clang, AddressSanitizer and UndefinedBehaviorSanitizer (libraries
+# instrumented for fuzzing too) and runs from that tree the unit tests, the whole-program tests
+# and each fuzz target briefly over its seed corpus; builds the threaded tests once more under
+# ThreadSanitizer and runs them; checks the formatting of the tracked sources. Prints the wall
+# time of each stage, the total and the count of skipped tests. Under CI=true a skipped test
+# fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# ccache keeps compilations with the test programs' precompiled headers only with these.
+if [ -z "${CCACHE_SLOPPINESS:-}" ]; then
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
 
-cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_SANITIZE=ON
-cmake --build "$root/build-test"
-ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+# ---- Stage bookkeeping ---------------------------------------------------------------------
 
-# The threaded tests once more under ThreadSanitizer.
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
-cmake --build "$root/build-tsan" --target core_tests ai_tests frame_tests actors_tests Tacmind
-TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
-  -R 'Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun|GameClock|NavCallbacks'
+stage_names=()
+stage_seconds=()
+skipped=0
+run_started=$(date +%s)
 
-if compgen -G "$root/fuzz/*.cpp" >/dev/null; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_GAME=OFF
-  cmake --build "$root/build-fuzz" --target fuzz_all
-  ctest --test-dir "$root/build-fuzz" --output-on-failure -j "$jobs"
+current_stage=
+current_started=0
+
+# Runs a stage (a function of this script) and records its wall time.
+stage() {
+  current_stage=$1
+  shift
+  echo "==== $current_stage"
+  current_started=$(date +%s)
+  "$@"
+  stage_names+=("$current_stage")
+  stage_seconds+=($(($(date +%s) - current_started)))
+  current_stage=
+}
+
+print_time() {
+  printf '%-30s %4d:%02d\n' "$1" $(($2 / 60)) $(($2 % 60))
+}
+
+report() {
+  local status=$? i
+  stop_display
+  echo
+  echo "==== Stage times"
+  for i in "${!stage_names[@]}"; do
+    print_time "${stage_names[i]}" "${stage_seconds[i]}"
+  done
+  if [ -n "$current_stage" ]; then
+    print_time "$current_stage (failed)" $(($(date +%s) - current_started))
+  fi
+  print_time total $(($(date +%s) - run_started))
+  echo "skipped tests: $skipped"
+  [ "$status" -eq 0 ] || echo "FAILED (status $status)"
+}
+trap report EXIT
+
+# Runs ctest with the given arguments and adds the tests it reports as skipped to $skipped.
+run_ctest() {
+  local log status=0 count
+  log=$(mktemp)
+  ctest --output-on-failure "$@" 2>&1 | tee "$log" || status=$?
+  count=$(grep -c '(Skipped)$' "$log" || true)
+  skipped=$((skipped + count))
+  rm -f "$log"
+  return "$status"
+}
+
+# One virtual display for every test that draws on one; Xvfb picks a free display number and
+# reports it once it takes clients. The whole-program scripts start displays of their own.
+display_pid=
+start_display() {
+  local number_file number="" i
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$number_file" 2>/dev/null &
+  display_pid=$!
+  for ((i = 0; i < 600; ++i)); do
+    if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+      number=$(head -n 1 "$number_file")
+      break
+    fi
+    kill -0 "$display_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$number_file"
+  [ -n "$number" ] || { echo "the virtual display did not start" >&2; return 1; }
+  export DISPLAY=":$number"
+}
+stop_display() {
+  [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true
+  display_pid=
+}
+
+# ---- Stages ---------------------------------------------------------------------------------
+
+# The instrumented tree: clang, ASan + UBSan, coverage for the fuzz targets. The launcher has no
+# tests yet and stays out.
+configure() {
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-test" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON \
+    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=OFF
+}
+
+build() {
+  cmake --build "$root/build-test" -j "$jobs"
+}
+
+unit_tests() {
+  run_ctest --test-dir "$root/build-test" -j "$jobs" -L unit
+}
+
+e2e_tests() {
+  run_ctest --test-dir "$root/build-test" -j "$jobs" -L e2e
+}
+
+fuzz_runs() {
+  run_ctest --test-dir "$root/build-test" -j "$jobs" -L fuzz
+}
+
+# Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
+# programs that hold them and what those link.
+tsan_tests() {
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
+  cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
+  local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
+  threaded+='|GameClock|NavCallbacks'
+  TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
+}
+
+# Every tracked C++ source as .clang-format wants it.
+format_check() {
+  git -C "$root" ls-files -z '*.cpp' '*.h' |
+    (cd "$root" && xargs -0 clang-format --dry-run --Werror)
+}
+
+stage configure configure
+stage build build
+start_display
+stage "unit tests" unit_tests
+stage "whole-program tests" e2e_tests
+stop_display
+stage "fuzz runs" fuzz_runs
+stage "ThreadSanitizer tests" tsan_tests
+stage "format check" format_check
+
+if [ "${CI:-}" = true ] && [ "$skipped" -ne 0 ]; then
+  echo "FAIL: $skipped tests skipped under CI=true" >&2
+  exit 1
 fi

@@ -1,7 +1,7 @@
 // The display's 3D view on a real window: a frame of a player standing in the red room, facing
 // the portal to the blue room, shows the red walls around and the blue room through the
-// portal. Needs a display (tests/e2e/view_player_pixels.sh runs it under Xvfb); without one it
-// is skipped.
+// portal. Needs a display (the test command provides one); without one it skips, under CI=true it
+// fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "render/GLRenderer.h"
 #include "render/Image.h"
 #include "render/WorldPrefs.h"
+#include "tests/support/DisplayRequired.h"
 #include "tests/world/RoomFixtures.h"
 #include "ui/DisplayManager.h"
 
@@ -78,8 +79,7 @@ void WriteRedBlueLevel() {
 }
 
 TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     setenv("ZEL_NO_DIALOGS", "1", 1);
     roomfix::ScopedWorkDir dir("player-view");
     WriteRedBlueLevel();

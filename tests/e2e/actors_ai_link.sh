@@ -20,15 +20,12 @@ set_view_always() {
   mv Preferences.ini.new Preferences.ini
 }
 
-# Runs the run folder's game on a level until it closes itself, and keeps the library's trace
+# Runs the run folder's game on a level until it closes itself a few frames into play (the
+# mission start and the start of play reach the library before), and keeps the library's trace
 # of the run as trace-$1.txt.
 play() {
-  local status=0
   rm -f aiDEBUG.TXT
-  ZEL_QUIT_AFTER_MS=8000 timeout 120 xvfb-run -a ./zel L1.lev >"out-$1.txt" 2>&1 || status=$?
-  cat "out-$1.txt"
-  [ "$status" -eq 0 ] || fail "$1: exit status $status"
-  grep -q "^Quarrytide: Game Stats:$" "out-$1.txt" || fail "$1: the game did not end normally"
+  zel=./zel run_game "out-$1.txt" L1.lev
   [ -z "$(messages_of "out-$1.txt")" ] || fail "$1: an error was shown"
   if [ -f aiDEBUG.TXT ]; then mv aiDEBUG.TXT "trace-$1.txt"; fi
 }

@@ -10,10 +10,8 @@ cp -rs "$run"/. "$work"/
 cd "$work"
 mkdir fb
 
-# The display keeps its screen as a file in fb/ (XWD form); the check runs inside the display's
-# session so that the file lives while the game runs.
-printf '#!/usr/bin/env bash\nsource %q %q\n' "$e2e_dir/lib.bash" "$build" >look.sh
-cat >>look.sh <<'SH'
+# The display keeps its screen as a file in fb/ (XWD form).
+start_display -screen 0 800x600x24 -fbdir "$work/fb"
 screen=fb/Xvfb_screen0
 # Field n (0-based) of the XWD header: big-endian 32-bit words.
 header_field() {
@@ -35,10 +33,13 @@ window_colours() {
   total=$(awk '{ s += $1 } END { print s + 0 }' colours.txt)
 }
 
-ZEL_QUIT_AFTER_MS=30000 ./zel L1.lev >game.txt 2>&1 &
+# The game runs until Escape (below) ends it; the checks poll, for as long as a slow machine
+# needs to load and light the level.
+./zel L1.lev >game.txt 2>&1 &
 game=$!
+exit_steps+=("kill $game 2>/dev/null")
 seen=0
-for ((i = 0; i < 50; ++i)); do
+for ((i = 0; i < 240; ++i)); do
   sleep 0.5
   window_colours
   if [ "$distinct" -ge 16 ] && [ $((${black:-0} * 2)) -lt "$total" ]; then
@@ -49,7 +50,8 @@ done
 echo "window: $distinct colours, ${black:-0} of $total samples black"
 head -n 5 colours.txt
 # The ScreenShot key (F4) writes the drawn frame as ZelScr1.tga: a 640 x 480 picture.
-window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1)
+window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1) || true
+[ -n "$window" ] || fail "no game window on the display"
 shot=0
 for ((i = 0; i < 20 && shot == 0; ++i)); do
   xdotool windowfocus "$window" 2>/dev/null || true
@@ -57,8 +59,9 @@ for ((i = 0; i < 20 && shot == 0; ++i)); do
   sleep 0.5
   [ -s ZelScr1.tga ] && shot=1
 done
-for ((i = 0; i < 20; ++i)); do
+for ((i = 0; i < 120; ++i)); do
   kill -0 "$game" 2>/dev/null || break
+  xdotool windowfocus "$window" 2>/dev/null || true
   xdotool key --window "$window" Escape 2>/dev/null || true
   sleep 0.5
 done
@@ -72,6 +75,4 @@ size=$(od -An -tu2 --endian=little -j 12 -N 4 ZelScr1.tga | tr -s ' ')
 [ "$size" = " 640 480" ] || fail "the screenshot is not 640 x 480: '$size'"
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ -z "$(messages_of game.txt)" ] || fail "the game showed error messages"
-SH
-timeout 300 xvfb-run -a -s "-screen 0 800x600x24 -fbdir $work/fb" bash look.sh
 echo "the game window shows the level"

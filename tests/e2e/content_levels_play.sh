@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
-# Runs the game in (a linked copy of) the run folder that the build wrote, once per mission
-# level and once on default.lev: each level loads without an error message, frames run and the
-# game closes itself cleanly.
+# Runs the game in (a linked copy of) the run folder that the build wrote on the levels named
+# after the build and source folders (ctest gives one level to each test, so that the levels
+# play side by side), or on every mission level and default.lev: each level loads without an
+# error message, frames run and the game closes itself cleanly.
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
-if [ ! -x "$run/zel" ]; then
-  echo "FAIL: no run folder with the game at $run (it is built with the game)" >&2
-  exit 1
-fi
+[ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
 make_work_dir
 # Links keep the run folder clean of what the runs write (traces, recordings).
 cp -rs "$run"/. "$work"/
 cd "$work"
 export TACMIND_START_DELAY_MS=200
 
-# The loop runs on one virtual display, with the helpers of lib.bash.
-printf '#!/usr/bin/env bash\nsource %q %q\n' "$e2e_dir/lib.bash" "$build" >play.sh
-cat >>play.sh <<'SH'
+start_display
 failed=0
-for level in TR1 TR2 TR6 L1 L2 L3 L5 L6 L7 L8 Vietnam FPP_main default; do
+levels=("${@:3}")
+if [ ${#levels[@]} -eq 0 ]; then
+  levels=(TR1 TR2 TR6 L1 L2 L3 L5 L6 L7 L8 Vietnam FPP_main default)
+fi
+for level in "${levels[@]}"; do
   status=0
-  # Late enough for a slow, busy machine to load the level and draw frames before the close.
-  ZEL_QUIT_AFTER_MS=8000 timeout 120 ./zel "$level.lev" >"out-$level.txt" 2>&1 || status=$?
+  # The game closes itself a few frames into play, that is once the level has loaded.
+  ZEL_QUIT_AFTER_FRAMES=$play_frames timeout 120 ./zel "$level.lev" >"out-$level.txt" 2>&1 ||
+    status=$?
   frames=$(frames_of "out-$level.txt")
   errors=$(messages_of "out-$level.txt")
-  if [ "$status" -ne 0 ] || [ -z "$frames" ] || [ "$frames" -le 0 ] || [ -n "$errors" ]; then
+  if [ "$status" -ne 0 ] || [ -z "$frames" ] || [ "$frames" -lt "$play_frames" ] ||
+    [ -n "$errors" ]; then
     echo "FAIL: $level.lev (status $status, frames '${frames}')" >&2
     cat "out-$level.txt" >&2
     failed=1
@@ -32,7 +34,5 @@ for level in TR1 TR2 TR6 L1 L2 L3 L5 L6 L7 L8 Vietnam FPP_main default; do
     echo "$level.lev: $frames frames"
   fi
 done
-exit $failed
-SH
-timeout 900 xvfb-run -a bash play.sh
-echo "every level of the run folder plays"
+[ "$failed" -eq 0 ] || exit 1
+echo "the levels play: ${levels[*]}"

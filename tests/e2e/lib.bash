@@ -14,10 +14,51 @@ fail() {
   exit 1
 }
 
+# Steps run when the script exits, last registered first.
+exit_steps=()
+run_exit_steps() {
+  local i
+  for ((i = ${#exit_steps[@]} - 1; i >= 0; --i)); do
+    eval "${exit_steps[i]}" || true
+  done
+}
+trap run_exit_steps EXIT
+
 # Makes a fresh working folder, $work, removed when the script exits.
 make_work_dir() {
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  exit_steps+=('rm -rf "$work"')
+}
+
+# Starts a virtual display of the script's own and exports DISPLAY; it stops when the script
+# exits. Xvfb chooses a free display number itself and reports it once it takes clients, so
+# scripts running at the same time never race for a number. Arguments go to Xvfb (default: one
+# 1280 x 1024 screen of 24 bits).
+start_display() {
+  local number_file number="" i
+  number_file=$(mktemp)
+  if [ $# -eq 0 ]; then
+    set -- -screen 0 1280x1024x24
+  fi
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$number_file" 2>"$number_file.log" &
+  display_pid=$!
+  exit_steps+=("stop_display $display_pid")
+  exit_steps+=("rm -f '$number_file' '$number_file.log'")
+  for ((i = 0; i < 600; ++i)); do
+    number=$(head -n 1 "$number_file")
+    [ -n "$number" ] && [ "$(wc -l <"$number_file")" -ge 1 ] && break
+    kill -0 "$display_pid" 2>/dev/null || {
+      cat "$number_file.log" >&2
+      fail "the virtual display did not start"
+    }
+    sleep 0.05
+  done
+  [ -n "$number" ] || fail "the virtual display reported no number within 30 s"
+  export DISPLAY=":$number"
+}
+
+stop_display() {
+  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
 }
 
 # The frame count of a run's statistics box.
@@ -30,16 +71,22 @@ messages_of() {
   grep '^Quarrytide: ' "$1" | grep -v '^Quarrytide: Game Stats:$' || true
 }
 
-# Runs the game on the virtual display until it closes itself after $quit_after_ms (5000 by
-# default), its output into the file named first and shown; the rest are its arguments. Fails
-# unless it exits 0 and shows its statistics.
-# The close comes late enough for a slow, busy machine to load the level and finish its loads.
+# The frames the game draws in play before it closes itself (ZEL_QUIT_AFTER_FRAMES): play starts
+# once the level is loaded, so the loads have finished by then, however slow the machine.
+play_frames=10
+
+# Runs the game program ($zel, else the build's) on the script's own display until it closes
+# itself after $play_frames frames of play, its output into the file named first and shown; the
+# rest are its arguments. Fails unless it exits 0 and shows its statistics; a run that never reaches
+# play is stopped after 120 s and fails.
 run_game() {
   local out=$1 status=0
   shift
-  ZEL_QUIT_AFTER_MS=${quit_after_ms:-5000} timeout 120 xvfb-run -a "$build/zel" "$@" \
-    >"$out" 2>&1 || status=$?
+  [ -n "${display_pid:-}" ] || start_display
+  ZEL_QUIT_AFTER_FRAMES=$play_frames timeout 120 "${zel:-$build/zel}" "$@" >"$out" 2>&1 ||
+    status=$?
   cat "$out"
+  [ "$status" -ne 124 ] || fail "${1:-no level}: the game did not close itself within 120 s"
   [ "$status" -eq 0 ] || fail "${1:-no level}: exit status $status"
   grep -q "^Quarrytide: Game Stats:$" "$out" || fail "${1:-no level}: the game did not end normally"
 }

@@ -1,14 +1,13 @@
 // Draws through the OpenGL renderer on a real window and reads the pixels back. Needs a display
-// (tests/e2e/frame_readback.sh runs it under Xvfb); without one it is skipped.
+// (the test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
 #include "render/GLRenderer.h"
 #include "render/Image.h"
 #include "tests/frame/GLTestWindow.h"
+#include "tests/support/DisplayRequired.h"
 
 // The system's window and desktop-bus libraries keep a few allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -32,8 +31,7 @@ const uint8_t* PixelAt(const Image& image, int column, int row) {
 }  // namespace
 
 TEST(GLReadback, PointsDrawnIn2DReadBackTopRowFirst) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     GLTestWindow gl("readback", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
     GLRenderer& renderer = *gl.Renderer();

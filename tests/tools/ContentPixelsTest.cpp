@@ -1,6 +1,6 @@
 // Every mission level of the built run folder drawn from its start room's camera with the OpenGL
-// renderer on a real window: the picture is lit and textured, not one colour. Needs a display
-// (tests/e2e/content_level_draws.sh runs it under Xvfb); without one it is skipped.
+// renderer on a real window: the picture is lit and textured, not one colour. Needs a display (the
+// test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "render/TgaFile.h"
 #include "render/WorldPrefs.h"
 #include "tests/frame/GLTestWindow.h"
+#include "tests/support/DisplayRequired.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
@@ -61,8 +62,7 @@ Picture Measure(const Image& image) {
 }  // namespace
 
 TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     const fs::path root =
         fs::temp_directory_path() / ("zel-content-pixels-" + std::to_string(::getpid()));
     fs::remove_all(root);

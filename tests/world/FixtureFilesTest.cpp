@@ -1,20 +1,24 @@
-// Writes the room and level files of the world fixtures into the folder named by
-// ZEL_WORLD_FIXTURE_DIR, for the whole-program tests (tests/e2e/world_level_start.sh);
-// skipped when the variable is not set.
+// Writes the room and level files of the world fixtures for the whole-program tests
+// (tests/e2e/world_level_start.sh) into the folder named by ZEL_WORLD_FIXTURE_DIR; without the
+// variable, into a scratch folder, where the files must at least come out whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "RoomFixtures.h"
 
 TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     const char* target = std::getenv("ZEL_WORLD_FIXTURE_DIR");
-    if (target == nullptr)
-        GTEST_SKIP() << "ZEL_WORLD_FIXTURE_DIR not set";
+    std::optional<roomfix::ScopedWorkDir> scratch;
     const auto previous = std::filesystem::current_path();
-    std::filesystem::create_directories(target);
-    std::filesystem::current_path(target);
+    if (target != nullptr) {
+        std::filesystem::create_directories(target);
+        std::filesystem::current_path(target);
+    } else {
+        scratch.emplace("fixture-files");
+    }
     roomfix::WriteSolidTga("tga/wall.tga", 32, 32, 220, 60, 40);
     roomfix::BoxRoomSpec shape;
     shape.textures = {"wall.tga"};
@@ -22,5 +26,9 @@ TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     roomfix::WriteThreeRoomLevel("three.lev", shape);
     roomfix::WriteTextFile("three.LOB", "[Room1]\nObjCount=0\n");
     roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom(shape));
-    std::filesystem::current_path(previous);
+    for (const char* name : {"tga/wall.tga", "three.lev", "three.LOB", "single.zel"}) {
+        EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
+    }
+    if (target != nullptr)
+        std::filesystem::current_path(previous);
 }

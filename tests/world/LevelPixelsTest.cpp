@@ -1,9 +1,7 @@
 // A level built through the world model's writers, loaded, lit, textured and drawn through its
-// portal with the OpenGL renderer on a real window; the pixels are read back. Needs a display
-// (tests/e2e/world_level_pixels.sh runs it under Xvfb); without one it is skipped.
+// portal with the OpenGL renderer on a real window; the pixels are read back. Needs a display (the
+// test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "RoomFixtures.h"
 #include "core/BBox2.h"
@@ -14,6 +12,7 @@
 #include "render/Image.h"
 #include "render/WorldPrefs.h"
 #include "tests/frame/GLTestWindow.h"
+#include "tests/support/DisplayRequired.h"
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
@@ -62,8 +61,7 @@ void WriteTwoRoomLevel() {
 }  // namespace
 
 TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     roomfix::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
     DetachedPreferences().Load("prefs.ini");
