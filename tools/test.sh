@@ -121,7 +121,7 @@ fuzz_runs() {
 # Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
 # programs that hold them and what those link.
 tsan_tests() {
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
   cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
