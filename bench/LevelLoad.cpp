@@ -43,7 +43,7 @@ void WriteLevel() {
     std::ostringstream lev;
     lev << "[Level]\nStartRoom=1\nNumRooms=" << kRooms << "\n";
     for (int n = 1; n <= kRooms; ++n) {
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.textures = {"wall.tga"};
         layout.wallTexture = 0;
         if (n > 1)

@@ -31,7 +31,7 @@ void AddPillar(DrawableList& objects, float x0, float y0, float size, float heig
 }
 
 std::unique_ptr<ZelRoom> JungleRoom() {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = kRoomSize;
     shape.sizeZ = 40.0f;
     shape.portalWidth = 10.0f;

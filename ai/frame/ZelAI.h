@@ -205,6 +205,8 @@ private:
     uint16_t m_usRandom = 0;
     WaitEvent m_missionEnd;
     std::unique_ptr<CommandAI> m_cmdAI;
+    // Held by value despite the pointer prefix: the AI trace texts print fields under this name
+    // ("m_pCtrlAI.m_lOutsideRoom"), and the member keeps the name they show.
     ControlAI m_pCtrlAI;
     std::unique_ptr<VoiceOrderTranslator> m_translator;
     TokenSplitter m_tokenSplitter;

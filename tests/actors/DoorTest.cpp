@@ -66,9 +66,9 @@ protected:
     // Two box rooms joined through portal 1; `doors` is appended to both room sections, or to
     // the first only.
     std::unique_ptr<Level> TwoRooms(const std::string& door, bool bothSides, bool flipFirst) {
-        roomfix::BoxRoomSpec first;
+        roomfix::BoxRoomPlan first;
         first.portals = {{1, roomfix::Wall::kPlusX}};
-        roomfix::BoxRoomSpec second;
+        roomfix::BoxRoomPlan second;
         second.portals = {{1, roomfix::Wall::kMinusX}};
         roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
         roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));
@@ -119,7 +119,7 @@ TEST_F(DoorTest, OpeningLastsItsAnimation) {
 }
 
 TEST_F(DoorTest, PoseCarriesThePortalOntoTheModelsPortal) {
-    roomfix::BoxRoomSpec layout;
+    roomfix::BoxRoomPlan layout;
     layout.portals = {{1, roomfix::Wall::kPlusX}};
     const auto room = roomfix::BoxRoom(layout);
     const Portal& portal = *room->FindPortal(1);

@@ -44,7 +44,7 @@ public:
     explicit LevelStartWorld(const std::string& tag, Options options = {})
         : dir_("levelstart-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.lights = false;
         roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));

@@ -169,7 +169,7 @@ private:
 
 TEST_F(NavBuildTest, BoxRoomGetsARegularLatticeLinkedToItsNeighboursButNotThroughAPillar) {
     NavigationParameters().spacing = 10.0f;
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 85.0f;  // lattice -40..40, clear of the walls at 42.5
     BuiltRoom built(roomfix::BoxRoom(shape), Pillar(-3, -3, 3, 3, 100));
     NavNet& net = built.net();
@@ -248,7 +248,7 @@ TEST_F(NavBuildTest, HexGridShiftsEverySecondLatticeByHalfAStep) {
 // Cells of a 60 x 60 walled room at x = -31.5 + 1.5 i: a 3-wide character stands from x = -27
 // (its box clears the wall at -30) to 27.
 TEST_F(NavBuildTest, HeightGridFindsTheCellsAtEachEdgeDistance) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape));
     const ZelRoom& geometry = *built.geometry;
@@ -305,7 +305,7 @@ TEST_F(NavBuildTest, FloorUnderALowPlatformHasNoHeadroom) {
 }
 
 TEST_F(NavBuildTest, EdgeBuilderLinesTheWallsAndTheOpenAreaAtTheirDistances) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape));
     NavNet& net = built.net();
@@ -337,7 +337,7 @@ TEST_F(NavBuildTest, EdgeBuilderLinesTheWallsAndTheOpenAreaAtTheirDistances) {
 }
 
 TEST_F(NavBuildTest, StandingNeedsAFloorAndRoomForTheBody) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape), Pillar(-3, -3, 3, 3, 100));
     const NavNet& net = built.net();
@@ -477,7 +477,7 @@ TEST_F(NavBuildTest, OctantLinksGoToTheNearestReachableNodeOnlyWhereBothSidesAre
 
 TEST_F(NavBuildTest, WallPortalPutsTheRoomNodeInsideAndThePortalNodeOutsideAtTheSill) {
     NavigationParameters().spacing = 10.0f;
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kMinusX}};
     BuiltRoom built(roomfix::BoxRoom(shape));
     PortalLink link(built.room.get(), 1, 2, 1, 0.0f, nullptr);
@@ -537,7 +537,7 @@ TEST_F(NavBuildTest, FloorHatchPutsTheNodesAboveAndBelowAndMarksTheLinkVertical)
 
 TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) {
     roomfix::ScopedWorkDir dir("navbuild-pairs");
-    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomSpec{});
+    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const bool adjust : {false, true}) {
         SCOPED_TRACE(adjust);
         std::ifstream in("three.lev", std::ios::binary);
@@ -576,7 +576,7 @@ TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) 
 
 TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
     roomfix::ScopedWorkDir dir("navbuild-load");
-    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomSpec{});
+    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const char* edge : {"0", "1"}) {
         SCOPED_TRACE(edge);
         setenv("ZEL_NO_DIALOGS", "1", 1);

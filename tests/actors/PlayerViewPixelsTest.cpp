@@ -57,11 +57,11 @@ Rgb PixelAt(const Image& image, int column, int row) {
 void WriteRedBlueLevel() {
     roomfix::WriteSolidTga("tga/red.tga", 16, 16, 230, 40, 30);
     roomfix::WriteSolidTga("tga/blue.tga", 16, 16, 30, 50, 230);
-    roomfix::BoxRoomSpec first;
+    roomfix::BoxRoomPlan first;
     first.textures = {"red.tga"};
     first.wallTexture = 0;
     first.portals = {{1, roomfix::Wall::kPlusX}};
-    roomfix::BoxRoomSpec second = first;
+    roomfix::BoxRoomPlan second = first;
     second.textures = {"blue.tga"};
     second.portals = {{1, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));

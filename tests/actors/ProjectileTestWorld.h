@@ -84,7 +84,7 @@ public:
           const std::map<std::string, std::string>& extraFiles = {})
         : dir_("actors-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.lights = false;
         roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *BoxModel(4, 7));

@@ -202,9 +202,9 @@ protected:
                                "[Info]\nType=Door\nRest=0.5\nRange=5\n"
                                "[Stats]\nNumRooms=1\nNumAnims=1\n[Room1]\nRoom=panel.zel\n"
                                "[1]\nRoom=1\nFirstFrame=0\nLastFrame=0\nType=Closed\n");
-        roomfix::BoxRoomSpec first;
+        roomfix::BoxRoomPlan first;
         first.portals = {{1, roomfix::Wall::kPlusX}};
-        roomfix::BoxRoomSpec second;
+        roomfix::BoxRoomPlan second;
         second.portals = {{1, roomfix::Wall::kMinusX}};
         roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
         roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));

@@ -96,7 +96,7 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
                  *roomfix::Quad({0, 0, 0}, {0, 0, 2}, {0, 3, 0}, -1, {1, 1, 1}));
          }},
         {"room", [] {
-             roomfix::BoxRoomSpec shape;
+             roomfix::BoxRoomPlan shape;
              shape.textures = {"wall.tga"};
              shape.wallTexture = 0;
              shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusY}};

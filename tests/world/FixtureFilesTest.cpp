@@ -16,7 +16,7 @@ TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     std::filesystem::create_directories(target);
     std::filesystem::current_path(target);
     roomfix::WriteSolidTga("tga/wall.tga", 32, 32, 220, 60, 40);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     roomfix::WriteThreeRoomLevel("three.lev", shape);

@@ -86,7 +86,7 @@ TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
 
 TEST_F(LevelStart, UploadsFromTheLoadThreadArePostedToTheGameThread) {
     roomfix::WriteSolidTga("tga/wall.tga", 128, 128, 200, 200, 200);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     Game game;

@@ -76,7 +76,7 @@ TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
 
 TEST(Level, LinksThatLeadNowhere) {
     roomfix::ScopedWorkDir dir("nowhere");
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom(shape));
     // Portal 1 leads nowhere, portal 3 to a room that does not exist.
@@ -96,7 +96,7 @@ TEST(Level, LinksThatLeadNowhere) {
 
 TEST(Level, SharedTemplatesAreReadOnce) {
     roomfix::ScopedWorkDir dir("shared");
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("hall.zel", *roomfix::BoxRoom(shape));
     roomfix::WriteTextFile("two.lev",
@@ -136,7 +136,7 @@ TEST(Level, BrokenLevelFiles) {
 }
 
 TEST(Level, SingleRoomLevel) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}};
     Level level(roomfix::BoxRoom(shape), "one.zel");
     ASSERT_EQ(level.GetRoomCount(), 1);
@@ -148,7 +148,7 @@ TEST(Level, SingleRoomLevel) {
 TEST(Level, EventsOfAGoneLevelDoNothing) {
     roomfix::ScopedWorkDir dir("lifetime");
     roomfix::WriteSolidTga("tga/wall.tga", 8, 8, 1, 2, 3);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     RecordingRenderer renderer;

@@ -102,7 +102,7 @@ TEST(Light, CornerColoursOfTexturedAndPlainFaces) {
 TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
     roomfix::ScopedWorkDir dir("shadow");
     roomfix::WriteSolidTga("tga/wall.tga", 256, 64, 200, 200, 200);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     auto room = roomfix::BoxRoom(shape);

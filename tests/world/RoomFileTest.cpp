@@ -105,7 +105,7 @@ TEST(RoomFile, DoorMeshesBecomePortalsNumberedInFileOrder) {
 }
 
 TEST(RoomFile, PortalsKeepTheirStoredIds) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{5, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
     auto room = ReadRoom(Bytes(*roomfix::BoxRoom(shape)));
     EXPECT_EQ(room->GetPortalCount(), 5);
@@ -207,7 +207,7 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
 }
 
 TEST(RoomFile, TruncatedAndCorruptedRoomsAreRefusedNamingTheFile) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}};
     const std::string good = Bytes(*roomfix::BoxRoom(shape));
     // Every truncation fails cleanly.

@@ -74,7 +74,7 @@ void AddWallPiece(DrawableList& list, const WallFrame& f, float a0, float a1, fl
 
 }  // namespace
 
-std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape) {
+std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape) {
     const float hx = shape.sizeX / 2;
     const float hy = shape.sizeY / 2;
     const float h = shape.sizeZ;
@@ -86,8 +86,8 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape) {
     auto portals = std::make_unique<DrawableList>();
     for (Wall wall : {Wall::kPlusX, Wall::kMinusX, Wall::kPlusY, Wall::kMinusY}) {
         const WallFrame f = FrameOf(wall, hx, hy);
-        const PortalSpec* portal = nullptr;
-        for (const PortalSpec& p : shape.portals) {
+        const PortalPlan* portal = nullptr;
+        for (const PortalPlan& p : shape.portals) {
             if (p.wall == wall)
                 portal = &p;
         }
@@ -164,12 +164,12 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
-void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomSpec& base) {
-    BoxRoomSpec first = base;
+void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomPlan& base) {
+    BoxRoomPlan first = base;
     first.portals = {{1, Wall::kPlusX}};
-    BoxRoomSpec middle = base;
+    BoxRoomPlan middle = base;
     middle.portals = {{1, Wall::kMinusX}, {2, Wall::kPlusX}};
-    BoxRoomSpec last = base;
+    BoxRoomPlan last = base;
     last.portals = {{1, Wall::kMinusX}};
     WriteBlockFile("room1.zel", *BoxRoom(first));
     WriteBlockFile("room2.zel", *BoxRoom(middle));
