@@ -7,14 +7,12 @@
 
 #include "actors/NavNet.h"
 #include "frame/Preferences.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/PortalLink.h"
 #include "world/Room.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
-
-// The room builder of the world tests writes the room through the world model's writers.
-#include "tests/world/RoomFixtures.cpp"
 
 namespace {
 

@@ -12,10 +12,8 @@
 #include "core/fwini.h"
 #include "frame/Event.h"
 #include "frame/Game.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Level.h"
-
-// The room builder of the world tests writes the level through the world model's writers.
-#include "tests/world/RoomFixtures.cpp"
 
 namespace {
 
@@ -72,7 +70,7 @@ struct MotionWorld {
         return crate;
     }
 
-    roomfix::ScopedWorkDir dir{"bench-motion"};
+    testsupport::ScopedWorkDir dir{"bench-motion"};
     std::unique_ptr<Game> game;
     std::unique_ptr<CrateDesc> desc;
 };

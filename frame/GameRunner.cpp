@@ -2,6 +2,7 @@
 
 #include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
+#include "frame/DueEvents.h"
 #include "frame/Event.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
@@ -50,16 +51,9 @@ void GameRunner::RunFrame() {
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
 
-    while (Event* event = game_->RealTimeQueue().PopDue(realTime)) {
-        event->Execute();
-        delete event;
-    }
-    if (GetState() == kRunnerPlaying) {
-        while (Event* event = game_->GameTimeQueue().PopDue(gameTime)) {
-            event->Execute();
-            game_->RecordEvent(event);
-        }
-    }
+    RunDueRealTimeEvents(game_->RealTimeQueue(), realTime);
+    if (GetState() == kRunnerPlaying)
+        RunDueGameTimeEvents(*game_, gameTime);
     ++gamestats::FrameCounter;
     game_->GetDisplayManager()->DrawFrame(renderer);
 }

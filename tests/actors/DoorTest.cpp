@@ -14,8 +14,9 @@
 #include "frame/Event.h"
 #include "frame/Game.h"
 #include "tests/actors/ViewTestModels.h"
-#include "tests/world/RecordingRenderer.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Level.h"
 #include "world/Portal.h"
 #include "world/PortalLink.h"
@@ -56,12 +57,7 @@ protected:
         return *dynamic_cast<DoorDesc*>(game_->GetDescription(file));
     }
 
-    void RunUntil(int32_t until) {
-        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
-            event->Execute();
-            delete event;
-        }
-    }
+    void RunUntil(int32_t until) { testsupport::RunGameTimeUntil(*game_, until); }
 
     // Two box rooms joined through portal 1; `doors` is appended to both room sections, or to
     // the first only.
@@ -83,7 +79,7 @@ protected:
         return std::make_unique<Level>(file, game_.get(), "two.lev");
     }
 
-    roomfix::ScopedWorkDir dir_{"doors"};
+    testsupport::ScopedWorkDir dir_{"doors"};
     std::unique_ptr<Game> game_;
 };
 

@@ -14,8 +14,8 @@
 #include "actors/NavNet.h"
 #include "frame/Game.h"
 #include "frame/Preferences.h"
-#include "tests/world/MeshFixtures.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/MeshFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/Level.h"
 #include "world/LightList.h"
@@ -536,7 +536,7 @@ TEST_F(NavBuildTest, FloorHatchPutsTheNodesAboveAndBelowAndMarksTheLinkVertical)
 }
 
 TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) {
-    roomfix::ScopedWorkDir dir("navbuild-pairs");
+    testsupport::ScopedWorkDir dir("navbuild-pairs");
     roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const bool adjust : {false, true}) {
         SCOPED_TRACE(adjust);
@@ -575,7 +575,7 @@ TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) 
 }
 
 TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
-    roomfix::ScopedWorkDir dir("navbuild-load");
+    testsupport::ScopedWorkDir dir("navbuild-load");
     roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const char* edge : {"0", "1"}) {
         SCOPED_TRACE(edge);

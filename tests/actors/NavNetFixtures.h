@@ -7,8 +7,8 @@
 
 #include "actors/NavNet.h"
 #include "frame/Preferences.h"
-#include "tests/world/MeshFixtures.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/MeshFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"

@@ -14,7 +14,7 @@
 #include "frame/GLRenderer.h"
 #include "frame/Game.h"
 #include "platform/Window.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "ui/DisplayManager.h"
 #include "world/Image.h"
 #include "world/Level.h"
@@ -81,7 +81,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
     setenv("ZEL_NO_DIALOGS", "1", 1);
-    roomfix::ScopedWorkDir dir("player-view");
+    testsupport::ScopedWorkDir dir("player-view");
     WriteRedBlueLevel();
     DetachedPreferences().Load("Preferences.ini");
 

@@ -10,8 +10,8 @@
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
 #include "frame/Game.h"
-#include "tests/world/RecordingRenderer.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "ui/ViewFromObject.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override { game_->GameTimeQueue().Clear(); }
 
-    roomfix::ScopedWorkDir dir_{"eye-view"};
+    testsupport::ScopedWorkDir dir_{"eye-view"};
     std::unique_ptr<Game> game_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "WorldObjectTestSupport.h"
 #include "frame/Preferences.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/Level.h"
 #include "world/LightList.h"
@@ -66,7 +66,7 @@ protected:
         return box;
     }
 
-    roomfix::ScopedWorkDir dir_{"motion"};
+    testsupport::ScopedWorkDir dir_{"motion"};
     std::unique_ptr<Game> game_;
     std::unique_ptr<BoxDesc> desc_;
     std::vector<Box*> boxes_;
@@ -244,7 +244,7 @@ protected:
         roomfix::WriteBlockFile(path, model);
     }
 
-    roomfix::ScopedWorkDir dir_{"door-motion"};
+    testsupport::ScopedWorkDir dir_{"door-motion"};
     std::unique_ptr<Game> game_;
     std::unique_ptr<BoxDesc> desc_;
 };

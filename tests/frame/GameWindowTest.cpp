@@ -8,7 +8,7 @@
 #include "frame/Game.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct WindowFixture {
         game.Prefs().SetFlag(kPrefForce640, force640);
         game.Prefs().SetFlag(kPrefMouseClip, mouseClip);
         window = std::make_unique<GameWindow>(&game);
-        window->Create([&](const platform::WindowSpec& windowSpec, platform::MessageHandler handler,
+        window->Create([&](const platform::WindowSpec& requested, platform::MessageHandler handler,
                            platform::WindowError&, std::string&) {
-            this->windowSpec = windowSpec;
+            windowSpec = requested;
             auto made = std::make_unique<FakeWindow>(std::move(handler), clientWidth, clientHeight);
             fake = made.get();
             made->Start();

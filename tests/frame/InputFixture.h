@@ -15,7 +15,7 @@
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 // Keeps the HUD messages it is asked to show.
 class RecordingInputController : public InputController {
@@ -43,10 +43,10 @@ public:
         game = std::make_unique<Game>();
         game->Init("none.lev", [this](const platform::WindowSpec&, platform::MessageHandler handler,
                                       platform::WindowError&, std::string&) {
-            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            fake = window.get();
-            window->Start();
-            return window;
+            auto made = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
+            fake = made.get();
+            made->Start();
+            return made;
         });
         window = game->GetWindow();
         input = std::make_unique<RecordingInputController>(*game, keysFile);

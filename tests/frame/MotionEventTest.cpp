@@ -37,7 +37,7 @@ protected:
     // it posts, executed.
     void Key(int32_t code, bool pressed) {
         Run(MakeEvent<MotionInputEvent>(code, pressed), 0);
-        RunGameTimeUntil(1);
+        testsupport::RunGameTimeUntil(*game_, 1);
     }
 
     Location4D& View() { return player_->GetLocation(); }

@@ -7,7 +7,7 @@
 #include "frame/FrameEvents.h"
 #include "frame/MotionEvents.h"
 #include "tests/frame/InputFixture.h"
-#include "tests/world/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 
 namespace {
 

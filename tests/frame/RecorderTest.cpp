@@ -10,7 +10,7 @@
 #include "frame/EventList.h"
 #include "frame/Game.h"
 #include "frame/RecordCommandEvent.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 #include "world/BlockReader.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "frame/Game.h"
 #include "frame/MotionEvents.h"
 #include "frame/RecordCommandEvent.h"
-#include "tests/frame/FakeWindow.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BlockReader.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
         event->Execute();
     }
 
-    roomfix::ScopedWorkDir dir_{"snapshot"};
+    testsupport::ScopedWorkDir dir_{"snapshot"};
     std::unique_ptr<Game> game_;
 };
 

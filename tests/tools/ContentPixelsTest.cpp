@@ -12,7 +12,7 @@
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "frame/GLRenderer.h"
-#include "tests/frame/GLTestWindow.h"
+#include "tests/support/GLTestWindow.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/Image.h"
 #include "world/Level.h"

@@ -14,7 +14,7 @@
 
 #include "core/Matrix.h"
 #include "core/ZelError.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/AnimationCode.h"
 #include "world/BlockReader.h"
 #include "world/BoneAnim.h"

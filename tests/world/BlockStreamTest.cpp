@@ -5,8 +5,8 @@
 #include <functional>
 #include <sstream>
 
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"

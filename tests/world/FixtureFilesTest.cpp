@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 
 TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     const char* target = std::getenv("ZEL_WORLD_FIXTURE_DIR");

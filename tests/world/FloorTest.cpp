@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Matrix.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/FloorPolygon.h"

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "frame/GLRenderer.h"
-#include "tests/frame/GLTestWindow.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Image.h"
 #include "world/Level.h"
 #include "world/Room.h"
@@ -64,7 +64,7 @@ void WriteTwoRoomLevel() {
 TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    roomfix::ScopedWorkDir dir("pixels");
+    testsupport::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
     DetachedPreferences().Load("prefs.ini");
     GLTestWindow gl("level pixels", kWidth, kHeight);

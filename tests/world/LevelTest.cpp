@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/BBox.h"
 #include "core/InputFile.h"
 #include "core/ZelError.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Level.h"
 #include "world/LevelLifetime.h"
 #include "world/Portal.h"
@@ -36,7 +36,7 @@ std::string LevelError(const std::string& name) {
 }  // namespace
 
 TEST(Level, ThreeRoomsLinkedThroughTheirPortals) {
-    roomfix::ScopedWorkDir dir("level");
+    testsupport::ScopedWorkDir dir("level");
     roomfix::WriteThreeRoomLevel("test.lev", {});
     auto level = LoadLevel("test.lev");
     ASSERT_EQ(level->GetRoomCount(), 3);
@@ -60,7 +60,7 @@ TEST(Level, ThreeRoomsLinkedThroughTheirPortals) {
 }
 
 TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
-    roomfix::ScopedWorkDir dir("crossing");
+    testsupport::ScopedWorkDir dir("crossing");
     roomfix::WriteThreeRoomLevel("test.lev", {});
     auto level = LoadLevel("test.lev");
     Room* first = level->GetRoom(1);
@@ -75,7 +75,7 @@ TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
 }
 
 TEST(Level, LinksThatLeadNowhere) {
-    roomfix::ScopedWorkDir dir("nowhere");
+    testsupport::ScopedWorkDir dir("nowhere");
     roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom(shape));
@@ -95,7 +95,7 @@ TEST(Level, LinksThatLeadNowhere) {
 }
 
 TEST(Level, SharedTemplatesAreReadOnce) {
-    roomfix::ScopedWorkDir dir("shared");
+    testsupport::ScopedWorkDir dir("shared");
     roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("hall.zel", *roomfix::BoxRoom(shape));
@@ -110,7 +110,7 @@ TEST(Level, SharedTemplatesAreReadOnce) {
 }
 
 TEST(Level, BrokenLevelFiles) {
-    roomfix::ScopedWorkDir dir("broken");
+    testsupport::ScopedWorkDir dir("broken");
     roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom({}));
     roomfix::WriteTextFile("notroom.zel", std::string("\x09\0\0\0\1\0\0\0\0\0\0\0", 12));
     const struct {
@@ -146,7 +146,7 @@ TEST(Level, SingleRoomLevel) {
 }
 
 TEST(Level, EventsOfAGoneLevelDoNothing) {
-    roomfix::ScopedWorkDir dir("lifetime");
+    testsupport::ScopedWorkDir dir("lifetime");
     roomfix::WriteSolidTga("tga/wall.tga", 8, 8, 1, 2, 3);
     roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/Image.h"
 #include "world/LightList.h"
@@ -100,7 +100,7 @@ TEST(Light, CornerColoursOfTexturedAndPlainFaces) {
 }
 
 TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
-    roomfix::ScopedWorkDir dir("shadow");
+    testsupport::ScopedWorkDir dir("shadow");
     roomfix::WriteSolidTga("tga/wall.tga", 256, 64, 200, 200, 200);
     roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};

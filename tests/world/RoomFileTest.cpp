@@ -4,8 +4,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
@@ -100,7 +100,7 @@ TEST(RoomFile, DoorMeshesBecomePortalsNumberedInFileOrder) {
     for (int id = 1; id <= 3; ++id) {
         Portal* portal = room->FindPortal(id);
         ASSERT_NE(portal, nullptr);
-        EXPECT_FLOAT_EQ(portal->GetMatrix().GetTranslation().x, 10.0f * (id - 1));
+        EXPECT_FLOAT_EQ(portal->GetMatrix().GetTranslation().x, 10.0f * static_cast<float>(id - 1));
     }
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BlockReader.h"
 #include "world/Image.h"
 #include "world/Lightmap.h"
@@ -33,7 +33,7 @@ TEST(TextureList, NamesReadBackWithoutWhiteSpace) {
 }
 
 TEST(TextureList, StaticAnimatedAndFallbackTextures) {
-    roomfix::ScopedWorkDir dir("textures");
+    testsupport::ScopedWorkDir dir("textures");
     for (const char* name : {"wall", "floor", "anim_water", "anim_water2", "anim_water3"}) {
         roomfix::WriteSolidTga(std::string("tga/") + name + ".tga", 8, 4, 1, 2, 3);
     }

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/Ray.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"

@@ -1,6 +1,4 @@
-#include "RoomFixtures.h"
-
-#include <unistd.h>
+#include "tests/support/RoomFixtures.h"
 
 #include <filesystem>
 #include <fstream>
@@ -179,22 +177,6 @@ void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomPlan& base) 
                   "[Room1]\nTemplate=room1.zel\nName=First\nRoom1=2\nPortal1=1\n"
                   "[Room2]\nTemplate=room2.zel\nRoom1=1\nPortal1=1\nRoom2=3\nPortal2=1\n"
                   "[Room3]\nTemplate=room3.zel\nRoom1=2\nPortal1=2\n");
-}
-
-ScopedWorkDir::ScopedWorkDir(const std::string& tag) {
-    previous_ = std::filesystem::current_path().string();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zel-world-" + tag + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    path_ = dir.string();
-    std::filesystem::current_path(dir);
-}
-
-ScopedWorkDir::~ScopedWorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace roomfix

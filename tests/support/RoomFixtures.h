@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Vertex3.h"
+#include "tests/support/ScopedWorkDir.h"
 #include "world/ZelRoom.h"
 
 class BlockObject;
@@ -51,17 +52,5 @@ std::string BlockBytes(const BlockObject& block);
 
 // Writes room1.zel, room2.zel, room3.zel (joined through portals along x) and `levelName`.
 void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomPlan& base);
-
-// Makes a fresh empty directory and makes it the working directory for the object's life.
-class ScopedWorkDir {
-public:
-    explicit ScopedWorkDir(const std::string& tag);
-    ~ScopedWorkDir();
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string previous_;
-    std::string path_;
-};
 
 }  // namespace roomfix
