@@ -362,7 +362,7 @@ TEST_F(NavBuildTest, StraightChainsCollapseToOneLinkAndBendsStay) {
         NavNet& net = built.net();
         std::vector<NavNode*> chain;
         for (int n = 0; n <= 6; ++n) {
-            const Vertex3 at(10.0f * n, n == 4 ? c.offset : 0.0f, 0.0f);
+            const Vertex3 at(10.0f * static_cast<float>(n), n == 4 ? c.offset : 0.0f, 0.0f);
             chain.push_back(net.AddNode(at, net.Nodes().end(), net.Nodes().end(), 0, 4, 7));
             if (n > 0)
                 new NavLink(chain[n - 1], chain[n], 4, 7, false, 0);
