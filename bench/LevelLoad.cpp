@@ -6,11 +6,11 @@
 
 #include "core/BBox2.h"
 #include "core/InputFile.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/WorldPrefs.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/Level.h"
-#include "world/Room.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "actors/ObjDesc.h"
 #include "actors/WorldObject.h"
 #include "core/fwini.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
+#include "level/Level.h"
+#include "stream/Event.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/Level.h"
 
 namespace {
 

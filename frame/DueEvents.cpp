@@ -1,7 +1,7 @@
 #include "frame/DueEvents.h"
 
-#include "frame/Event.h"
-#include "frame/EventQueue.h"
+#include "stream/Event.h"
+#include "stream/EventQueue.h"
 #include "frame/Game.h"
 
 int RunDueRealTimeEvents(EventQueue& queue, int32_t now) {

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/EventQueue.h"
 #include "frame/GameWindow.h"
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
+#include "stream/EventQueue.h"
 
 class AIHost;
 class Character;

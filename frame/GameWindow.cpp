@@ -1,13 +1,13 @@
 #include "frame/GameWindow.h"
 
 #include "core/ZelError.h"
-#include "frame/GLRenderer.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
 #include "frame/ResizeEvent.h"
 #include "platform/Clock.h"
+#include "render/GLRenderer.h"
 
 using platform::Window;
 using platform::WindowMessage;

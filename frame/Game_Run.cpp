@@ -2,15 +2,15 @@
 #include <cstdlib>
 #include <exception>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {
@@ -168,7 +168,8 @@ void Game::TearDownThreadServices() {
 }
 
 void Game::SendEndMessages() {
-    if (endMessagesSent_.exchange(true)) return;
+    if (endMessagesSent_.exchange(true))
+        return;
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(new CAITimeToggleMsg(now, true));
     aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));

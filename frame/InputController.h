@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/Event.h"
 #include "frame/KeyTable.h"
+#include "stream/Event.h"
 
 class Game;
 class GameWindow;

@@ -10,15 +10,15 @@
 
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
-#include "frame/GLApi.h"
-#include "frame/GLRenderer.h"
 #include "frame/Game.h"
+#include "level/Level.h"
 #include "platform/Window.h"
+#include "render/GLApi.h"
+#include "render/GLRenderer.h"
+#include "render/Image.h"
+#include "render/WorldPrefs.h"
 #include "tests/support/RoomFixtures.h"
 #include "ui/DisplayManager.h"
-#include "world/Image.h"
-#include "world/Level.h"
-#include "world/WorldPrefs.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
 // allocations until the process ends.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/Vertex3.h"
-#include "frame/Event.h"
-#include "frame/EventList.h"
-#include "frame/EventQueue.h"
+#include "stream/Event.h"
+#include "stream/EventList.h"
+#include "stream/EventQueue.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
+#include "actors/MotionEvents.h"
 #include "tests/support/RoomFixtures.h"
 #include "tests/support/ScopedWorkDir.h"
 

@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "frame/Event.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
+#include "stream/Event.h"
 #include "tests/support/FakeWindow.h"
 
 // Keeps the HUD messages it is asked to show.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "actors/MotionEvents.h"
 #include "frame/FrameEvents.h"
-#include "frame/MotionEvents.h"
 #include "tests/frame/InputFixture.h"
 #include "tests/support/RecordingRenderer.h"
 

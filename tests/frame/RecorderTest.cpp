@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "core/InputFile.h"
-#include "frame/EventList.h"
 #include "frame/Game.h"
 #include "frame/RecordCommandEvent.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 #include "tests/support/FakeWindow.h"
-#include "world/BlockReader.h"
 
 namespace {
 

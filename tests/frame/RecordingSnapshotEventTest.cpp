@@ -4,15 +4,15 @@
 
 #include <memory>
 
+#include "actors/MotionEvents.h"
 #include "core/InputFile.h"
 #include "core/Location4D.h"
-#include "frame/EventList.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
 #include "frame/RecordCommandEvent.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/BlockReader.h"
 
 namespace {
 

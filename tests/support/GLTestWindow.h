@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "frame/GLApi.h"
-#include "frame/GLRenderer.h"
 #include "platform/Window.h"
+#include "render/GLApi.h"
+#include "render/GLRenderer.h"
 
 class GLTestWindow {
 public:

@@ -7,13 +7,13 @@
 
 #include "core/BBox2.h"
 #include "core/InputFile.h"
-#include "frame/GLRenderer.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/GLRenderer.h"
+#include "render/Image.h"
+#include "render/WorldPrefs.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/Image.h"
-#include "world/Level.h"
-#include "world/Room.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "frame/Event.h"
 #include "frame/Game.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "stream/Event.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/Level.h"
-#include "world/Room.h"
 #include "world/ZelRoom.h"
 
 namespace {

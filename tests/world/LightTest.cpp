@@ -3,15 +3,15 @@
 
 #include <cmath>
 
+#include "render/Image.h"
+#include "render/Texture.h"
+#include "render/WorldPrefs.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
-#include "world/Image.h"
 #include "world/LightList.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 namespace {

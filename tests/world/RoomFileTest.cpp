@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "core/ZelError.h"
+#include "render/Image.h"
+#include "stream/BlockReader.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
-#include "world/Image.h"
 #include "world/LightList.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"

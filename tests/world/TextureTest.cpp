@@ -5,15 +5,15 @@
 #include <sstream>
 
 #include "core/ZelError.h"
+#include "render/Image.h"
+#include "render/Texture.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
-#include "world/WorldPrefs.h"
 
 namespace {
 

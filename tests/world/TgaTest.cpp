@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "core/ZelError.h"
+#include "render/Image.h"
+#include "render/TgaFile.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
 
 namespace {
 

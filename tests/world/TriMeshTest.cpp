@@ -4,12 +4,12 @@
 #include <sstream>
 
 #include "core/Ray.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 
 namespace {
 
