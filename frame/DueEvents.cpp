@@ -1,8 +1,8 @@
 #include "frame/DueEvents.h"
 
+#include "frame/Game.h"
 #include "stream/Event.h"
 #include "stream/EventQueue.h"
-#include "frame/Game.h"
 
 int RunDueRealTimeEvents(EventQueue& queue, int32_t now) {
     int count = 0;

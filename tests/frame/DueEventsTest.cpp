@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "actors/MotionEvents.h"
 #include "core/Vertex3.h"
+#include "frame/Game.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
 #include "stream/EventQueue.h"
-#include "frame/Game.h"
-#include "actors/MotionEvents.h"
 #include "tests/support/RoomFixtures.h"
 #include "tests/support/ScopedWorkDir.h"
 
