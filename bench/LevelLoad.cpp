@@ -9,11 +9,9 @@
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/WorldPrefs.h"
-#include "tests/world/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/ZelRoom.h"
-
-// The room builder of the world tests writes the level through the world model's writers.
-#include "tests/world/RoomFixtures.cpp"
 
 namespace {
 
@@ -43,7 +41,7 @@ void WriteLevel() {
     std::ostringstream lev;
     lev << "[Level]\nStartRoom=1\nNumRooms=" << kRooms << "\n";
     for (int n = 1; n <= kRooms; ++n) {
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.textures = {"wall.tga"};
         layout.wallTexture = 0;
         if (n > 1)
@@ -71,7 +69,7 @@ std::unique_ptr<Level> LoadLit(Renderer& renderer) {
 }
 
 void BM_LoadLevel20Rooms(benchmark::State& state) {
-    roomfix::ScopedWorkDir dir("bench-load");
+    testsupport::ScopedWorkDir dir("bench-load");
     WriteLevel();
     DetachedPreferences().SetMissingFileDefaults();
     for (auto _ : state) {
@@ -82,7 +80,7 @@ void BM_LoadLevel20Rooms(benchmark::State& state) {
 BENCHMARK(BM_LoadLevel20Rooms)->Unit(benchmark::kMillisecond);
 
 void BM_DrawFrameSoftwareTransform(benchmark::State& state) {
-    roomfix::ScopedWorkDir dir("bench-draw");
+    testsupport::ScopedWorkDir dir("bench-draw");
     WriteLevel();
     roomfix::WriteTextFile("prefs.ini",
                            "[Graphics]\nSoftwareXForm=1\n[Portals]\nRoomDepth=20\nCulling=1\n"

@@ -9,12 +9,10 @@
 #include "level/Room.h"
 #include "nav/NavNet.h"
 #include "render/Preferences.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
-
-// The room builder of the world tests writes the room through the world model's writers.
-#include "tests/world/RoomFixtures.cpp"
 
 namespace {
 
@@ -31,7 +29,7 @@ void AddPillar(DrawableList& objects, float x0, float y0, float size, float heig
 }
 
 std::unique_ptr<ZelRoom> JungleRoom() {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = kRoomSize;
     shape.sizeZ = 40.0f;
     shape.portalWidth = 10.0f;

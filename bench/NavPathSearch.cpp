@@ -17,8 +17,9 @@ struct GridNet {
         constexpr float kSpacing = 10.0f;
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i)
-                nodes.push_back(
-                    std::make_unique<NavNode>(Vertex3(i * kSpacing, j * kSpacing, 0), 4.0f, 7.0f));
+                nodes.push_back(std::make_unique<NavNode>(
+                    Vertex3(static_cast<float>(i) * kSpacing, static_cast<float>(j) * kSpacing, 0),
+                    4.0f, 7.0f));
         }
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {

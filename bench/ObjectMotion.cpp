@@ -13,9 +13,7 @@
 #include "frame/Game.h"
 #include "level/Level.h"
 #include "stream/Event.h"
-
-// The room builder of the world tests writes the level through the world model's writers.
-#include "tests/world/RoomFixtures.cpp"
+#include "tests/support/RoomFixtures.h"
 
 namespace {
 
@@ -72,7 +70,7 @@ struct MotionWorld {
         return crate;
     }
 
-    roomfix::ScopedWorkDir dir{"bench-motion"};
+    testsupport::ScopedWorkDir dir{"bench-motion"};
     std::unique_ptr<Game> game;
     std::unique_ptr<CrateDesc> desc;
 };

@@ -70,7 +70,8 @@ void BM_AstarGridWithWall(benchmark::State& state) {
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             if (!wall(x, y)) {
-                cells[y * kSide + x] = rig.Node(Vertex3(10.0f * x, 10.0f * y, 0.0f));
+                cells[y * kSide + x] = rig.Node(
+                    Vertex3(10.0f * static_cast<float>(x), 10.0f * static_cast<float>(y), 0.0f));
             }
         }
     }

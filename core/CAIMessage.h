@@ -80,16 +80,17 @@ private:
 // Base of the AI library's per-NPC commands.
 class CAICommand : public CAIMessage {
 public:
-    // Value of the reserved word that every command carries; neither side reads it.
-    static constexpr int32_t kReservedWord = 10;
+    // The priority word every command carries. All commands get the same value, so the order
+    // list's highest-priority pick (OrderList::GetHighest) is the first command in the list.
+    static constexpr int32_t kCommandPriority = 10;
 
     CAICommand(uint32_t time, int32_t npcId) : CAIMessage(time), m_npcId(npcId) {}
 
     int32_t GetNPCID() const { return m_npcId; }
-    int32_t GetReserved() const { return m_reserved; }
+    int32_t GetPriority() const { return m_priority; }
 
 private:
-    int32_t m_reserved = kReservedWord;
+    int32_t m_priority = kCommandPriority;
     int32_t m_npcId;
 };
 

@@ -1,6 +1,7 @@
 #include "frame/GameRunner.h"
 
 #include "core/CAIGameMessages.h"
+#include "frame/DueEvents.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
@@ -55,16 +56,9 @@ void GameRunner::RunFrame() {
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
 
-    while (Event* event = game_->RealTimeQueue().PopDue(realTime)) {
-        event->Execute();
-        delete event;
-    }
-    if (GetState() == kRunnerPlaying) {
-        while (Event* event = game_->GameTimeQueue().PopDue(gameTime)) {
-            event->Execute();
-            game_->RecordEvent(event);
-        }
-    }
+    RunDueRealTimeEvents(game_->RealTimeQueue(), realTime);
+    if (GetState() == kRunnerPlaying)
+        RunDueGameTimeEvents(*game_, gameTime);
     ++gamestats::FrameCounter;
     game_->GetDisplayManager()->DrawFrame(renderer);
     CountPlayFrame();

@@ -26,7 +26,7 @@ class ZelRoom;
 class fwini;
 
 // What a level file says of a room's ambient sound.
-struct AmbientSoundSpec {
+struct AmbientSoundSettings {
     std::string name;  // empty: none
     Vertex3 position;
     float range = 0.0f;
@@ -51,7 +51,7 @@ public:
     int GetIndex() const { return index_; }
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
-    const AmbientSoundSpec& GetAmbientSound() const { return ambient_; }
+    const AmbientSoundSettings& GetAmbientSound() const { return ambient_; }
 
     int GetLinkCount() const { return static_cast<int>(links_.size()) - 1; }
     // The link of portal id k (1..link count), or null.
@@ -95,7 +95,7 @@ private:
     // room's door instead of its own.
     std::vector<std::unique_ptr<DoorState>> doors_;
     std::string name_;
-    AmbientSoundSpec ambient_;
+    AmbientSoundSettings ambient_;
     // Last, so that its portal nodes go before the links they serve.
     std::unique_ptr<NavNet> navNet_;
 };

@@ -198,10 +198,12 @@ void GLRenderer::SetSubViewport(const BBox2& p) {
     const float s = near_ / focal_ * 17.0f;
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
     const float left = s * (w.min.x + (w.max.x - w.min.x) * (fx - v.min.x) / vw);
-    const float right = s * (w.min.x + (w.max.x - w.min.x) * (fx + width - v.min.x) / vw);
+    const float right = s * (w.min.x + (w.max.x - w.min.x) * (fx + fw - v.min.x) / vw);
     const float bottom = s * (w.min.y + (w.max.y - w.min.y) * (fy - v.min.y) / vh);
-    const float top = s * (w.min.y + (w.max.y - w.min.y) * (fy + height - v.min.y) / vh);
+    const float top = s * (w.min.y + (w.max.y - w.min.y) * (fy + fh - v.min.y) / vh);
     projection_.Frustum(left, right, bottom, top, near_, far_);
     if (!SoftwareTransform())
         LoadGLFrustum(left, right, bottom, top);

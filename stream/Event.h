@@ -33,7 +33,6 @@ public:
     void SetDueTime(int32_t time) { dueTime_ = time; }
     Game* GetOwner() const { return owner_; }
     void SetOwner(Game* owner) { owner_ = owner; }
-    uint32_t GetPoolLink() const { return poolLink_; }
 
     static void* operator new(std::size_t size) { return EventPool::Alloc(size); }
     static void operator delete(void* block, std::size_t size) { EventPool::Free(block, size); }
@@ -48,7 +47,6 @@ protected:
 private:
     int32_t dueTime_ = 0;
     Game* owner_ = nullptr;
-    uint32_t poolLink_ = EventPool::kInUse;
 };
 
 // Makes an event from the pool; an event class too big for the pool does not compile.

@@ -11,8 +11,6 @@ class EventPool {
 public:
     static constexpr int kClassCount = SizeClassPool::kClassCount;
     static constexpr std::size_t kMaxBlockSize = SizeClassPool::kMaxBlockSize;
-    // Written into an event's pool link while it is handed out.
-    static constexpr uint32_t kInUse = 0xcdcdcdcdu;
 
     // Size class of a request: (size + 7) / 8.
     static constexpr std::size_t SizeClass(std::size_t size) {

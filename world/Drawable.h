@@ -55,7 +55,6 @@ public:
                                        const Matrix& m, Vertex3* point, const Drawable** hit,
                                        int* triangle) const;
     virtual void ResolveTextures(const TextureList& textures) = 0;
-    virtual void SpareHook(int /*unused*/) {}
     virtual int GetElementCount() const { return 1; }
     virtual Drawable* GetElement(int /*n*/) { return this; }
     virtual void ResolveLightmaps(const LightmapList& lightmaps) = 0;

@@ -51,9 +51,9 @@ float Brightness(const Vertex3& c) {
 
 }  // namespace
 
-Triangle::Triangle(const int32_t vertices[3], const int32_t textureVertices[3], int32_t texture,
-                   const Vertex3& colourValue)
-    : textureIndex(texture), colour(colourValue) {
+Triangle::Triangle(const int32_t vertices[3], const int32_t textureVertices[3],
+                   int32_t textureNumber, const Vertex3& colourValue)
+    : textureIndex(textureNumber), colour(colourValue) {
     for (int i = 0; i < 3; ++i) {
         vertex[i] = vertices[i];
         textureVertex[i] = textureVertices[i];

@@ -23,7 +23,7 @@ struct ShadowMapGroup;
 class Triangle {
 public:
     Triangle() = default;
-    Triangle(const int32_t vertices[3], const int32_t textureVertices[3], int32_t texture,
+    Triangle(const int32_t vertices[3], const int32_t textureVertices[3], int32_t textureNumber,
              const Vertex3& colour);
     // Copies indices, texture, shadow map, colours and lightmap (id, reference and
     // coordinates); not the plane, which the owner recomputes; clears the skip flag.

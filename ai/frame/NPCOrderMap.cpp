@@ -29,8 +29,8 @@ CAICommand* OrderList::FindKind(int32_t kind) const {
 CAICommand* OrderList::GetHighest() const {
     CAICommand* best = nullptr;
     for (const auto& command : m_commands) {
-        if (command->GetReserved() > 0 &&
-            (best == nullptr || command->GetReserved() > best->GetReserved())) {
+        if (command->GetPriority() > 0 &&
+            (best == nullptr || command->GetPriority() > best->GetPriority())) {
             best = command.get();
         }
     }

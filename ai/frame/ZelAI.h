@@ -204,6 +204,8 @@ private:
     uint16_t m_usRandom = 0;
     WaitEvent m_missionEnd;
     std::unique_ptr<CommandSide> m_cmdAI;
+    // Held by value despite the pointer prefix: the AI trace texts print fields under this name
+    // ("m_pCtrlAI.m_lOutsideRoom"), and the member keeps the name they show.
     ControlAI m_pCtrlAI;
     TokenSplitter m_tokenSplitter;
     std::unique_ptr<Astar> m_astar[2];

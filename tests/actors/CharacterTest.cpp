@@ -10,7 +10,7 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "tests/actors/CharacterTestFixture.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/CollisionHit.h"
 
 using CharacterTest = CharacterFixture;

@@ -17,7 +17,7 @@
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "stream/Event.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 
 namespace charfix {
 
@@ -111,7 +111,7 @@ protected:
 
     Game& game() { return *game_; }
 
-    roomfix::ScopedWorkDir dir_{"characters"};
+    testsupport::ScopedWorkDir dir_{"characters"};
     std::vector<std::unique_ptr<CAIMessage>> sent_;
     std::unique_ptr<Game> game_;
     TroopDesc* troop_ = nullptr;

@@ -11,7 +11,7 @@
 #include "actors/WeaponDesc.h"
 #include "core/ZelError.h"
 #include "tests/actors/DescFixture.h"
-#include "tests/world/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "actors/ObjDesc.h"
 #include "frame/Game.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 
 class DescFixture : public testing::Test {
 protected:
@@ -35,6 +35,6 @@ protected:
         return static_cast<T&>(*desc);
     }
 
-    roomfix::ScopedWorkDir dir_{"descriptions"};
+    testsupport::ScopedWorkDir dir_{"descriptions"};
     std::unique_ptr<Game> game_;
 };

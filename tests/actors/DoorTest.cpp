@@ -17,8 +17,9 @@
 #include "level/Room.h"
 #include "stream/Event.h"
 #include "tests/actors/ViewTestModels.h"
-#include "tests/world/RecordingRenderer.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Portal.h"
 #include "world/ZelRoom.h"
 
@@ -56,19 +57,14 @@ protected:
         return *dynamic_cast<DoorDesc*>(game_->GetDescription(file));
     }
 
-    void RunUntil(int32_t until) {
-        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
-            event->Execute();
-            delete event;
-        }
-    }
+    void RunUntil(int32_t until) { testsupport::RunGameTimeUntil(*game_, until); }
 
     // Two box rooms joined through portal 1; `doors` is appended to both room sections, or to
     // the first only.
     std::unique_ptr<Level> TwoRooms(const std::string& door, bool bothSides, bool flipFirst) {
-        roomfix::BoxRoomSpec first;
+        roomfix::BoxRoomPlan first;
         first.portals = {{1, roomfix::Wall::kPlusX}};
-        roomfix::BoxRoomSpec second;
+        roomfix::BoxRoomPlan second;
         second.portals = {{1, roomfix::Wall::kMinusX}};
         roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
         roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));
@@ -83,7 +79,7 @@ protected:
         return std::make_unique<Level>(file, game_.get(), "two.lev");
     }
 
-    roomfix::ScopedWorkDir dir_{"doors"};
+    testsupport::ScopedWorkDir dir_{"doors"};
     std::unique_ptr<Game> game_;
 };
 
@@ -119,7 +115,7 @@ TEST_F(DoorTest, OpeningLastsItsAnimation) {
 }
 
 TEST_F(DoorTest, PoseCarriesThePortalOntoTheModelsPortal) {
-    roomfix::BoxRoomSpec layout;
+    roomfix::BoxRoomPlan layout;
     layout.portals = {{1, roomfix::Wall::kPlusX}};
     const auto room = roomfix::BoxRoom(layout);
     const Portal& portal = *room->FindPortal(1);

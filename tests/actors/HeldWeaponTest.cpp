@@ -18,7 +18,8 @@
 #include "frame/Game.h"
 #include "stream/Event.h"
 #include "tests/actors/ViewTestModels.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RoomFixtures.h"
 
 namespace {
 
@@ -73,8 +74,10 @@ protected:
         return std::make_unique<HeldWeapon>(desc, owner_, 0);
     }
 
-    // Runs the game-time events due before `until`; bolts that would enter the world are
-    // noted (time and removal time) instead.
+    // Runs the game-time events due before `until`, each at its own due time; bolts that would
+    // enter the world are noted (time and removal time) instead. Not the frame loop's drain
+    // (testsupport::RunGameTimeUntil): that one adds the bolts, and a launch's addition runs in
+    // the same frame as the launch, so nothing could note it before it enters the world.
     void RunUntil(int32_t until) {
         while (Event* event = game_->GameTimeQueue().PopDue(until)) {
             if (auto* add = dynamic_cast<AddObjectEvent*>(event)) {
@@ -94,7 +97,7 @@ protected:
         return times;
     }
 
-    roomfix::ScopedWorkDir dir_{"held-weapon"};
+    testsupport::ScopedWorkDir dir_{"held-weapon"};
     std::unique_ptr<Game> game_;
     WorldObject* owner_ = nullptr;
     std::vector<Added> added_;
@@ -210,10 +213,7 @@ TEST_F(HeldWeaponTest, KeysFromAnyThreadReachThePlayersWeaponOnTheGameThread) {
     PostWeaponInput(*game_, WeaponInput::kLower);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetState(), HeldWeapon::kReady);
     game_->SetFrameTime(500);
-    while (Event* event = game_->RealTimeQueue().PopDue(INT32_MAX)) {
-        event->Execute();
-        delete event;
-    }
+    testsupport::RunRealTimeUntil(*game_, INT32_MAX);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetState(), HeldWeapon::kLowered);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetAnimChangeTime(), 500);
     game_->SetFirstPersonWeapon(nullptr);

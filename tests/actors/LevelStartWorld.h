@@ -21,8 +21,8 @@
 #include "link/AIHost.h"
 #include "stream/Event.h"
 #include "tests/actors/ProjectileTestWorld.h"
-#include "tests/frame/GameTimeRunner.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RoomFixtures.h"
 
 namespace lsfix {
 
@@ -44,7 +44,7 @@ public:
     explicit LevelStartWorld(const std::string& tag, Options options = {})
         : dir_("levelstart-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.lights = false;
         roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));
@@ -84,8 +84,8 @@ public:
     Level& level() { return *game_->GetLevel(); }
     Room& room(int n) { return *level().GetRoom(n); }
 
-    // Runs every game-time event due before `until`, in order, at its own time.
-    void RunUntil(int32_t until) { RunGameTimeUntil(*game_, until); }
+    // Runs game time up to `until` in frames of one millisecond.
+    void RunUntil(int32_t until) { testsupport::RunGameTimeUntil(*game_, until); }
 
     // Takes every queued game-time event out of the queue (the caller owns them), in time order.
     std::vector<std::unique_ptr<Event>> TakeQueued() {
@@ -125,7 +125,7 @@ public:
     std::vector<std::unique_ptr<CAIMessage>> sent;
 
 private:
-    roomfix::ScopedWorkDir dir_;
+    testsupport::ScopedWorkDir dir_;
     std::unique_ptr<Game> game_;
     bool loaded_ = false;
 };

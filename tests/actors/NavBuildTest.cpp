@@ -17,8 +17,8 @@
 #include "nav/NavGrid.h"
 #include "nav/NavNet.h"
 #include "render/Preferences.h"
-#include "tests/world/MeshFixtures.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/MeshFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -169,7 +169,7 @@ private:
 
 TEST_F(NavBuildTest, BoxRoomGetsARegularLatticeLinkedToItsNeighboursButNotThroughAPillar) {
     NavigationParameters().spacing = 10.0f;
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 85.0f;  // lattice -40..40, clear of the walls at 42.5
     BuiltRoom built(roomfix::BoxRoom(shape), Pillar(-3, -3, 3, 3, 100));
     NavNet& net = built.net();
@@ -248,7 +248,7 @@ TEST_F(NavBuildTest, HexGridShiftsEverySecondLatticeByHalfAStep) {
 // Cells of a 60 x 60 walled room at x = -31.5 + 1.5 i: a 3-wide character stands from x = -27
 // (its box clears the wall at -30) to 27.
 TEST_F(NavBuildTest, HeightGridFindsTheCellsAtEachEdgeDistance) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape));
     const ZelRoom& geometry = *built.geometry;
@@ -305,7 +305,7 @@ TEST_F(NavBuildTest, FloorUnderALowPlatformHasNoHeadroom) {
 }
 
 TEST_F(NavBuildTest, EdgeBuilderLinesTheWallsAndTheOpenAreaAtTheirDistances) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape));
     NavNet& net = built.net();
@@ -337,7 +337,7 @@ TEST_F(NavBuildTest, EdgeBuilderLinesTheWallsAndTheOpenAreaAtTheirDistances) {
 }
 
 TEST_F(NavBuildTest, StandingNeedsAFloorAndRoomForTheBody) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 60.0f;
     BuiltRoom built(roomfix::BoxRoom(shape), Pillar(-3, -3, 3, 3, 100));
     const NavNet& net = built.net();
@@ -362,7 +362,7 @@ TEST_F(NavBuildTest, StraightChainsCollapseToOneLinkAndBendsStay) {
         NavNet& net = built.net();
         std::vector<NavNode*> chain;
         for (int n = 0; n <= 6; ++n) {
-            const Vertex3 at(10.0f * n, n == 4 ? c.offset : 0.0f, 0.0f);
+            const Vertex3 at(10.0f * static_cast<float>(n), n == 4 ? c.offset : 0.0f, 0.0f);
             chain.push_back(net.AddNode(at, net.Nodes().end(), net.Nodes().end(), 0, 4, 7));
             if (n > 0)
                 new NavLink(chain[n - 1], chain[n], 4, 7, false, 0);
@@ -477,7 +477,7 @@ TEST_F(NavBuildTest, OctantLinksGoToTheNearestReachableNodeOnlyWhereBothSidesAre
 
 TEST_F(NavBuildTest, WallPortalPutsTheRoomNodeInsideAndThePortalNodeOutsideAtTheSill) {
     NavigationParameters().spacing = 10.0f;
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kMinusX}};
     BuiltRoom built(roomfix::BoxRoom(shape));
     PortalLink link(built.room.get(), 1, 2, 1, 0.0f, nullptr);
@@ -536,8 +536,8 @@ TEST_F(NavBuildTest, FloorHatchPutsTheNodesAboveAndBelowAndMarksTheLinkVertical)
 }
 
 TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) {
-    roomfix::ScopedWorkDir dir("navbuild-pairs");
-    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomSpec{});
+    testsupport::ScopedWorkDir dir("navbuild-pairs");
+    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const bool adjust : {false, true}) {
         SCOPED_TRACE(adjust);
         std::ifstream in("three.lev", std::ios::binary);
@@ -575,8 +575,8 @@ TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) 
 }
 
 TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
-    roomfix::ScopedWorkDir dir("navbuild-load");
-    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomSpec{});
+    testsupport::ScopedWorkDir dir("navbuild-load");
+    roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const char* edge : {"0", "1"}) {
         SCOPED_TRACE(edge);
         setenv("ZEL_NO_DIALOGS", "1", 1);

@@ -11,7 +11,7 @@
 #include "frame/Game.h"
 #include "nav/NavNet.h"
 #include "tests/actors/NavNetFixtures.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 
 using navfix::FlatRoom;
 using navfix::LinksBetween;
@@ -84,7 +84,7 @@ TEST(NavFile, ThreeNodesInARowWriteEachLinkOnceUnderItsLaterEnd) {
 }
 
 TEST(NavFile, SavedNetLoadsBackWithItsNodesAndLinks) {
-    roomfix::ScopedWorkDir dir("navfile-roundtrip");
+    testsupport::ScopedWorkDir dir("navfile-roundtrip");
     NavRoom room = FlatRoom(0, 0, 100, 100);
     ThreeInARow(room.net());
     // Links to portal nodes and cut links stay out of the file.
@@ -159,7 +159,7 @@ TEST(NavFile, BrokenFilesAreRefusedNamingTheFile) {
     }
 
     // Load reports every failure as false, a missing file too.
-    roomfix::ScopedWorkDir dir("navfile-broken");
+    testsupport::ScopedWorkDir dir("navfile-broken");
     roomfix::WriteTextFile("broken.NDS", unknownLink);
     NavRoom room = FlatRoom(0, 0, 10, 10);
     EXPECT_FALSE(room.net().Load("broken.NDS"));
@@ -178,7 +178,7 @@ TEST(NavFile, SaveToAnUnwritablePlaceThrows) {
 }
 
 TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
-    roomfix::ScopedWorkDir dir("navfile-build");
+    testsupport::ScopedWorkDir dir("navfile-build");
     setenv("ZEL_NO_DIALOGS", "1", 1);
     roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
     Game game;

@@ -18,7 +18,7 @@
 #include "render/Image.h"
 #include "render/WorldPrefs.h"
 #include "tests/support/DisplayRequired.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "ui/DisplayManager.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
@@ -58,11 +58,11 @@ Rgb PixelAt(const Image& image, int column, int row) {
 void WriteRedBlueLevel() {
     roomfix::WriteSolidTga("tga/red.tga", 16, 16, 230, 40, 30);
     roomfix::WriteSolidTga("tga/blue.tga", 16, 16, 30, 50, 230);
-    roomfix::BoxRoomSpec first;
+    roomfix::BoxRoomPlan first;
     first.textures = {"red.tga"};
     first.wallTexture = 0;
     first.portals = {{1, roomfix::Wall::kPlusX}};
-    roomfix::BoxRoomSpec second = first;
+    roomfix::BoxRoomPlan second = first;
     second.textures = {"blue.tga"};
     second.portals = {{1, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
@@ -81,7 +81,7 @@ void WriteRedBlueLevel() {
 TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     ZEL_REQUIRE_DISPLAY();
     setenv("ZEL_NO_DIALOGS", "1", 1);
-    roomfix::ScopedWorkDir dir("player-view");
+    testsupport::ScopedWorkDir dir("player-view");
     WriteRedBlueLevel();
     DetachedPreferences().Load("Preferences.ini");
 

@@ -18,8 +18,8 @@
 #include "level/Room.h"
 #include "platform/Clock.h"
 #include "stream/Event.h"
-#include "tests/frame/GameTimeRunner.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -84,7 +84,7 @@ public:
           const std::map<std::string, std::string>& extraFiles = {})
         : dir_("actors-" + tag) {
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomSpec layout;
+        roomfix::BoxRoomPlan layout;
         layout.lights = false;
         roomfix::WriteThreeRoomLevel("test.lev", layout);
         roomfix::WriteBlockFile("model.zel", *BoxModel(4, 7));
@@ -110,16 +110,12 @@ public:
     Level& level() { return *game_->GetLevel(); }
     Room& room(int n) { return *level().GetRoom(n); }
 
-    // Runs every game-time event due before `until`, in order, at its own time.
-    void RunUntil(int32_t until) { RunGameTimeUntil(*game_, until); }
+    // Runs game time up to `until` in frames of one millisecond.
+    void RunUntil(int32_t until) { testsupport::RunGameTimeUntil(*game_, until); }
 
     // Runs the real-time events posted so far (the object file's additions).
     void RunRealTime() {
-        const auto now = static_cast<int32_t>(platform::NowMs()) + 1;
-        while (Event* event = game_->RealTimeQueue().PopDue(now)) {
-            event->Execute();
-            delete event;
-        }
+        testsupport::RunRealTimeUntil(*game_, static_cast<int32_t>(platform::NowMs()) + 1);
     }
 
     // Adds the object to room n at time t through its add-object event; returns its id.
@@ -151,7 +147,7 @@ public:
     }
 
 private:
-    roomfix::ScopedWorkDir dir_;
+    testsupport::ScopedWorkDir dir_;
     std::unique_ptr<Game> game_;
     bool loaded_ = false;
 };

@@ -12,8 +12,8 @@
 #include "frame/ViewCamera.h"
 #include "level/Level.h"
 #include "level/Room.h"
-#include "tests/world/RecordingRenderer.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "ui/ViewFromObject.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override { game_->GameTimeQueue().Clear(); }
 
-    roomfix::ScopedWorkDir dir_{"eye-view"};
+    testsupport::ScopedWorkDir dir_{"eye-view"};
     std::unique_ptr<Game> game_;
 };
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Matrix.h"
-#include "tests/world/MeshFixtures.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/MeshFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/BoneAnim.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"

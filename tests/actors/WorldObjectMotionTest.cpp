@@ -9,7 +9,7 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "render/Preferences.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -66,7 +66,7 @@ protected:
         return box;
     }
 
-    roomfix::ScopedWorkDir dir_{"motion"};
+    testsupport::ScopedWorkDir dir_{"motion"};
     std::unique_ptr<Game> game_;
     std::unique_ptr<BoxDesc> desc_;
     std::vector<Box*> boxes_;
@@ -202,9 +202,9 @@ protected:
                                "[Info]\nType=Door\nRest=0.5\nRange=5\n"
                                "[Stats]\nNumRooms=1\nNumAnims=1\n[Room1]\nRoom=panel.zel\n"
                                "[1]\nRoom=1\nFirstFrame=0\nLastFrame=0\nType=Closed\n");
-        roomfix::BoxRoomSpec first;
+        roomfix::BoxRoomPlan first;
         first.portals = {{1, roomfix::Wall::kPlusX}};
-        roomfix::BoxRoomSpec second;
+        roomfix::BoxRoomPlan second;
         second.portals = {{1, roomfix::Wall::kMinusX}};
         roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
         roomfix::WriteBlockFile("second.zel", *roomfix::BoxRoom(second));
@@ -244,7 +244,7 @@ protected:
         roomfix::WriteBlockFile(path, model);
     }
 
-    roomfix::ScopedWorkDir dir_{"door-motion"};
+    testsupport::ScopedWorkDir dir_{"door-motion"};
     std::unique_ptr<Game> game_;
     std::unique_ptr<BoxDesc> desc_;
 };

@@ -11,6 +11,7 @@
 #include "core/fwini.h"
 #include "frame/Game.h"
 #include "stream/Event.h"
+#include "tests/support/GameTimeRunner.h"
 #include "world/CollisionHit.h"
 #include "world/MeshFace.h"
 #include "world/TriMesh.h"
@@ -76,13 +77,8 @@ public:
 
 // Runs the game-time events due up to `end` (exclusive), one millisecond at a time.
 inline void RunGameTime(Game& game, int32_t from, int32_t end) {
-    for (int32_t now = from; now <= end; ++now) {
-        game.SetFrameTime(now);
-        while (Event* event = game.GameTimeQueue().PopDue(now)) {
-            event->Execute();
-            delete event;
-        }
-    }
+    for (int32_t now = from; now <= end; ++now)
+        testsupport::RunGameTimeFrame(game, now);
 }
 
 }  // namespace motiontest

@@ -122,12 +122,12 @@ TEST_F(AstarTest, VisibleNodesCostDoubleOrAreRefused) {
         {Astar::kVisibleCostsDouble, {10, 5, 0}, 22},
         {Astar::kRefuseVisible, {10, 5, 0}, 22},
     };
-    for (const auto& c : cases) {
-        Search().m_iVisibility = c.mode;
+    for (const auto& row : cases) {
+        Search().m_iVisibility = row.mode;
         auto path = Search().FindPath(walker, a, d, steps, cost);
-        ASSERT_NE(path, nullptr) << c.mode;
-        EXPECT_EQ(path[0], c.first) << c.mode;
-        EXPECT_EQ(cost, c.cost) << c.mode;
+        ASSERT_NE(path, nullptr) << row.mode;
+        EXPECT_EQ(path[0], row.first) << row.mode;
+        EXPECT_EQ(cost, row.cost) << row.mode;
     }
     EXPECT_GT(navDepthSeen, 0);
     // The goal is never refused for being visible.

@@ -288,7 +288,7 @@ TEST_F(PathsTest, RandomAdjacentVertexIsNeverAPortalNode) {
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (dx != 0 || dy != 0) {
-                net.AddPortal(1, {1.5f * dx, 1.5f * dy, 0});
+                net.AddPortal(1, {1.5f * static_cast<float>(dx), 1.5f * static_cast<float>(dy), 0});
             }
         }
     }

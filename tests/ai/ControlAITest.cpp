@@ -452,7 +452,8 @@ TEST_F(ControlAITest, HitAndRunUsesUpItsHits) {
     npc.m_taskList.Add(task);
     for (int step = 0; step < 2; ++step) {
         npc.m_dwTime = 0;
-        Control().ReceiveMessage(std::make_unique<CAIArrivedMsg>(0, 5, Vertex3(step, 0, 0)));
+        Control().ReceiveMessage(
+            std::make_unique<CAIArrivedMsg>(0, 5, Vertex3(static_cast<float>(step), 0, 0)));
         EXPECT_TRUE(Queue().IsEmpty());
         EXPECT_NE(npc.m_dwTime, 0u);
     }

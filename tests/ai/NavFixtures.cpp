@@ -89,7 +89,8 @@ NavNet::Chain NavNet::RoomChain(int32_t first, int count, int nodesPerRoom) {
         const float x0 = 100.0f * static_cast<float>(i);
         std::vector<NavNode*> nodes;
         for (int k = 0; k < nodesPerRoom; ++k) {
-            const float x = x0 + 100.0f * static_cast<float>(k + 1) / (nodesPerRoom + 1);
+            const float x =
+                x0 + 100.0f * static_cast<float>(k + 1) / static_cast<float>(nodesPerRoom + 1);
             nodes.push_back(AddNode(room, Vertex3(x, 0.0f, 0.0f)));
             if (k > 0) {
                 Link(nodes[static_cast<size_t>(k - 1)], nodes.back());

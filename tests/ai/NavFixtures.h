@@ -95,7 +95,8 @@ std::vector<NavNode*> NavNet::Grid(int32_t room, int width, int height, float sp
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (!wall(x, y)) {
-                at(x, y) = AddNode(room, Vertex3(x * spacing, y * spacing, 0.0f));
+                at(x, y) = AddNode(room, Vertex3(static_cast<float>(x) * spacing,
+                                                 static_cast<float>(y) * spacing, 0.0f));
             }
         }
     }

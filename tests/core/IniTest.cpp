@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -197,7 +198,7 @@ TEST(Ini, LongValuesAreCut) {
 
 TEST(Ini, MarkedFileReadsLikeItsPlainText) {
     const std::string plain = "[Misc]\r\nTimeScale=2.5\r\nName=Marked\r\n";
-    for (unsigned char key : {0x5a, 0x01, 0xff}) {
+    for (const unsigned char key : std::initializer_list<unsigned char>{0x5a, 0x01, 0xff}) {
         fwini ini = ReadIni(Marked(key, plain));
         EXPECT_FLOAT_EQ(ini.GetFloat("Misc", "TimeScale", 0.0f), 2.5f) << int(key);
         EXPECT_EQ(Value(ini, "Misc", "Name"), "Marked") << int(key);

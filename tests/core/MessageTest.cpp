@@ -79,9 +79,9 @@ TEST(MessageTest, TimeIsReadableAndSettable) {
     EXPECT_EQ(move.GetTime(), 1234u);
 }
 
-TEST(MessageTest, CommandsCarryReservedWordAndNpcId) {
+TEST(MessageTest, CommandsCarryPriorityWordAndNpcId) {
     CAICallCmd call(5, 11, 22, Vertex3(1, 2, 3), 4);
-    EXPECT_EQ(call.GetReserved(), 10);
+    EXPECT_EQ(call.GetPriority(), 10);
     EXPECT_EQ(call.GetNPCID(), 11);  // the called NPC
     EXPECT_EQ(call.GetCallerID(), 22);
     EXPECT_EQ(call.GetCallType(), 4);

@@ -63,7 +63,6 @@ TEST(EventQueue, PostStampsOwnerAndDueTime) {
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetDueTime(), 99);
     EXPECT_EQ(event->GetOwner(), owner);
-    EXPECT_EQ(event->GetPoolLink(), EventPool::kInUse);
     delete event;
 }
 

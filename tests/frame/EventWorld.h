@@ -15,7 +15,8 @@
 #include "level/Room.h"
 #include "link/AIHost.h"
 #include "stream/Event.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RoomFixtures.h"
 
 class EventWorld : public testing::Test {
 protected:
@@ -51,18 +52,7 @@ protected:
         delete event;
     }
 
-    // Executes every game-time event due before `now`; how many ran.
-    int RunGameTimeUntil(int32_t now) {
-        int count = 0;
-        while (Event* event = game_->GameTimeQueue().PopDue(now)) {
-            event->Execute();
-            delete event;
-            ++count;
-        }
-        return count;
-    }
-
-    roomfix::ScopedWorkDir dir_{"events"};
+    testsupport::ScopedWorkDir dir_{"events"};
     std::unique_ptr<Game> game_;
     std::vector<std::unique_ptr<CAIMessage>> sent_;
 };

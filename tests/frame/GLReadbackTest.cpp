@@ -6,8 +6,8 @@
 #include "core/Vertex4.h"
 #include "render/GLRenderer.h"
 #include "render/Image.h"
-#include "tests/frame/GLTestWindow.h"
 #include "tests/support/DisplayRequired.h"
+#include "tests/support/GLTestWindow.h"
 
 // The system's window and desktop-bus libraries keep a few allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -21,7 +21,8 @@ constexpr int kHeight = 32;
 
 // The point of the viewport that lands on the centre of pixel (x, y), y counted from the bottom.
 Vertex2 PixelCentre(int x, int y) {
-    return Vertex2((x + 0.5f) / kWidth, (y + 0.5f) / kHeight);
+    return Vertex2((static_cast<float>(x) + 0.5f) / kWidth,
+                   (static_cast<float>(y) + 0.5f) / kHeight);
 }
 
 const uint8_t* PixelAt(const Image& image, int column, int row) {

@@ -10,7 +10,7 @@
 #include "frame/Game.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 namespace {
 

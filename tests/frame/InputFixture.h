@@ -15,7 +15,7 @@
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
 #include "stream/Event.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 // Keeps the HUD messages it is asked to show.
 class RecordingInputController : public InputController {

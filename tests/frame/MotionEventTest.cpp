@@ -33,11 +33,11 @@ protected:
         game_->GameTimeQueue().Clear();
     }
 
-    // A key event at real time 0 (the game time of the frame without a window), and the change
-    // it posts, executed.
+    // A key event at real time 0 (without a window: the game time of the current frame), and
+    // the next frame, which runs the change it posts.
     void Key(int32_t code, bool pressed) {
         Run(MakeEvent<MotionInputEvent>(code, pressed), 0);
-        RunGameTimeUntil(1);
+        testsupport::RunGameTimeUntil(*game_, game_->GetFrameTime() + 1);
     }
 
     Location4D& View() { return player_->GetLocation(); }

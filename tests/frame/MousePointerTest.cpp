@@ -7,7 +7,7 @@
 #include "actors/MotionEvents.h"
 #include "frame/FrameEvents.h"
 #include "tests/frame/InputFixture.h"
-#include "tests/world/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 
 namespace {
 

@@ -103,9 +103,9 @@ TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
     EXPECT_EQ(lastCallback.argument, 42);
     EXPECT_EQ(lastCallback.time, 300);
 
-    EXPECT_EQ(RunGameTimeUntil(900), 0) << "removal is due at 900";
+    EXPECT_EQ(testsupport::RunGameTimeUntil(*game_, 900), 0) << "removal is due at 900";
     EXPECT_EQ(game_->FindObject(id), object);
-    EXPECT_EQ(RunGameTimeUntil(901), 1);
+    EXPECT_EQ(testsupport::RunGameTimeUntil(*game_, 901), 1);
     EXPECT_EQ(game_->FindObject(id), nullptr);
     EXPECT_FALSE(RoomOne()->ContainsObject(object));
     EXPECT_FALSE(WorldObject::IsLive(object, id));

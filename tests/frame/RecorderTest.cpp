@@ -11,7 +11,7 @@
 #include "frame/RecordCommandEvent.h"
 #include "stream/BlockReader.h"
 #include "stream/EventList.h"
-#include "tests/frame/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 namespace {
 

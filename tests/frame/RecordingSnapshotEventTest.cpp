@@ -11,8 +11,8 @@
 #include "frame/RecordCommandEvent.h"
 #include "stream/BlockReader.h"
 #include "stream/EventList.h"
-#include "tests/frame/FakeWindow.h"
-#include "tests/world/RoomFixtures.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/RoomFixtures.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         event->Execute();
     }
 
-    roomfix::ScopedWorkDir dir_{"snapshot"};
+    testsupport::ScopedWorkDir dir_{"snapshot"};
     std::unique_ptr<Game> game_;
 };
 

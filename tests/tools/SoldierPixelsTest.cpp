@@ -19,7 +19,7 @@
 #include "render/Image.h"
 #include "render/TgaFile.h"
 #include "render/WorldPrefs.h"
-#include "tests/frame/GLTestWindow.h"
+#include "tests/support/GLTestWindow.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/AnimationCode.h"
 #include "world/ZelCamera.h"

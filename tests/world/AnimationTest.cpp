@@ -15,7 +15,7 @@
 #include "core/Matrix.h"
 #include "core/ZelError.h"
 #include "stream/BlockReader.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/AnimationCode.h"
 #include "world/BoneAnim.h"
 #include "world/BonesList.h"

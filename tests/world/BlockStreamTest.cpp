@@ -5,10 +5,10 @@
 #include <functional>
 #include <sstream>
 
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 #include "stream/BlockReader.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
@@ -96,7 +96,7 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
                  *roomfix::Quad({0, 0, 0}, {0, 0, 2}, {0, 3, 0}, -1, {1, 1, 1}));
          }},
         {"room", [] {
-             roomfix::BoxRoomSpec shape;
+             roomfix::BoxRoomPlan shape;
              shape.textures = {"wall.tga"};
              shape.wallTexture = 0;
              shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusY}};

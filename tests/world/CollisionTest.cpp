@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/BBox.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/CollisionHit.h"
 #include "world/MeshFace.h"
 #include "world/TriMesh.h"

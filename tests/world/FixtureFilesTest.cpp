@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "RoomFixtures.h"
+#include "tests/support/RoomFixtures.h"
 
 TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     const char* target = std::getenv("ZEL_WORLD_FIXTURE_DIR");
-    std::optional<roomfix::ScopedWorkDir> scratch;
+    std::optional<testsupport::ScopedWorkDir> scratch;
     const auto previous = std::filesystem::current_path();
     if (target != nullptr) {
         std::filesystem::create_directories(target);
@@ -20,7 +20,7 @@ TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
         scratch.emplace("fixture-files");
     }
     roomfix::WriteSolidTga("tga/wall.tga", 32, 32, 220, 60, 40);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     roomfix::WriteThreeRoomLevel("three.lev", shape);

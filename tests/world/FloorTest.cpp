@@ -7,7 +7,7 @@
 
 #include "core/Matrix.h"
 #include "stream/BlockReader.h"
-#include "tests/world/MeshFixtures.h"
+#include "tests/support/MeshFixtures.h"
 #include "world/DrawableList.h"
 #include "world/FloorPolygon.h"
 #include "world/LightList.h"

@@ -3,7 +3,6 @@
 // test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
 
-#include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "level/Level.h"
@@ -11,8 +10,9 @@
 #include "render/GLRenderer.h"
 #include "render/Image.h"
 #include "render/WorldPrefs.h"
-#include "tests/frame/GLTestWindow.h"
 #include "tests/support/DisplayRequired.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
@@ -42,11 +42,11 @@ Rgb PixelAt(const Image& image, int column, int row) {
 void WriteTwoRoomLevel() {
     roomfix::WriteSolidTga("tga/red.tga", 16, 16, 230, 40, 30);
     roomfix::WriteSolidTga("tga/blue.tga", 16, 16, 30, 50, 230);
-    roomfix::BoxRoomSpec first;
+    roomfix::BoxRoomPlan first;
     first.textures = {"red.tga"};
     first.wallTexture = 0;
     first.portals = {{1, roomfix::Wall::kPlusX}};
-    roomfix::BoxRoomSpec second = first;
+    roomfix::BoxRoomPlan second = first;
     second.textures = {"blue.tga"};
     second.portals = {{1, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("first.zel", *roomfix::BoxRoom(first));
@@ -62,7 +62,7 @@ void WriteTwoRoomLevel() {
 
 TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
     ZEL_REQUIRE_DISPLAY();
-    roomfix::ScopedWorkDir dir("pixels");
+    testsupport::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
     DetachedPreferences().Load("prefs.ini");
     GLTestWindow gl("level pixels", kWidth, kHeight);

@@ -4,12 +4,13 @@
 
 #include <cstdlib>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "frame/Game.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "stream/Event.h"
+#include "tests/support/GameTimeRunner.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
     }
 
-    roomfix::ScopedWorkDir dir_{"start"};
+    testsupport::ScopedWorkDir dir_{"start"};
 };
 
 }  // namespace
@@ -86,7 +87,7 @@ TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
 
 TEST_F(LevelStart, UploadsFromTheLoadThreadArePostedToTheGameThread) {
     roomfix::WriteSolidTga("tga/wall.tga", 128, 128, 200, 200, 200);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     Game game;
@@ -99,10 +100,7 @@ TEST_F(LevelStart, UploadsFromTheLoadThreadArePostedToTheGameThread) {
     EXPECT_TRUE(renderer.calls.empty());
     EXPECT_EQ(game.RealTimeQueue().Size(), 2u);
     // The game thread runs them: textures first, then the shadow maps sized from them.
-    while (Event* event = game.RealTimeQueue().PopDue(0x7fffffff)) {
-        event->Execute();
-        delete event;
-    }
+    testsupport::RunRealTimeUntil(game, 0x7fffffff);
     EXPECT_EQ(renderer.Count("CreateTexture"), 1);
     EXPECT_EQ(renderer.Count("CreateAlphaTexture"), 4);
     for (const auto& [id, image] : renderer.uploads) {

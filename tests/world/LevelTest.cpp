@@ -4,8 +4,6 @@
 
 #include <fstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/BBox.h"
 #include "core/InputFile.h"
 #include "core/ZelError.h"
@@ -13,6 +11,8 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "stream/LevelLifetime.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Portal.h"
 #include "world/TextureLoadEvent.h"
 #include "world/ZelRoom.h"
@@ -36,7 +36,7 @@ std::string LevelError(const std::string& name) {
 }  // namespace
 
 TEST(Level, ThreeRoomsLinkedThroughTheirPortals) {
-    roomfix::ScopedWorkDir dir("level");
+    testsupport::ScopedWorkDir dir("level");
     roomfix::WriteThreeRoomLevel("test.lev", {});
     auto level = LoadLevel("test.lev");
     ASSERT_EQ(level->GetRoomCount(), 3);
@@ -60,7 +60,7 @@ TEST(Level, ThreeRoomsLinkedThroughTheirPortals) {
 }
 
 TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
-    roomfix::ScopedWorkDir dir("crossing");
+    testsupport::ScopedWorkDir dir("crossing");
     roomfix::WriteThreeRoomLevel("test.lev", {});
     auto level = LoadLevel("test.lev");
     Room* first = level->GetRoom(1);
@@ -75,8 +75,8 @@ TEST(Level, PortalCrossingsGoOutwardsAndReachThePlane) {
 }
 
 TEST(Level, LinksThatLeadNowhere) {
-    roomfix::ScopedWorkDir dir("nowhere");
-    roomfix::BoxRoomSpec shape;
+    testsupport::ScopedWorkDir dir("nowhere");
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom(shape));
     // Portal 1 leads nowhere, portal 3 to a room that does not exist.
@@ -95,8 +95,8 @@ TEST(Level, LinksThatLeadNowhere) {
 }
 
 TEST(Level, SharedTemplatesAreReadOnce) {
-    roomfix::ScopedWorkDir dir("shared");
-    roomfix::BoxRoomSpec shape;
+    testsupport::ScopedWorkDir dir("shared");
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}, {2, roomfix::Wall::kMinusX}};
     roomfix::WriteBlockFile("hall.zel", *roomfix::BoxRoom(shape));
     roomfix::WriteTextFile("two.lev",
@@ -110,7 +110,7 @@ TEST(Level, SharedTemplatesAreReadOnce) {
 }
 
 TEST(Level, BrokenLevelFiles) {
-    roomfix::ScopedWorkDir dir("broken");
+    testsupport::ScopedWorkDir dir("broken");
     roomfix::WriteBlockFile("a.zel", *roomfix::BoxRoom({}));
     roomfix::WriteTextFile("notroom.zel", std::string("\x09\0\0\0\1\0\0\0\0\0\0\0", 12));
     const struct {
@@ -136,7 +136,7 @@ TEST(Level, BrokenLevelFiles) {
 }
 
 TEST(Level, SingleRoomLevel) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}};
     Level level(roomfix::BoxRoom(shape), "one.zel");
     ASSERT_EQ(level.GetRoomCount(), 1);
@@ -146,9 +146,9 @@ TEST(Level, SingleRoomLevel) {
 }
 
 TEST(Level, EventsOfAGoneLevelDoNothing) {
-    roomfix::ScopedWorkDir dir("lifetime");
+    testsupport::ScopedWorkDir dir("lifetime");
     roomfix::WriteSolidTga("tga/wall.tga", 8, 8, 1, 2, 3);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     RecordingRenderer renderer;

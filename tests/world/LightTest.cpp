@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "render/Image.h"
 #include "render/Texture.h"
 #include "render/WorldPrefs.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/TextureList.h"
@@ -100,9 +100,9 @@ TEST(Light, CornerColoursOfTexturedAndPlainFaces) {
 }
 
 TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
-    roomfix::ScopedWorkDir dir("shadow");
+    testsupport::ScopedWorkDir dir("shadow");
     roomfix::WriteSolidTga("tga/wall.tga", 256, 64, 200, 200, 200);
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.textures = {"wall.tga"};
     shape.wallTexture = 0;
     auto room = roomfix::BoxRoom(shape);

@@ -1,9 +1,9 @@
 // The render buffer: growth, in-place clipping and the depth-only draw.
 #include <gtest/gtest.h>
 
-#include "RecordingRenderer.h"
 #include "core/Matrix4.h"
 #include "core/Plane4.h"
+#include "tests/support/RecordingRenderer.h"
 #include "world/RenderBuffer.h"
 #include "world/TriMesh.h"
 

@@ -4,13 +4,13 @@
 #include <atomic>
 #include <thread>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/WorldPrefs.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
@@ -44,7 +44,7 @@ protected:
         return level_->GetRoom(room)->GetZelRoom()->GetTriangleCount();
     }
 
-    roomfix::ScopedWorkDir dir_{"drawing"};
+    testsupport::ScopedWorkDir dir_{"drawing"};
     std::unique_ptr<Level> level_;
 };
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 #include "stream/BlockReader.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
@@ -100,12 +100,12 @@ TEST(RoomFile, DoorMeshesBecomePortalsNumberedInFileOrder) {
     for (int id = 1; id <= 3; ++id) {
         Portal* portal = room->FindPortal(id);
         ASSERT_NE(portal, nullptr);
-        EXPECT_FLOAT_EQ(portal->GetMatrix().GetTranslation().x, 10.0f * (id - 1));
+        EXPECT_FLOAT_EQ(portal->GetMatrix().GetTranslation().x, 10.0f * static_cast<float>(id - 1));
     }
 }
 
 TEST(RoomFile, PortalsKeepTheirStoredIds) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{5, roomfix::Wall::kPlusX}, {3, roomfix::Wall::kMinusX}};
     auto room = ReadRoom(Bytes(*roomfix::BoxRoom(shape)));
     EXPECT_EQ(room->GetPortalCount(), 5);
@@ -207,7 +207,7 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
 }
 
 TEST(RoomFile, TruncatedAndCorruptedRoomsAreRefusedNamingTheFile) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}};
     const std::string good = Bytes(*roomfix::BoxRoom(shape));
     // Every truncation fails cleanly.

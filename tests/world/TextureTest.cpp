@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <sstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 #include "render/Texture.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockReader.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
 #include "world/TextureList.h"
@@ -33,7 +33,7 @@ TEST(TextureList, NamesReadBackWithoutWhiteSpace) {
 }
 
 TEST(TextureList, StaticAnimatedAndFallbackTextures) {
-    roomfix::ScopedWorkDir dir("textures");
+    testsupport::ScopedWorkDir dir("textures");
     for (const char* name : {"wall", "floor", "anim_water", "anim_water2", "anim_water3"}) {
         roomfix::WriteSolidTga(std::string("tga/") + name + ".tga", 8, 4, 1, 2, 3);
     }

@@ -3,10 +3,10 @@
 
 #include <sstream>
 
-#include "RoomFixtures.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 #include "render/TgaFile.h"
+#include "tests/support/RoomFixtures.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(Tga, LoaderPathsAndQuietMode) {
     EXPECT_EQ(TgaPathFor("wall.tga"), "TGA\\WALL.TGA");
     EXPECT_EQ(TgaPathFor("floor"), "TGA\\FLOOR.TGA");
     EXPECT_EQ(TgaPathFor("a.b.tga"), "TGA\\A.TGA");
-    roomfix::ScopedWorkDir dir("tga");
+    testsupport::ScopedWorkDir dir("tga");
     roomfix::WriteSolidTga("tga/wall.tga", 4, 2, 10, 20, 30);
     auto image = LoadTga("Wall.tga", false);
     ASSERT_NE(image, nullptr);

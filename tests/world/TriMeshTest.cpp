@@ -3,11 +3,11 @@
 
 #include <sstream>
 
-#include "RecordingRenderer.h"
-#include "RoomFixtures.h"
 #include "core/Ray.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockReader.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"
 

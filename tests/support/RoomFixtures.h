@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Vertex3.h"
+#include "tests/support/ScopedWorkDir.h"
 #include "world/ZelRoom.h"
 
 class BlockObject;
@@ -16,12 +17,12 @@ namespace roomfix {
 
 enum class Wall { kPlusX, kMinusX, kPlusY, kMinusY };
 
-struct PortalSpec {
+struct PortalPlan {
     int id;
     Wall wall;
 };
 
-struct BoxRoomSpec {
+struct BoxRoomPlan {
     float sizeX = 200.0f;
     float sizeY = 200.0f;
     float sizeZ = 100.0f;
@@ -29,7 +30,7 @@ struct BoxRoomSpec {
     int wallTexture = -1;              // texture index of the walls; -1 untextured
     std::vector<std::string> textures;
     bool lights = true;  // an ambient and an omni light
-    std::vector<PortalSpec> portals;
+    std::vector<PortalPlan> portals;
     float portalWidth = 60.0f;
     float portalHeight = 80.0f;
 };
@@ -39,7 +40,7 @@ std::unique_ptr<TriMesh> Quad(const Vertex3& origin, const Vertex3& u, const Ver
                               int texture, const Vertex3& colour);
 
 // The room's camera stands near the -y wall looking towards +y.
-std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape);
+std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape);
 
 // Writes one block to a binary file; throws on failure.
 void WriteBlockFile(const std::string& path, const BlockObject& block);
@@ -50,18 +51,6 @@ std::string ReadFileBytes(const std::string& path);
 std::string BlockBytes(const BlockObject& block);
 
 // Writes room1.zel, room2.zel, room3.zel (joined through portals along x) and `levelName`.
-void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomSpec& base);
-
-// Makes a fresh empty directory and makes it the working directory for the object's life.
-class ScopedWorkDir {
-public:
-    explicit ScopedWorkDir(const std::string& tag);
-    ~ScopedWorkDir();
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string previous_;
-    std::string path_;
-};
+void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomPlan& base);
 
 }  // namespace roomfix

@@ -1,6 +1,4 @@
-#include "RoomFixtures.h"
-
-#include <unistd.h>
+#include "tests/support/RoomFixtures.h"
 
 #include <filesystem>
 #include <fstream>
@@ -74,7 +72,7 @@ void AddWallPiece(DrawableList& list, const WallFrame& f, float a0, float a1, fl
 
 }  // namespace
 
-std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape) {
+std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape) {
     const float hx = shape.sizeX / 2;
     const float hy = shape.sizeY / 2;
     const float h = shape.sizeZ;
@@ -86,8 +84,8 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomSpec& shape) {
     auto portals = std::make_unique<DrawableList>();
     for (Wall wall : {Wall::kPlusX, Wall::kMinusX, Wall::kPlusY, Wall::kMinusY}) {
         const WallFrame f = FrameOf(wall, hx, hy);
-        const PortalSpec* portal = nullptr;
-        for (const PortalSpec& p : shape.portals) {
+        const PortalPlan* portal = nullptr;
+        for (const PortalPlan& p : shape.portals) {
             if (p.wall == wall)
                 portal = &p;
         }
@@ -164,12 +162,12 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
-void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomSpec& base) {
-    BoxRoomSpec first = base;
+void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomPlan& base) {
+    BoxRoomPlan first = base;
     first.portals = {{1, Wall::kPlusX}};
-    BoxRoomSpec middle = base;
+    BoxRoomPlan middle = base;
     middle.portals = {{1, Wall::kMinusX}, {2, Wall::kPlusX}};
-    BoxRoomSpec last = base;
+    BoxRoomPlan last = base;
     last.portals = {{1, Wall::kMinusX}};
     WriteBlockFile("room1.zel", *BoxRoom(first));
     WriteBlockFile("room2.zel", *BoxRoom(middle));
@@ -179,22 +177,6 @@ void WriteThreeRoomLevel(const std::string& levelName, const BoxRoomSpec& base) 
                   "[Room1]\nTemplate=room1.zel\nName=First\nRoom1=2\nPortal1=1\n"
                   "[Room2]\nTemplate=room2.zel\nRoom1=1\nPortal1=1\nRoom2=3\nPortal2=1\n"
                   "[Room3]\nTemplate=room3.zel\nRoom1=2\nPortal1=2\n");
-}
-
-ScopedWorkDir::ScopedWorkDir(const std::string& tag) {
-    previous_ = std::filesystem::current_path().string();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zel-world-" + tag + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    path_ = dir.string();
-    std::filesystem::current_path(dir);
-}
-
-ScopedWorkDir::~ScopedWorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace roomfix
