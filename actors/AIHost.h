@@ -70,8 +70,8 @@ public:
     bool Load(const std::string& libraryName, Game* game);
 
     // Hands the message to the library (or the sink), which owns it from then on; without
-    // either the message is deleted. Runs on the thread that made the message.
-    void Send(CAIMessage* message);
+    // either the message is dropped. Runs on the thread that made the message.
+    void Send(std::unique_ptr<CAIMessage> message);
     // Calls CloseAI once, when bound; afterwards no message reaches the library.
     void Close();
 

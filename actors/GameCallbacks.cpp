@@ -48,7 +48,7 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
                                 : game->GetFrameTime();
         // Under the Game lock the object cannot be removed while its snapshot is taken.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
-        WorldObject* object = game->FindObject(objectId);
+        WorldObject* object = game->Objects().FindObject(objectId);
         return object != nullptr ? object->MakeInfo(now) : nullptr;
     } catch (const std::exception& error) {
         ReportCallbackError(game, "GetCharacterInfo", error);
@@ -102,8 +102,8 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
     const int32_t time = game.GetFrameTime();
     // The Game lock keeps the two objects and the room's object list in place throughout.
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
-    WorldObject* viewer = game.FindObject(viewerId);
-    WorldObject* target = game.FindObject(targetId);
+    WorldObject* viewer = game.Objects().FindObject(viewerId);
+    WorldObject* target = game.Objects().FindObject(targetId);
     Level* level = game.GetLevel();
     if (viewer == nullptr || target == nullptr || level == nullptr ||
         roomIndex != viewer->GetLocation().GetRoomID())

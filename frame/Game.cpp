@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "actors/AIHost.h"
+#include "actors/HeldWeapon.h"
 #include "actors/ViewCamera.h"
+#include "actors/WorldObject.h"
 #include "core/InputFile.h"
 #include "core/Vertex4.h"
 #include "frame/Event.h"
@@ -18,6 +20,7 @@
 #include "world/ZelRoom.h"
 
 Game::Game() {
+    objects_.SetPlayerGoneHook([this] { ForgetPlayer(); });
     realTimeQueue_.SetOwner(this);
     gameTimeQueue_.SetOwner(this);
     prefs_.SetMissingFileDefaults();
@@ -45,6 +48,23 @@ Game::~Game() {
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
+}
+
+int32_t Game::AddObject(Room* room, std::unique_ptr<WorldObject> object) {
+    return objects_.AddObject(room, std::move(object));
+}
+
+void Game::ForgetPlayer() {
+    // The first-person weapon is held by the player's object.
+    SetFirstPersonWeapon(nullptr);
+    viewLocation_ = nullptr;
+}
+
+void Game::SetFirstPersonWeapon(HeldWeapon* weapon) {
+    if (weapon == firstPersonWeapon_)
+        return;
+    delete firstPersonWeapon_;
+    firstPersonWeapon_ = weapon;
 }
 
 void Game::SetQuitFlag(QuitState state) {

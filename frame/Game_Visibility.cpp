@@ -89,17 +89,17 @@ void Game::CreateDefaultPlayer(Room& room) {
     if (desc == nullptr || desc->GetType() != kDescTroop)
         throw ZelError("The player's description is not a troop description: " + descName);
 
-    auto* player =
-        new Character(static_cast<TroopDesc*>(desc), location, found ? &state : nullptr, now, 0);
-    AddObjectEvent* event =
-        AddObjectEvent::ForCurrentLevel(*this, player, room.GetIndex(), kDefaultPlayerFlags);
+    auto player = std::make_unique<Character>(static_cast<TroopDesc*>(desc), location,
+                                              found ? &state : nullptr, now, 0);
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*this, std::move(player),
+                                                            room.GetIndex(), kDefaultPlayerFlags);
     if (event == nullptr)
         return;  // the room is not the current level's: the player was freed
     gameTimeQueue_.Post(now, event);
 }
 
 void Game::VisibilityPass(int32_t time) {
-    const std::vector<WorldObject*> troops = GetTroops();
+    const std::vector<WorldObject*> troops = objects_.GetTroops();
     Level* level = GetLevel();
     for (std::size_t i = 0; i < troops.size(); ++i) {
         auto& observer = static_cast<Character&>(*troops[i]);
@@ -132,10 +132,10 @@ void Game::CheckVisibility(Character& observer, WorldObject& target, int32_t tim
     const auto stamp = static_cast<uint32_t>(time);
 
     if (UpdateSeen(observer.SeenList(), targetId, visible))
-        aiHost_->Send(new CAIPlayerVisibleMsg(stamp, visible, observerId, targetId));
+        aiHost_->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, observerId, targetId));
     if (target.GetType() != Character::kType)
         return;
     auto& targetCharacter = static_cast<Character&>(target);
     if (!IsDead(targetCharacter) && UpdateSeen(targetCharacter.SeenList(), observerId, visible))
-        aiHost_->Send(new CAIPlayerVisibleMsg(stamp, visible, targetId, observerId));
+        aiHost_->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, targetId, observerId));
 }
