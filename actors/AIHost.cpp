@@ -237,12 +237,10 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return;
 
-    auto character = std::make_unique<Character>(static_cast<TroopDesc*>(desc),
-                                                 command.GetLocation(), &state, time,
-                                                 command.GetTargetID());
-    AddObjectEvent* event =
-        AddObjectEvent::ForCurrentLevel(*game_, std::move(character),
-                                        command.GetLocation().GetRoomID(), command.GetControlFlags());
+    auto character = std::make_unique<Character>(
+        static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(
+        *game_, std::move(character), command.GetLocation().GetRoomID(), command.GetControlFlags());
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());

@@ -79,7 +79,8 @@ void CharacterEvent::WriteHead(std::ostream& out) const {
 
 // --- MoveCommandEvent --------------------------------------------------------------------------
 
-MoveCommandEvent::MoveCommandEvent(const Character& character, const Vertex3& goal, int32_t moveCode)
+MoveCommandEvent::MoveCommandEvent(const Character& character, const Vertex3& goal,
+                                   int32_t moveCode)
     : CharacterEvent(character), goal_(goal), moveCode_(moveCode) {}
 
 MoveCommandEvent::MoveCommandEvent(BlockReader& reader) : CharacterEvent(reader) {
@@ -210,7 +211,8 @@ void RallyEvent::Execute() {
     if (state.GetMorale() <= kBrokenMorale)
         return;
     state.SetMorale(std::min(state.GetMorale(), state.GetMaxMorale()));
-    Character::SendToAI(game, std::make_unique<CAITroopStatusMsg>(GetDueTime(), ralliedId_, state, kStatusRally));
+    Character::SendToAI(
+        game, std::make_unique<CAITroopStatusMsg>(GetDueTime(), ralliedId_, state, kStatusRally));
 }
 
 // --- FireEndEvent ------------------------------------------------------------------------------
@@ -323,8 +325,7 @@ void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Verte
     location.velocity = direction * laserDesc->GetSpeed();
 
     AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
-        game, std::make_unique<LaserBolt>(laserDesc, location, time, owner.GetId()), roomNumber,
-        0);
+        game, std::make_unique<LaserBolt>(laserDesc, location, time, owner.GetId()), roomNumber, 0);
     if (add == nullptr)
         return;
     add->SetCallback(nullptr, owner.GetId());

@@ -41,7 +41,8 @@ bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit)
         return false;
     PostStop(game, time);
     MarkGoalReported();
-    SendToAI(game, std::make_unique<CAIBlockedMsg>(time, GetId(), 0, GetLocation().GetPositionAt(time)));
+    SendToAI(game,
+             std::make_unique<CAIBlockedMsg>(time, GetId(), 0, GetLocation().GetPositionAt(time)));
     return true;
 }
 

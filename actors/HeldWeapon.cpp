@@ -255,14 +255,16 @@ void HeldWeapon::Draw(Renderer& renderer, LightList* /*lights*/) {
 
 void WeaponAnimEvent::Execute() {
     Game* game = GetOwner();
-    if (HeldWeapon* weapon = game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
+    if (HeldWeapon* weapon =
+            game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->OnAnimEnd(GetDueTime());
     }
 }
 
 void LaunchEvent::Execute() {
     Game* game = GetOwner();
-    if (HeldWeapon* weapon = game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
+    if (HeldWeapon* weapon =
+            game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->Launch(GetDueTime(), launch_);
     }
 }

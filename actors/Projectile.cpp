@@ -202,7 +202,8 @@ bool LaserBolt::Update(Game& game, int32_t now) {
 
     Vertex3 crossing;
     if (const int portal = room->PortalCrossed(from, to, &crossing); portal != 0) {
-        auto* event = MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
+        auto* event =
+            MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(now + TravelDelay(from.Distance(crossing), speed), event);
     }

@@ -168,7 +168,8 @@ void Game::TearDownThreadServices() {
 }
 
 void Game::SendEndMessages() {
-    if (endMessagesSent_.exchange(true)) return;
+    if (endMessagesSent_.exchange(true))
+        return;
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
     aiHost_->Send(std::make_unique<CAIMissionEndMsg>(now, levelFileName_.substr(0, 255)));
