@@ -126,8 +126,7 @@ int32_t AIHost::Now() const {
 
 // --- Command intake -----------------------------------------------------------------------------
 
-long AIHost::ReceiveCommand(CAIMessage* command) {
-    std::unique_ptr<CAIMessage> owned(command);
+long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
     if (!owned || game_ == nullptr)
         return 0;
     switch (owned->GetType()) {

@@ -95,7 +95,7 @@ public:
 
     // Turns a command into its timed event on the game-time queue and deletes it; kinds the
     // game does not handle are only deleted. Always 0.
-    long ReceiveCommand(CAIMessage* command);
+    long ReceiveCommand(std::unique_ptr<CAIMessage> command);
 
     // --- Nav-node deletions ------------------------------------------------------------------
 

@@ -24,13 +24,13 @@
 namespace {
 
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
+    // The command crosses from the library, which gives up its ownership here.
+    std::unique_ptr<CAIMessage> owned(command);
     AIHost* aiHost = AIHost::FromHostValue(host);
-    if (aiHost == nullptr) {
-        delete command;
+    if (aiHost == nullptr)
         return 0;
-    }
     try {
-        return aiHost->ReceiveCommand(command);
+        return aiHost->ReceiveCommand(std::move(owned));
     } catch (const std::exception& error) {
         ReportCallbackError(aiHost->GetGame(), "ReceiveMessage", error);
     } catch (...) {

@@ -92,6 +92,8 @@ private:
     bool triggerHeld_ = false;
     Sound* currentSound_ = nullptr;
     Game* game_ = nullptr;
+    // Never outlived: a character owns its weapon, and the game drops the first-person weapon
+    // as the player's object goes.
     WorldObject* owner_;
     uint32_t serial_;
 };

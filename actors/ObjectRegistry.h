@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -93,7 +92,7 @@ private:
     Level* level_ = nullptr;
     PlayerGoneHook playerGone_;
 
-    std::map<int32_t, std::unique_ptr<WorldObject>> objects_;
+    std::unordered_map<int32_t, std::unique_ptr<WorldObject>> objects_;
     std::vector<WorldObject*> troops_;
     std::vector<WorldObject*> targetedObjects_;
     WorldObject* player_ = nullptr;

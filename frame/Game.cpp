@@ -60,11 +60,8 @@ void Game::ForgetPlayer() {
     viewLocation_ = nullptr;
 }
 
-void Game::SetFirstPersonWeapon(HeldWeapon* weapon) {
-    if (weapon == firstPersonWeapon_)
-        return;
-    delete firstPersonWeapon_;
-    firstPersonWeapon_ = weapon;
+void Game::SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) {
+    firstPersonWeapon_ = std::move(weapon);
 }
 
 void Game::SetQuitFlag(QuitState state) {

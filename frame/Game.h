@@ -150,9 +150,9 @@ public:
     void SetPlayer(WorldObject* player) { objects_.SetPlayer(player); }
     Location4D* GetViewLocation() const { return viewLocation_; }
     void SetViewLocation(Location4D* location) { viewLocation_ = location; }
-    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
+    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_.get(); }
     // Replaces the first-person weapon, which the Game owns; the old one is deleted.
-    void SetFirstPersonWeapon(HeldWeapon* weapon);
+    void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon);
 
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
@@ -233,7 +233,7 @@ private:
     ObjectRegistry objects_{lock_};
 
     Location4D* viewLocation_ = nullptr;
-    HeldWeapon* firstPersonWeapon_ = nullptr;
+    std::unique_ptr<HeldWeapon> firstPersonWeapon_;
     std::unique_ptr<EventList> recorder_;
     std::unique_ptr<KeyTable> keyTable_;
     std::unique_ptr<GameWindow> window_;

@@ -92,7 +92,7 @@ void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
         GameWindow* window = game.GetWindow();
         const int32_t now = window != nullptr ? window->GetGameTime() : game.GetFrameTime();
         game.SetFirstPersonWeapon(
-            new HeldWeapon(static_cast<WeaponDesc*>(weaponDesc), &object, now));
+            std::make_unique<HeldWeapon>(static_cast<WeaponDesc*>(weaponDesc), &object, now));
     }
     // The room's ambient sound starts here once the game has a sound manager.
 }
