@@ -7,15 +7,15 @@
 #include "actors/Character.h"
 #include "actors/HeldWeapon.h"
 #include "actors/LaserDesc.h"
+#include "actors/MotionEvents.h"
+#include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
 #include "actors/Projectile.h"
 #include "actors/WeaponDesc.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameRandom.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
-#include "frame/ObjectEvents.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 #include "actors/HitEvent.h"
 
+#include "actors/ObjectRegistry.h"
 #include "actors/WorldObject.h"
-#include "frame/Game.h"
 
-HitEvent::HitEvent(const WorldObject& first, const WorldObject& second, const Vertex3& contact)
-    : firstId_(first.GetId()), secondId_(second.GetId()), contact_(contact) {}
+HitEvent::HitEvent(const ObjectRegistry& objects, const WorldObject& first,
+                   const WorldObject& second, const Vertex3& contact)
+    : objects_(&objects), firstId_(first.GetId()), secondId_(second.GetId()), contact_(contact) {}
 
 void HitEvent::Execute() {
     Game* game = GetOwner();
     if (game == nullptr)
         return;
-    const ObjectRegistry& objects = game->Objects();
+    const ObjectRegistry& objects = *objects_;
     WorldObject* first = objects.FindObject(firstId_);
     WorldObject* second = objects.FindObject(secondId_);
     if (first == nullptr || second == nullptr)

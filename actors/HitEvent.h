@@ -3,14 +3,16 @@
 #include <cstdint>
 
 #include "core/Vertex3.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 
+class ObjectRegistry;
 class WorldObject;
 
 class HitEvent : public Event {
 public:
-    // Remembers both objects by id.
-    HitEvent(const WorldObject& first, const WorldObject& second, const Vertex3& contact);
+    // Remembers both objects by id, to be found in the registry when the event runs.
+    HitEvent(const ObjectRegistry& objects, const WorldObject& first, const WorldObject& second,
+             const Vertex3& contact);
 
     // The first object's OnHitObject with the second, then the second's with the first, at
     // the due time; nothing when either was removed meanwhile.
@@ -21,6 +23,7 @@ public:
     const Vertex3& GetContact() const { return contact_; }
 
 private:
+    const ObjectRegistry* objects_;
     int32_t firstId_;
     int32_t secondId_;
     Vertex3 contact_;

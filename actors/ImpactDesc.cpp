@@ -4,13 +4,13 @@
 #include <numbers>
 
 #include "actors/LaserDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
 
 namespace {
 

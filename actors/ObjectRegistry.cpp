@@ -4,8 +4,8 @@
 
 #include "actors/Character.h"
 #include "actors/WorldObject.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/Room.h"
 
 ObjectRegistry::ObjectRegistry(std::recursive_mutex& lock) : lock_(lock) {}
 

@@ -7,18 +7,18 @@
 #include "actors/HitEvent.h"
 #include "actors/ImpactDesc.h"
 #include "actors/LaserDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
 #include "core/BBox.h"
 #include "core/ZelError.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
-#include "frame/Renderer.h"
+#include "level/Level.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
+#include "render/Renderer.h"
 #include "world/CollisionHit.h"
-#include "world/Level.h"
 #include "world/MeshFace.h"
 #include "world/Portal.h"
-#include "world/PortalLink.h"
-#include "world/Room.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
 
@@ -216,7 +216,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
     }
 
     if (nearest.object != nullptr) {
-        auto* event = MakeEvent<HitEvent>(*this, *nearest.object, nearest.point);
+        auto* event = MakeEvent<HitEvent>(game.Objects(), *this, *nearest.object, nearest.point);
         event->SetOwner(&game);
         const int32_t delay =
             speed > 0.0f ? static_cast<int32_t>(from.Distance(nearest.point) / speed) : 0;

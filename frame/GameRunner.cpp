@@ -1,15 +1,15 @@
 #include "frame/GameRunner.h"
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
-#include "frame/Event.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
+#include "render/Renderer.h"
+#include "stream/Event.h"
 #include "ui/DisplayManager.h"
 
 namespace {

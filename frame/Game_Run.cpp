@@ -1,16 +1,18 @@
-// Program start, the main thread's message pump, the game thread and the stop of a run.
+// Program start, the main thread's event pump, the game thread and the stop of a run.
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <variant>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {
@@ -51,7 +53,7 @@ int Game::Run() {
     const int quitAfter = QuitAfterMs();
     const uint32_t started = platform::NowMs();
     bool quitAfterDone = quitAfter < 0;
-    platform::WindowMessage last;
+    int exitCode = 0;
     for (;;) {
         int timeout = -1;
         if (!quitAfterDone) {
@@ -63,17 +65,17 @@ int Game::Run() {
             }
             timeout = quitAfter - passed;
         }
-        const platform::WindowMessage message = window_->GetMessage(timeout);
-        if (message.id == platform::kMsgQuit) {
-            last = message;
-            break;
+        const std::optional<platform::WindowEvent> event = window_->WaitEvent(timeout);
+        if (event) {
+            if (const auto* quit = std::get_if<platform::Quit>(&*event)) {
+                exitCode = quit->exitCode;
+                break;
+            }
         }
         if (quitFlag_ != kQuitRunning)
             break;
-        if (message.id == platform::kMsgNull)
-            continue;
-        last = message;
-        window_->DispatchMessage(message);
+        if (event)
+            window_->HandleEvent(*event);
     }
 
     if (quitFlag_ == kQuitFatal)
@@ -81,7 +83,7 @@ int Game::Run() {
     quitFlag_ = kQuitRequested;
     Stop();
     ShowGameStats();
-    return static_cast<int>(last.wParam);
+    return exitCode;
 }
 
 void Game::ShowGameStats() {
@@ -107,7 +109,7 @@ void Game::Stop() {
 }
 
 void Game::PumpMessages() {
-    // Window messages belong to the main thread; the game thread has no queue of its own.
+    // Window events belong to the main thread; the game thread has no queue of its own.
 }
 
 int Game::ThreadMain() {
