@@ -6,16 +6,12 @@
 #include "actors/HeldWeapon.h"
 #include "actors/MotionEvents.h"
 #include "actors/TroopDesc.h"
-#include "actors/WorldObjectPool.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "render/RenderHost.h"
 #include "render/Renderer.h"
-
-static_assert(sizeof(Character) <= WorldObjectPool::kMaxBlockSize,
-              "a character must fit the largest block of the object pool");
 
 namespace {
 
@@ -40,32 +36,15 @@ Character::Character(TroopDesc* desc, const Location4D& location, const Characte
         state_ = *rosterState;
     state_.UpdateAnimCode(time);
     if (desc != nullptr && desc->GetWeaponDesc() != nullptr)
-        weapon_ = new HeldWeapon(desc->GetWeaponDesc(), this, time);
+        weapon_ = std::make_unique<HeldWeapon>(desc->GetWeaponDesc(), this, time);
 }
 
-Character::~Character() {
-    delete weapon_;
-}
+Character::~Character() = default;
 
 void Character::SetGoal(const Vertex3& goal) {
     if (!goal.IsEqual(goal_))
-        goalReported_ = false;
+        ClearReportedPoint();
     goal_ = goal;
-}
-
-Vertex3 Character::GetReportedPoint() const {
-    return goalReported_ ? goal_ : Vertex3(kNoPoint, kNoPoint, kNoPoint);
-}
-
-std::vector<int32_t>& Character::SeenList() {
-    if (!seen_)
-        seen_ = std::make_unique<std::vector<int32_t>>();
-    return *seen_;
-}
-
-const std::vector<int32_t>& Character::SeenList() const {
-    static const std::vector<int32_t> kNone;
-    return seen_ ? *seen_ : kNone;
 }
 
 TroopDesc& Character::GetTroopDesc() const {
@@ -76,12 +55,9 @@ bool Character::IsPlayer(const Game& game) const {
     return game.GetPlayer() == this;
 }
 
-void Character::SendToAI(Game& game, CAIMessage* message) {
-    AIHost* ai = game.GetAIHost();
-    if (ai != nullptr)
-        ai->Send(message);
-    else
-        delete message;
+void Character::SendToAI(Game& game, std::unique_ptr<CAIMessage> message) {
+    if (AIHost* ai = game.GetAIHost())
+        ai->Send(std::move(message));
 }
 
 void Character::Draw(Renderer& renderer, int flags) {
@@ -157,7 +133,7 @@ void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32
                         int32_t inflictorId) {
     if (state_.GetHealth() <= 0.0f)
         return;
-    WorldObject* inflictorObject = game.FindObject(inflictorId);
+    WorldObject* inflictorObject = game.Objects().FindObject(inflictorId);
     Character* inflictor = inflictorObject != nullptr && inflictorObject->GetType() == kType
                                ? static_cast<Character*>(inflictorObject)
                                : nullptr;
@@ -191,24 +167,24 @@ void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32
             inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 20.0f);
         if (!player)
             PostStop(game, time);
-        SendToAI(game, new CAIDamagedMsg(time, GetId(), damage, 0, inflictorId));
-        SendToAI(game, new CAIKilledMsg(time, GetId(), inflictorId));
+        SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));
+        SendToAI(game, std::make_unique<CAIKilledMsg>(time, GetId(), inflictorId));
         state_.SetHealthCode(CharacterState::kDying);
         state_.UpdateAnimCode(time);
         game.GameTimeQueue().Post(time + AnimLength(posture + "YXX"),
-                                  MakeEvent<HitRecoveryEvent>(this, CharacterState::kDead));
+                                  MakeEvent<HitRecoveryEvent>(*this, CharacterState::kDead));
         return;
     }
 
     if (inflictor != nullptr)
         inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 10.0f);
     if (moraleBefore >= 20.0f && state_.GetMorale() < 20.0f)
-        SendToAI(game, new CAIBrokenMsg(time, GetId(), inflictorId));
+        SendToAI(game, std::make_unique<CAIBrokenMsg>(time, GetId(), inflictorId));
     if (!player)
         PostStop(game, time);
     state_.SetHealthCode(CharacterState::kHit);
     state_.UpdateAnimCode(time);
     game.GameTimeQueue().Post(time + AnimLength(posture + "IXX"),
-                              MakeEvent<HitRecoveryEvent>(this, code));
-    SendToAI(game, new CAIDamagedMsg(time, GetId(), damage, 0, inflictorId));
+                              MakeEvent<HitRecoveryEvent>(*this, code));
+    SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));
 }

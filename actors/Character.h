@@ -57,34 +57,35 @@ public:
     CharacterState& GetState() { return state_; }
     const CharacterState& GetState() const { return state_; }
     TroopDesc& GetTroopDesc() const;
-    // Owned; null when the description names no weapon.
-    HeldWeapon* GetWeapon() const { return weapon_; }
+    // Null when the description names no weapon.
+    HeldWeapon* GetWeapon() const { return weapon_.get(); }
 
     const Vertex3& GetGoal() const { return goal_; }
-    // A different goal is not reported yet.
+    // A different goal is not reported yet: the reported point goes back to none.
     void SetGoal(const Vertex3& goal);
     // The last goal reported to the AI library as reached or blocked, while it is still the
-    // goal; (1e8, 1e8, 1e8) for none.
-    Vertex3 GetReportedPoint() const;
-    bool IsGoalReported() const { return goalReported_; }
+    // goal; (kNoPoint, kNoPoint, kNoPoint) for none.
+    const Vertex3& GetReportedPoint() const { return reportedPoint_; }
+    bool IsGoalReported() const { return reportedPoint_.IsEqual(goal_); }
     // The goal was reported (arrival or blocked).
-    void MarkGoalReported() { goalReported_ = true; }
+    void MarkGoalReported() { reportedPoint_ = goal_; }
     // Reported point = none, as every move command does.
-    void ClearReportedPoint() { goalReported_ = false; }
+    void ClearReportedPoint() { reportedPoint_ = NoPoint(); }
     int32_t GetCommandedMoveMode() const { return commandedMoveMode_; }
     void SetCommandedMoveMode(int32_t mode) { commandedMoveMode_ = mode; }
 
     // Ids of the characters this one sees (kept by the visibility pass).
-    std::vector<int32_t>& SeenList();
-    const std::vector<int32_t>& SeenList() const;
+    std::vector<int32_t>& SeenList() { return seen_; }
+    const std::vector<int32_t>& SeenList() const { return seen_; }
 
     // Heading about z that faces the horizontal part of the direction: the x axis then points
     // across it, and the driven velocity (0, -speed, 0) carries the character along it.
     static float HeadingTowards(const Vertex3& direction);
-    // Hands a message to the AI library (deleted without one).
-    static void SendToAI(Game& game, CAIMessage* message);
+    // Hands a message to the AI library (dropped without one).
+    static void SendToAI(Game& game, std::unique_ptr<CAIMessage> message);
 
 private:
+    static Vertex3 NoPoint() { return Vertex3(kNoPoint, kNoPoint, kNoPoint); }
     bool IsPlayer(const Game& game) const;
     // Cosine of the FloorAngle preference: surfaces whose normal rises more steeply are floors.
     static float FloorCosine(const Game& game);
@@ -100,14 +101,12 @@ private:
     bool PushOutOfTriangle(const TriMesh& mesh, int triangle, int32_t time, bool wallContact,
                            Vertex3& normal);
 
-    // The fields are laid out to fit the largest block of the object pool.
     CharacterState state_;
-    HeldWeapon* weapon_ = nullptr;
-    // Made on first use: most characters are never asked.
-    std::unique_ptr<std::vector<int32_t>> seen_;
+    std::unique_ptr<HeldWeapon> weapon_;
+    std::vector<int32_t> seen_;
     Vertex3 goal_;
+    // Either none or the goal: a new goal clears it.
+    Vertex3 reportedPoint_ = NoPoint();
     // Stopped until the first move command.
     int32_t commandedMoveMode_ = CharacterState::kStopped;
-    // Whether the goal was reported as reached or blocked (the reported point is the goal).
-    bool goalReported_ = false;
 };

@@ -46,7 +46,7 @@ int32_t ResumedMoveCode(int32_t mode) {
 
 void PostMove(Game& game, int32_t time, Character& character, int32_t moveCode) {
     game.GameTimeQueue().Post(
-        time, MakeEvent<MoveCommandEvent>(&character, character.GetGoal(), moveCode));
+        time, MakeEvent<MoveCommandEvent>(character, character.GetGoal(), moveCode));
 }
 
 // Wandering of the aim point on one axis: up to 1.6384 units either way.
@@ -58,17 +58,17 @@ float AimWander() {
 
 // --- CharacterEvent ----------------------------------------------------------------------------
 
-CharacterEvent::CharacterEvent(Character* character)
-    : character_(character), characterId_(character != nullptr ? character->GetId() : -1) {}
+CharacterEvent::CharacterEvent(const Character& character) : characterId_(character.GetId()) {}
 
-CharacterEvent::CharacterEvent(BlockReader& reader) : Event(reader) {
+CharacterEvent::CharacterEvent(BlockReader& reader) : Event(reader), readBack_(true) {
     characterId_ = reader.ReadInt32();
 }
 
 Character* CharacterEvent::LiveCharacter() const {
-    if (character_ == nullptr || !character_->IsLive(characterId_))
+    Game* game = GetOwner();
+    if (readBack_ || game == nullptr)
         return nullptr;
-    return character_;
+    return AsCharacter(game->Objects().FindObject(characterId_));
 }
 
 void CharacterEvent::WriteHead(std::ostream& out) const {
@@ -79,7 +79,8 @@ void CharacterEvent::WriteHead(std::ostream& out) const {
 
 // --- MoveCommandEvent --------------------------------------------------------------------------
 
-MoveCommandEvent::MoveCommandEvent(Character* character, const Vertex3& goal, int32_t moveCode)
+MoveCommandEvent::MoveCommandEvent(const Character& character, const Vertex3& goal,
+                                   int32_t moveCode)
     : CharacterEvent(character), goal_(goal), moveCode_(moveCode) {}
 
 MoveCommandEvent::MoveCommandEvent(BlockReader& reader) : CharacterEvent(reader) {
@@ -128,8 +129,8 @@ void MoveCommandEvent::Execute() {
 
 void ShootCommandEvent::Execute() {
     Game& game = *GetOwner();
-    Character* shooter = AsCharacter(game.FindObject(shooterId_));
-    WorldObject* target = game.FindObject(targetId_);
+    Character* shooter = AsCharacter(game.Objects().FindObject(shooterId_));
+    WorldObject* target = game.Objects().FindObject(targetId_);
     if (shooter == nullptr || target == nullptr)
         return;
     CharacterState& state = shooter->GetState();
@@ -155,7 +156,7 @@ void ShootCommandEvent::Execute() {
     SpawnLaserBolt(game, origin, location.GetRoomID(), direction, t, *shooter);
 
     location.SetRotZ(Character::HeadingTowards(direction));
-    game.GameTimeQueue().Post(t, MakeEvent<SetObjectVelocityEvent>(shooter, Vertex3(0, 0, 0)));
+    game.GameTimeQueue().Post(t, MakeEvent<SetObjectVelocityEvent>(*shooter, Vertex3(0, 0, 0)));
 
     HeldWeapon* weapon = shooter->GetWeapon();
     if (weapon == nullptr)
@@ -167,12 +168,12 @@ void ShootCommandEvent::Execute() {
     const WeaponDesc* weaponDesc = weapon->GetDescription();
     const int32_t fireLength = weaponDesc->GetAnimLength(weaponDesc->AnimTypeFromName(fireName));
     game.GameTimeQueue().Post(t + std::max(fireLength, 2) - 1,
-                              MakeEvent<FireEndEvent>(shooter, CharacterState::kNormal));
+                              MakeEvent<FireEndEvent>(*shooter, CharacterState::kNormal));
 }
 
 // --- StanceCommandEvent ------------------------------------------------------------------------
 
-StanceCommandEvent::StanceCommandEvent(Character* character, int32_t posture)
+StanceCommandEvent::StanceCommandEvent(const Character& character, int32_t posture)
     : CharacterEvent(character), posture_(posture) {}
 
 StanceCommandEvent::StanceCommandEvent(BlockReader& reader) : CharacterEvent(reader) {
@@ -199,8 +200,8 @@ void StanceCommandEvent::Execute() {
 
 void RallyEvent::Execute() {
     Game& game = *GetOwner();
-    Character* rallying = AsCharacter(game.FindObject(rallyingId_));
-    Character* rallied = AsCharacter(game.FindObject(ralliedId_));
+    Character* rallying = AsCharacter(game.Objects().FindObject(rallyingId_));
+    Character* rallied = AsCharacter(game.Objects().FindObject(ralliedId_));
     if (rallying == nullptr || rallied == nullptr)
         return;
     CharacterState& state = rallied->GetState();
@@ -210,12 +211,13 @@ void RallyEvent::Execute() {
     if (state.GetMorale() <= kBrokenMorale)
         return;
     state.SetMorale(std::min(state.GetMorale(), state.GetMaxMorale()));
-    Character::SendToAI(game, new CAITroopStatusMsg(GetDueTime(), ralliedId_, state, kStatusRally));
+    Character::SendToAI(
+        game, std::make_unique<CAITroopStatusMsg>(GetDueTime(), ralliedId_, state, kStatusRally));
 }
 
 // --- FireEndEvent ------------------------------------------------------------------------------
 
-FireEndEvent::FireEndEvent(Character* character, int32_t stance)
+FireEndEvent::FireEndEvent(const Character& character, int32_t stance)
     : CharacterEvent(character), stance_(stance) {}
 
 void FireEndEvent::Execute() {
@@ -232,7 +234,7 @@ void FireEndEvent::Execute() {
 
 // --- ArriveEvent -------------------------------------------------------------------------------
 
-ArriveEvent::ArriveEvent(Character* character) : CharacterEvent(character) {}
+ArriveEvent::ArriveEvent(const Character& character) : CharacterEvent(character) {}
 
 void ArriveEvent::Execute() {
     Character* character = LiveCharacter();
@@ -260,7 +262,7 @@ void ArriveEvent::Execute() {
     ScheduleObjectUpdate(game, location, t, t + 5);
 
     if (!reported) {
-        Character::SendToAI(game, new CAIArrivedMsg(t, GetCharacterId(), goal));
+        Character::SendToAI(game, std::make_unique<CAIArrivedMsg>(t, GetCharacterId(), goal));
         // The description's arrival sound plays here once sound exists.
     }
     character->MarkGoalReported();
@@ -268,7 +270,7 @@ void ArriveEvent::Execute() {
 
 // --- HitRecoveryEvent --------------------------------------------------------------------------
 
-HitRecoveryEvent::HitRecoveryEvent(Character* character, int32_t healthCode)
+HitRecoveryEvent::HitRecoveryEvent(const Character& character, int32_t healthCode)
     : CharacterEvent(character), healthCode_(healthCode) {}
 
 HitRecoveryEvent::HitRecoveryEvent(BlockReader& reader) : CharacterEvent(reader) {
@@ -322,8 +324,8 @@ void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Verte
     location.SetRoomID(roomNumber);
     location.velocity = direction * laserDesc->GetSpeed();
 
-    auto* bolt = new LaserBolt(laserDesc, location, time, owner.GetId());
-    AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, bolt, roomNumber, 0);
+    AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
+        game, std::make_unique<LaserBolt>(laserDesc, location, time, owner.GetId()), roomNumber, 0);
     if (add == nullptr)
         return;
     add->SetCallback(nullptr, owner.GetId());

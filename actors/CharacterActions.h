@@ -3,7 +3,7 @@
 // follow-ups that the actions schedule themselves (end of fire, arrival, end of a hit
 // animation). All run on the game thread from the game-time queue; t below is the due time.
 //
-// Events that hold a character also remember its id and do nothing once the character is gone.
+// Events that act on a character remember its id and do nothing once the character is gone.
 #include <cstdint>
 
 #include "core/Matrix.h"
@@ -14,24 +14,25 @@ class Character;
 class Game;
 class WorldObject;
 
-// Base of the events that act on one character: remembers the character and its id.
+// Base of the events that act on one character: remembers the character's id.
 class CharacterEvent : public Event {
 public:
-    Character* GetCharacter() const { return character_; }
     int32_t GetCharacterId() const { return characterId_; }
+    // True for an event read back from a recording: the id names a character of another run.
+    bool IsReadBack() const { return readBack_; }
 
 protected:
-    explicit CharacterEvent(Character* character);
+    explicit CharacterEvent(const Character& character);
     // Stream form: the character id only; such an event names no live character.
     explicit CharacterEvent(BlockReader& reader);
-    // The character when it is still alive under the remembered id, else null.
+    // The registered character of the remembered id, else null (always null when read back).
     Character* LiveCharacter() const;
     // Header, due time and character id.
     void WriteHead(std::ostream& out) const;
 
 private:
-    Character* character_ = nullptr;
     int32_t characterId_ = -1;
+    bool readBack_ = false;
 };
 
 // Sets the goal and the commanded move mode and starts steering; a firing character only
@@ -39,7 +40,7 @@ private:
 class MoveCommandEvent : public CharacterEvent {
 public:
     static constexpr int kType = 37;
-    MoveCommandEvent(Character* character, const Vertex3& goal, int32_t moveCode);
+    MoveCommandEvent(const Character& character, const Vertex3& goal, int32_t moveCode);
     explicit MoveCommandEvent(BlockReader& reader);
 
     int GetType() const override { return kType; }
@@ -75,7 +76,7 @@ private:
 class StanceCommandEvent : public CharacterEvent {
 public:
     static constexpr int kType = 34;
-    StanceCommandEvent(Character* character, int32_t posture);
+    StanceCommandEvent(const Character& character, int32_t posture);
     explicit StanceCommandEvent(BlockReader& reader);
 
     int GetType() const override { return kType; }
@@ -106,7 +107,7 @@ private:
 // End of a firing animation: the stance goes back and the stored move is resumed.
 class FireEndEvent : public CharacterEvent {
 public:
-    FireEndEvent(Character* character, int32_t stance);
+    FireEndEvent(const Character& character, int32_t stance);
     void Execute() override;
 
     int32_t GetStance() const { return stance_; }
@@ -119,7 +120,7 @@ private:
 // the character and reports the goal once.
 class ArriveEvent : public CharacterEvent {
 public:
-    explicit ArriveEvent(Character* character);
+    explicit ArriveEvent(const Character& character);
     void Execute() override;
 };
 
@@ -128,7 +129,7 @@ public:
 class HitRecoveryEvent : public CharacterEvent {
 public:
     static constexpr int kType = 41;
-    HitRecoveryEvent(Character* character, int32_t healthCode);
+    HitRecoveryEvent(const Character& character, int32_t healthCode);
     explicit HitRecoveryEvent(BlockReader& reader);
 
     int GetType() const override { return kType; }

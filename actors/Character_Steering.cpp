@@ -35,13 +35,14 @@ bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit)
     if (hit == nullptr || commandedMoveMode_ == CharacterState::kStopped)
         return false;
     // Once per goal: a goal already reported is not reported again.
-    if (goalReported_)
+    if (IsGoalReported())
         return false;
     if (GetLocation().velocity.LengthSquared() >= kStuckSpeedSquared)
         return false;
     PostStop(game, time);
-    goalReported_ = true;
-    SendToAI(game, new CAIBlockedMsg(time, GetId(), 0, GetLocation().GetPositionAt(time)));
+    MarkGoalReported();
+    SendToAI(game,
+             std::make_unique<CAIBlockedMsg>(time, GetId(), 0, GetLocation().GetPositionAt(time)));
     return true;
 }
 
@@ -54,7 +55,7 @@ bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
     if (IsPlayer(game))
         return false;
     const int32_t code = state_.GetHealthCode();
-    if ((code == CharacterState::kDead || code == CharacterState::kDying) && goalReported_)
+    if ((code == CharacterState::kDead || code == CharacterState::kDying) && IsGoalReported())
         return false;
 
     float arrivalRadiusSquared = 1.0f;
@@ -93,8 +94,8 @@ bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
             return true;
     }
 
-    if (goalReported_)
+    if (IsGoalReported())
         return true;
-    game.GameTimeQueue().Post(arrivalTime, MakeEvent<ArriveEvent>(this));
+    game.GameTimeQueue().Post(arrivalTime, MakeEvent<ArriveEvent>(*this));
     return true;
 }

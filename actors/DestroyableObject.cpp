@@ -56,15 +56,12 @@ void DestroyableObject::TakeHit(Game& game, int32_t damage, WorldObject* /*self*
     animOrigin_ = time;
     const DestroyableDesc& desc = GetDestroyableDesc();
     if (!desc.LeavesCorpse()) {
-        auto* removal = MakeEvent<RemoveObjectEvent>(this);
+        auto* removal = MakeEvent<RemoveObjectEvent>(GetId());
         removal->SetOwner(&game);
         game.GameTimeQueue().Post(time + desc.GetAnimLength(desc.GetAnimCount()), removal);
     }
-    auto* killed = new CAIKilledMsg(static_cast<uint32_t>(time), id_, inflictorId);
     if (AIHost* host = game.GetAIHost()) {
-        host->Send(killed);
-    } else {
-        delete killed;
+        host->Send(std::make_unique<CAIKilledMsg>(static_cast<uint32_t>(time), id_, inflictorId));
     }
 }
 

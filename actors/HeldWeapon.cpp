@@ -1,9 +1,6 @@
 #include "actors/HeldWeapon.h"
 
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include "actors/Character.h"
 #include "actors/LaserDesc.h"
@@ -20,42 +17,19 @@
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 
-namespace {
-
-// The live weapons by serial. Weapons are made on the level-load thread too (characters of the
-// object file), so the registry has a lock of its own.
-std::mutex registryLock;
-std::unordered_map<uint32_t, HeldWeapon*>& Registry() {
-    static std::unordered_map<uint32_t, HeldWeapon*> weapons;
-    return weapons;
-}
-std::atomic<uint32_t> nextSerial{1};
-
-}  // namespace
-
 HeldWeapon::HeldWeapon(WeaponDesc* description, WorldObject* owner, int32_t time)
     : description_(description),
       game_(description != nullptr ? &description->GetGame() : nullptr),
       owner_(owner),
-      serial_(nextSerial++) {
-    {
-        std::lock_guard<std::mutex> hold(registryLock);
-        Registry()[serial_] = this;
-    }
+      serial_(game_ != nullptr ? game_->Objects().AddWeapon(*this) : kNoSerial) {
     UpdateAnimCode(time);
     UpdateSound();
     UpdateHud();
 }
 
 HeldWeapon::~HeldWeapon() {
-    std::lock_guard<std::mutex> hold(registryLock);
-    Registry().erase(serial_);
-}
-
-HeldWeapon* HeldWeapon::FindLive(uint32_t serial) {
-    std::lock_guard<std::mutex> hold(registryLock);
-    auto found = Registry().find(serial);
-    return found != Registry().end() ? found->second : nullptr;
+    if (serial_ != kNoSerial)
+        game_->Objects().RemoveWeapon(serial_);
 }
 
 // --- State machine -------------------------------------------------------------------------------
@@ -224,9 +198,9 @@ void HeldWeapon::Launch(int32_t t, int32_t number) {
         const int32_t draw2 = GameRandom::Next();
         character->GetState().ScatterAim(location.velocity, draw1, draw2);
     }
-    auto* object = new LaserBolt(bolt, location, t, owner_->GetId());
-    if (AddObjectEvent* add =
-            AddObjectEvent::ForCurrentLevel(*game_, object, from.GetRoomID(), 0)) {
+    if (AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
+            *game_, std::make_unique<LaserBolt>(bolt, location, t, owner_->GetId()),
+            from.GetRoomID(), 0)) {
         add->SetRemovalTime(t + bolt->GetLifeTime());
         game_->GameTimeQueue().Post(t, add);
     }
@@ -280,13 +254,17 @@ void HeldWeapon::Draw(Renderer& renderer, LightList* /*lights*/) {
 // --- Events and input ----------------------------------------------------------------------------
 
 void WeaponAnimEvent::Execute() {
-    if (HeldWeapon* weapon = HeldWeapon::FindLive(weaponSerial_)) {
+    Game* game = GetOwner();
+    if (HeldWeapon* weapon =
+            game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->OnAnimEnd(GetDueTime());
     }
 }
 
 void LaunchEvent::Execute() {
-    if (HeldWeapon* weapon = HeldWeapon::FindLive(weaponSerial_)) {
+    Game* game = GetOwner();
+    if (HeldWeapon* weapon =
+            game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->Launch(GetDueTime(), launch_);
     }
 }

@@ -69,10 +69,11 @@ public:
     Game* GetGame() const { return game_; }
     Sound* GetCurrentSound() const { return currentSound_; }
 
-    // Every weapon has a serial of its own; the weapon's events hold it and act only while a
-    // weapon with that serial lives.
+    // Serial of a weapon made without a game (no description): it posts no events.
+    static constexpr uint32_t kNoSerial = 0;
+    // Every weapon of a game has a serial of its own, never reused; the weapon's events hold it
+    // and find the weapon in the game's object registry only while it lives.
     uint32_t GetSerial() const { return serial_; }
-    static HeldWeapon* FindLive(uint32_t serial);
 
 private:
     void UpdateAnimCode(int32_t t);
@@ -91,6 +92,8 @@ private:
     bool triggerHeld_ = false;
     Sound* currentSound_ = nullptr;
     Game* game_ = nullptr;
+    // Never outlived: a character owns its weapon, and the game drops the first-person weapon
+    // as the player's object goes.
     WorldObject* owner_;
     uint32_t serial_;
 };

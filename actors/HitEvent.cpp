@@ -1,23 +1,25 @@
 #include "actors/HitEvent.h"
 
+#include "actors/ObjectRegistry.h"
 #include "actors/WorldObject.h"
 
-HitEvent::HitEvent(WorldObject* first, WorldObject* second, const Vertex3& contact)
-    : first_(first),
-      second_(second),
-      firstId_(first->GetId()),
-      secondId_(second->GetId()),
-      contact_(contact) {}
+HitEvent::HitEvent(const ObjectRegistry& objects, const WorldObject& first,
+                   const WorldObject& second, const Vertex3& contact)
+    : objects_(&objects), firstId_(first.GetId()), secondId_(second.GetId()), contact_(contact) {}
 
 void HitEvent::Execute() {
     Game* game = GetOwner();
-    if (game == nullptr || !WorldObject::IsLive(first_, firstId_) ||
-        !WorldObject::IsLive(second_, secondId_)) {
+    if (game == nullptr)
         return;
-    }
-    first_->OnHitObject(*game, second_, GetDueTime());
+    const ObjectRegistry& objects = *objects_;
+    WorldObject* first = objects.FindObject(firstId_);
+    WorldObject* second = objects.FindObject(secondId_);
+    if (first == nullptr || second == nullptr)
+        return;
+    first->OnHitObject(*game, second, GetDueTime());
     // The first call may have removed either object; the second only reaches a live pair.
-    if (WorldObject::IsLive(first_, firstId_) && WorldObject::IsLive(second_, secondId_)) {
-        second_->OnHitObject(*game, first_, GetDueTime());
-    }
+    first = objects.FindObject(firstId_);
+    second = objects.FindObject(secondId_);
+    if (first != nullptr && second != nullptr)
+        second->OnHitObject(*game, first, GetDueTime());
 }

@@ -73,8 +73,8 @@ void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32
         location.SetMatrix(ShardPlacement(d, point), time);
         location.velocity = d * shardDesc->GetSpeed();
 
-        auto* shard = new LaserBolt(shardDesc, location, time, 0);
-        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, shard, roomId, 0);
+        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
+            game, std::make_unique<LaserBolt>(shardDesc, location, time, 0), roomId, 0);
         if (add == nullptr)
             continue;  // no level or no such room: the event freed the shard
         add->SetRemovalTime(time + shardDesc->GetLifeTime());

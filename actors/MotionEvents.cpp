@@ -179,10 +179,8 @@ void LocationSnapshotEvent::Execute() {
 
 // --- SetObjectVelocityEvent -----------------------------------------------------------------
 
-SetObjectVelocityEvent::SetObjectVelocityEvent(WorldObject* object, const Vertex3& velocity)
-    : object_(object),
-      objectId_(object != nullptr ? object->GetId() : kViewLocationId),
-      velocity_(velocity) {}
+SetObjectVelocityEvent::SetObjectVelocityEvent(const WorldObject& object, const Vertex3& velocity)
+    : objectId_(object.GetId()), velocity_(velocity) {}
 
 SetObjectVelocityEvent::SetObjectVelocityEvent(BlockReader& reader) : readBack_(true) {
     objectId_ = reader.ReadInt32();
@@ -202,19 +200,23 @@ void SetObjectVelocityEvent::Execute() {
     Game* game = GetOwner();
     if (game == nullptr || readBack_)
         return;
-    // An object removed since the posting is left alone.
-    if (object_ != nullptr && !object_->IsLive(objectId_))
-        return;
-    Location4D* location = object_ != nullptr ? &object_->GetLocation() : game->GetViewLocation();
+    WorldObject* object = nullptr;
+    if (!onView_) {
+        // An object removed since the posting is left alone.
+        object = game->FindObject(objectId_);
+        if (object == nullptr)
+            return;
+    }
+    Location4D* location = object != nullptr ? &object->GetLocation() : game->GetViewLocation();
     if (location == nullptr)
         return;
     const int32_t due = GetDueTime();
     location->Update(due);
     location->velocity = velocity_;
-    if (object_ != nullptr && object_->GetType() == Character::kType) {
+    if (object != nullptr && object->GetType() == Character::kType) {
         const float squared =
             velocity_.x * velocity_.x + velocity_.y * velocity_.y + velocity_.z * velocity_.z;
-        static_cast<Character*>(object_)->SetMoveMode(
+        static_cast<Character*>(object)->SetMoveMode(
             squared > 0.00001f ? kMoveModeMoving : CharacterState::kStopped, due);
     }
 }

@@ -198,7 +198,11 @@ class SetObjectVelocityEvent : public Event {
 public:
     static constexpr int kType = 32;
 
-    SetObjectVelocityEvent(WorldObject* object, const Vertex3& velocity);
+    // On the object, by its id: nothing once it is removed.
+    SetObjectVelocityEvent(const WorldObject& object, const Vertex3& velocity);
+    // On the view location (id kViewLocationId).
+    explicit SetObjectVelocityEvent(const Vertex3& velocity)
+        : objectId_(kViewLocationId), velocity_(velocity), onView_(true) {}
     // Stream constructor: id and velocity, no due time.
     explicit SetObjectVelocityEvent(BlockReader& reader);
 
@@ -206,15 +210,15 @@ public:
     void Write(std::ostream& out) const override;
     void Execute() override;
 
-    WorldObject* GetObject() const { return object_; }
     int32_t GetObjectId() const { return objectId_; }
     const Vertex3& GetVelocity() const { return velocity_; }
+    bool IsOnView() const { return onView_; }
     bool IsReadBack() const { return readBack_; }
 
 private:
-    WorldObject* object_ = nullptr;
     int32_t objectId_ = 0;
     Vertex3 velocity_;
+    bool onView_ = false;
     bool readBack_ = false;
 };
 

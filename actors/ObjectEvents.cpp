@@ -20,25 +20,21 @@
 
 // --- AddObjectEvent -------------------------------------------------------------------------
 
-AddObjectEvent::AddObjectEvent(WorldObject* object, Room* room, int32_t flags, uint64_t levelSerial)
-    : object_(object), room_(room), flags_(flags), levelSerial_(levelSerial) {}
+AddObjectEvent::AddObjectEvent(std::unique_ptr<WorldObject> object, Room* room, int32_t flags,
+                               uint64_t levelSerial)
+    : object_(std::move(object)), room_(room), flags_(flags), levelSerial_(levelSerial) {}
 
-AddObjectEvent* AddObjectEvent::ForCurrentLevel(Game& game, WorldObject* object, int32_t roomIndex,
-                                                int32_t flags) {
+AddObjectEvent* AddObjectEvent::ForCurrentLevel(Game& game, std::unique_ptr<WorldObject> object,
+                                                int32_t roomIndex, int32_t flags) {
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     Level* level = game.GetLevel();
     Room* room = level != nullptr ? level->GetRoom(roomIndex) : nullptr;
-    if (room == nullptr) {
-        delete object;
+    if (room == nullptr)
         return nullptr;
-    }
-    return MakeEvent<AddObjectEvent>(object, room, flags, level->GetSerial());
+    return MakeEvent<AddObjectEvent>(std::move(object), room, flags, level->GetSerial());
 }
 
-AddObjectEvent::~AddObjectEvent() {
-    // Still ours when the event never ran or could not add it.
-    delete object_;
-}
+AddObjectEvent::~AddObjectEvent() = default;
 
 void AddObjectEvent::Execute() {
     Game* game = GetOwner();
@@ -51,17 +47,18 @@ void AddObjectEvent::Execute() {
 }
 
 void AddObjectEvent::Add(Game& game, int32_t time) {
-    WorldObject* object = object_;
-    object_ = nullptr;  // the game owns it from now on
-    const int32_t id = game.AddObject(room_, object);
+    WorldObject* object = object_.get();
     object->GetLocation().owner = object;
+    const ObjectRegistry& objects = game.Objects();
+    const int32_t id = game.AddObject(room_, std::move(object_));
 
+    // Each step may remove the object again: the next one looks it up by its id.
     object->OnAdd(game, time);
-    object->Update(game, time);
+    if ((object = objects.FindObject(id)) != nullptr)
+        object->Update(game, time);
     if (callback_ != nullptr)
         callback_(id, argument_, time);
-    // Whatever ran above may have removed the object again.
-    if (!object->IsLive(id))
+    if ((object = objects.FindObject(id)) == nullptr)
         return;
 
     if ((flags_ & (kAnnounce | kPlayer)) != 0 || object->IsKnownToAI())
@@ -69,16 +66,15 @@ void AddObjectEvent::Add(Game& game, int32_t time) {
     if ((flags_ & kPlayer) != 0)
         MakePlayer(game, *object);
     if (removalTime_ != kNoRemoval)
-        game.GameTimeQueue().Post(removalTime_, MakeEvent<RemoveObjectEvent>(object, id));
+        game.GameTimeQueue().Post(removalTime_, MakeEvent<RemoveObjectEvent>(id));
 }
 
 void AddObjectEvent::Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const {
     std::unique_ptr<GameObjInfo> info(object.MakeInfo(time));
-    auto* message = new CAICreateMsg(static_cast<uint32_t>(time), oldId_, id, std::move(info));
-    if (AIHost* host = game.GetAIHost())
-        host->Send(message);
-    else
-        delete message;
+    if (AIHost* host = game.GetAIHost()) {
+        host->Send(std::make_unique<CAICreateMsg>(static_cast<uint32_t>(time), oldId_, id,
+                                                  std::move(info)));
+    }
 }
 
 void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
@@ -96,22 +92,20 @@ void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
         GameWindow* window = game.GetWindow();
         const int32_t now = window != nullptr ? window->GetGameTime() : game.GetFrameTime();
         game.SetFirstPersonWeapon(
-            new HeldWeapon(static_cast<WeaponDesc*>(weaponDesc), &object, now));
+            std::make_unique<HeldWeapon>(static_cast<WeaponDesc*>(weaponDesc), &object, now));
     }
     // The room's ambient sound starts here once the game has a sound manager.
 }
 
 // --- RemoveObjectEvent ----------------------------------------------------------------------
 
-RemoveObjectEvent::RemoveObjectEvent(WorldObject* object)
-    : object_(object), id_(object != nullptr ? object->GetId() : WorldObject::kUnregisteredId) {}
-
 void RemoveObjectEvent::Execute() {
     Game* game = GetOwner();
-    if (game == nullptr || object_ == nullptr || !object_->IsLive(id_))
+    WorldObject* object = game != nullptr ? game->FindObject(id_) : nullptr;
+    if (object == nullptr)
         return;
-    if (object_->GetType() == LaserBolt::kType) {
-        auto* bolt = static_cast<LaserBolt*>(object_);
+    if (object->GetType() == LaserBolt::kType) {
+        auto* bolt = static_cast<LaserBolt*>(object);
         if (bolt->GetLaserDesc().ImpactOnTimeout()) {
             const int32_t time = GetDueTime();
             bolt->SpawnImpact(*game, bolt->GetLocation().GetPositionAt(time), time);

@@ -1,6 +1,7 @@
 #pragma once
 // Events that bring a world object into the game and take it out again.
 #include <cstdint>
+#include <memory>
 
 #include "stream/Event.h"
 
@@ -26,11 +27,13 @@ public:
     static constexpr int32_t kNoRemoval = -1;
 
     // `levelSerial` is the serial of the level that owns the room (Level::GetSerial).
-    AddObjectEvent(WorldObject* object, Room* room, int32_t flags, uint64_t levelSerial);
+    AddObjectEvent(std::unique_ptr<WorldObject> object, Room* room, int32_t flags,
+                   uint64_t levelSerial);
     // For the current level of the game: the room with the index, the level's serial. Null (and
     // the object freed) when there is no level or no such room.
-    static AddObjectEvent* ForCurrentLevel(Game& game, WorldObject* object, int32_t roomIndex,
-                                           int32_t flags);
+    static AddObjectEvent* ForCurrentLevel(Game& game, std::unique_ptr<WorldObject> object,
+                                           int32_t roomIndex, int32_t flags);
+    // Frees the object when the event never ran or could not add it.
     ~AddObjectEvent() override;
 
     void Execute() override;
@@ -44,7 +47,8 @@ public:
     // Game time at which a RemoveObjectEvent takes the object out again; kNoRemoval for none.
     void SetRemovalTime(int32_t time) { removalTime_ = time; }
 
-    WorldObject* GetObject() const { return object_; }
+    // The object while the event still holds it (before it ran).
+    WorldObject* GetObject() const { return object_.get(); }
     Room* GetRoom() const { return room_; }
     int32_t GetFlags() const { return flags_; }
     intptr_t GetArgument() const { return argument_; }
@@ -56,7 +60,7 @@ private:
     void Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const;
     void MakePlayer(Game& game, WorldObject& object) const;
 
-    WorldObject* object_;
+    std::unique_ptr<WorldObject> object_;
     Room* room_;
     int32_t flags_;
     AddObjectCallback callback_ = nullptr;
@@ -66,24 +70,20 @@ private:
     uint64_t levelSerial_;
 };
 
-// Takes an object out of the game while it is still the object it was (type 40; not written
-// into recordings, it has no block form). A laser bolt whose description asks for it leaves
-// its impact first.
+// Takes the object of an id out of the game while it is still registered (type 40; not
+// written into recordings, it has no block form). A laser bolt whose description asks for it
+// leaves its impact first.
 class RemoveObjectEvent : public Event {
 public:
     static constexpr int kType = 40;
 
-    // Remembers the object with its current id.
-    explicit RemoveObjectEvent(WorldObject* object);
-    RemoveObjectEvent(WorldObject* object, int32_t id) : object_(object), id_(id) {}
+    explicit RemoveObjectEvent(int32_t id) : id_(id) {}
 
     int GetType() const override { return kType; }
     void Execute() override;
 
-    WorldObject* GetObject() const { return object_; }
     int32_t GetObjectId() const { return id_; }
 
 private:
-    WorldObject* object_;
     int32_t id_;
 };

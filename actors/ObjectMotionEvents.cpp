@@ -25,7 +25,7 @@ void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t
         return;
     const int32_t pending = location.nextUpdateTime;
     if (pending == 0 || now >= pending || time < pending) {
-        auto* event = MakeEvent<ObjectUpdateEvent>(owner);
+        auto* event = MakeEvent<ObjectUpdateEvent>(*owner);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(time, event);
         location.nextUpdateTime = time;
@@ -35,20 +35,21 @@ void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t
 
 // --- ObjectUpdateEvent -------------------------------------------------------------------------
 
-ObjectUpdateEvent::ObjectUpdateEvent(WorldObject* object) : id_(object->GetId()), object_(object) {}
+ObjectUpdateEvent::ObjectUpdateEvent(const WorldObject& object) : id_(object.GetId()) {}
 
 void ObjectUpdateEvent::Execute() {
-    if (GetOwner() == nullptr || !WorldObject::IsLive(object_, id_))
-        return;
-    object_->ApplyPhysics(*GetOwner(), GetDueTime());
+    Game* game = GetOwner();
+    WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr;
+    if (object != nullptr)
+        object->ApplyPhysics(*game, GetDueTime());
 }
 
 // --- PortalCrossingEvent -----------------------------------------------------------------------
 
-PortalCrossingEvent::PortalCrossingEvent(WorldObject* object, int32_t roomId, int32_t portalId,
-                                         const Vertex3& crossing, const Vertex3& reference)
-    : object_(object),
-      id_(object->GetId()),
+PortalCrossingEvent::PortalCrossingEvent(const WorldObject& object, int32_t roomId,
+                                         int32_t portalId, const Vertex3& crossing,
+                                         const Vertex3& reference)
+    : id_(object.GetId()),
       roomId_(roomId),
       portalId_(portalId),
       crossing_(crossing),
@@ -56,7 +57,8 @@ PortalCrossingEvent::PortalCrossingEvent(WorldObject* object, int32_t roomId, in
 
 void PortalCrossingEvent::Execute() {
     Game* game = GetOwner();
-    if (game == nullptr || !WorldObject::IsLive(object_, id_))
+    WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr;
+    if (object == nullptr)
         return;
     Level* level = game->GetLevel();
     Room* room = level != nullptr ? level->GetRoom(roomId_) : nullptr;
@@ -66,12 +68,12 @@ void PortalCrossingEvent::Execute() {
         return;
 
     const int32_t t = GetDueTime();
-    Location4D& location = object_->GetLocation();
+    Location4D& location = object->GetLocation();
     const Vertex3 velocity = location.GetVelocity();
     // Still where the crossing was predicted, within one millisecond of travel?
-    const bool character = object_->GetType() == Character::kType;
+    const bool character = object->GetType() == Character::kType;
     // A character's eye follows its posture; take the offset it has now.
-    const Vertex3 reference = character ? object_->GetEyeOffset() : reference_;
+    const Vertex3 reference = character ? object->GetEyeOffset() : reference_;
     const Vertex3 reach = location.GetPositionAt(t) + reference - crossing_;
     const float slack = character ? kNearSlack : 0.0f;
     if (reach.LengthSquared() > velocity.LengthSquared() + slack)
@@ -85,36 +87,35 @@ void PortalCrossingEvent::Execute() {
     location.Transform(toFar, t);
     {
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
-        room->RemoveObject(object_);
+        room->RemoveObject(object);
         location.SetRoomID(farRoom->GetIndex());
-        farRoom->AddObject(object_);
+        farRoom->AddObject(object);
     }
     // The player's change of rooms also moves the ambient sound and the listener; there is no
     // sound output yet, so nothing is played here.
     if (character) {
-        auto* mover = static_cast<Character*>(object_);
+        auto* mover = static_cast<Character*>(object);
         mover->SetGoal(toFar.TransformPoint(mover->GetGoal()));
     }
-    object_->Update(*game, t);
+    object->Update(*game, t);
 }
 
 // --- ArrivalCheckEvent -------------------------------------------------------------------------
 
-ArrivalCheckEvent::ArrivalCheckEvent(const CollisionHit& hit, WorldObject* object)
-    : hit_(hit), object_(object), id_(object->GetId()) {}
+ArrivalCheckEvent::ArrivalCheckEvent(const CollisionHit& hit, const WorldObject& object)
+    : hit_(hit), id_(object.GetId()) {}
 
 void ArrivalCheckEvent::Execute() {
-    if (GetOwner() != nullptr)
-        CheckAt(*GetOwner(), GetDueTime());
+    Game* game = GetOwner();
+    if (WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr)
+        Check(*game, *object, hit_, GetDueTime());
 }
 
-void ArrivalCheckEvent::Check(Game& game, WorldObject* object, int32_t id, const CollisionHit& hit,
+void ArrivalCheckEvent::Check(Game& game, WorldObject& object, const CollisionHit& hit,
                               int32_t time) {
-    if (!WorldObject::IsLive(object, id))
-        return;
-    const Location4D& location = object->GetLocation();
+    const Location4D& location = object.GetLocation();
     const Vertex3 velocity = location.GetVelocity();
     const Vertex3 off = location.GetPositionAt(time) - hit.position;
     if (off.LengthSquared() <= velocity.LengthSquared() + kNearSlack)
-        object->OnHitWorld(game, time, hit);
+        object.OnHitWorld(game, time, hit);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The events of world-object motion. Each remembers its object and the object's id when it was
-// made, and acts only while the object is still live under that id (WorldObject::IsLive).
+// The events of world-object motion. Each remembers its object's id and finds the object in
+// the game's registry when it runs; an object removed meanwhile is not found and the event does
+// nothing.
 #include <cstdint>
 
 #include "core/Vertex3.h"
@@ -20,15 +21,13 @@ void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t
 // The physics step of one object (WorldObject::ApplyPhysics) at the due time.
 class ObjectUpdateEvent : public Event {
 public:
-    explicit ObjectUpdateEvent(WorldObject* object);
+    explicit ObjectUpdateEvent(const WorldObject& object);
     void Execute() override;
 
-    WorldObject* GetObject() const { return object_; }
     int32_t GetObjectId() const { return id_; }
 
 private:
     int32_t id_;
-    WorldObject* object_;
 };
 
 // An object's predicted passage through a portal: carries it into the far room. The crossing
@@ -36,11 +35,10 @@ private:
 // world objects' own prediction, the position itself for shots).
 class PortalCrossingEvent : public Event {
 public:
-    PortalCrossingEvent(WorldObject* object, int32_t roomId, int32_t portalId,
+    PortalCrossingEvent(const WorldObject& object, int32_t roomId, int32_t portalId,
                         const Vertex3& crossing, const Vertex3& reference = Vertex3());
     void Execute() override;
 
-    WorldObject* GetObject() const { return object_; }
     int32_t GetObjectId() const { return id_; }
     int32_t GetRoomId() const { return roomId_; }
     int32_t GetPortalId() const { return portalId_; }
@@ -48,7 +46,6 @@ public:
     const Vertex3& GetReference() const { return reference_; }
 
 private:
-    WorldObject* object_;
     int32_t id_;
     int32_t roomId_;
     int32_t portalId_;
@@ -60,20 +57,15 @@ private:
 // still within one millisecond of travel of the hit's box position at the due time.
 class ArrivalCheckEvent : public Event {
 public:
-    ArrivalCheckEvent(const CollisionHit& hit, WorldObject* object);
+    ArrivalCheckEvent(const CollisionHit& hit, const WorldObject& object);
     void Execute() override;
-    // The check at a given time (Execute uses the due time).
-    void CheckAt(Game& game, int32_t time) { Check(game, object_, id_, hit_, time); }
-    // The same check without an event.
-    static void Check(Game& game, WorldObject* object, int32_t id, const CollisionHit& hit,
-                      int32_t time);
+    // The same check at once, on an object at hand.
+    static void Check(Game& game, WorldObject& object, const CollisionHit& hit, int32_t time);
 
     const CollisionHit& GetHit() const { return hit_; }
-    WorldObject* GetObject() const { return object_; }
     int32_t GetObjectId() const { return id_; }
 
 private:
     CollisionHit hit_;
-    WorldObject* object_;
     int32_t id_;
 };

@@ -101,7 +101,7 @@ void FindDoorHit(const Room& room, int32_t now, const Vertex3& from, const Verte
 
 // The team of the bolt's owner; false when the owner is gone or is no character.
 bool OwnerTeam(Game& game, int32_t ownerId, int32_t& team) {
-    WorldObject* owner = game.FindObject(ownerId);
+    WorldObject* owner = game.Objects().FindObject(ownerId);
     if (owner == nullptr || owner->GetType() != Character::kType) {
         return false;
     }
@@ -202,7 +202,8 @@ bool LaserBolt::Update(Game& game, int32_t now) {
 
     Vertex3 crossing;
     if (const int portal = room->PortalCrossed(from, to, &crossing); portal != 0) {
-        auto* event = MakeEvent<PortalCrossingEvent>(this, location_.GetRoomID(), portal, crossing);
+        auto* event =
+            MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(now + TravelDelay(from.Distance(crossing), speed), event);
     }
@@ -215,7 +216,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
     }
 
     if (nearest.object != nullptr) {
-        auto* event = MakeEvent<HitEvent>(this, nearest.object, nearest.point);
+        auto* event = MakeEvent<HitEvent>(game.Objects(), *this, *nearest.object, nearest.point);
         event->SetOwner(&game);
         const int32_t delay =
             speed > 0.0f ? static_cast<int32_t>(from.Distance(nearest.point) / speed) : 0;
@@ -230,14 +231,11 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         hit.distance = nearest.distance;
         const int32_t delay = TravelDelay(nearest.distance, speed);
         if (delay > 0) {
-            auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
+            auto* event = MakeEvent<ArrivalCheckEvent>(hit, *this);
             event->SetOwner(&game);
             game.GameTimeQueue().Post(now + delay, event);
         } else if (!(from == to)) {
-            auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
-            event->SetOwner(&game);
-            event->CheckAt(game, now);
-            delete event;
+            ArrivalCheckEvent::Check(game, *this, hit, now);
         }
     }
     return true;
@@ -303,7 +301,7 @@ void LaserBolt::End(Game& game, int32_t time) {
 }
 
 void LaserBolt::PostRemoval(Game& game, int32_t time) {
-    auto* event = MakeEvent<RemoveObjectEvent>(this);
+    auto* event = MakeEvent<RemoveObjectEvent>(GetId());
     event->SetOwner(&game);
     game.GameTimeQueue().Post(time, event);
 }

@@ -1,7 +1,5 @@
 #include "actors/WorldObject.h"
 
-#include <cstring>
-
 #include "actors/ObjDesc.h"
 #include "actors/WorldObjectPool.h"
 #include "core/BBox.h"
@@ -86,59 +84,13 @@ void WorldObject::SetMotionContext(int32_t time, const Vertex3& normal, const Tr
     floorTriangle_ = triangle;
 }
 
-// --- Liveness and pool ---------------------------------------------------------------------
-
-// The liveness fields are read and written as raw bytes at their offsets in the block, never
-// through a (possibly dead) object.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-std::size_t WorldObject::IdOffset() {
-    return offsetof(WorldObject, id_);
-}
-std::size_t WorldObject::PoolWordOffset() {
-    return offsetof(WorldObject, poolWord_);
-}
-#pragma GCC diagnostic pop
-
-bool WorldObject::IsLive(const WorldObject* object, int32_t rememberedId) {
-    if (object == nullptr)
-        return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(object);
-    uint32_t word;
-    int32_t id;
-    std::memcpy(&word, bytes + PoolWordOffset(), sizeof word);
-    std::memcpy(&id, bytes + IdOffset(), sizeof id);
-    return word == kInUseWord && id == rememberedId;
-}
-
-void WorldObject::MarkFreed(void* block) {
-    auto* bytes = static_cast<unsigned char*>(block);
-    const int32_t freedId = kFreedId;
-    const uint32_t freeWord = kFreeWord;
-    std::memcpy(bytes + IdOffset(), &freedId, sizeof freedId);
-    std::memcpy(bytes + PoolWordOffset(), &freeWord, sizeof freeWord);
-}
+// --- Pool ----------------------------------------------------------------------------------
 
 void* WorldObject::operator new(std::size_t size) {
     return WorldObjectPool::Alloc(size);
 }
 
-void WorldObject::operator delete(WorldObject* object, std::destroying_delete_t, std::size_t size) {
-    // The block keeps the virtual table of the object it held, so that stale pointers still
-    // see a world object when they make the liveness test.
-    void* table;
-    std::memcpy(&table, static_cast<void*>(object), sizeof table);
-    object->~WorldObject();
-    void* block = object;
-    std::memcpy(block, &table, sizeof table);
-    MarkFreed(block);
-    WorldObjectPool::Free(block, size);
-}
-
 void WorldObject::operator delete(void* block, std::size_t size) {
-    if (block == nullptr)
-        return;
-    MarkFreed(block);
     WorldObjectPool::Free(block, size);
 }
 

@@ -3,10 +3,8 @@
 // characters, laser bolts and impact shards, destroyable objects.
 //
 // World objects come from WorldObjectPool: `new Character(...)` and `delete object` go through
-// it. A block is never given back to the heap, so a pointer kept by a delayed event always
-// points into a valid block; such an event acts only while IsLive(rememberedId) holds (block in
-// use and still carrying that id). A freed block keeps the virtual table of its last object, so
-// that the liveness test may be made through a stale pointer.
+// it. The registry of the game owns every registered object; whatever outlives an object keeps
+// its id and looks it up there (ObjectRegistry::FindObject), never a pointer.
 //
 // Motion is event-driven: ObjectUpdateEvent runs the physics step (ApplyPhysics), which
 // schedules the next one while the object moves; Update predicts portal crossings and contacts
@@ -14,7 +12,6 @@
 // game thread.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "core/Location4D.h"
 #include "core/Vertex3.h"
@@ -35,11 +32,6 @@ public:
     static constexpr int kType = 29;
     // Id of an object not registered yet.
     static constexpr int32_t kUnregisteredId = -1;
-    // Pool word of a block in use; also the id of a freed block.
-    static constexpr uint32_t kInUseWord = 0xcdcdcdcdu;
-    static constexpr int32_t kFreedId = static_cast<int32_t>(0xcdcdcdcdu);
-    // Pool word of a free block.
-    static constexpr uint32_t kFreeWord = 0;
 
     // Copies the location; id -1; no floor contact (time 0, normal (0, 0, 1), no mesh,
     // triangle 0). The time is not used by the base.
@@ -106,13 +98,6 @@ public:
     // description's width and height.
     BBox BoxAt(const Vertex3& position) const;
 
-    // --- Liveness ----------------------------------------------------------------------------
-
-    // True while the block is in use and carries the id. Safe on a pointer to a freed or
-    // reused block.
-    bool IsLive(int32_t rememberedId) const { return IsLive(this, rememberedId); }
-    static bool IsLive(const WorldObject* object, int32_t rememberedId);
-
     // --- Accessors ---------------------------------------------------------------------------
 
     ObjDesc* GetDescription() const { return description_; }
@@ -128,7 +113,6 @@ public:
     const Vertex3& GetFloorNormal() const { return floorNormal_; }
     const TriMesh* GetFloorMesh() const { return floorMesh_; }
     int32_t GetFloorTriangle() const { return floorTriangle_; }
-    uint32_t GetPoolWord() const { return poolWord_; }
 
     // Description width and height (0 without a description).
     float GetWidth() const;
@@ -137,10 +121,8 @@ public:
     // --- Pool allocation ---------------------------------------------------------------------
 
     static void* operator new(std::size_t size);
-    // `delete object`: destroys the object and returns its block to the pool; the block keeps
-    // the freed marks (id 0xcdcdcdcd, pool word free).
-    static void operator delete(WorldObject* object, std::destroying_delete_t, std::size_t size);
-    // Gives the block back when a constructor throws.
+    // Gives the block back to the pool (the size is the dynamic type's, through the virtual
+    // destructor).
     static void operator delete(void* block, std::size_t size);
 
 protected:
@@ -162,10 +144,4 @@ private:
     // the record.
     void SweepDoor(const Room& room, int32_t now, const BBox& box, const Vertex3& move,
                    CollisionHit& hit) const;
-    // Writes the freed marks into a block whose object is gone.
-    static void MarkFreed(void* block);
-    static std::size_t IdOffset();
-    static std::size_t PoolWordOffset();
-
-    uint32_t poolWord_ = kInUseWord;
 };

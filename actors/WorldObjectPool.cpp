@@ -1,29 +1,29 @@
 #include "actors/WorldObjectPool.h"
 
+#include <new>
+
 #include "core/SizeClassPool.h"
-#include "core/ZelError.h"
 
 namespace {
 
-// Constructed on first use, so that objects made during static start-up find it ready. The link
-// of a free block lives after its first pointer-sized word, so that the first word (a world
-// object's virtual table) survives while the block waits for reuse.
+// Constructed on first use, so that objects made during static start-up find it ready. A free
+// block's link takes its first word.
 SizeClassPool& Pool() {
-    static SizeClassPool pool(sizeof(void*));
+    static SizeClassPool pool;
     return pool;
 }
 
 }  // namespace
 
 void* WorldObjectPool::Alloc(std::size_t size) {
-    void* block = Pool().Alloc(size);
-    if (block == nullptr)
-        throw ZelError("World object too large for the object pool.");
-    return block;
+    if (void* block = Pool().Alloc(size))
+        return block;
+    return ::operator new(size);
 }
 
 void WorldObjectPool::Free(void* block, std::size_t size) {
-    Pool().Free(block, size);  // a size the pool never served is ignored
+    if (!Pool().Free(block, size))
+        ::operator delete(block);
 }
 
 std::size_t WorldObjectPool::FreeCount(std::size_t sizeClass) {

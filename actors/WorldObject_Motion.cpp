@@ -164,7 +164,7 @@ const CollisionHit* WorldObject::PredictContacts(Game& game, Room& room, int32_t
     Vertex3 crossing;
     if (const int portal = room.PortalCrossed(p0 + eye, p1 + eye, &crossing); portal != 0) {
         auto* event =
-            MakeEvent<PortalCrossingEvent>(this, location_.GetRoomID(), portal, crossing, eye);
+            MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing, eye);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(now + TravelDelay((crossing - (p0 + eye)).Length(), speed),
                                   event);
@@ -204,11 +204,11 @@ const CollisionHit* WorldObject::PredictContacts(Game& game, Room& room, int32_t
             return nullptr;
         const int32_t delay = TravelDelay(moveHit.distance, speed);
         if (delay > 0) {
-            auto* event = MakeEvent<ArrivalCheckEvent>(moveHit, this);
+            auto* event = MakeEvent<ArrivalCheckEvent>(moveHit, *this);
             event->SetOwner(&game);
             game.GameTimeQueue().Post(now + delay, event);
         } else if (!(p0 == p1)) {
-            ArrivalCheckEvent::Check(game, this, id_, moveHit, now);
+            ArrivalCheckEvent::Check(game, *this, moveHit, now);
         }
         return &moveHit;
     }
@@ -231,7 +231,7 @@ const CollisionHit* WorldObject::PredictContacts(Game& game, Room& room, int32_t
     }
     endHit.position = p0;
     endHit.contact = p0;
-    auto* event = MakeEvent<ArrivalCheckEvent>(endHit, this);
+    auto* event = MakeEvent<ArrivalCheckEvent>(endHit, *this);
     event->SetOwner(&game);
     game.GameTimeQueue().Post(now, event);
     return &endHit;

@@ -64,9 +64,10 @@ struct MotionWorld {
         location.SetPosition(position, 1000);
         location.velocity = velocity;
         location.nextUpdateTime = 1250;
-        auto* crate = new Crate(desc.get(), location);
-        game->AddObject(game->GetLevel()->GetRoom(1), crate);
+        auto made = std::make_unique<Crate>(desc.get(), location);
+        Crate* crate = made.get();
         crate->GetLocation().owner = crate;
+        game->AddObject(game->GetLevel()->GetRoom(1), std::move(made));
         return crate;
     }
 

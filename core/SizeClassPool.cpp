@@ -3,14 +3,14 @@
 #include <cstring>
 #include <new>
 
-void* SizeClassPool::LinkOf(void* block) const {
+void* SizeClassPool::LinkOf(void* block) {
     void* next;
-    std::memcpy(&next, static_cast<char*>(block) + linkOffset_, sizeof next);
+    std::memcpy(&next, block, sizeof next);
     return next;
 }
 
-void SizeClassPool::SetLink(void* block, void* next) const {
-    std::memcpy(static_cast<char*>(block) + linkOffset_, &next, sizeof next);
+void SizeClassPool::SetLink(void* block, void* next) {
+    std::memcpy(block, &next, sizeof next);
 }
 
 void* SizeClassPool::Alloc(std::size_t size) {
@@ -24,9 +24,8 @@ void* SizeClassPool::Alloc(std::size_t size) {
             return block;
         }
     }
-    // Every block of a class has the class's size, and room for the link where it is kept.
-    const std::size_t minimum = linkOffset_ + sizeof(void*);
-    return ::operator new(k * 8 < minimum ? minimum : k * 8);
+    // Every block of a class has the class's size, and room for the link.
+    return ::operator new(k * 8 < sizeof(void*) ? sizeof(void*) : k * 8);
 }
 
 bool SizeClassPool::Free(void* block, std::size_t size) {

@@ -1,8 +1,7 @@
 #pragma once
 // A thread-safe allocator of fixed-size blocks: 64 free lists, one per 8-byte size class, behind
-// one lock. Blocks are reused and never given back to the heap while the program runs. A
-// waiting block keeps its free-list link at a chosen byte offset, so that the bytes before it
-// stay as they were (a freed object's first words can still be read).
+// one lock. Blocks are reused and never given back to the heap while the program runs; a
+// waiting block keeps its free-list link in its first word.
 #include <cstddef>
 #include <mutex>
 
@@ -15,7 +14,7 @@ public:
     // Size class of a request: (size + 7) / 8.
     static constexpr std::size_t SizeClass(std::size_t size) { return (size + 7) / 8; }
 
-    explicit SizeClassPool(std::size_t linkOffset) : linkOffset_(linkOffset) {}
+    SizeClassPool() = default;
     SizeClassPool(const SizeClassPool&) = delete;
     SizeClassPool& operator=(const SizeClassPool&) = delete;
 
@@ -29,10 +28,9 @@ public:
     std::size_t FreeCount(std::size_t sizeClass) const;
 
 private:
-    void* LinkOf(void* block) const;
-    void SetLink(void* block, void* next) const;
+    static void* LinkOf(void* block);
+    static void SetLink(void* block, void* next);
 
-    const std::size_t linkOffset_;
     mutable std::mutex lock_;
     void* heads_[kClassCount] = {};
 };

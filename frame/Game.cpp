@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/HeldWeapon.h"
 #include "actors/WorldObject.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
@@ -14,6 +15,7 @@
 #include "ui/DisplayManager.h"
 
 Game::Game() {
+    objects_.SetPlayerGoneHook([this] { ForgetPlayer(); });
     realTimeQueue_.SetOwner(this);
     gameTimeQueue_.SetOwner(this);
     prefs_.SetMissingFileDefaults();
@@ -37,6 +39,20 @@ Game::~Game() {
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
+}
+
+int32_t Game::AddObject(Room* room, std::unique_ptr<WorldObject> object) {
+    return objects_.AddObject(room, std::move(object));
+}
+
+void Game::ForgetPlayer() {
+    // The first-person weapon is held by the player's object.
+    SetFirstPersonWeapon(nullptr);
+    viewLocation_ = nullptr;
+}
+
+void Game::SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) {
+    firstPersonWeapon_ = std::move(weapon);
 }
 
 void Game::SetQuitFlag(QuitState state) {

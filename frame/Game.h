@@ -10,7 +10,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "actors/ObjectRegistry.h"
 #include "frame/AssetCache.h"
 #include "frame/GameWindow.h"
 #include "frame/Visibility.h"
@@ -140,16 +140,17 @@ public:
     Level* GetLevel() const { return level_; }
     ViewCamera* GetCamera() const { return camera_; }
 
-    // The player's object and location (object id -1 in events), the first-person weapon.
-    WorldObject* GetPlayer() const { return player_; }
-    void SetPlayer(WorldObject* player) { player_ = player; }
+    // The player's object and location (object id -1 in events), the first-person weapon;
+    // all three are forgotten when the player's object is removed.
+    WorldObject* GetPlayer() const { return objects_.GetPlayer(); }
+    void SetPlayer(WorldObject* player) { objects_.SetPlayer(player); }
     // The player's object is the viewpoint: the world does not draw it.
     bool IsViewpoint(const BlockObject& object) const override;
     Location4D* GetViewLocation() const { return viewLocation_; }
     void SetViewLocation(Location4D* location) { viewLocation_ = location; }
-    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_; }
+    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_.get(); }
     // Replaces the first-person weapon, which the Game owns; the old one is deleted.
-    void SetFirstPersonWeapon(HeldWeapon* weapon);
+    void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon);
 
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const override {
@@ -177,35 +178,19 @@ public:
     std::recursive_mutex& Lock() { return lock_; }
     // Guards the rooms' nav nets against the AI thread; taken outside the Game lock.
     std::recursive_mutex& NavLock() { return navLock_; }
-    // Registers the object under the next id (ids start at 1 and are never reused), lists it as
-    // a troop (type 31) and as targeted (target id not 0), sets its id and puts it in the room.
-    // Returns the id.
-    int32_t AddObject(Room* room, WorldObject* object);
-    // Takes the registered object out of its room and the registries and deletes it; false
-    // when no object has the id.
-    bool RemoveObject(int32_t id);
-    // RemoveObject of the object's id, only while its pool block is in use and the registry
-    // maps its id; the caller must not use the object after a successful call.
-    bool RemoveObjectByPointer(WorldObject* object);
-    WorldObject* FindObject(int32_t id);
-    // Walks the troops in order, counting those other than the player of the team (every one
-    // for team -1) and squad; the one at which the count reaches n, or null. For n <= 0 the
-    // first troop, whatever it is.
-    Character* FindTeammate(int32_t team, int32_t side, int32_t n);
-    // Advances the cycled troop index; back to 0 past the end.
-    void NextTroop();
-    int32_t GetCycledTroopIndex() const { return cycledTroop_; }
-    // The troop at the cycled index, or null.
-    WorldObject* GetCycledTroop();
-    std::size_t GetObjectCount();
-    // Copies of the troop list and the targeted objects (under the Game lock).
-    std::vector<WorldObject*> GetTroops();
-    std::vector<WorldObject*> GetTargetedObjects();
-    // The id the next registered object gets.
-    static int32_t PeekNextObjectId();
+    // The world objects by id, the troops, the targets and the weapons.
+    ObjectRegistry& Objects() { return objects_; }
+    const ObjectRegistry& Objects() const { return objects_; }
+    int32_t AddObject(Room* room, std::unique_ptr<WorldObject> object);
+    bool RemoveObject(int32_t id) { return objects_.RemoveObject(id); }
+    WorldObject* FindObject(int32_t id) const { return objects_.FindObject(id); }
+    Character* FindTeammate(int32_t team, int32_t side, int32_t n) const {
+        return objects_.FindTeammate(team, side, n);
+    }
+    void NextTroop() { objects_.NextTroop(); }
     // Deletes every registered object and forgets the player, its view location and its
     // first-person weapon (end of the run).
-    void ClearObjects();
+    void ClearObjects() { objects_.ClearObjects(); }
 
     // --- Assets (the asset cache owns them) -------------------------------------------------
 
@@ -213,18 +198,10 @@ public:
     int RegisterTexture(Texture* texture) override { return assets_.RegisterTexture(texture); }
     ObjDesc* GetDescription(const std::string& name) { return assets_.GetDescription(name); }
 
-protected:
-    // Registries, for the parts of the game that fill them (always under the Game lock).
-    std::map<int32_t, WorldObject*> objects_;
-    std::vector<WorldObject*> troops_;
-    std::list<WorldObject*> targetedObjects_;
-
 private:
     friend class GameRunner;
-    // Takes the object out of the level's room that lists it.
-    void TakeOutOfRoom(WorldObject* object);
-    // Forgets the player (view location, first-person weapon) when the object is the player's.
-    void ForgetPlayer(const WorldObject* object);
+    // Drops the view location and the first-person weapon as the player's object goes.
+    void ForgetPlayer();
     void RunThreadServices();
     void TearDownThreadServices();
     // Tells the AI library that the run ends (time toggle, then mission end); once.
@@ -232,13 +209,15 @@ private:
     void RunFrameLoop();
     void ShowGameStats();
 
+    // The Game lock; the object registry holds it too, so it comes first.
+    std::recursive_mutex lock_;
     EventQueue realTimeQueue_;
     EventQueue gameTimeQueue_;
     Preferences prefs_;
+    ObjectRegistry objects_{lock_};
 
     Location4D* viewLocation_ = nullptr;
-    HeldWeapon* firstPersonWeapon_ = nullptr;
-    WorldObject* player_ = nullptr;
+    std::unique_ptr<HeldWeapon> firstPersonWeapon_;
     std::unique_ptr<EventList> recorder_;
     std::unique_ptr<KeyTable> keyTable_;
     std::unique_ptr<GameWindow> window_;
@@ -252,11 +231,9 @@ private:
     SoundManager* soundManager_ = nullptr;
     TextToSpeech* textToSpeech_ = nullptr;
 
-    std::recursive_mutex lock_;
     std::recursive_mutex navLock_;
     AssetCache assets_{*this, lock_};
     Visibility visibility_{*this};
-    int32_t cycledTroop_ = 0;
 
     std::string levelFileName_;
     std::atomic<int32_t> levelState_{kLevelIdle};

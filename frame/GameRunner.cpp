@@ -98,7 +98,7 @@ void GameRunner::StartPlay() {
         display->AddMessage(GameWindow::kTitle, 1.0f, 0.0f, 0.0f, 1.0f, kTitleMessageMs);
     }
     game_->GetAIHost()->Send(
-        new CAITimeToggleMsg(static_cast<uint32_t>(game_->GetFrameTime()), true));
+        std::make_unique<CAITimeToggleMsg>(static_cast<uint32_t>(game_->GetFrameTime()), true));
     // The visibility chain: each check posts the next one.
     game_->GameTimeQueue().Post(game_->GetFrameTime() + kFirstVisibilityCheckMs,
                                 MakeEvent<VisibilityCheckEvent>());

@@ -90,6 +90,7 @@ int Game::LoadLevel() {
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             level_ = level.release();
+            objects_.SetLevel(level_);
         }
         if (!aiHost_->IsBound() || prefs_.Flag(kPrefViewAlways)) {
             if (Room* start = level_->GetStartRoom()) {
@@ -104,8 +105,8 @@ int Game::LoadLevel() {
         VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
                                           : frameTime_.load());
         gamestats::StartTime = platform::NowMs();
-        aiHost_->Send(
-            new CAIMissionStart(static_cast<uint32_t>(frameTime_.load()), name.substr(0, 255)));
+        aiHost_->Send(std::make_unique<CAIMissionStart>(static_cast<uint32_t>(frameTime_.load()),
+                                                        name.substr(0, 255)));
         levelState_ = kLevelLoaded;
         if (!prefs_.startGameHud.empty()) {
             if (DisplayManager* display = GetDisplayManager()) {
@@ -132,6 +133,7 @@ void Game::FreeLevel() {
         std::lock_guard<std::recursive_mutex> hold(lock_);
         old = level_;
         level_ = nullptr;
+        objects_.SetLevel(nullptr);
     }
     // Freed outside the Game lock: the level first waits for any of its events running on the
     // game thread, which may take that lock.

@@ -67,10 +67,10 @@ void Game::CreateDefaultPlayer(Room& room) {
     if (desc == nullptr || desc->GetType() != kDescTroop)
         throw ZelError("The player's description is not a troop description: " + descName);
 
-    auto* player =
-        new Character(static_cast<TroopDesc*>(desc), location, found ? &state : nullptr, now, 0);
-    AddObjectEvent* event =
-        AddObjectEvent::ForCurrentLevel(*this, player, room.GetIndex(), kDefaultPlayerFlags);
+    auto player = std::make_unique<Character>(static_cast<TroopDesc*>(desc), location,
+                                              found ? &state : nullptr, now, 0);
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*this, std::move(player),
+                                                            room.GetIndex(), kDefaultPlayerFlags);
     if (event == nullptr)
         return;  // the room is not the current level's: the player was freed
     gameTimeQueue_.Post(now, event);

@@ -162,6 +162,6 @@ void Game::SendEndMessages() {
     if (endMessagesSent_.exchange(true))
         return;
     const auto now = static_cast<uint32_t>(frameTime_.load());
-    aiHost_->Send(new CAITimeToggleMsg(now, true));
-    aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));
+    aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
+    aiHost_->Send(std::make_unique<CAIMissionEndMsg>(now, levelFileName_.substr(0, 255)));
 }

@@ -1,5 +1,6 @@
 #include "frame/ViewCamera.h"
 
+#include "actors/WorldObject.h"
 #include "core/BBox2.h"
 #include "core/Vertex2.h"
 #include "frame/GameWindow.h"
@@ -8,6 +9,10 @@
 #include "render/Renderer.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
+
+void ViewCamera::SetFollowed(const WorldObject* object) {
+    followedId_ = object != nullptr ? object->GetId() : kNoObject;
+}
 
 ViewCamera::ViewCamera(GameWindow* window, Level* level) : window_(window), level_(level) {
     room_ = level != nullptr ? level->GetStartRoom() : nullptr;

@@ -1,19 +1,25 @@
 #pragma once
 // The viewpoint from which a room is drawn: a placement in the room's coordinates, the object it
-// follows, the focal value and clip distances, and the room and level it looks into.
+// follows (by id: the view may outlive it), the focal value and clip distances, and the room and
+// level it looks into.
+#include <cstdint>
+
 #include "core/Matrix.h"
+
+class WorldObject;
 
 class GameWindow;
 class Level;
 class Renderer;
 class Room;
-class WorldObject;
 
 class ViewCamera {
 public:
     static constexpr float kDefaultFocal = 26.25f;
     static constexpr float kDefaultNear = 1.5f;
     static constexpr float kDefaultFar = 40000.0f;
+    // The followed id of a view that follows no object (the id of an unregistered object).
+    static constexpr int32_t kNoObject = -1;
 
     // Identity placement; no followed object, window, room or level.
     ViewCamera() = default;
@@ -31,8 +37,10 @@ public:
 
     const Matrix& GetPlacement() const { return placement_; }
     void SetPlacement(const Matrix& placement) { placement_ = placement; }
-    WorldObject* GetFollowed() const { return followed_; }
-    void SetFollowed(WorldObject* object) { followed_ = object; }
+    // The id of the followed object; kNoObject for none.
+    int32_t GetFollowedId() const { return followedId_; }
+    // Follows the object (none for null).
+    void SetFollowed(const WorldObject* object);
     float GetFocal() const { return focal_; }
     void SetFocal(float focal) { focal_ = focal; }
     float GetNear() const { return near_; }
@@ -48,7 +56,7 @@ public:
 
 private:
     Matrix placement_;
-    WorldObject* followed_ = nullptr;
+    int32_t followedId_ = kNoObject;
     float focal_ = kDefaultFocal;
     float near_ = kDefaultNear;
     float far_ = kDefaultFar;

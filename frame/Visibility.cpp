@@ -41,7 +41,7 @@ bool UpdateSeen(std::vector<int32_t>& seen, int32_t id, bool visible) {
 }  // namespace
 
 void Visibility::VisibilityPass(int32_t time) {
-    const std::vector<WorldObject*> troops = game_.GetTroops();
+    const std::vector<WorldObject*> troops = game_.Objects().GetTroops();
     Level* level = game_.GetLevel();
     for (std::size_t i = 0; i < troops.size(); ++i) {
         auto& observer = static_cast<Character&>(*troops[i]);
@@ -74,10 +74,10 @@ void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32
     const auto stamp = static_cast<uint32_t>(time);
 
     if (UpdateSeen(observer.SeenList(), targetId, visible))
-        game_.GetAIHost()->Send(new CAIPlayerVisibleMsg(stamp, visible, observerId, targetId));
+        game_.GetAIHost()->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, observerId, targetId));
     if (target.GetType() != Character::kType)
         return;
     auto& targetCharacter = static_cast<Character&>(target);
     if (!IsDead(targetCharacter) && UpdateSeen(targetCharacter.SeenList(), observerId, visible))
-        game_.GetAIHost()->Send(new CAIPlayerVisibleMsg(stamp, visible, targetId, observerId));
+        game_.GetAIHost()->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, targetId, observerId));
 }

@@ -143,8 +143,10 @@ int32_t CurrentGameTime(Game& game) {
 
 // Posts the add-object event of a new object of this level on the real-time queue; the object
 // enters its room and the registry when the event runs on the game thread.
-void PostAddition(Game& game, const Level& level, WorldObject* object, int roomIndex) {
-    auto* event = MakeEvent<AddObjectEvent>(object, level.GetRoom(roomIndex), 0, level.GetSerial());
+void PostAddition(Game& game, const Level& level, std::unique_ptr<WorldObject> object,
+                  int roomIndex) {
+    auto* event = MakeEvent<AddObjectEvent>(std::move(object), level.GetRoom(roomIndex), 0,
+                                            level.GetSerial());
     event->SetOwner(&game);
     game.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
 }
@@ -152,13 +154,15 @@ void PostAddition(Game& game, const Level& level, WorldObject* object, int roomI
 }  // namespace
 
 void Level::PlaceTroop(Game& game, TroopDesc& desc, const Location4D& placement, int targetId) {
-    auto* troop = new Character(&desc, placement, nullptr, CurrentGameTime(game), targetId);
+    auto troop =
+        std::make_unique<Character>(&desc, placement, nullptr, CurrentGameTime(game), targetId);
     // The room's ambient sound starts here for every troop once the game has a sound manager.
-    PostAddition(game, *this, troop, placement.GetRoomID());
+    PostAddition(game, *this, std::move(troop), placement.GetRoomID());
 }
 
 void Level::PlaceDestroyable(Game& game, DestroyableDesc& desc, const Location4D& placement,
                              int targetId) {
-    auto* object = new DestroyableObject(&desc, placement, CurrentGameTime(game), targetId);
-    PostAddition(game, *this, object, placement.GetRoomID());
+    auto object =
+        std::make_unique<DestroyableObject>(&desc, placement, CurrentGameTime(game), targetId);
+    PostAddition(game, *this, std::move(object), placement.GetRoomID());
 }

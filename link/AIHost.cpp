@@ -46,7 +46,7 @@ struct LibraryCallback {
 
 // The live character with the id, or null (the caller holds the Game lock).
 Character* FindCharacter(Game& game, int32_t id) {
-    WorldObject* object = game.FindObject(id);
+    WorldObject* object = game.Objects().FindObject(id);
     if (object == nullptr || object->GetType() != Character::kType)
         return nullptr;
     return static_cast<Character*>(object);
@@ -91,18 +91,16 @@ bool AIHost::Load(const std::string& libraryName, Game* game) {
     return true;
 }
 
-void AIHost::Send(CAIMessage* message) {
+void AIHost::Send(std::unique_ptr<CAIMessage> message) {
     if (message == nullptr)
         return;
     if (sink_) {
-        sink_(std::unique_ptr<CAIMessage>(message));
+        sink_(std::move(message));
         return;
     }
-    if (receive_ == nullptr) {
-        delete message;
-        return;
-    }
-    receive_(aiHandle_, message);
+    // The library owns what it receives.
+    if (receive_ != nullptr)
+        receive_(aiHandle_, message.release());
 }
 
 void AIHost::Close() {
@@ -128,8 +126,7 @@ int32_t AIHost::Now() const {
 
 // --- Command intake -----------------------------------------------------------------------------
 
-long AIHost::ReceiveCommand(CAIMessage* command) {
-    std::unique_ptr<CAIMessage> owned(command);
+long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
     if (!owned || game_ == nullptr)
         return 0;
     switch (owned->GetType()) {
@@ -180,7 +177,7 @@ void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
         return;
     PostGameTime(
         static_cast<int32_t>(command.GetTime()),
-        MakeEvent<MoveCommandEvent>(character, command.GetDestination(), command.GetMoveCode()));
+        MakeEvent<MoveCommandEvent>(*character, command.GetDestination(), command.GetMoveCode()));
 }
 
 void AIHost::OnStanceCommand(const CAIStanceCmd& command) {
@@ -189,7 +186,7 @@ void AIHost::OnStanceCommand(const CAIStanceCmd& command) {
     if (character == nullptr)
         return;
     PostGameTime(static_cast<int32_t>(command.GetTime()),
-                 MakeEvent<StanceCommandEvent>(character, command.GetStance()));
+                 MakeEvent<StanceCommandEvent>(*character, command.GetStance()));
 }
 
 void AIHost::OnShootCommand(const CAIShootCmd& command) {
@@ -209,7 +206,7 @@ void AIHost::OnShootCommand(const CAIShootCmd& command) {
 
 void AIHost::OnIgnoredCommand(int32_t npcId) {
     std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    (void)game_->FindObject(npcId);
+    (void)game_->Objects().FindObject(npcId);
 }
 
 void AIHost::OnRallyCommand(const CAIRallyCmd& command) {
@@ -239,10 +236,10 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return;
 
-    auto* character = new Character(static_cast<TroopDesc*>(desc), command.GetLocation(), &state,
-                                    time, command.GetTargetID());
+    auto character = std::make_unique<Character>(
+        static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
     AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(
-        *game_, character, command.GetLocation().GetRoomID(), command.GetControlFlags());
+        *game_, std::move(character), command.GetLocation().GetRoomID(), command.GetControlFlags());
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
@@ -282,7 +279,7 @@ void AIHost::QueueNodeDeletion(Room* room, NavNodeIter position) {
         batchFull = pendingCount_ == kDeletionBatchSize;
     }
     if (batchFull)
-        Send(new CAIDeleteNodesMsg(static_cast<uint32_t>(Now())));
+        Send(std::make_unique<CAIDeleteNodesMsg>(static_cast<uint32_t>(Now())));
 }
 
 void AIHost::FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent) {

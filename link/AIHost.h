@@ -70,8 +70,8 @@ public:
     bool Load(const std::string& libraryName, Game* game);
 
     // Hands the message to the library (or the sink), which owns it from then on; without
-    // either the message is deleted. Runs on the thread that made the message.
-    void Send(CAIMessage* message);
+    // either the message is dropped. Runs on the thread that made the message.
+    void Send(std::unique_ptr<CAIMessage> message);
     // Calls CloseAI once, when bound; afterwards no message reaches the library.
     void Close();
 
@@ -95,7 +95,7 @@ public:
 
     // Turns a command into its timed event on the game-time queue and deletes it; kinds the
     // game does not handle are only deleted. Always 0.
-    long ReceiveCommand(CAIMessage* command);
+    long ReceiveCommand(std::unique_ptr<CAIMessage> command);
 
     // --- Nav-node deletions ------------------------------------------------------------------
 

@@ -24,13 +24,13 @@
 namespace {
 
 long ReceiveCommand(uintptr_t host, CAIMessage* command) {
+    // The command crosses from the library, which gives up its ownership here.
+    std::unique_ptr<CAIMessage> owned(command);
     AIHost* aiHost = AIHost::FromHostValue(host);
-    if (aiHost == nullptr) {
-        delete command;
+    if (aiHost == nullptr)
         return 0;
-    }
     try {
-        return aiHost->ReceiveCommand(command);
+        return aiHost->ReceiveCommand(std::move(owned));
     } catch (const std::exception& error) {
         ReportCallbackError(aiHost->GetGame(), "ReceiveMessage", error);
     } catch (...) {
@@ -48,7 +48,7 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
                                 : game->GetFrameTime();
         // Under the Game lock the object cannot be removed while its snapshot is taken.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
-        WorldObject* object = game->FindObject(objectId);
+        WorldObject* object = game->Objects().FindObject(objectId);
         return object != nullptr ? object->MakeInfo(now) : nullptr;
     } catch (const std::exception& error) {
         ReportCallbackError(game, "GetCharacterInfo", error);
@@ -102,8 +102,8 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
     const int32_t time = game.GetFrameTime();
     // The Game lock keeps the two objects and the room's object list in place throughout.
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
-    WorldObject* viewer = game.FindObject(viewerId);
-    WorldObject* target = game.FindObject(targetId);
+    WorldObject* viewer = game.Objects().FindObject(viewerId);
+    WorldObject* target = game.Objects().FindObject(targetId);
     Level* level = game.GetLevel();
     if (viewer == nullptr || target == nullptr || level == nullptr ||
         roomIndex != viewer->GetLocation().GetRoomID())

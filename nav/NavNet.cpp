@@ -50,6 +50,12 @@ NavNet::~NavNet() {
         delete node;
 }
 
+NavLink& NavNet::AddLink(NavNode* from, NavNode* to, float cost, float value, bool isLong,
+                         float length) {
+    // The constructor threads the link into its ends' chains, and the ends own it from then on.
+    return *new NavLink(from, to, cost, value, isLong, length);
+}
+
 float NavNet::SpacingFor(const ZelRoom& geometry) {
     const BBox& box = *geometry.GetBounds();
     const float extent =
@@ -169,9 +175,9 @@ void NavNet::LinkNode(NavNode* node, NavNodeIter first, NavNodeIter last, float 
         const float cost = std::min(node->GetCostWeight(), other->GetCostWeight());
         const float value = std::min(node->GetValueWeight(), other->GetValueWeight());
         if (rise >= 0.0f)
-            new NavLink(other, node, cost, value, false, std::sqrt(d2));
+            AddLink(other, node, cost, value, false, std::sqrt(d2));
         else
-            new NavLink(node, other, cost, value, false, std::sqrt(d2));
+            AddLink(node, other, cost, value, false, std::sqrt(d2));
     }
 }
 

@@ -53,6 +53,12 @@ public:
     NavNodeList& PortalNodes() { return portalNodes_; }
     const NavNodeList& PortalNodes() const { return portalNodes_; }
 
+    // Makes a link between the two nodes and threads it into both ends' chains, which own it
+    // from then on (it goes with the first of its ends that is deleted). Length 0 stands for the
+    // distance between the ends; a long link needs two portal nodes.
+    static NavLink& AddLink(NavNode* from, NavNode* to, float cost, float value, bool isLong,
+                            float length);
+
     // max(7, min(NodeSpacing, 0.125 x the larger horizontal extent of the geometry's bounds)).
     static float SpacingFor(const ZelRoom& geometry);
     // The room file's name with its extension replaced by "NDS".

@@ -84,9 +84,9 @@ const Vertex3& At(const NavNode* node) {
 
 // A link between two nodes with the smaller weights of the two, `low` as from end.
 void LinkWithSmallerWeights(NavNode* low, NavNode* high) {
-    new NavLink(low, high, std::min(low->GetCostWeight(), high->GetCostWeight()),
-                std::min(low->GetValueWeight(), high->GetValueWeight()), false,
-                At(low).Distance(At(high)));
+    NavNet::AddLink(low, high, std::min(low->GetCostWeight(), high->GetCostWeight()),
+                    std::min(low->GetValueWeight(), high->GetValueWeight()), false,
+                    At(low).Distance(At(high)));
 }
 
 bool InChain(const NavNet::NodeChain& chain, const NavNode* node) {

@@ -123,7 +123,7 @@ void NavNet::Read(std::istream& in, const std::string& sourceName) {
                 continue;
             if (other == nullptr)
                 throw ZelError(std::string(kLoadProblem) + " (" + sourceName + ")");
-            new NavLink(node, other, cost, value, false, 0.0f);
+            AddLink(node, other, cost, value, false, 0.0f);
         }
     }
 }

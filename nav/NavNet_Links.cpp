@@ -25,9 +25,9 @@ void NavNet::LinkPortalNodes() {
             NavNode* to = *q;
             const float length = search.FindLength(start, to);
             if (start->GetPosition().z > to->GetPosition().z)
-                new NavLink(to, from, kLongLinkCost, kLongLinkValue, true, length);
+                AddLink(to, from, kLongLinkCost, kLongLinkValue, true, length);
             else
-                new NavLink(from, to, kLongLinkCost, kLongLinkValue, true, length);
+                AddLink(from, to, kLongLinkCost, kLongLinkValue, true, length);
         }
     }
 }

@@ -110,11 +110,10 @@ PortalNavNode* NavNet::PlacePortalNodes(PortalLink& link, float costWeight, floa
                                          link.GetRoom()->GetIndex());
     link.SetPortalNode(portalNode);
     const float length = stands.portal.Distance(stands.room);
-    NavLink* joint =
-        stands.portal.z >= stands.room.z
-            ? new NavLink(roomNode, portalNode, costWeight, valueWeight, false, length)
-            : new NavLink(portalNode, roomNode, costWeight, valueWeight, false, length);
-    joint->SetVertical(stands.vertical);
+    NavLink& joint = stands.portal.z >= stands.room.z
+                         ? AddLink(roomNode, portalNode, costWeight, valueWeight, false, length)
+                         : AddLink(portalNode, roomNode, costWeight, valueWeight, false, length);
+    joint.SetVertical(stands.vertical);
     portalNodes_.push_back(portalNode);
 
     const PortalLink* farLink = link.GetFarLink();

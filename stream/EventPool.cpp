@@ -9,7 +9,7 @@ namespace {
 // Constructed on first use, so that events made during static start-up find it ready. A free
 // block's link takes its first word.
 SizeClassPool& Pool() {
-    static SizeClassPool pool(0);
+    static SizeClassPool pool;
     return pool;
 }
 

@@ -60,7 +60,7 @@ TEST(CommandIntake, CharacterCommandsBecomeTheirEventsAtTheirTime) {
     auto* move = Only<MoveCommandEvent>(events, &due);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(due, 500);
-    EXPECT_EQ(move->GetCharacter(), &soldier);
+    EXPECT_EQ(move->GetCharacterId(), soldier.GetId());
     EXPECT_EQ(move->GetGoal(), Vertex3(10, 20, 0));
     EXPECT_EQ(move->GetMoveCode(), 3);
 

@@ -16,7 +16,7 @@ using CharacterActionsTest = CharacterFixture;
 
 TEST_F(CharacterActionsTest, MoveCommandSetsGoalAndModeAndStartsSteering) {
     Character* character = Spawn(Vertex3(0, 0, 0));
-    Run(MakeEvent<MoveCommandEvent>(character, Vertex3(10, 0, 0), 3), 100);
+    Run(MakeEvent<MoveCommandEvent>(*character, Vertex3(10, 0, 0), 3), 100);
     EXPECT_EQ(character->GetCommandedMoveMode(), 3);
     EXPECT_TRUE(character->GetGoal().IsEqual(Vertex3(10, 0, 0)));
     EXPECT_FALSE(character->IsGoalReported());
@@ -28,7 +28,7 @@ TEST_F(CharacterActionsTest, MoveCommandSetsGoalAndModeAndStartsSteering) {
 
 TEST_F(CharacterActionsTest, MoveCommandToANearGoalStopsAndArrivesAtOnce) {
     Character* character = Spawn(Vertex3(0, 0, 0));
-    Run(MakeEvent<MoveCommandEvent>(character, Vertex3(0.3f, 0.15f, 0), 2), 100);
+    Run(MakeEvent<MoveCommandEvent>(*character, Vertex3(0.3f, 0.15f, 0), 2), 100);
     EXPECT_EQ(character->GetCommandedMoveMode(), CharacterState::kStopped);
     const auto events = DrainQueue();
     EXPECT_TRUE(EventsOf<SetVelocityEvent>(events).empty());
@@ -38,20 +38,20 @@ TEST_F(CharacterActionsTest, MoveCommandToANearGoalStopsAndArrivesAtOnce) {
 TEST_F(CharacterActionsTest, MoveCommandToADyingOrFiringCharacter) {
     Character* dying = Spawn(Vertex3(0, 0, 0));
     dying->GetState().SetHealthCode(CharacterState::kDying);
-    Run(MakeEvent<MoveCommandEvent>(dying, Vertex3(10, 0, 0), 2), 100);
+    Run(MakeEvent<MoveCommandEvent>(*dying, Vertex3(10, 0, 0), 2), 100);
     EXPECT_TRUE(dying->GetGoal().IsEqual(Vertex3(0, 0, 0))) << "ignored";
 
     Character* firing = Spawn(Vertex3(0, 0, 0));
     firing->GetState().SetFiringStance(CharacterState::kFiring);
     firing->MarkGoalReported();
-    Run(MakeEvent<MoveCommandEvent>(firing, Vertex3(10, 0, 0), 2), 100);
+    Run(MakeEvent<MoveCommandEvent>(*firing, Vertex3(10, 0, 0), 2), 100);
     EXPECT_TRUE(firing->GetGoal().IsEqual(Vertex3(10, 0, 0)));
     EXPECT_FALSE(firing->IsGoalReported());
     EXPECT_EQ(firing->GetCommandedMoveMode(), CharacterState::kStopped) << "no move yet";
     EXPECT_TRUE(DrainQueue().empty());
 
     // The end of the fire resumes the move towards the stored goal, running.
-    Run(MakeEvent<FireEndEvent>(firing, CharacterState::kNormal), 150);
+    Run(MakeEvent<FireEndEvent>(*firing, CharacterState::kNormal), 150);
     EXPECT_EQ(firing->GetState().GetFiringStance(), CharacterState::kNormal);
     const auto events = DrainQueue();
     const auto moves = EventsOf<MoveCommandEvent>(events);
@@ -63,8 +63,8 @@ TEST_F(CharacterActionsTest, MoveCommandToADyingOrFiringCharacter) {
 
 TEST_F(CharacterActionsTest, EventsForAGoneCharacterDoNothing) {
     Character* character = Spawn(Vertex3(0, 0, 0));
-    auto* move = MakeEvent<MoveCommandEvent>(character, Vertex3(10, 0, 0), 2);
-    auto* recovery = MakeEvent<HitRecoveryEvent>(character, 1);
+    auto* move = MakeEvent<MoveCommandEvent>(*character, Vertex3(10, 0, 0), 2);
+    auto* recovery = MakeEvent<HitRecoveryEvent>(*character, 1);
     ASSERT_TRUE(game().RemoveObject(character->GetId()));
     Run(move, 100);
     Run(recovery, 100);
@@ -85,7 +85,7 @@ TEST_F(CharacterActionsTest, ShotStopsAndTurnsTheShooterAndEndsTheFireOneMillise
     const auto events = DrainQueue();
     const auto stops = EventsOf<SetObjectVelocityEvent>(events);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0]->GetObject(), shooter);
+    EXPECT_EQ(stops[0]->GetObjectId(), shooter->GetId());
     EXPECT_EQ(stops[0]->GetVelocity(), Vertex3(0, 0, 0));
     const auto fireEnds = EventsOf<FireEndEvent>(events);
     ASSERT_EQ(fireEnds.size(), 1u);
@@ -124,13 +124,13 @@ TEST_F(CharacterActionsTest, BoltPlacementTakesItsReferenceAxisFromTheShotsRise)
 TEST_F(CharacterActionsTest, StanceCommandIsRefusedWithoutPermissionAndRetakesAMove) {
     TroopDesc* stiff = LoadTroop("stiff.rof", "[Info]\nType=Troop\nKneel=no\n");
     Character* character = Spawn(Vertex3(0, 0, 0), stiff);
-    Run(MakeEvent<StanceCommandEvent>(character, CharacterState::kKneel), 10);
+    Run(MakeEvent<StanceCommandEvent>(*character, CharacterState::kKneel), 10);
     EXPECT_EQ(character->GetState().GetPosture(), CharacterState::kStand);
     EXPECT_TRUE(DrainQueue().empty()) << "not moving: no move";
 
     character->GetLocation().velocity = Vertex3(0.01f, 0, 0);
     character->GetState().SetMoveMode(4, 10);
-    Run(MakeEvent<StanceCommandEvent>(character, CharacterState::kProne), 20);
+    Run(MakeEvent<StanceCommandEvent>(*character, CharacterState::kProne), 20);
     EXPECT_EQ(character->GetState().GetPosture(), CharacterState::kProne);
     const auto events = DrainQueue();
     const auto moves = EventsOf<MoveCommandEvent>(events);
@@ -172,7 +172,7 @@ TEST_F(CharacterActionsTest, RallyLiftsABrokenComradeUpToItsMaximum) {
 TEST_F(CharacterActionsTest, ArrivalFarFromTheGoalRepostsTheMoveRunning) {
     Character* character = Spawn(Vertex3(0, 0, 0));
     character->SetGoal(Vertex3(0, 2, 0));
-    Run(MakeEvent<ArriveEvent>(character), 100);
+    Run(MakeEvent<ArriveEvent>(*character), 100);
     const auto events = DrainQueue();
     const auto moves = EventsOf<MoveCommandEvent>(events);
     ASSERT_EQ(moves.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(CharacterActionsTest, ArrivalStopsTheCharacterAndReportsTheGoalOnce) {
     character->GetLocation().velocity = Vertex3(0.008f, 0, 0);
     character->GetState().SetMoveMode(2, 0);
 
-    Run(MakeEvent<ArriveEvent>(character), 100);
+    Run(MakeEvent<ArriveEvent>(*character), 100);
     EXPECT_EQ(character->GetCommandedMoveMode(), CharacterState::kStopped);
     EXPECT_EQ(character->GetState().GetMoveMode(), CharacterState::kStopped);
     EXPECT_FLOAT_EQ(character->GetLocation().velocity.x, 0.003f);
@@ -202,24 +202,24 @@ TEST_F(CharacterActionsTest, ArrivalStopsTheCharacterAndReportsTheGoalOnce) {
     for (const SetVelocityEvent* stop : stops)
         EXPECT_EQ(stop->GetVector(), Vertex3(0, 0, 0));
 
-    Run(MakeEvent<ArriveEvent>(character), 200);
+    Run(MakeEvent<ArriveEvent>(*character), 200);
     EXPECT_EQ(Sent<CAIArrivedMsg>().size(), 1u) << "the same goal is reported once";
 }
 
 TEST_F(CharacterActionsTest, RecoveryOfADyingCharacterNeedsTheDeadCode) {
     Character* character = Spawn(Vertex3(0, 0, 0));
     character->GetState().SetHealthCode(CharacterState::kDying);
-    Run(MakeEvent<HitRecoveryEvent>(character, CharacterState::kHurt), 10);
+    Run(MakeEvent<HitRecoveryEvent>(*character, CharacterState::kHurt), 10);
     EXPECT_EQ(character->GetState().GetHealthCode(), CharacterState::kDying);
     character->GetState().SetHealth(0.0f, 10);
     character->GetState().SetHealthCode(CharacterState::kDying);
-    Run(MakeEvent<HitRecoveryEvent>(character, CharacterState::kDead), 20);
+    Run(MakeEvent<HitRecoveryEvent>(*character, CharacterState::kDead), 20);
     EXPECT_EQ(character->GetState().GetHealthCode(), CharacterState::kDead);
 
     Character* hurt = Spawn(Vertex3(0, 0, 0));
     hurt->GetState().SetHealth(70.0f, 0);
     hurt->GetState().SetHealthCode(CharacterState::kHit);
-    Run(MakeEvent<HitRecoveryEvent>(hurt, CharacterState::kHurt), 30);
+    Run(MakeEvent<HitRecoveryEvent>(*hurt, CharacterState::kHurt), 30);
     EXPECT_EQ(hurt->GetState().GetHealthCode(), CharacterState::kHurt) << "a hurt one stays hurt";
 }
 
@@ -228,12 +228,12 @@ TEST_F(CharacterActionsTest, RecoveryOfADyingCharacterNeedsTheDeadCode) {
 TEST_F(CharacterActionsTest, RecordedCharacterEventsReadBackAsInertBlocks) {
     Character* character = Spawn(Vertex3(0, 0, 0));
     std::unique_ptr<StanceCommandEvent> stance(
-        MakeEvent<StanceCommandEvent>(character, CharacterState::kProne));
+        MakeEvent<StanceCommandEvent>(*character, CharacterState::kProne));
     stance->SetDueTime(1234);
     std::unique_ptr<MoveCommandEvent> move(
-        MakeEvent<MoveCommandEvent>(character, Vertex3(1, 2, 3), 4));
+        MakeEvent<MoveCommandEvent>(*character, Vertex3(1, 2, 3), 4));
     move->SetDueTime(99);
-    std::unique_ptr<HitRecoveryEvent> recovery(MakeEvent<HitRecoveryEvent>(character, 2));
+    std::unique_ptr<HitRecoveryEvent> recovery(MakeEvent<HitRecoveryEvent>(*character, 2));
     recovery->SetDueTime(7);
 
     std::stringstream stream;

@@ -61,8 +61,10 @@ protected:
         Location4D location;
         location.SetPosition(at, 0);
         location.SetRoomID(1);
-        auto* character = new Character(troop != nullptr ? troop : troop_, location, nullptr, 0, 0);
-        game_->AddObject(nullptr, character);
+        auto made =
+            std::make_unique<Character>(troop != nullptr ? troop : troop_, location, nullptr, 0, 0);
+        Character* character = made.get();
+        game_->AddObject(nullptr, std::move(made));
         character->GetLocation().owner = character;
         return character;
     }

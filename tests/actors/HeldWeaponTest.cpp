@@ -209,7 +209,7 @@ TEST_F(HeldWeaponTest, EventsOfADeletedWeaponDoNothing) {
 TEST_F(HeldWeaponTest, KeysFromAnyThreadReachThePlayersWeaponOnTheGameThread) {
     auto* desc = dynamic_cast<WeaponDesc*>(game_->GetDescription("plain.rof"));
     ASSERT_NE(desc, nullptr);
-    game_->SetFirstPersonWeapon(new HeldWeapon(desc, owner_, 0));
+    game_->SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, owner_, 0));
     PostWeaponInput(*game_, WeaponInput::kLower);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetState(), HeldWeapon::kReady);
     game_->SetFrameTime(500);

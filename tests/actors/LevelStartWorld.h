@@ -104,9 +104,10 @@ public:
         Location4D location;
         location.SetRoomID(n);
         location.SetPosition(point, t);
-        auto* soldier = new Character(desc, location, &state, t, 0);
+        auto made = std::make_unique<Character>(desc, location, &state, t, 0);
+        Character* soldier = made.get();
         game_->GameTimeQueue().Post(
-            t, MakeEvent<AddObjectEvent>(soldier, &room(n), 0, level().GetSerial()));
+            t, MakeEvent<AddObjectEvent>(std::move(made), &room(n), 0, level().GetSerial()));
         RunUntil(t + 1);
         return *soldier;
     }

@@ -119,12 +119,18 @@ public:
     }
 
     // Adds the object to room n at time t through its add-object event; returns its id.
+    // The world takes the new object over.
     int32_t Add(WorldObject* object, int n, int32_t t, int32_t removal = -1) {
-        auto* event = MakeEvent<AddObjectEvent>(object, &room(n), 0, level().GetSerial());
+        auto* event = MakeEvent<AddObjectEvent>(std::unique_ptr<WorldObject>(object), &room(n), 0,
+                                                level().GetSerial());
         event->SetRemovalTime(removal);
+        int32_t id = WorldObject::kUnregisteredId;
+        event->SetCallback([](int32_t added, intptr_t into,
+                              int32_t) { *reinterpret_cast<int32_t*>(into) = added; },
+                           reinterpret_cast<intptr_t>(&id));
         game_->GameTimeQueue().Post(t, event);
         RunUntil(t + 1);
-        return object->GetId();
+        return id;
     }
 
     // A placement in room n at the point, facing -y, moving with the velocity, at time t.

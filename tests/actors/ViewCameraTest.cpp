@@ -31,7 +31,7 @@ TEST(ViewCamera, DefaultsDrawNoRoom) {
     EXPECT_FLOAT_EQ(camera.GetFar(), 40000.0f);
     EXPECT_EQ(camera.GetPlacement(), Matrix());
     EXPECT_EQ(camera.GetRoom(), nullptr);
-    EXPECT_EQ(camera.GetFollowed(), nullptr);
+    EXPECT_EQ(camera.GetFollowedId(), ViewCamera::kNoObject);
     RecordingRenderer renderer;
     camera.Draw(renderer);
     EXPECT_EQ(renderer.TrianglesDrawn(), 0);
@@ -93,7 +93,9 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     at.SetRoomID(1);
     at.SetMatrix(Matrix(Vertex3(0, 1, 0), Vertex3(-1, 0, 0), Vertex3(0, 0, 1), Vertex3(10, 20, 0)),
                  0);
-    WorldObject* object = new WorldObject(game_->GetDescription("eyes.rof"), at, 0, 0);
+    auto made = std::make_unique<WorldObject>(game_->GetDescription("eyes.rof"), at, 0, 0);
+    WorldObject* object = made.get();
+    game_->AddObject(nullptr, std::move(made));
     game_->SetFrameTime(0);
 
     const ViewCamera* view = ViewFromObject(*game_, object, nullptr, 0);
@@ -102,7 +104,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     EXPECT_TRUE(Near(m.GetTranslation(), Vertex3(10, 20, 5.2f)));  // standing still: no bob
     EXPECT_TRUE(Near(m.GetZAxis() * -1.0f, Vertex3(1, 0, 0)));     // the view looks forward
     EXPECT_TRUE(Near(m.GetYAxis(), Vertex3(0, 0, 1)));             // with z up
-    EXPECT_EQ(view->GetFollowed(), object);
+    EXPECT_EQ(view->GetFollowedId(), object->GetId());
     EXPECT_EQ(view->GetRoom(), game_->GetLevel()->GetRoom(1));
     EXPECT_FLOAT_EQ(view->GetFocal(), game_->GetCamera()->GetFocal());
 
@@ -117,8 +119,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     Room* room = game_->GetLevel()->GetRoom(1);
     view = ViewFromObject(*game_, object, room, 0);
     EXPECT_EQ(view->GetPlacement(), room->GetZelRoom()->GetCamera()->GetMatrix());
-    EXPECT_EQ(view->GetFollowed(), nullptr);
-    delete object;
+    EXPECT_EQ(view->GetFollowedId(), ViewCamera::kNoObject);
 }
 
 }  // namespace

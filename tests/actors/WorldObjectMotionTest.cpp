@@ -41,10 +41,8 @@ protected:
     }
     void TearDown() override {
         game_->GameTimeQueue().Clear();
-        for (Box* box : boxes_) {
-            if (box->IsLive(box->GetId()))
-                game_->RemoveObject(box->GetId());
-        }
+        for (int32_t id : boxIds_)
+            game_->RemoveObject(id);  // false for one removed already
         desc_.reset();
         game_.reset();
     }
@@ -58,10 +56,10 @@ protected:
         location.SetRoomID(1);
         location.SetPosition(position, time);
         location.velocity = velocity;
-        auto* box = new Box(desc_.get(), location);
-        game_->AddObject(&RoomAt(1), box);
+        auto made = std::make_unique<Box>(desc_.get(), location);
+        Box* box = made.get();
         box->GetLocation().owner = box;
-        boxes_.push_back(box);
+        boxIds_.push_back(game_->AddObject(&RoomAt(1), std::move(made)));
         ScheduleObjectUpdate(*game_, box->GetLocation(), time, time + 10);
         return box;
     }
@@ -69,7 +67,7 @@ protected:
     testsupport::ScopedWorkDir dir_{"motion"};
     std::unique_ptr<Game> game_;
     std::unique_ptr<BoxDesc> desc_;
-    std::vector<Box*> boxes_;
+    std::vector<int32_t> boxIds_;
 };
 
 TEST_F(ObjectMotion, FallingBoxLandsOnTheFloorAndComesToRest) {
@@ -257,9 +255,10 @@ TEST_F(DoorMotion, ClosedDoorStopsTheObjectInThePortal) {
     location.SetRoomID(1);
     location.SetPosition({80, 0, 10}, 1000);
     location.velocity = Vertex3(0.01f, 0, 0);
-    auto* box = new Box(desc_.get(), location);
-    game_->AddObject(&first, box);
+    auto made = std::make_unique<Box>(desc_.get(), location);
+    Box* box = made.get();
     box->GetLocation().owner = box;
+    game_->AddObject(&first, std::move(made));
     ScheduleObjectUpdate(*game_, box->GetLocation(), 1000, 1010);
     RunGameTime(*game_, 1000, 4000);
 
@@ -278,8 +277,7 @@ TEST_F(ObjectMotion, RemovedObjectsEventsDoNothing) {
     const int32_t id = box->GetId();
     EXPECT_FALSE(game_->GameTimeQueue().Empty());
     ASSERT_TRUE(game_->RemoveObject(id));
-    boxes_.clear();
-    // The pending update and any contact check find the block freed.
+    // The pending update and any contact check find no object under the id.
     RunGameTime(*game_, 1000, 7000);
     EXPECT_TRUE(game_->GameTimeQueue().Empty());
 }

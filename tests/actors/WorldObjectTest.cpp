@@ -1,5 +1,5 @@
-// World objects without a level: the pool and the liveness rule, the box and segment tests,
-// the scheduling of updates and the update rate of the physics step.
+// World objects without a level: the pool, stale events after a removal, the box and segment
+// tests, the scheduling of updates and the update rate of the physics step.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,50 +36,29 @@ TEST_F(WorldObjects, FreshObjectHasItsDefaults) {
     EXPECT_EQ(box->GetFloorContactTime(), 0);
     EXPECT_EQ(box->GetFloorNormal(), Vertex3(0, 0, 1));
     EXPECT_EQ(box->GetFloorMesh(), nullptr);
-    EXPECT_EQ(box->GetPoolWord(), WorldObject::kInUseWord);
     EXPECT_EQ(box->GetEyeOffset(), Vertex3(0, 0, 1));
     EXPECT_FALSE(box->IsKnownToAI());
 }
 
-TEST_F(WorldObjects, FreedOrReusedBlockIsNoLongerLive) {
-    Box* first = MakeBox({0, 0, 0});
-    first->SetId(41);
-    EXPECT_TRUE(first->IsLive(41));
-    EXPECT_FALSE(first->IsLive(42));
-    delete first;
-    // The stale pointer still answers, through the block's marks.
-    EXPECT_FALSE(first->IsLive(41));
-    EXPECT_FALSE(WorldObject::IsLive(first, WorldObject::kFreedId));
-    EXPECT_EQ(first->GetId(), WorldObject::kFreedId);
-
-    // The pool hands the same block to the next object of the size class.
-    Box* second = MakeBox({0, 0, 0});
-    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
-    EXPECT_FALSE(first->IsLive(41));
-    second->SetId(77);
-    EXPECT_TRUE(second->IsLive(77));
-    EXPECT_FALSE(first->IsLive(41));
-    delete second;
-    EXPECT_FALSE(WorldObject::IsLive(nullptr, 0));
-}
-
 TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
-    Box* old = MakeBox({0, 0, 10});
-    old->SetId(5);
-    auto* update = MakeEvent<ObjectUpdateEvent>(old);
+    std::unique_ptr<Box> made(MakeBox({0, 0, 10}));
+    Box* old = made.get();
+    const int32_t oldId = game_.AddObject(nullptr, std::move(made));
+    auto* update = MakeEvent<ObjectUpdateEvent>(*old);
     CollisionHit hit;
     hit.position = Vertex3(0, 0, 10);
     hit.distance = 0;
-    auto* arrival = MakeEvent<ArrivalCheckEvent>(hit, old);
+    auto* arrival = MakeEvent<ArrivalCheckEvent>(hit, *old);
     for (Event* e : {static_cast<Event*>(update), static_cast<Event*>(arrival)}) {
         e->SetOwner(&game_);
         e->SetDueTime(2000);
     }
-    delete old;
-    Box* next = MakeBox({0, 0, 10});
-    ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(old));
-    next->SetId(6);
+    ASSERT_TRUE(game_.RemoveObject(oldId));
+    made.reset(MakeBox({0, 0, 10}));
+    Box* next = made.get();
+    ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(old)) << "the same block again";
     next->GetLocation().velocity = Vertex3(0, 0, -0.01f);
+    game_.AddObject(nullptr, std::move(made));
     update->Execute();
     arrival->Execute();
     EXPECT_TRUE(next->hits.empty());
@@ -87,17 +66,24 @@ TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
     EXPECT_EQ(next->GetLocation().nextUpdateTime, 0);
     delete update;
     delete arrival;
-    delete next;
+    game_.ClearObjects();
 }
 
-TEST_F(WorldObjects, PoolKeepsBlocksPerSizeClassAndRefusesOversizedRequests) {
+TEST_F(WorldObjects, PoolKeepsBlocksPerSizeClassAndServesLargerObjectsFromTheHeap) {
     const std::size_t k = WorldObjectPool::SizeClass(sizeof(Box));
     Box* a = MakeBox({0, 0, 0});
     const std::size_t before = WorldObjectPool::FreeCount(k);
     delete a;
     EXPECT_EQ(WorldObjectPool::FreeCount(k), before + 1);
-    EXPECT_LE(sizeof(Box), WorldObjectPool::kMaxBlockSize);
-    EXPECT_THROW(WorldObjectPool::Alloc(WorldObjectPool::kMaxBlockSize + 1), ZelError);
+
+    // No class has to fit the largest block: a larger request goes to the heap and back.
+    const std::size_t large = WorldObjectPool::kMaxBlockSize + 1;
+    const std::size_t largestClass = WorldObjectPool::SizeClass(WorldObjectPool::kMaxBlockSize);
+    const std::size_t waiting = WorldObjectPool::FreeCount(largestClass);
+    void* block = WorldObjectPool::Alloc(large);
+    ASSERT_NE(block, nullptr);
+    WorldObjectPool::Free(block, large);
+    EXPECT_EQ(WorldObjectPool::FreeCount(largestClass), waiting);
 }
 
 TEST_F(WorldObjects, BoxSegmentAndSnapshotFollowThePosition) {

@@ -17,7 +17,8 @@ TEST(AIHost, WithoutALibraryEveryMessageIsDeleted) {
     AIHost host;
     EXPECT_FALSE(host.Load("NoSuchLibrary.dll", nullptr));
     EXPECT_FALSE(host.IsBound());
-    host.Send(new CAITimeToggleMsg(10, true));  // freed here; the leak checker watches
+    host.Send(
+        std::make_unique<CAITimeToggleMsg>(10, true));  // freed here; the leak checker watches
     host.Close();
     host.Close();
     EXPECT_EQ(host.Callbacks().GetGameTime(host.HostValue()), 0u) << "no game, no clock";

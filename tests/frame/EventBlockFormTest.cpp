@@ -101,7 +101,7 @@ TEST(EventBlockForm, PayloadsReadBackAsWritten) {
 }
 
 TEST(EventBlockForm, ObjectVelocityBlockHasNoDueTimeAndNamesNoObject) {
-    std::unique_ptr<Event> event(MakeEvent<SetObjectVelocityEvent>(nullptr, Vertex3(1, 0, 0)));
+    std::unique_ptr<Event> event(MakeEvent<SetObjectVelocityEvent>(Vertex3(1, 0, 0)));
     event->SetDueTime(900);
     const std::string bytes = Bytes(*event);
     ASSERT_EQ(bytes.size(), 24u) << "header, id and three floats";
@@ -111,7 +111,7 @@ TEST(EventBlockForm, ObjectVelocityBlockHasNoDueTimeAndNamesNoObject) {
     auto back = ReadBack(bytes);
     auto& read = static_cast<SetObjectVelocityEvent&>(*back);
     EXPECT_TRUE(read.IsReadBack());
-    EXPECT_EQ(read.GetObject(), nullptr);
+    EXPECT_FALSE(read.IsOnView()) << "a block read back names nothing to act on";
     EXPECT_EQ(read.GetVelocity(), Vertex3(1, 0, 0));
     EXPECT_EQ(Bytes(read), bytes);
 }
@@ -134,8 +134,8 @@ TEST(EventBlockForm, RecordingWithUnwritableEventsStaysReadable) {
     // Object removals have no block form: the list leaves them out.
     EventList list;
     list.Append(Due(MakeEvent<AddVelocityEvent>(3, Vertex3(0, 1, 0)), 10));
-    list.Append(Due(MakeEvent<RemoveObjectEvent>(nullptr, 3), 20));
-    list.Append(Due(MakeEvent<SetObjectVelocityEvent>(nullptr, Vertex3()), 30));
+    list.Append(Due(MakeEvent<RemoveObjectEvent>(3), 20));
+    list.Append(Due(MakeEvent<SetObjectVelocityEvent>(Vertex3()), 30));
     list.Append(Due(MakeEvent<SetVelocityEvent>(3, Vertex3(0, 0, 0)), 40));
 
     auto back = ReadBack(Bytes(list));

@@ -37,11 +37,11 @@ protected:
     Room* RoomOne() const { return game_->GetLevel()->GetRoom(1); }
 
     // A plain world object in room 1, not registered yet.
-    static WorldObject* NewObject(int32_t targetId = 0) {
+    static std::unique_ptr<WorldObject> NewObject(int32_t targetId = 0) {
         Location4D location;
         location.SetRoomID(1);
         location.SetPosition(Vertex3(10.0f, 20.0f, 0.0f), 0);
-        return new WorldObject(nullptr, location, 0, targetId);
+        return std::make_unique<WorldObject>(nullptr, location, 0, targetId);
     }
 
     // Executes the event at the due time as the frame loop would, then frees it.

@@ -38,7 +38,7 @@ TEST(GameRegistry, TexturesAndTroopCycling) {
     EXPECT_EQ(game.RegisterTexture(nullptr), 1);
     EXPECT_EQ(game.RegisterTexture(nullptr), 2);
     game.NextTroop();
-    EXPECT_EQ(game.GetCycledTroopIndex(), 0) << "no troops: back to 0";
+    EXPECT_EQ(game.Objects().GetCycledTroopIndex(), 0) << "no troops: back to 0";
     EXPECT_EQ(game.FindObject(1), nullptr);
     EXPECT_EQ(game.Assets().FindDescription("LASER"), nullptr);
 }

@@ -125,8 +125,9 @@ TEST_F(InputWorldActions, WeaponKeysWithoutAWeaponSayNoGun) {
 TEST_F(InputWorldActions, WeaponKeysDriveThePlayersFirstPersonWeapon) {
     auto* desc = dynamic_cast<WeaponDesc*>(world.game().GetDescription("Gun.rof"));
     ASSERT_NE(desc, nullptr);
-    auto* weapon = new HeldWeapon(desc, player, 0);
-    world.game().SetFirstPersonWeapon(weapon);
+    auto made = std::make_unique<HeldWeapon>(desc, player, 0);
+    HeldWeapon* weapon = made.get();
+    world.game().SetFirstPersonWeapon(std::move(made));
 
     input->DropWeapon(true, 10);
     EXPECT_EQ(weapon->GetState(), HeldWeapon::kLowered) << "no lowering animation";

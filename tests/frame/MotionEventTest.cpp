@@ -24,9 +24,10 @@ protected:
         // steering of its own interferes.
         Location4D location;
         location.SetRoomID(1);
-        player_ = new WorldObject(soldier, location, 0, 0);
-        playerId_ = Game::PeekNextObjectId();
-        Run(MakeEvent<AddObjectEvent>(player_, RoomOne(), AddObjectEvent::kPlayer,
+        auto player = std::make_unique<WorldObject>(soldier, location, 0, 0);
+        player_ = player.get();
+        playerId_ = game_->Objects().PeekNextObjectId();
+        Run(MakeEvent<AddObjectEvent>(std::move(player), RoomOne(), AddObjectEvent::kPlayer,
                                       game_->GetLevel()->GetSerial()),
             0);
         ASSERT_EQ(game_->GetPlayer(), player_);
@@ -152,18 +153,19 @@ TEST_F(MotionEvents, SnapshotRestoresTheViewPlacement) {
 TEST_F(MotionEvents, ObjectVelocitySetsTheTroopsMoveMode) {
     Location4D location;
     location.SetRoomID(1);
-    auto* troop = new Character(nullptr, location, nullptr, 0, 0);
-    game_->AddObject(RoomOne(), troop);
+    auto made = std::make_unique<Character>(nullptr, location, nullptr, 0, 0);
+    Character* troop = made.get();
+    game_->AddObject(RoomOne(), std::move(made));
 
-    Run(MakeEvent<SetObjectVelocityEvent>(troop, Vertex3(0.01f, 0, 0)), 500);
+    Run(MakeEvent<SetObjectVelocityEvent>(*troop, Vertex3(0.01f, 0, 0)), 500);
     EXPECT_EQ(troop->GetLocation().velocity, Vertex3(0.01f, 0, 0));
     EXPECT_EQ(troop->GetLocation().GetTime(), 500);
     EXPECT_EQ(troop->GetState().GetMoveMode(), 2);
 
-    Run(MakeEvent<SetObjectVelocityEvent>(troop, Vertex3(0.001f, 0, 0)), 600);
+    Run(MakeEvent<SetObjectVelocityEvent>(*troop, Vertex3(0.001f, 0, 0)), 600);
     EXPECT_EQ(troop->GetState().GetMoveMode(), CharacterState::kStopped);
 
     // Without an object: the view location.
-    Run(MakeEvent<SetObjectVelocityEvent>(nullptr, Vertex3(0, 0, 3)), 700);
+    Run(MakeEvent<SetObjectVelocityEvent>(Vertex3(0, 0, 3)), 700);
     EXPECT_EQ(View().velocity, Vertex3(0, 0, 3));
 }

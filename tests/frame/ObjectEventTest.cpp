@@ -1,6 +1,6 @@
 // Objects entering and leaving the game: registration, announcement to the AI library, the
-// player, scheduled removal, the registries of troops and targeted objects, and the liveness
-// rule that keeps stale events away from freed or reused objects.
+// player, scheduled removal, the registries of troops and targeted objects, and the ids that
+// keep stale events away from removed objects and from the objects that reuse their blocks.
 #include <gtest/gtest.h>
 
 #include "EventWorld.h"
@@ -28,18 +28,30 @@ void RecordCallback(int32_t id, intptr_t argument, int32_t time) {
     lastCallback = {id, argument, time, lastCallback.count + 1};
 }
 
+// A world object that counts its destructions.
+class CountedObject : public WorldObject {
+public:
+    explicit CountedObject(int& destroyed)
+        : WorldObject(nullptr, Location4D(), 0, 0), destroyed_(destroyed) {}
+    ~CountedObject() override { ++destroyed_; }
+
+private:
+    int& destroyed_;
+};
+
 }  // namespace
 
 class ObjectEvents : public EventWorld {
 protected:
-    AddObjectEvent* AddEvent(WorldObject* object, int32_t flags) {
-        return MakeEvent<AddObjectEvent>(object, RoomOne(), flags, game_->GetLevel()->GetSerial());
+    AddObjectEvent* AddEvent(std::unique_ptr<WorldObject> object, int32_t flags) {
+        return MakeEvent<AddObjectEvent>(std::move(object), RoomOne(), flags,
+                                         game_->GetLevel()->GetSerial());
     }
 
     // Registers the object through its add-object event at the time; its id.
-    int32_t Add(WorldObject* object, int32_t flags = 0, int32_t time = 100) {
-        const int32_t id = Game::PeekNextObjectId();
-        Run(AddEvent(object, flags), time);
+    int32_t Add(std::unique_ptr<WorldObject> object, int32_t flags = 0, int32_t time = 100) {
+        const int32_t id = game_->Objects().PeekNextObjectId();
+        Run(AddEvent(std::move(object), flags), time);
         return id;
     }
 };
@@ -60,17 +72,18 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sent_.clear();
-        WorldObject* object = NewObject(c.targetId);
-        AddObjectEvent* event = AddEvent(object, c.flags);
+        std::unique_ptr<WorldObject> made = NewObject(c.targetId);
+        WorldObject* object = made.get();
+        AddObjectEvent* event = AddEvent(std::move(made), c.flags);
         event->SetOldId(-77);
-        const int32_t id = Game::PeekNextObjectId();
+        const int32_t id = game_->Objects().PeekNextObjectId();
         Run(event, 300);
 
         EXPECT_EQ(game_->FindObject(id), object);
         EXPECT_EQ(object->GetId(), id);
         EXPECT_TRUE(RoomOne()->ContainsObject(object));
         EXPECT_EQ(object->GetLocation().owner, object);
-        EXPECT_EQ(Game::PeekNextObjectId(), id + 1);
+        EXPECT_EQ(game_->Objects().PeekNextObjectId(), id + 1);
 
         ASSERT_EQ(sent_.size(), c.announced ? 1u : 0u);
         if (c.announced) {
@@ -84,18 +97,19 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
         EXPECT_EQ(game_->GetPlayer() == object, c.player);
         EXPECT_EQ(game_->GetViewLocation() == &object->GetLocation(), c.player);
     }
-    const auto targeted = game_->GetTargetedObjects();
+    const auto targeted = game_->Objects().GetTargetedObjects();
     ASSERT_EQ(targeted.size(), 1u);
     EXPECT_EQ(targeted[0]->GetTargetId(), 12);
 }
 
 TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
     lastCallback = {};
-    WorldObject* object = NewObject();
-    AddObjectEvent* event = AddEvent(object, 0);
+    std::unique_ptr<WorldObject> made = NewObject();
+    WorldObject* object = made.get();
+    AddObjectEvent* event = AddEvent(std::move(made), 0);
     event->SetCallback(&RecordCallback, 42);
     event->SetRemovalTime(900);
-    const int32_t id = Game::PeekNextObjectId();
+    const int32_t id = game_->Objects().PeekNextObjectId();
     Run(event, 300);
 
     EXPECT_EQ(lastCallback.count, 1);
@@ -108,45 +122,48 @@ TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
     EXPECT_EQ(testsupport::RunGameTimeUntil(*game_, 901), 1);
     EXPECT_EQ(game_->FindObject(id), nullptr);
     EXPECT_FALSE(RoomOne()->ContainsObject(object));
-    EXPECT_FALSE(WorldObject::IsLive(object, id));
 }
 
 TEST_F(ObjectEvents, ObjectsThatNeverEnterAreFreed) {
     // The level the event was made for is gone.
+    int destroyed = 0;
     const uint64_t deadLevel = LevelLifetime::Open();
     LevelLifetime::Close(deadLevel);
-    WorldObject* late = NewObject();
-    Run(MakeEvent<AddObjectEvent>(late, RoomOne(), AddObjectEvent::kPlayer, deadLevel), 100);
-    EXPECT_FALSE(WorldObject::IsLive(late, WorldObject::kUnregisteredId));
+    Run(MakeEvent<AddObjectEvent>(std::make_unique<CountedObject>(destroyed), RoomOne(),
+                                  AddObjectEvent::kPlayer, deadLevel),
+        100);
+    EXPECT_EQ(destroyed, 1);
 
     // The event is dropped without running (a queue cleared at the end of the run).
-    WorldObject* dropped = NewObject();
-    delete AddEvent(dropped, 0);
-    EXPECT_FALSE(WorldObject::IsLive(dropped, WorldObject::kUnregisteredId));
+    delete AddEvent(std::make_unique<CountedObject>(destroyed), 0);
+    EXPECT_EQ(destroyed, 2);
 
     // No such room.
-    WorldObject* lost = NewObject();
-    EXPECT_EQ(AddObjectEvent::ForCurrentLevel(*game_, lost, 5, 0), nullptr);
-    EXPECT_FALSE(WorldObject::IsLive(lost, WorldObject::kUnregisteredId));
+    EXPECT_EQ(
+        AddObjectEvent::ForCurrentLevel(*game_, std::make_unique<CountedObject>(destroyed), 5, 0),
+        nullptr);
+    EXPECT_EQ(destroyed, 3);
 
-    EXPECT_EQ(game_->GetObjectCount(), 0u);
+    EXPECT_EQ(game_->Objects().GetObjectCount(), 0u);
     EXPECT_EQ(game_->GetPlayer(), nullptr);
     EXPECT_TRUE(sent_.empty());
 }
 
 TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
-    WorldObject* first = NewObject();
-    const int32_t firstId = Add(first);
-    Event* staleRemoval = MakeEvent<RemoveObjectEvent>(first);
-    Event* staleVelocity = MakeEvent<SetObjectVelocityEvent>(first, Vertex3(1, 0, 0));
+    std::unique_ptr<WorldObject> made = NewObject();
+    WorldObject* first = made.get();
+    const int32_t firstId = Add(std::move(made));
+    Event* staleRemoval = MakeEvent<RemoveObjectEvent>(firstId);
+    Event* staleVelocity = MakeEvent<SetObjectVelocityEvent>(*first, Vertex3(1, 0, 0));
 
     EXPECT_TRUE(game_->RemoveObject(firstId));
     EXPECT_FALSE(game_->RemoveObject(firstId)) << "removing twice";
-    EXPECT_FALSE(game_->RemoveObjectByPointer(first));
+    EXPECT_EQ(game_->FindObject(firstId), nullptr);
 
-    WorldObject* second = NewObject();
+    made = NewObject();
+    WorldObject* second = made.get();
     ASSERT_EQ(second, first) << "the pool hands the same block out again";
-    const int32_t secondId = Add(second);
+    const int32_t secondId = Add(std::move(made));
     EXPECT_NE(secondId, firstId);
 
     Run(staleRemoval, 200);
@@ -155,16 +172,17 @@ TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
     EXPECT_TRUE(RoomOne()->ContainsObject(second));
     EXPECT_EQ(second->GetLocation().velocity, Vertex3());
 
-    EXPECT_TRUE(game_->RemoveObjectByPointer(second));
-    EXPECT_EQ(game_->GetObjectCount(), 0u);
+    EXPECT_TRUE(game_->RemoveObject(secondId));
+    EXPECT_EQ(game_->Objects().GetObjectCount(), 0u);
 }
 
 TEST_F(ObjectEvents, RemovingThePlayerForgetsTheView) {
-    WorldObject* player = NewObject();
-    const int32_t id = Add(player, AddObjectEvent::kPlayer);
+    std::unique_ptr<WorldObject> made = NewObject();
+    WorldObject* player = made.get();
+    const int32_t id = Add(std::move(made), AddObjectEvent::kPlayer);
     ASSERT_EQ(game_->GetViewLocation(), &player->GetLocation());
 
-    Run(MakeEvent<RemoveObjectEvent>(player, id), 200);
+    Run(MakeEvent<RemoveObjectEvent>(id), 200);
     EXPECT_EQ(game_->GetPlayer(), nullptr);
     EXPECT_EQ(game_->GetViewLocation(), nullptr);
     // Events for the view location now find nothing to act on.
@@ -176,11 +194,12 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
     auto troop = [this](int32_t team, int32_t squad) {
         Location4D location;
         location.SetRoomID(1);
-        auto* character = new Character(nullptr, location, nullptr, 0, 0);
+        auto character = std::make_unique<Character>(nullptr, location, nullptr, 0, 0);
         character->GetState().SetTeam(team);
         character->GetState().SetSquad(squad);
-        game_->AddObject(RoomOne(), character);
-        return character;
+        Character* added = character.get();
+        game_->AddObject(RoomOne(), std::move(character));
+        return added;
     };
     Character* a = troop(1, 1);
     Character* b = troop(2, 1);
@@ -203,17 +222,18 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
         EXPECT_EQ(game_->FindTeammate(k.team, k.side, k.n), k.expected);
     }
 
-    EXPECT_EQ(game_->GetTroops().size(), 4u) << "the box is not a troop";
+    const ObjectRegistry& objects = game_->Objects();
+    EXPECT_EQ(objects.GetTroops().size(), 4u) << "the box is not a troop";
     for (int32_t expected : {1, 2, 3, 0, 1}) {
         game_->NextTroop();
-        EXPECT_EQ(game_->GetCycledTroopIndex(), expected);
+        EXPECT_EQ(objects.GetCycledTroopIndex(), expected);
     }
-    EXPECT_EQ(game_->GetCycledTroop(), b);
+    EXPECT_EQ(objects.GetCycledTroop(), b);
 
     EXPECT_TRUE(game_->RemoveObject(b->GetId()));
     EXPECT_TRUE(game_->RemoveObject(boxId));
-    EXPECT_EQ(game_->GetTroops(), (std::vector<WorldObject*>{a, c, player}));
-    EXPECT_TRUE(game_->GetTargetedObjects().empty());
+    EXPECT_EQ(objects.GetTroops(), (std::vector<WorldObject*>{a, c, player}));
+    EXPECT_TRUE(objects.GetTargetedObjects().empty());
     EXPECT_EQ(game_->FindTeammate(2, 1, 1), nullptr);
 }
 
@@ -228,10 +248,11 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     auto troop = [&] {
         Location4D location;
         location.SetRoomID(1);
-        return new Character(soldier, location, nullptr, 0, 0);
+        return std::make_unique<Character>(soldier, location, nullptr, 0, 0);
     };
-    Character* first = troop();
-    Add(first, AddObjectEvent::kPlayer);
+    std::unique_ptr<Character> made = troop();
+    Character* first = made.get();
+    Add(std::move(made), AddObjectEvent::kPlayer);
     HeldWeapon* firstWeapon = game_->GetFirstPersonWeapon();
     ASSERT_NE(firstWeapon, nullptr);
     EXPECT_EQ(static_cast<ObjDesc*>(firstWeapon->GetDescription()), gun);
@@ -239,8 +260,9 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     EXPECT_NE(firstWeapon, first->GetWeapon()) << "the view's own copy";
 
     // The next player replaces it (the old one is freed).
-    Character* second = troop();
-    const int32_t secondId = Add(second, AddObjectEvent::kPlayer);
+    made = troop();
+    Character* second = made.get();
+    const int32_t secondId = Add(std::move(made), AddObjectEvent::kPlayer);
     ASSERT_NE(game_->GetFirstPersonWeapon(), nullptr);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetOwner(), second);
 
