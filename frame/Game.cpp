@@ -97,5 +97,6 @@ std::unique_ptr<EventList> Game::TakeRecorder() {
 }
 
 bool Game::IsViewpoint(const BlockObject& object) const {
-    return player_ != nullptr && static_cast<const BlockObject*>(player_) == &object;
+    const WorldObject* player = objects_.GetPlayer();
+    return player != nullptr && static_cast<const BlockObject*>(player) == &object;
 }
