@@ -5,6 +5,7 @@
 #include "core/BBox.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
+#include "core/GameTime.h"
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
 #include "frame/Renderer.h"
@@ -57,7 +58,8 @@ void DestroyableObject::TakeHit(Game& game, int32_t damage, WorldObject* /*self*
     if (!desc.LeavesCorpse()) {
         auto* removal = MakeEvent<RemoveObjectEvent>(this);
         removal->SetOwner(&game);
-        game.GameTimeQueue().Post(time + desc.GetAnimLength(desc.GetAnimCount()), removal);
+        game.GameTimeQueue().Post(gametime::Add(time, desc.GetAnimLength(desc.GetAnimCount())),
+                                  removal);
     }
     auto* killed = new CAIKilledMsg(static_cast<uint32_t>(time), id_, inflictorId);
     if (AIHost* host = game.GetAIHost()) {

@@ -6,6 +6,7 @@
 #include "actors/LaserDesc.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
+#include "core/GameTime.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
@@ -77,7 +78,7 @@ void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32
         AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, shard, roomId, 0);
         if (add == nullptr)
             continue;  // no level or no such room: the event freed the shard
-        add->SetRemovalTime(time + shardDesc->GetLifeTime());
+        add->SetRemovalTime(gametime::Add(time, shardDesc->GetLifeTime()));
         add->SetOwner(&game);
         game.GameTimeQueue().Post(time, add);
     }

@@ -1,5 +1,6 @@
 #include "actors/Projectile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actors/Character.h"
@@ -9,6 +10,7 @@
 #include "actors/LaserDesc.h"
 #include "actors/ObjectMotionEvents.h"
 #include "core/BBox.h"
+#include "core/GameTime.h"
 #include "core/ZelError.h"
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
@@ -33,7 +35,8 @@ int32_t TravelDelay(float distance, float speed) {
     if (speed <= 0.0f || distance < kImmediateTravelMs * speed) {
         return 0;
     }
-    return static_cast<int32_t>(distance / speed);
+    // Slow speeds from a description give long delays; the time saturates.
+    return static_cast<int32_t>(std::min(distance / speed, 2147483520.0f));
 }
 
 // The face normal of the hit triangle of a leaf mesh; (0, 0, 1) for anything else.
@@ -197,14 +200,15 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         return true;
     }
     const Vertex3 from = location_.GetPositionAt(now);
-    const Vertex3 to = location_.GetPositionAt(now + GetLaserDesc().GetLifeTime());
+    const Vertex3 to = location_.GetPositionAt(gametime::Add(now, GetLaserDesc().GetLifeTime()));
     const float speed = location_.GetVelocity().Length();
 
     Vertex3 crossing;
     if (const int portal = room->PortalCrossed(from, to, &crossing); portal != 0) {
         auto* event = MakeEvent<PortalCrossingEvent>(this, location_.GetRoomID(), portal, crossing);
         event->SetOwner(&game);
-        game.GameTimeQueue().Post(now + TravelDelay(from.Distance(crossing), speed), event);
+        game.GameTimeQueue().Post(gametime::Add(now, TravelDelay(from.Distance(crossing), speed)),
+                                  event);
     }
 
     PathHit nearest;
@@ -217,9 +221,8 @@ bool LaserBolt::Update(Game& game, int32_t now) {
     if (nearest.object != nullptr) {
         auto* event = MakeEvent<HitEvent>(this, nearest.object, nearest.point);
         event->SetOwner(&game);
-        const int32_t delay =
-            speed > 0.0f ? static_cast<int32_t>(from.Distance(nearest.point) / speed) : 0;
-        game.GameTimeQueue().Post(now + delay, event);
+        const int32_t delay = speed > 0.0f ? TravelDelay(from.Distance(nearest.point), speed) : 0;
+        game.GameTimeQueue().Post(gametime::Add(now, delay), event);
     } else if (nearest.distance < CollisionHit::kNoContact) {
         CollisionHit hit;
         hit.drawable = nearest.drawable;
@@ -232,7 +235,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         if (delay > 0) {
             auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
             event->SetOwner(&game);
-            game.GameTimeQueue().Post(now + delay, event);
+            game.GameTimeQueue().Post(gametime::Add(now, delay), event);
         } else if (!(from == to)) {
             auto* event = MakeEvent<ArrivalCheckEvent>(hit, this);
             event->SetOwner(&game);

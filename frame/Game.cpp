@@ -33,6 +33,10 @@ Game::~Game() {
         levelLoadThread_.join();
     if (gameThread_.joinable())
         gameThread_.join();
+    // A game whose game thread never ran (its window could not be made) still ends the AI
+    // link, so that the library's thread never calls back into a freed game.
+    if (aiHost_ && aiHost_->HasLibrary())
+        EndAILink();
     delete camera_;
     camera_ = nullptr;
     ClearObjects();

@@ -240,8 +240,10 @@ private:
     void FreeDescriptions();
     void RunThreadServices();
     void TearDownThreadServices();
-    // Tells the AI library that the run ends (time toggle, then mission end); once.
-    void SendEndMessages();
+    // Ends the AI link once, as the end of a run does: releases the library's waits for node
+    // deletions that will never run now, sends the time toggle and the mission end, then closes
+    // the library.
+    void EndAILink();
     void RunFrameLoop();
     void ShowGameStats();
 

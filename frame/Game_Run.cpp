@@ -120,9 +120,8 @@ int Game::ThreadMain() {
     }
     // The teardown runs after an error too, so that the AI library is always told and closed.
     TearDownThreadServices();
-    SendEndMessages();
+    EndAILink();
     window_->DestroyRenderer();
-    aiHost_->Close();
     {
         std::lock_guard<std::mutex> hold(gameThreadDoneLock_);
         gameThreadDone_ = true;
@@ -167,9 +166,14 @@ void Game::TearDownThreadServices() {
     delete displayManager_.exchange(nullptr);
 }
 
-void Game::SendEndMessages() {
-    if (endMessagesSent_.exchange(true)) return;
+void Game::EndAILink() {
+    if (endMessagesSent_.exchange(true))
+        return;
+    // No game-time event runs any more. Freeing them signals the wait of every node-deletion
+    // command not yet applied, so that the library's AI thread is free to take the mission end.
+    gameTimeQueue_.Clear();
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(new CAITimeToggleMsg(now, true));
     aiHost_->Send(new CAIMissionEndMsg(now, levelFileName_.substr(0, 255)));
+    aiHost_->Close();
 }

@@ -18,6 +18,7 @@
 #include "world/LightmapList.h"
 #include "world/MatrixBone.h"
 #include "world/MeshSequence.h"
+#include "world/NavNodeBlock.h"
 #include "world/Portal.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
@@ -53,6 +54,7 @@ const BlockTypeEntry kBlockTypes[] = {
     {kBlockDoorMesh, &MakeBlockWithVersion<DoorMesh>},
     {kBlockLightmapList, &MakeBlock<LightmapList>},
     {kBlockLightmap, &MakeBlock<Lightmap>},
+    {NavNodeBlock::kType, &MakeBlock<NavNodeBlock>},
     {kBlockPortal, &MakeBlock<Portal>},
     {kBlockZelAnchor, &MakeBlock<ZelAnchor>},
     {RecordCommandEvent::kType, &MakeBlock<RecordCommandEvent>},
