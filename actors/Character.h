@@ -108,6 +108,9 @@ private:
     Vertex3 goal_;
     // Stopped until the first move command.
     int32_t commandedMoveMode_ = CharacterState::kStopped;
+    // The game time of the last contact response and how many ran at that time (bounded).
+    int32_t contactTime_ = 0;
     // Whether the goal was reported as reached or blocked (the reported point is the goal).
     bool goalReported_ = false;
+    uint8_t contactsAtTime_ = 0;
 };

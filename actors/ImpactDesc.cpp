@@ -1,6 +1,8 @@
 #include "actors/ImpactDesc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "actors/LaserDesc.h"
@@ -12,6 +14,8 @@
 #include "core/fwini.h"
 #include "frame/Game.h"
 #include "frame/ObjectEvents.h"
+#include "world/Level.h"
+#include "world/Room.h"
 
 namespace {
 
@@ -53,11 +57,31 @@ ImpactDesc::ImpactDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
     // The impact sound comes from the game's sound manager; without one it stays null.
 }
 
+int ImpactDesc::CountLiveShards(Game& game) {
+    std::lock_guard<std::recursive_mutex> hold(game.Lock());
+    const Level* level = game.GetLevel();
+    if (level == nullptr)
+        return 0;
+    int live = 0;
+    for (int n = 1; n <= level->GetRoomCount(); ++n) {
+        const Room* room = level->GetRoom(n);
+        if (room == nullptr)
+            continue;
+        for (const WorldObject* object : room->Objects()) {
+            if (const auto* bolt = dynamic_cast<const LaserBolt*>(object); bolt && bolt->IsShard())
+                ++live;
+        }
+    }
+    return live;
+}
+
 void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const {
     const int32_t typeCount = GetShardTypeCount();
     if (typeCount == 0)
         return;  // no shard type to draw from
-    for (int32_t i = 0; i < shardCount_; ++i) {
+    const int32_t room = kMaxLiveShards - CountLiveShards(game);
+    const int32_t count = std::min(shardCount_, room);
+    for (int32_t i = 0; i < count; ++i) {
         const int32_t type = typeSelection_ != 0 ? i % typeCount : GameRandom::Next() % typeCount;
         ObjDesc* found = FindShardDesc(game, GetShardTypeName(type));
         if (found == nullptr || found->GetType() != kDescLaser)

@@ -281,7 +281,8 @@ void LaserBolt::SpawnImpact(Game& game, const Vertex3& point, int32_t time) {
     }
     impactSpawned_ = true;
     const LaserDesc& desc = GetLaserDesc();
-    if (!desc.HasImpact()) {
+    // A shard's own impact scatters nothing: shards of shards would grow without end.
+    if (!desc.HasImpact() || IsShard()) {
         return;
     }
     ObjDesc* impact = nullptr;

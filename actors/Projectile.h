@@ -22,6 +22,8 @@ public:
     int32_t GetBouncesLeft() const { return bouncesLeft_; }
     int32_t GetBirthTime() const { return birthTime_; }
     int32_t GetOwnerId() const { return ownerId_; }
+    // A shard of an impact: a shot nobody fired.
+    bool IsShard() const { return ownerId_ == 0; }
 
 protected:
     Projectile(ObjDesc* desc, const Location4D& location, int32_t birthTime, int32_t ownerId,
@@ -50,8 +52,8 @@ public:
     void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override;
     // Hands the damage to the other object (never the owner) and removes the bolt.
     void OnHitObject(Game& game, WorldObject* other, int32_t time) override;
-    // Scatters the shards of the description's impact at the point (none for "None"); a bolt
-    // leaves at most one impact.
+    // Scatters the shards of the description's impact at the point (none for "None", none for a
+    // shard); a bolt leaves at most one impact.
     void SpawnImpact(Game& game, const Vertex3& point, int32_t time);
 
     LaserDesc& GetLaserDesc() const;

@@ -75,8 +75,12 @@ public:
     int Run();
     // Game-thread body.
     int ThreadMain();
-    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread).
+    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread). A game
+    // thread that has not ended by then is reported, and the process ends at once with a
+    // failure status: no exit waits longer.
     void Stop();
+    // Closes the game as the window's close request does (any thread).
+    void RequestClose();
     // Dispatches the calling thread's pending messages (the game thread has none of its own).
     void PumpMessages();
 
@@ -228,10 +232,14 @@ protected:
     std::list<WorldObject*> targetedObjects_;
     std::map<std::string, ZelRoom*> roomFiles_;
     std::map<std::string, ObjDesc*> descriptions_;
+    // The names of descriptions being built, with the thread that builds each, in the order the
+    // builds began (under the Game lock): a name asked for again on the same thread is a loop.
+    std::vector<std::pair<std::thread::id, std::string>> descriptionsBuilding_;
     std::vector<std::unique_ptr<Texture>> textures_;
 
 private:
     friend class GameRunner;
+    class BuildingDescription;
     // Takes the object out of the level's room that lists it.
     void TakeOutOfRoom(WorldObject* object);
     // Forgets the player (view location, first-person weapon) when the object is the player's.

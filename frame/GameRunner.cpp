@@ -1,8 +1,12 @@
 #include "frame/GameRunner.h"
 
+#include <memory>
+
 #include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
+#include "core/Vertex4.h"
 #include "frame/Event.h"
+#include "frame/EventQueue.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
@@ -50,18 +54,30 @@ void GameRunner::RunFrame() {
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
 
-    while (Event* event = game_->RealTimeQueue().PopDue(realTime)) {
-        event->Execute();
-        delete event;
-    }
-    if (GetState() == kRunnerPlaying) {
-        while (Event* event = game_->GameTimeQueue().PopDue(gameTime)) {
-            event->Execute();
-            game_->RecordEvent(event);
-        }
-    }
+    RunDueEvents(game_->RealTimeQueue(), realTime, false);
+    if (GetState() == kRunnerPlaying)
+        RunDueEvents(game_->GameTimeQueue(), gameTime, true);
     ++gamestats::FrameCounter;
     game_->GetDisplayManager()->DrawFrame(renderer);
+}
+
+bool GameRunner::RunDueEvents(EventQueue& queue, int32_t now, bool record) {
+    for (int ran = 0; ran < kMaxEventsPerFrame; ++ran) {
+        std::unique_ptr<Event> event(queue.PopDue(now));
+        if (!event)
+            return false;
+        event->Execute();
+        if (record)
+            game_->RecordEvent(event.release());
+    }
+    if (!queue.HasDue(now))
+        return false;
+    if (!toldEventBound_) {
+        toldEventBound_ = true;
+        game_->ShowMessage("Too many events in one frame: the rest wait for the next frames.",
+                           Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+    }
+    return true;
 }
 
 void GameRunner::Start() {

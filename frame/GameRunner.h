@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class EventQueue;
 class Game;
 
 enum RunnerState : int32_t {
@@ -35,7 +36,17 @@ public:
     // Runs one frame: clock, services, due events, frame count, drawing.
     void RunFrame();
 
+    // The most events of one queue that one frame runs. Far more than any frame needs; past it
+    // the rest wait for the next frame, so that no chain of events keeps a frame from ending.
+    static constexpr int kMaxEventsPerFrame = 20000;
+    // Runs the queue's events due before `now` in due order, at most kMaxEventsPerFrame; every
+    // event taken is freed (or handed to the recorder when `record`), whatever its Execute
+    // does. True when due events were left for the next frame; the first time that happens in
+    // a run, the HUD says so.
+    bool RunDueEvents(EventQueue& queue, int32_t now, bool record);
+
 private:
     Game* game_;
     std::atomic<int32_t> state_{0};
+    bool toldEventBound_ = false;
 };

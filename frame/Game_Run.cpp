@@ -1,5 +1,7 @@
 // Program start, the main thread's message pump, the game thread and the stop of a run.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <exception>
 
 #include "actors/AIHost.h"
@@ -98,12 +100,24 @@ void Game::Stop() {
     if (!gameThread_.joinable())
         return;
     std::unique_lock<std::mutex> hold(gameThreadDoneLock_);
-    // A time-out is accepted: the thread is joined before the Game is destroyed.
     const bool done = gameThreadDoneSignal_.wait_for(hold, std::chrono::milliseconds(kStopWaitMs),
                                                      [this] { return gameThreadDone_; });
     hold.unlock();
-    if (done)
-        gameThread_.join();
+    if (!done) {
+        // The hung thread still uses what the Game owns: nothing can be freed, so the process
+        // ends here.
+        platform::ShowMessageBox(GameWindow::kTitle,
+                                 "The game did not stop within " + std::to_string(kStopWaitMs) +
+                                     " ms and is ended.");
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    gameThread_.join();
+}
+
+void Game::RequestClose() {
+    if (window_)
+        window_->PostCommand(platform::kCommandClose, 0);
 }
 
 void Game::PumpMessages() {

@@ -9,6 +9,7 @@
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "platform/MessageBox.h"
 #include "frame/MousePointer.h"
 #include "frame/Renderer.h"
 #include "platform/Clock.h"
@@ -130,6 +131,7 @@ void DisplayManager::DrawLoadingScreen(Renderer& renderer) {
 
 void DisplayManager::AddMessage(const std::string& text, float red, float green, float blue,
                                 float alpha, int durationMs) {
+    platform::EchoHudMessage(GameWindow::kTitle, text);
     const uint32_t now = platform::NowMs();
     std::lock_guard<std::mutex> hold(messageLock_);
     if (messageCount_ < kMessageLines) {
