@@ -99,6 +99,7 @@ void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32
         location.velocity = d * shardDesc->GetSpeed();
 
         auto* shard = new LaserBolt(shardDesc, location, time, 0);
+        shard->MarkShard();
         AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, shard, roomId, 0);
         if (add == nullptr)
             continue;  // no level or no such room: the event freed the shard

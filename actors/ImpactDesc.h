@@ -22,7 +22,7 @@ public:
     // after its lifetime, while fewer than kMaxLiveShards shards live in the level. Shards whose
     // type names no Laser description are skipped.
     void SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const;
-    // The shards (laser bolts without an owner) that live in the game's level.
+    // The shards that live in the game's level.
     static int CountLiveShards(Game& game);
 
     Sound* GetImpactSound() const { return impactSound_; }

@@ -22,8 +22,6 @@ public:
     int32_t GetBouncesLeft() const { return bouncesLeft_; }
     int32_t GetBirthTime() const { return birthTime_; }
     int32_t GetOwnerId() const { return ownerId_; }
-    // A shard of an impact: a shot nobody fired.
-    bool IsShard() const { return ownerId_ == 0; }
 
 protected:
     Projectile(ObjDesc* desc, const Location4D& location, int32_t birthTime, int32_t ownerId,
@@ -58,6 +56,10 @@ public:
 
     LaserDesc& GetLaserDesc() const;
 
+    // A shard scattered by an impact; its own impact scatters nothing.
+    bool IsShard() const { return shard_; }
+    void MarkShard() { shard_ = true; }
+
     // The bolt's frame after a bounce: x = -unit(old x new velocity), y = -unit(new velocity),
     // z = x cross y; a bolt sent straight back keeps its old x axis.
     static Matrix FlightFrame(const Matrix& old, const Vertex3& oldVelocity,
@@ -69,4 +71,5 @@ private:
     void PostRemoval(Game& game, int32_t time);
 
     bool impactSpawned_ = false;
+    bool shard_ = false;
 };
