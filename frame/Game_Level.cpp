@@ -131,8 +131,8 @@ int Game::LoadLevel() {
         // Our readers name the file in their errors; any other failure is named here, so that
         // no text of the standard library reaches the player.
         const bool ours = dynamic_cast<const ZelError*>(&error) != nullptr;
-        platform::ShowMessageBox(GameWindow::kTitle,
-                                 ours ? std::string(error.what()) : "Can't load level " + name + ".");
+        platform::ShowMessageBox(GameWindow::kTitle, ours ? std::string(error.what())
+                                                          : "Can't load level " + name + ".");
         levelState_ = kLevelIdle;
         return 0;
     }

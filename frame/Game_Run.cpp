@@ -1,8 +1,8 @@
 // Program start, the main thread's message pump, the game thread and the stop of a run.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <exception>
+#include <string>
 
 #include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
@@ -106,9 +106,9 @@ void Game::Stop() {
     if (!done) {
         // The hung thread still uses what the Game owns: nothing can be freed, so the process
         // ends here.
-        platform::ShowMessageBox(GameWindow::kTitle,
-                                 "The game did not stop within " + std::to_string(kStopWaitMs) +
-                                     " ms and is ended.");
+        platform::ShowMessageBox(
+            GameWindow::kTitle,
+            "The game did not stop within " + std::to_string(kStopWaitMs) + " ms and is ended.");
         std::fflush(nullptr);
         std::_Exit(EXIT_FAILURE);
     }

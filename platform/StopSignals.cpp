@@ -47,8 +47,8 @@ void StopSignals::SetHandler(std::function<void()> handler) {
 void StopSignals::Watch() {
     const sigset_t set = StopSet();
     for (;;) {
-        int signal = 0;
-        if (sigwait(&set, &signal) != 0)
+        int received = 0;
+        if (sigwait(&set, &received) != 0)
             continue;
         std::lock_guard<std::mutex> hold(lock_);
         if (stopping_)

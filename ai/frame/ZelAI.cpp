@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <list>
 
@@ -80,8 +80,8 @@ void ZelAI::Bind(uintptr_t host, const GameCallbackTable& table, int32_t count) 
     // others stay null.
     using Entry = void (*)();
     static_assert(sizeof(GameCallbackTable) == GameCallbackTable::kEntryCount * sizeof(Entry));
-    const std::size_t entries = static_cast<std::size_t>(
-        std::clamp<int32_t>(count, 0, GameCallbackTable::kEntryCount));
+    const std::size_t entries =
+        static_cast<std::size_t>(std::clamp<int32_t>(count, 0, GameCallbackTable::kEntryCount));
     m_callbacks = GameCallbackTable{};
     std::memcpy(&m_callbacks, &table, entries * sizeof(Entry));
     m_hasNavLock = m_callbacks.NavLock != nullptr && m_callbacks.NavUnlock != nullptr;

@@ -51,12 +51,13 @@ int CountShards(World& world) {
 }  // namespace
 
 TEST(BadDescriptions, AreRefusedNamingTheFilesAndKeys) {
-    World world("bad-descriptions", "",
-                {{"SELF.ROF", "[Info]\nType=Troop\n[Weapons]\n1=Self.rof\n"},
-                 {"ARMED.ROF", "[Info]\nType=Troop\n[Weapons]\n1=TroopGun.rof\n"},
-                 {"TROOPGUN.ROF", "[Info]\nType=Troop\n[Weapons]\n1=Armed.rof\n"},
-                 {"BURST.ROF", "[Info]\nType=Weapon\n[Stats]\nNumModes=1\n[Mode1]\nNumLaunchs=5000\n"},
-                 {"MANY.ROF", "[Info]\nType=Weapon\n[Stats]\nNumLaunchs=4097\n"}});
+    World world(
+        "bad-descriptions", "",
+        {{"SELF.ROF", "[Info]\nType=Troop\n[Weapons]\n1=Self.rof\n"},
+         {"ARMED.ROF", "[Info]\nType=Troop\n[Weapons]\n1=TroopGun.rof\n"},
+         {"TROOPGUN.ROF", "[Info]\nType=Troop\n[Weapons]\n1=Armed.rof\n"},
+         {"BURST.ROF", "[Info]\nType=Weapon\n[Stats]\nNumModes=1\n[Mode1]\nNumLaunchs=5000\n"},
+         {"MANY.ROF", "[Info]\nType=Weapon\n[Stats]\nNumLaunchs=4097\n"}});
     ASSERT_TRUE(world.Loaded());
     const struct {
         const char* name;
@@ -77,7 +78,8 @@ TEST(BadDescriptions, AreRefusedNamingTheFilesAndKeys) {
 }
 
 TEST(BadDescriptions, AnObjectPositionMayHaveANoteAfterItsNumbers) {
-    World world("lob-note", "[Room1]\nObjCount=1\nType1=Crate.rof\nPos1=1.5 -2 0.25 ; by the door\n");
+    World world("lob-note",
+                "[Room1]\nObjCount=1\nType1=Crate.rof\nPos1=1.5 -2 0.25 ; by the door\n");
     ASSERT_TRUE(world.Loaded());
     world.RunRealTime();
     ASSERT_EQ(world.room(1).Objects().size(), 1u);
@@ -114,10 +116,12 @@ TEST(BadDescriptions, ShardsOfAnImpactScatterNoShardsOfTheirOwn) {
 
 TEST(BadDescriptions, LiveShardsStayUnderTheirCap) {
     World world("shard-cap", "",
-                {{"DUST.ROF", "[Info]\nType=Laser\n[Stats]\nSpeed=0.0001\nLifeTime=100000\n"
-                              "Impact=None\n"},
-                 {"CLOUD.ROF", "[Info]\nType=Impact\n[Stats]\nShardCount=200\nShardTypes=1\n"
-                               "Type1=Dust.rof\n"}});
+                {{"DUST.ROF",
+                  "[Info]\nType=Laser\n[Stats]\nSpeed=0.0001\nLifeTime=100000\n"
+                  "Impact=None\n"},
+                 {"CLOUD.ROF",
+                  "[Info]\nType=Impact\n[Stats]\nShardCount=200\nShardTypes=1\n"
+                  "Type1=Dust.rof\n"}});
     ASSERT_TRUE(world.Loaded());
     auto* cloud = static_cast<ImpactDesc*>(world.game().GetDescription("Cloud.rof"));
     for (int i = 0; i < 3; ++i) {
@@ -129,10 +133,12 @@ TEST(BadDescriptions, LiveShardsStayUnderTheirCap) {
 
 TEST(BadDescriptions, TimesAtTheLimitsSaturate) {
     World world("time-limits", "",
-                {{"FOREVER.ROF", "[Info]\nType=Laser\n[Stats]\nSpeed=0.001\nLifeTime=2147483647\n"
-                                 "Impact=None\n"},
-                 {"LASTING.ROF", "[Info]\nType=Impact\n[Stats]\nShardCount=1\nShardTypes=1\n"
-                                 "Type1=Forever.rof\n"}});
+                {{"FOREVER.ROF",
+                  "[Info]\nType=Laser\n[Stats]\nSpeed=0.001\nLifeTime=2147483647\n"
+                  "Impact=None\n"},
+                 {"LASTING.ROF",
+                  "[Info]\nType=Impact\n[Stats]\nShardCount=1\nShardTypes=1\n"
+                  "Type1=Forever.rof\n"}});
     ASSERT_TRUE(world.Loaded());
     auto* impact = static_cast<ImpactDesc*>(world.game().GetDescription("Lasting.rof"));
     // The life time is added to a late game time: the removal saturates instead of wrapping.
@@ -143,8 +149,9 @@ TEST(BadDescriptions, TimesAtTheLimitsSaturate) {
 
 TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     World world("wide-troop", "[Room1]\nObjCount=1\nType1=Giant.rof\nPos1=0 0 1\n",
-                {{"GIANT.ROF", "[Info]\nType=Troop\nWidth=300\nHeight=7\n[Weapons]\n1=Bolt.rof\n"
-                               "[Stats]\nNumRooms=1\nNumAnims=0\n[Room1]\nRoom=model.zel\n"}});
+                {{"GIANT.ROF",
+                  "[Info]\nType=Troop\nWidth=300\nHeight=7\n[Weapons]\n1=Bolt.rof\n"
+                  "[Stats]\nNumRooms=1\nNumAnims=0\n[Room1]\nRoom=model.zel\n"}});
     ASSERT_TRUE(world.Loaded());
     // The run folder's physics: collisions on, gravity pulling the giant into the floor.
     world.game().Prefs().SetFlag(kPrefCollision, true);

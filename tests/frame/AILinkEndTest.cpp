@@ -7,11 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/world/RoomFixtures.h"
 #include "actors/AIHost.h"
 #include "core/CAICommands.h"
 #include "core/WaitEvent.h"
 #include "frame/Game.h"
+#include "tests/world/RoomFixtures.h"
 
 TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
 #if ZEL_DEBUG_TRACE
@@ -20,18 +20,19 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
     setenv("TACMIND_START_DELAY_MS", "10", 1);
     roomfix::WriteTextFile("Preferences.ini",
                            std::string("[AI]\nDLL=") + ZEL_BINARY_DIR + "/ai/Tacmind.so\n");
-    roomfix::WriteTextFile(
-        "AI.rsp", "[Speakers]\nSPEAKERLIST=Speaker1\n[Speaker1]\nSPEAKERSTRING=Command\n"
-                  "SPEAKERID=1\n");
+    roomfix::WriteTextFile("AI.rsp",
+                           "[Speakers]\nSPEAKERLIST=Speaker1\n[Speaker1]\nSPEAKERSTRING=Command\n"
+                           "SPEAKERID=1\n");
     {
         Game game;
         ASSERT_TRUE(game.GetAIHost()->HasLibrary()) << "the built library did not load";
         // The window cannot be made: the game thread never runs.
-        EXPECT_FALSE(game.Init("none.lev", [](const platform::WindowSpec&,
-                                              platform::MessageHandler, platform::WindowError&,
-                                              std::string&) -> std::unique_ptr<platform::Window> {
-            throw std::runtime_error("no display");
-        }));
+        EXPECT_FALSE(game.Init(
+            "none.lev",
+            [](const platform::WindowSpec&, platform::MessageHandler, platform::WindowError&,
+               std::string&) -> std::unique_ptr<platform::Window> {
+                throw std::runtime_error("no display");
+            }));
     }
     unsetenv("TACMIND_START_DELAY_MS");
     // The library's trace (debug builds) tells what it received and that its thread stopped.
