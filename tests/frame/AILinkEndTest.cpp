@@ -2,10 +2,12 @@
 // outlives the run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "actors/AIHost.h"
 #include "core/CAICommands.h"
@@ -33,6 +35,9 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
                std::string&) -> std::unique_ptr<platform::Window> {
                 throw std::runtime_error("no display");
             }));
+        // The library's trace opens when its thread starts; the end is told after that.
+        for (int i = 0; i < 500 && !std::ifstream("aiDEBUG.TXT").is_open(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unsetenv("TACMIND_START_DELAY_MS");
     // The library's trace (debug builds) tells what it received and that its thread stopped.
