@@ -8,7 +8,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "world/AnimationCode.h"
 #include "world/BoneAnim.h"
 #include "world/CollisionHit.h"

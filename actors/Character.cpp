@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "actors/AIHost.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/MotionEvents.h"
 #include "actors/TroopDesc.h"
 #include "actors/WorldObjectPool.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
+#include "render/Renderer.h"
 
 static_assert(sizeof(Character) <= WorldObjectPool::kMaxBlockSize,
               "a character must fit the largest block of the object pool");

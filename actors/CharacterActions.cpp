@@ -7,6 +7,8 @@
 #include "actors/Character.h"
 #include "actors/HeldWeapon.h"
 #include "actors/LaserDesc.h"
+#include "actors/MotionEvents.h"
+#include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
 #include "actors/Projectile.h"
 #include "actors/WeaponDesc.h"
@@ -14,9 +16,7 @@
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
-#include "frame/ObjectEvents.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/Matrix.h"
 #include "core/Vertex3.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class Character;
 class Game;

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
+#include "actors/MotionEvents.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
+#include "link/AIHost.h"
 #include "world/CollisionHit.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "actors/DestroyableObject.h"
 
-#include "actors/AIHost.h"
 #include "actors/DestroyableDesc.h"
+#include "actors/ObjectEvents.h"
 #include "core/BBox.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "core/GameTime.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
+#include "render/Renderer.h"
 
 DestroyableObject::DestroyableObject(DestroyableDesc* desc, const Location4D& location,
                                      int32_t time, int32_t targetId)

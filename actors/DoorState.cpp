@@ -3,10 +3,10 @@
 #include "actors/DoorDesc.h"
 #include "core/BBox.h"
 #include "frame/Game.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
+#include "stream/LevelLifetime.h"
 #include "world/CollisionHit.h"
 #include "world/DrawableList.h"
-#include "world/LevelLifetime.h"
 #include "world/Portal.h"
 #include "world/ZelRoom.h"
 

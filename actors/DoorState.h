@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/Matrix.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class BBox;
 class DoorDesc;

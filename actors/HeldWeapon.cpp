@@ -7,6 +7,7 @@
 
 #include "actors/Character.h"
 #include "actors/LaserDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
 #include "actors/WeaponDesc.h"
 #include "actors/WorldObject.h"
@@ -14,9 +15,8 @@
 #include "core/GameTime.h"
 #include "core/Location4D.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
-#include "frame/Renderer.h"
 #include "platform/Clock.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"

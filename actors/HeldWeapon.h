@@ -10,7 +10,7 @@
 // events that act on the player's first-person weapon on the game thread.
 #include <cstdint>
 
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class Game;
 struct AnimRecord;

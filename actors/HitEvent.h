@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/Vertex3.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class WorldObject;
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "actors/LaserDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
@@ -13,9 +14,8 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/Room.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "world/ZelRoom.h"
 
 namespace {

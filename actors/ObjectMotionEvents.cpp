@@ -5,10 +5,10 @@
 #include "actors/Character.h"
 #include "actors/WorldObject.h"
 #include "frame/Game.h"
-#include "world/Level.h"
+#include "level/Level.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
 #include "world/Portal.h"
-#include "world/PortalLink.h"
-#include "world/Room.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/Vertex3.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 #include "world/CollisionHit.h"
 
 class Game;

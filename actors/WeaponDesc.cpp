@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/fwini.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "world/AnimationCode.h"
 
 WeaponDesc::WeaponDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game), game_(&game) {

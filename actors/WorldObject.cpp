@@ -7,7 +7,7 @@
 #include "core/BBox.h"
 #include "core/GameObjInfo.h"
 #include "core/Matrix.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 
 WorldObject::WorldObject(ObjDesc* desc, const Location4D& location, int32_t /*time*/,
                          int32_t targetId)

@@ -18,7 +18,7 @@
 
 #include "core/Location4D.h"
 #include "core/Vertex3.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BBox;
 class Game;

@@ -6,10 +6,10 @@
 
 #include "core/BBox2.h"
 #include "core/InputFile.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/WorldPrefs.h"
 #include "tests/world/RecordingRenderer.h"
-#include "world/Level.h"
-#include "world/Room.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 // The room builder of the world tests writes the level through the world model's writers.

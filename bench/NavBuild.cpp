@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "actors/NavNet.h"
-#include "frame/Preferences.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
+#include "nav/NavNet.h"
+#include "render/Preferences.h"
 #include "world/DrawableList.h"
-#include "world/PortalLink.h"
-#include "world/Room.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "actors/PathSearch.h"
+#include "nav/PathSearch.h"
 
 namespace {
 

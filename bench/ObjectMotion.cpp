@@ -10,9 +10,9 @@
 #include "actors/ObjDesc.h"
 #include "actors/WorldObject.h"
 #include "core/fwini.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
-#include "world/Level.h"
+#include "level/Level.h"
+#include "stream/Event.h"
 
 // The room builder of the world tests writes the level through the world model's writers.
 #include "tests/world/RoomFixtures.cpp"

@@ -4,18 +4,18 @@
 #include <exception>
 #include <memory>
 
-#include "actors/AIHost.h"
 #include "core/OutputFile.h"
 #include "core/Vertex4.h"
 #include "core/WaitEvent.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+#include "render/TgaFile.h"
+#include "stream/BlockReader.h"
 #include "ui/DisplayManager.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
 

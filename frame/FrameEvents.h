@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Vertex2.h"
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class Game;
 class GameRunner;

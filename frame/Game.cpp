@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "actors/AIHost.h"
-#include "actors/ViewCamera.h"
 #include "core/InputFile.h"
 #include "core/Vertex4.h"
-#include "frame/Event.h"
-#include "frame/EventList.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
-#include "frame/Renderer.h"
+#include "frame/ViewCamera.h"
+#include "link/AIHost.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "stream/BlockReader.h"
+#include "stream/Event.h"
+#include "stream/EventList.h"
 #include "ui/DisplayManager.h"
-#include "world/BlockReader.h"
-#include "world/Texture.h"
 #include "world/ZelRoom.h"
 
 Game::Game() {

@@ -3,7 +3,7 @@
 // queues, the window, the HUD, the level, the camera, the AI link and the services, and keeps
 // the registries of world objects, characters, room files, descriptions and textures.
 //
-// Threads: the main thread constructs and destroys it and runs Game::Run (window messages); the
+// Threads: the main thread constructs and destroys it and runs Game::Run (window events); the
 // game thread runs Game::ThreadMain (GL, world, events, drawing); the level-load thread runs
 // Game::LoadLevel. The registries and caches are guarded by the recursive Game lock.
 #include <atomic>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/EventQueue.h"
 #include "frame/GameWindow.h"
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
+#include "stream/EventQueue.h"
 
 class AIHost;
 class Character;
@@ -70,8 +70,9 @@ public:
     // Creates the window (main thread), through the factory when one is given. A standard
     // exception is shown in a message box and gives false.
     bool Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory = {});
-    // Main-thread body: starts the game thread, pumps window messages until the quit flag is
-    // set, stops the game thread and shows the statistics. Returns the last message's wParam.
+    // Main-thread body: starts the game thread, pumps window events until the pump ends or the
+    // quit flag is set, stops the game thread and shows the statistics. Returns the pump's exit
+    // code (0 when the quit flag ended it).
     int Run();
     // Game-thread body.
     int ThreadMain();

@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "core/Vertex4.h"
-#include "frame/Event.h"
-#include "frame/EventQueue.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
+#include "render/Renderer.h"
+#include "stream/Event.h"
+#include "stream/EventQueue.h"
 #include "ui/DisplayManager.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {

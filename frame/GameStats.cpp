@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "render/Texture.h"
 #include "world/Bone.h"
-#include "world/Texture.h"
 #include "world/TriMesh.h"
 
 namespace gamestats {

@@ -1,113 +1,108 @@
 #include "frame/GameWindow.h"
 
+#include <variant>
+
 #include "core/ZelError.h"
-#include "frame/GLRenderer.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
 #include "frame/ResizeEvent.h"
 #include "platform/Clock.h"
+#include "render/GLRenderer.h"
 
 using platform::Window;
-using platform::WindowMessage;
 
 namespace {
 
-uint32_t LowWord(int64_t value) {
-    return static_cast<uint32_t>(value) & 0xffffu;
-}
-uint32_t HighWord(int64_t value) {
-    return (static_cast<uint32_t>(value) >> 16) & 0xffffu;
-}
+// One callable made of several lambdas, for std::visit.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
 GameWindow::GameWindow(Game* game)
     : game_(game),
-      clock_([game] { return game != nullptr ? game->GetPrefDouble(kPrefTimeScale) : 1.0; }) {
-    table_ = {
-        {platform::kMsgCreate, &GameWindow::OnCreate},
-        {platform::kMsgDestroy, &GameWindow::OnDestroy},
-        {platform::kMsgSize, &GameWindow::OnSize},
-        {platform::kMsgPaint, &GameWindow::OnPaint},
-        {platform::kMsgQueryNewPalette, &GameWindow::OnQueryNewPalette},
-        {platform::kMsgPaletteChanged, &GameWindow::OnPaletteChanged},
-        {platform::kMsgCommand, &GameWindow::OnCommand},
-        {platform::kMsgKeyDown, &GameWindow::OnKeyDown},
-        {platform::kMsgSysKeyDown, &GameWindow::OnKeyDown},
-        {platform::kMsgKeyUp, &GameWindow::OnKeyUp},
-        {platform::kMsgSysKeyUp, &GameWindow::OnKeyUp},
-        {platform::kMsgMouseMove, &GameWindow::OnMouseMove},
-        {platform::kMsgLButtonDown, &GameWindow::OnLButtonDown},
-        {platform::kMsgPowerBroadcast, &GameWindow::OnPowerBroadcast},
-        {platform::kMsgActivateApp, &GameWindow::OnActivateApp},
-    };
-}
+      clock_([game] { return game != nullptr ? game->GetPrefDouble(kPrefTimeScale) : 1.0; }) {}
 
 GameWindow::~GameWindow() = default;
 
 void GameWindow::Create(const WindowFactory& factory) {
-    platform::WindowSpec windowSpec;
-    windowSpec.title = kTitle;
-    windowSpec.x = 50;
-    windowSpec.y = 50;
-    windowSpec.width = 640;
-    windowSpec.height = 480;
-    windowSpec.resizable = true;
+    platform::WindowParams params;
+    params.title = kTitle;
+    params.x = 50;
+    params.y = 50;
+    params.width = 640;
+    params.height = 480;
+    params.resizable = true;
     if (game_ != nullptr) {
-        windowSpec.colourBits = game_->GetPrefFlag(kPref24bpp) ? 24 : 32;
-        windowSpec.depthBits = game_->GetPrefFlag(kPref32bz) ? 32 : 16;
+        params.colourBits = game_->GetPrefFlag(kPref24bpp) ? 24 : 32;
+        params.depthBits = game_->GetPrefFlag(kPref32bz) ? 32 : 16;
     }
-    platform::MessageHandler handler = [this](Window& window, const WindowMessage& message) {
-        return WndProc(window, message);
-    };
     platform::WindowError kind = platform::WindowError::kNone;
     std::string error;
-    ownedWindow_ = factory ? factory(windowSpec, handler, kind, error)
-                           : platform::CreateSystemWindow(windowSpec, handler, kind, error);
-    if (!ownedWindow_) {
+    window_ =
+        factory ? factory(params, kind, error) : platform::CreateSystemWindow(params, kind, error);
+    if (!window_) {
         if (kind == platform::WindowError::kNoPixelFormat) {
             throw ZelError("Unable to find valid pixel format.");
         }
         throw ZelError("Can't create window.");
     }
-    window_ = ownedWindow_.get();
+    if (game_ != nullptr)
+        OnCreate(*window_);
 }
 
 void GameWindow::Destroy() {
-    if (window_ != nullptr)
-        window_->Destroy();
+    if (window_ == nullptr || destroyed_)
+        return;
+    destroyed_ = true;
+    if (game_ != nullptr)
+        OnDestroy(*window_);
+    window_->Destroy();
 }
 
-int64_t GameWindow::WndProc(Window& window, const WindowMessage& message) {
-    if (message.id == platform::kMsgCreate)
-        window_ = &window;
-    auto entry = table_.find(message.id);
-    if (game_ == nullptr || entry == table_.end())
-        return window.DefaultProc(message);
-    return (this->*(entry->second))(window, message);
-}
-
-platform::WindowMessage GameWindow::GetMessage(int timeoutMs) {
+std::optional<platform::WindowEvent> GameWindow::WaitEvent(int timeoutMs) {
     if (window_ == nullptr)
-        return {platform::kMsgQuit, 0, 0};
-    return window_->GetMessage(timeoutMs);
+        return platform::Quit{};
+    return window_->WaitEvent(timeoutMs);
 }
 
-void GameWindow::DispatchMessage(const WindowMessage& message) {
-    if (window_ != nullptr && message.id != platform::kMsgNull)
-        window_->Dispatch(message);
+void GameWindow::HandleEvent(const platform::WindowEvent& event) {
+    if (window_ == nullptr)
+        return;
+    Window& window = *window_;
+    if (game_ == nullptr) {
+        if (std::holds_alternative<platform::CloseRequest>(event))
+            OnCloseRequest();
+        return;
+    }
+    std::visit(Overloaded{
+                   [&](const platform::KeyDown& key) { OnKeyDown(key); },
+                   [&](const platform::KeyUp& key) { OnKeyUp(key); },
+                   [&](const platform::MouseMove& move) { OnMouseMove(move); },
+                   [&](const platform::MouseButton& button) { OnMouseButton(button); },
+                   [&](const platform::Resize& size) { OnResize(window, size); },
+                   [&](const platform::Focus& focus) { OnFocus(window, focus); },
+                   [&](const platform::CloseRequest&) { OnCloseRequest(); },
+                   // Nothing is bound to the wheel. A wake-up only makes the pump look at the
+                   // quit flag. Speech notifications have no reader until a recogniser exists.
+                   // Quit is the pump's own end.
+                   [](const platform::MouseWheel&) {},
+                   [](const platform::Wake&) {},
+                   [](const platform::SpeechNotification&) {},
+                   [](const platform::Quit&) {},
+               },
+               event);
 }
 
 void GameWindow::WakeMainThread() {
     if (window_ != nullptr)
         window_->Wake();
-}
-
-void GameWindow::PostCommand(uint32_t command, int64_t lParam) {
-    if (window_ != nullptr)
-        window_->PostCommand(command, lParam);
 }
 
 bool GameWindow::CreateRenderer() {
@@ -174,7 +169,7 @@ void GameWindow::SetCursorPosition(float x, float y) {
     window_->SetCursorPos(px, py);
 }
 
-int64_t GameWindow::OnCreate(Window& window, const WindowMessage& /*message*/) {
+void GameWindow::OnCreate(Window& window) {
     platform::Rect client;
     if (game_->GetPrefFlag(kPrefForce640) && window.GetClientRect(client) &&
         (client.right != 640 || client.bottom != 480)) {
@@ -184,93 +179,50 @@ int64_t GameWindow::OnCreate(Window& window, const WindowMessage& /*message*/) {
     RefreshClientRect(window);
     mousePointer_ = std::make_unique<MousePointer>(this, game_->GetPrefFlag(kPrefMouseLook));
     gamestats::StartTime = platform::NowMs();
-    return 0;
 }
 
-int64_t GameWindow::OnDestroy(Window& window, const WindowMessage& /*message*/) {
+void GameWindow::OnDestroy(Window& window) {
     game_->Stop();
     window.ClipCursor(nullptr);
     window.PostQuit(0);
-    return 0;
 }
 
-int64_t GameWindow::OnSize(Window& window, const WindowMessage& message) {
+void GameWindow::OnResize(Window& window, const platform::Resize& size) {
     RefreshClientRect(window);
     if (GetRenderer() == nullptr)
-        return window.DefaultProc(message);
-    auto* resize = MakeEvent<ResizeEvent>(static_cast<int32_t>(LowWord(message.lParam)),
-                                          static_cast<int32_t>(HighWord(message.lParam)));
-    game_->GameTimeQueue().Post(GetGameTime(), resize);
+        return;
+    game_->GameTimeQueue().Post(GetGameTime(), MakeEvent<ResizeEvent>(size.width, size.height));
     ClipCursorToClient();
-    return 0;
 }
 
-int64_t GameWindow::OnPaint(Window& window, const WindowMessage& message) {
-    return window.DefaultProc(message);
+void GameWindow::OnKeyDown(const platform::KeyDown& key) {
+    if (KeyTable* input = input_.load())
+        input->KeyDown(key.scanCode, this);
 }
 
-// There is no palette on this platform: with a renderer the palette messages are answered 0.
-int64_t GameWindow::OnQueryNewPalette(Window& window, const WindowMessage& message) {
-    return GetRenderer() != nullptr ? 0 : window.DefaultProc(message);
+void GameWindow::OnKeyUp(const platform::KeyUp& key) {
+    if (KeyTable* input = input_.load())
+        input->KeyUp(key.scanCode, this);
 }
 
-int64_t GameWindow::OnPaletteChanged(Window& window, const WindowMessage& message) {
-    return GetRenderer() != nullptr ? 0 : window.DefaultProc(message);
-}
-
-int64_t GameWindow::OnCommand(Window& /*window*/, const WindowMessage& message) {
-    if (LowWord(static_cast<int64_t>(message.wParam)) == platform::kCommandClose)
-        Destroy();
-    return 0;
-}
-
-int64_t GameWindow::OnKeyDown(Window& /*window*/, const WindowMessage& message) {
-    if (KeyTable* input = input_.load()) {
-        input->KeyDown(static_cast<int32_t>(HighWord(message.lParam)), this);
-    }
-    return 0;
-}
-
-int64_t GameWindow::OnKeyUp(Window& /*window*/, const WindowMessage& message) {
-    if (KeyTable* input = input_.load()) {
-        input->KeyUp(static_cast<int32_t>(HighWord(message.lParam)), this);
-    }
-    return 0;
-}
-
-int64_t GameWindow::OnMouseMove(Window& /*window*/, const WindowMessage& message) {
-    const int width = clientWidth_;
-    const int height = clientHeight_;
-    // A minimised window has no client area to measure against.
-    if (!mousePointer_ || width <= 0 || height <= 0)
-        return 0;
-    const float x = static_cast<float>(LowWord(message.lParam)) / static_cast<float>(width);
-    const float y =
-        1.0f - static_cast<float>(HighWord(message.lParam)) / static_cast<float>(height);
-    mousePointer_->OnMove(x, y);
-    return 0;
-}
-
-int64_t GameWindow::OnLButtonDown(Window& /*window*/, const WindowMessage& /*message*/) {
+void GameWindow::OnMouseMove(const platform::MouseMove& move) {
     if (mousePointer_)
+        mousePointer_->OnMove(move.x, move.y);
+}
+
+void GameWindow::OnMouseButton(const platform::MouseButton& button) {
+    if (mousePointer_ && button.down && button.button == platform::MouseButtonId::kLeft)
         mousePointer_->Click();
-    return 0;
 }
 
-int64_t GameWindow::OnPowerBroadcast(Window& window, const WindowMessage& message) {
-    if (message.wParam == 0) {
-        window.ClipCursor(nullptr);
-    } else if (message.wParam >= 6 && message.wParam <= 8) {
+void GameWindow::OnFocus(Window& window, const platform::Focus& focus) {
+    if (focus.gained) {
         ClipCursorToClient();
+    } else {
+        window.ClipCursor(nullptr);
     }
-    return 0;
 }
 
-int64_t GameWindow::OnActivateApp(Window& window, const WindowMessage& message) {
-    if (message.wParam == 0) {
-        window.ClipCursor(nullptr);
-    } else if (message.wParam == 1) {
-        ClipCursorToClient();
-    }
-    return 0;
+void GameWindow::OnCloseRequest() {
+    Destroy();
 }

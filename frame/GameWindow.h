@@ -1,13 +1,13 @@
 #pragma once
-// The game program's single window and the keeper of the game clock. Window messages arrive on
-// the main thread and go through a table from message number to handler; keyboard and mouse
-// messages reach the key table and the mouse pointer. The renderer is made and destroyed by the
-// game thread through this window.
+// The game program's single window and the keeper of the game clock. The window's events arrive
+// on the main thread, each kind at its own handler; keys reach the key table and the pointer's
+// moves and clicks the mouse pointer. The renderer is made and destroyed by the game thread
+// through this window.
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frame/GameClock.h"
@@ -26,30 +26,27 @@ public:
 
     // Makes the window's platform counterpart; the default makes the SDL window.
     using WindowFactory = std::function<std::unique_ptr<platform::Window>(
-        const platform::WindowSpec& windowSpec, platform::MessageHandler handler,
-        platform::WindowError& kind, std::string& error)>;
+        const platform::WindowParams& params, platform::WindowError& kind, std::string& error)>;
 
     explicit GameWindow(Game* game);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    // Creates and shows the window (main thread). Throws ZelError "Can't create window." or,
-    // when only the GL pixel format is missing, "Unable to find valid pixel format.".
+    // Creates and shows the window (main thread), then runs the create handling. Throws
+    // ZelError "Can't create window." or, when only the GL pixel format is missing, "Unable to
+    // find valid pixel format.".
     void Create(const WindowFactory& factory = {});
-    // Destroys the window: the destroy handler stops the game and ends the message pump.
+    // Main thread, once: stops the game, ends the event pump and takes the window off the screen.
     void Destroy();
 
-    // The window procedure: the table's handler, or the default handling.
-    int64_t WndProc(platform::Window& window, const platform::WindowMessage& message);
-
-    // Main-thread message pump.
-    platform::WindowMessage GetMessage(int timeoutMs);
-    void DispatchMessage(const platform::WindowMessage& message);
-    // Any thread: makes the main thread's GetMessage return.
+    // Main-thread event pump: the next event (see platform::Window::WaitEvent); Quit when there
+    // is no window.
+    std::optional<platform::WindowEvent> WaitEvent(int timeoutMs);
+    // Main thread: runs the event's handler. Without a game only a close request does anything.
+    void HandleEvent(const platform::WindowEvent& event);
+    // Any thread: makes the main thread's WaitEvent return.
     void WakeMainThread();
-    // Any thread: posts a command (40001 closes the window, 64180 speech notifications).
-    void PostCommand(uint32_t command, int64_t lParam = 0);
 
     // Game thread: makes the GLRenderer, sizes it to the client area and clips the cursor.
     // True when no renderer could be made. Construction errors propagate.
@@ -65,7 +62,7 @@ public:
     MousePointer* GetMousePointer() const { return mousePointer_.get(); }
     // Replaces the mouse pointer (tests and the input layer).
     void SetMousePointer(std::unique_ptr<MousePointer> pointer);
-    platform::Window* GetPlatformWindow() const { return window_; }
+    platform::Window* GetPlatformWindow() const { return window_.get(); }
 
     // With the MouseClip preference, keeps the cursor inside the client area.
     void ClipCursorToClient();
@@ -80,28 +77,21 @@ public:
     GameClock& Clock() { return clock_; }
 
 private:
-    using Handler = int64_t (GameWindow::*)(platform::Window&, const platform::WindowMessage&);
-
-    int64_t OnCreate(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnDestroy(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnSize(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnPaint(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnQueryNewPalette(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnPaletteChanged(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnCommand(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnKeyDown(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnKeyUp(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnMouseMove(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnLButtonDown(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnPowerBroadcast(platform::Window& window, const platform::WindowMessage& message);
-    int64_t OnActivateApp(platform::Window& window, const platform::WindowMessage& message);
+    void OnCreate(platform::Window& window);
+    void OnDestroy(platform::Window& window);
+    void OnResize(platform::Window& window, const platform::Resize& size);
+    void OnKeyDown(const platform::KeyDown& key);
+    void OnKeyUp(const platform::KeyUp& key);
+    void OnMouseMove(const platform::MouseMove& move);
+    void OnMouseButton(const platform::MouseButton& button);
+    void OnFocus(platform::Window& window, const platform::Focus& focus);
+    void OnCloseRequest();
 
     bool RefreshClientRect(platform::Window& window);
 
     Game* game_;
-    std::map<uint32_t, Handler> table_;
-    std::unique_ptr<platform::Window> ownedWindow_;
-    platform::Window* window_ = nullptr;  // set from the create message on
+    std::unique_ptr<platform::Window> window_;
+    bool destroyed_ = false;  // main thread
     std::atomic<Renderer*> renderer_{nullptr};
     std::atomic<KeyTable*> input_{nullptr};
     std::atomic<ViewCamera*> camera_{nullptr};

@@ -1,7 +1,7 @@
 // The view camera of the current level.
-#include "actors/ViewCamera.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "frame/ViewCamera.h"
 
 void Game::SetupCamera() {
     auto* camera = new ViewCamera(window_.get(), level_);

@@ -8,8 +8,8 @@
 #include "actors/HeldWeapon.h"
 #include "actors/WorldObject.h"
 #include "frame/Game.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/Room.h"
 
 namespace {
 

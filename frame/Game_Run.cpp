@@ -1,18 +1,20 @@
-// Program start, the main thread's message pump, the game thread and the stop of a run.
+// Program start, the main thread's event pump, the game thread and the stop of a run.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
+#include <variant>
 
-#include "actors/AIHost.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 namespace {
@@ -53,7 +55,7 @@ int Game::Run() {
     const int quitAfter = QuitAfterMs();
     const uint32_t started = platform::NowMs();
     bool quitAfterDone = quitAfter < 0;
-    platform::WindowMessage last;
+    int exitCode = 0;
     for (;;) {
         int timeout = -1;
         if (!quitAfterDone) {
@@ -65,17 +67,17 @@ int Game::Run() {
             }
             timeout = quitAfter - passed;
         }
-        const platform::WindowMessage message = window_->GetMessage(timeout);
-        if (message.id == platform::kMsgQuit) {
-            last = message;
-            break;
+        const std::optional<platform::WindowEvent> event = window_->WaitEvent(timeout);
+        if (event) {
+            if (const auto* quit = std::get_if<platform::Quit>(&*event)) {
+                exitCode = quit->exitCode;
+                break;
+            }
         }
         if (quitFlag_ != kQuitRunning)
             break;
-        if (message.id == platform::kMsgNull)
-            continue;
-        last = message;
-        window_->DispatchMessage(message);
+        if (event)
+            window_->HandleEvent(*event);
     }
 
     if (quitFlag_ == kQuitFatal)
@@ -83,7 +85,7 @@ int Game::Run() {
     quitFlag_ = kQuitRequested;
     Stop();
     ShowGameStats();
-    return static_cast<int>(last.wParam);
+    return exitCode;
 }
 
 void Game::ShowGameStats() {
@@ -116,12 +118,13 @@ void Game::Stop() {
 }
 
 void Game::RequestClose() {
-    if (window_)
-        window_->PostCommand(platform::kCommandClose, 0);
+    // The window's own close request, delivered by its pump.
+    if (platform::Window* window = window_ ? window_->GetPlatformWindow() : nullptr)
+        window->PostCloseRequest();
 }
 
 void Game::PumpMessages() {
-    // Window messages belong to the main thread; the game thread has no queue of its own.
+    // Window events belong to the main thread; the game thread has no queue of its own.
 }
 
 int Game::ThreadMain() {

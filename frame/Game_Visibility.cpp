@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/Roster.h"
 #include "actors/TroopDesc.h"
 #include "actors/WorldObject.h"
@@ -18,9 +18,9 @@
 #include "core/ZelError.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
-#include "frame/ObjectEvents.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "link/AIHost.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 

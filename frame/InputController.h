@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/Event.h"
 #include "frame/KeyTable.h"
+#include "stream/Event.h"
 
 class Game;
 class GameWindow;
@@ -21,9 +21,9 @@ class fwini;
 
 class InputController : public KeyTable {
 public:
-    // A handler that runs on the main thread, from the key message.
+    // A handler that runs on the main thread, from the key event.
     using KeyAction = void (InputController::*)(int32_t keyCode, GameWindow* window, bool pressed);
-    // A handler that runs on the game thread, at the game time of the key message.
+    // A handler that runs on the game thread, at the game time of the key event.
     using GameAction = void (InputController::*)(bool pressed, int32_t gameTime);
 
     // One action of [Assign]: its key, its default scan code and its handler (one of the two).

@@ -3,24 +3,24 @@
 #include <mutex>
 #include <sstream>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
-#include "actors/NavNet.h"
+#include "actors/MotionEvents.h"
 #include "core/Location4D.h"
 #include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
-#include "frame/MotionEvents.h"
 #include "frame/MousePointer.h"
 #include "frame/RecordCommandEvent.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "link/AIHost.h"
+#include "nav/NavNet.h"
 #include "platform/Clock.h"
 #include "ui/DisplayManager.h"
-#include "world/Level.h"
-#include "world/Room.h"
 #include "world/ZelRoom.h"
 
 namespace {

@@ -14,7 +14,8 @@
 
 class GameWindow;
 
-// key code: the key message's bits 16..31 (scan code in the low byte); pressed: 1 down, 0 up.
+// key code: the key's PC set-1 scan code, with platform::kExtendedKey set for extended keys (only
+// the low byte selects the key); pressed: 1 down, 0 up.
 using KeyHandler = std::function<void(int32_t keyCode, GameWindow* window, bool pressed)>;
 
 class KeyTable {
@@ -36,7 +37,7 @@ public:
     // Registers the handler of a typed word; it runs with (key code, window, true).
     void BindTypedCommand(const std::string& word, KeyHandler handler);
 
-    // Main thread, from the window's key messages.
+    // Main thread, from the window's key events.
     virtual void KeyDown(int32_t keyCode, GameWindow* window);
     virtual void KeyUp(int32_t keyCode, GameWindow* window);
 

@@ -1,13 +1,13 @@
 #include "frame/MousePointer.h"
 
+#include "actors/MotionEvents.h"
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
-#include "frame/MotionEvents.h"
-#include "frame/Renderer.h"
 #include "platform/Clock.h"
+#include "render/Renderer.h"
 
 MousePointer::MousePointer(GameWindow* window, bool mouseLook)
     : window_(window), mode_(mouseLook ? kMouseLook : kHudCursor) {

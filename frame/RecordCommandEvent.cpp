@@ -3,13 +3,13 @@
 #include <exception>
 #include <memory>
 
+#include "actors/MotionEvents.h"
 #include "core/InputFile.h"
 #include "core/Vertex4.h"
-#include "frame/EventList.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
-#include "frame/MotionEvents.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 
 namespace {
 

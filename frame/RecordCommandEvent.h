@@ -3,7 +3,7 @@
 // and typed commands: 1 start recording, 3 stop recording, 4 play "record.rrf", 5 end marker.
 #include <cstdint>
 
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class RecordCommandEvent : public Event {
 public:

@@ -2,7 +2,7 @@
 
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "ui/DisplayManager.h"
 
 void ResizeEvent::Execute() {

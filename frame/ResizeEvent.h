@@ -2,7 +2,7 @@
 // Resizes the renderer and tells the HUD, on the game thread, after the window changed size.
 #include <cstdint>
 
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class ResizeEvent : public Event {
 public:

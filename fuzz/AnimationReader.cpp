@@ -9,7 +9,7 @@
 
 #include "core/BBox.h"
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/BoneAnim.h"
 #include "world/CollisionHit.h"
 

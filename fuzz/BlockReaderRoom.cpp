@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/ZelRoom.h"
 

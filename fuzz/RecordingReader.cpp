@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/ZelError.h"
-#include "frame/EventList.h"
-#include "frame/EventQueue.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
+#include "stream/EventQueue.h"
 
 namespace {
 

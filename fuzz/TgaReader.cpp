@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ZelError.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
+#include "render/Image.h"
+#include "render/TgaFile.h"
 
 namespace {
 

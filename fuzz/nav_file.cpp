@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "actors/NavNet.h"
 #include "core/ZelError.h"
+#include "nav/NavNet.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace {
 
 struct ScanPair {
     SDL_Scancode sdl;
-    uint32_t set1;  // 0x100 marks an extended (E0-prefixed) key
+    uint16_t set1;  // kExtendedKey marks an extended (E0-prefixed) key
 };
 
 constexpr ScanPair kScanPairs[] = {
@@ -120,7 +120,7 @@ constexpr ScanPair kScanPairs[] = {
 
 }  // namespace
 
-uint32_t ScanCodeFromSdl(int sdlScancode) {
+uint16_t ScanCodeFromSdl(int sdlScancode) {
     for (const ScanPair& pair : kScanPairs) {
         if (pair.sdl == sdlScancode)
             return pair.set1;

@@ -1,4 +1,4 @@
-// The SDL2 implementation of the game window and the main thread's message pump.
+// The SDL2 implementation of the game window and the main thread's event pump.
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -26,8 +26,9 @@ int PinDriver(struct dl_phdr_info* info, size_t, void*) {
 // Codes of the user events that the window posts to its own pump.
 enum UserCode : int32_t {
     kUserWake = 1,
-    kUserCommand = 2,
-    kUserCursor = 3,
+    kUserCursor = 2,
+    kUserClose = 40001,
+    kUserSpeech = 64180,
 };
 
 class SdlGLContext : public GLContext {
@@ -46,8 +47,6 @@ private:
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(MessageHandler handler) : handler_(std::move(handler)) {}
-
     ~SdlWindow() override {
         if (window_ != nullptr)
             SDL_DestroyWindow(window_);
@@ -55,7 +54,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool Start(const WindowSpec& windowSpec, WindowError& kind, std::string& error) {
+    bool Start(const WindowParams& params, WindowError& kind, std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             kind = WindowError::kNoWindow;
             error = SDL_GetError();
@@ -69,34 +68,27 @@ public:
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, windowSpec.colourBits >= 32 ? channel : 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowSpec.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, params.colourBits >= 32 ? channel : 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, params.depthBits);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-        Uint32 flags =
-            SDL_WINDOW_OPENGL | (windowSpec.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        if (windowSpec.resizable)
+        Uint32 flags = SDL_WINDOW_OPENGL | (params.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        if (params.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
-        window_ = SDL_CreateWindow(windowSpec.title.c_str(), windowSpec.x, windowSpec.y,
-                                   windowSpec.width, windowSpec.height, flags);
+        window_ = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width,
+                                   params.height, flags);
         if (window_ == nullptr) {
             error = SDL_GetError();
             // Tell a missing GL format from a missing window.
-            SDL_Window* plain =
-                SDL_CreateWindow(windowSpec.title.c_str(), windowSpec.x, windowSpec.y,
-                                 windowSpec.width, windowSpec.height, SDL_WINDOW_HIDDEN);
+            SDL_Window* plain = SDL_CreateWindow(params.title.c_str(), params.x, params.y,
+                                                 params.width, params.height, SDL_WINDOW_HIDDEN);
             kind = plain != nullptr ? WindowError::kNoPixelFormat : WindowError::kNoWindow;
             if (plain != nullptr)
                 SDL_DestroyWindow(plain);
             return false;
         }
         StoreClientSize();
-        Dispatch({kMsgCreate, 0, 0});
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        Dispatch({kMsgSize, 0, PackPair(w, h)});
         return true;
     }
 
@@ -157,7 +149,6 @@ public:
     void Destroy() override {
         if (destroyed_.exchange(true))
             return;
-        Dispatch({kMsgDestroy, 0, 0});
         // The GL context of the game thread may still use the window until the game thread is
         // joined: the window leaves the screen now and is freed with this object.
         if (window_ != nullptr) {
@@ -166,25 +157,15 @@ public:
         }
     }
 
-    WindowMessage GetMessage(int timeoutMs) override {
+    std::optional<WindowEvent> WaitEvent(int timeoutMs) override {
         if (quit_)
-            return {kMsgQuit, static_cast<uint64_t>(exitCode_), 0};
+            return Quit{exitCode_};
         SDL_Event event;
         const int got =
             timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
         if (got == 0)
-            return {};
+            return std::nullopt;
         return Translate(event);
-    }
-
-    int64_t Dispatch(const WindowMessage& message) override {
-        return handler_ ? handler_(*this, message) : DefaultProc(message);
-    }
-
-    int64_t DefaultProc(const WindowMessage& message) override {
-        if (message.id == kMsgClose)
-            Destroy();
-        return 0;
     }
 
     void PostQuit(int exitCode) override {
@@ -193,11 +174,11 @@ public:
         Wake();
     }
 
-    void Wake() override { PushUser(kUserWake, 0, 0); }
+    void Wake() override { PushUser(kUserWake, 0); }
 
-    void PostCommand(uint32_t command, int64_t lParam) override {
-        PushUser(kUserCommand, command, lParam);
-    }
+    void PostCloseRequest() override { PushUser(kUserClose, 0); }
+
+    void PostSpeechNotification(int64_t message) override { PushUser(kUserSpeech, message); }
 
     std::unique_ptr<GLContext> CreateGLContext(std::string& error) override {
         if (window_ == nullptr) {
@@ -221,25 +202,20 @@ public:
     }
 
 private:
-    static int64_t PackPair(int low, int high) {
-        return static_cast<int64_t>((static_cast<uint32_t>(low) & 0xffffu) |
-                                    ((static_cast<uint32_t>(high) & 0xffffu) << 16));
-    }
-
     void StoreClientSize() {
         std::lock_guard<std::mutex> hold(stateLock_);
         SDL_GetWindowSize(window_, &clientWidth_, &clientHeight_);
         SDL_GetWindowPosition(window_, &windowX_, &windowY_);
     }
 
-    void PushUser(int32_t code, uint32_t command, int64_t lParam) {
+    // value travels in the event's pointer field and comes back unchanged.
+    void PushUser(int32_t code, int64_t value) {
         if (userEvent_ == 0 || userEvent_ == static_cast<Uint32>(-1))
             return;
         SDL_Event event{};
         event.type = userEvent_;
         event.user.code = code;
-        event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(command));
-        event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(lParam));
+        event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(value));
         SDL_PushEvent(&event);
     }
 
@@ -248,7 +224,7 @@ private:
         if (std::this_thread::get_id() == mainThread_) {
             ApplyCursor();
         } else {
-            PushUser(kUserCursor, 0, 0);
+            PushUser(kUserCursor, 0);
         }
     }
 
@@ -289,83 +265,91 @@ private:
             SDL_WarpMouseInWindow(window_, warpX - windowX, warpY - windowY);
     }
 
-    WindowMessage Translate(const SDL_Event& event) {
+    std::optional<WindowEvent> Translate(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
-                return {kMsgClose, 0, 0};
+                return CloseRequest{};
             case SDL_WINDOWEVENT:
                 return TranslateWindowEvent(event.window);
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 return TranslateKey(event.key);
-            case SDL_MOUSEMOTION:
-                return {kMsgMouseMove, 0, PackPair(event.motion.x, event.motion.y)};
+            case SDL_MOUSEMOTION: {
+                std::lock_guard<std::mutex> hold(stateLock_);
+                return MouseMoveInClient(event.motion.x, event.motion.y, clientWidth_,
+                                         clientHeight_);
+            }
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    return {kMsgLButtonDown, 1, PackPair(event.button.x, event.button.y)};
-                }
-                return {};
+            case SDL_MOUSEBUTTONUP:
+                return TranslateButton(event.button);
+            case SDL_MOUSEWHEEL: {
+                const bool flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                return MouseWheel{flipped ? -event.wheel.y : event.wheel.y};
+            }
             default:
                 break;
         }
         if (event.type == userEvent_) {
             switch (event.user.code) {
-                case kUserCommand:
-                    return {kMsgCommand, reinterpret_cast<uintptr_t>(event.user.data1),
-                            static_cast<int64_t>(reinterpret_cast<intptr_t>(event.user.data2))};
+                case kUserWake:
+                    return platform::Wake{};
+                case kUserClose:
+                    return CloseRequest{};
+                case kUserSpeech:
+                    return SpeechNotification{
+                        static_cast<int64_t>(reinterpret_cast<intptr_t>(event.user.data1))};
                 case kUserCursor:
                     ApplyCursor();
-                    return {};
+                    return std::nullopt;
                 default:
-                    return {};
+                    return std::nullopt;
             }
         }
-        return {};
+        return std::nullopt;
     }
 
-    WindowMessage TranslateWindowEvent(const SDL_WindowEvent& event) {
+    std::optional<WindowEvent> TranslateWindowEvent(const SDL_WindowEvent& event) {
         switch (event.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 StoreClientSize();
-                return {kMsgSize, 0, PackPair(event.data1, event.data2)};
+                return Resize{event.data1, event.data2};
             case SDL_WINDOWEVENT_MOVED:
                 StoreClientSize();
-                return {};
+                return std::nullopt;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                return {kMsgActivateApp, 1, 0};
+                return Focus{true};
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                return {kMsgActivateApp, 0, 0};
-            case SDL_WINDOWEVENT_EXPOSED:
-                return {kMsgPaint, 0, 0};
+                return Focus{false};
             case SDL_WINDOWEVENT_CLOSE:
-                return {kMsgClose, 0, 0};
+                return CloseRequest{};
             default:
-                return {};
+                return std::nullopt;
         }
     }
 
-    static WindowMessage TranslateKey(const SDL_KeyboardEvent& key) {
-        const uint32_t code = ScanCodeFromSdl(key.keysym.scancode);
+    static std::optional<WindowEvent> TranslateKey(const SDL_KeyboardEvent& key) {
+        const uint16_t code = ScanCodeFromSdl(key.keysym.scancode);
         if (code == 0)
-            return {};
-        const bool down = key.type == SDL_KEYDOWN;
-        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-        uint32_t bits = 1u | ((code & 0xffu) << 16);
-        if (code & 0x100u)
-            bits |= 1u << 24;
-        if (alt)
-            bits |= 1u << 29;
-        if (!down || key.repeat)
-            bits |= 1u << 30;
-        if (!down)
-            bits |= 1u << 31;
-        uint32_t id = down ? kMsgKeyDown : kMsgKeyUp;
-        if (alt)
-            id = down ? kMsgSysKeyDown : kMsgSysKeyUp;
-        return {id, 0, static_cast<int64_t>(bits)};
+            return std::nullopt;
+        if (key.type == SDL_KEYUP)
+            return KeyUp{code};
+        return KeyDown{code, key.repeat != 0};
     }
 
-    MessageHandler handler_;
+    static std::optional<WindowEvent> TranslateButton(const SDL_MouseButtonEvent& button) {
+        const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+        switch (button.button) {
+            case SDL_BUTTON_LEFT:
+                return MouseButton{MouseButtonId::kLeft, down};
+            case SDL_BUTTON_MIDDLE:
+                return MouseButton{MouseButtonId::kMiddle, down};
+            case SDL_BUTTON_RIGHT:
+                return MouseButton{MouseButtonId::kRight, down};
+            default:
+                return std::nullopt;
+        }
+    }
+
     SDL_Window* window_ = nullptr;
     Uint32 userEvent_ = 0;
     bool videoStarted_ = false;
@@ -393,11 +377,11 @@ void ShutdownSystem() {
     SDL_Quit();
 }
 
-std::unique_ptr<Window> CreateSystemWindow(const WindowSpec& windowSpec, MessageHandler handler,
-                                           WindowError& kind, std::string& error) {
+std::unique_ptr<Window> CreateSystemWindow(const WindowParams& params, WindowError& kind,
+                                           std::string& error) {
     kind = WindowError::kNone;
-    auto window = std::make_unique<SdlWindow>(std::move(handler));
-    if (!window->Start(windowSpec, kind, error))
+    auto window = std::make_unique<SdlWindow>();
+    if (!window->Start(params, kind, error))
         return nullptr;
     return window;
 }

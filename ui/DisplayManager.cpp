@@ -2,7 +2,6 @@
 
 #include "actors/Character.h"
 #include "actors/HeldWeapon.h"
-#include "actors/ViewCamera.h"
 #include "actors/WorldObject.h"
 #include "core/BBox2.h"
 #include "core/Vertex2.h"
@@ -10,12 +9,13 @@
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/MousePointer.h"
-#include "frame/Renderer.h"
+#include "frame/ViewCamera.h"
+#include "level/Level.h"
+#include "level/Room.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "ui/ViewFromObject.h"
-#include "world/Level.h"
-#include "world/Room.h"
 #include "world/ZelRoom.h"
 
 namespace {

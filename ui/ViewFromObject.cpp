@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "actors/Character.h"
-#include "actors/ViewCamera.h"
 #include "actors/WorldObject.h"
 #include "core/Matrix.h"
 #include "frame/Game.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "frame/ViewCamera.h"
+#include "level/Level.h"
+#include "level/Room.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 

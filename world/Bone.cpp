@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 
 int MatrixBoneTotal = 0;
 int KeyBoneVertexTotal = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Vertex3.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "core/ZelError.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "stream/BlockReader.h"
 #include "world/MeshSequence.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/KeyBone.h"
 #include "world/MatrixBone.h"
 #include "world/MeshSequence.h"

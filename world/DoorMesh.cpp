@@ -1,6 +1,6 @@
 #include "world/DoorMesh.h"
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/PlacedMeshReader.h"
 
 Matrix DoorMesh::PortalFrame(TriMesh& mesh) {

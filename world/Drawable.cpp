@@ -2,7 +2,7 @@
 
 #include "core/Matrix.h"
 #include "core/Vertex3.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "world/CollisionHit.h"
 
 void Drawable::DrawTransformed(Renderer& renderer, const Matrix& m) {

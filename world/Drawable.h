@@ -3,7 +3,7 @@
 //
 // A matrix handed to a transformed draw or hit test maps world coordinates into the
 // drawable's own coordinates.
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class Renderer;
 class Light;

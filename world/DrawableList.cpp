@@ -1,7 +1,7 @@
 #include "world/DrawableList.h"
 
 #include "core/Ray.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/CollisionHit.h"
 #include "world/Light.h"
 

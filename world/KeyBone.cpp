@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/MeshSequence.h"
 
 KeyBone::KeyBone(BlockReader& reader) : Bone(reader) {

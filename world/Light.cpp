@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "stream/BlockReader.h"
 #include "world/Drawable.h"
 
 namespace {

@@ -6,18 +6,12 @@
 #include <ostream>
 
 #include "core/Vertex3.h"
-#include "world/BlockObject.h"
+#include "render/Attenuation.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 class Drawable;
 class Renderer;
-
-// Range of an omni or spot light (12 raw bytes: near, far, factor).
-struct Attenuation {
-    float nearDistance = 0.0f;  // not weakened within this distance
-    float farDistance = 0.0f;   // above 0: reach, fading linearly from near; else unlimited
-    float factor = 0.0f;        // kept and written back; no computation uses it
-};
 
 // One light as the renderer's light set-up sees it.
 struct LightParameters {

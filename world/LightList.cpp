@@ -1,6 +1,6 @@
 #include "world/LightList.h"
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/Drawable.h"
 
 // Delegating, so that the destructor frees the lights read so far when reading fails.

@@ -1,8 +1,8 @@
 #include "world/Lightmap.h"
 
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+#include "stream/BlockReader.h"
 
 Lightmap::Lightmap(int width, int height, int lightmapId, std::unique_ptr<Image> image)
     : image_(std::move(image)), lightmapId_(lightmapId) {

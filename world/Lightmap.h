@@ -3,8 +3,8 @@
 // multiplies over the faces whose lightmap id it carries.
 #include <memory>
 
-#include "world/BlockObject.h"
-#include "world/Texture.h"
+#include "render/Texture.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 class Image;

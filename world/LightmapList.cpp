@@ -1,6 +1,6 @@
 #include "world/LightmapList.h"
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/Lightmap.h"
 
 LightmapList::LightmapList() = default;

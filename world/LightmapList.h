@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 class Lightmap;

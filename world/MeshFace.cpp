@@ -1,6 +1,6 @@
 #include "world/MeshFace.h"
 
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
 #include "world/TriMesh.h"
 #include "world/Triangle.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/ZelError.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "stream/BlockReader.h"
 
 MeshSequence::MeshSequence(BlockReader& reader) {
     const int32_t frames = reader.ReadInt32();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 
 namespace {
 

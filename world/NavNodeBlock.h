@@ -4,7 +4,7 @@
 // records that follow it in a nav file belong to the net, not to the block.
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 

@@ -1,6 +1,6 @@
 #include "world/PlacedMeshReader.h"
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/TriMesh.h"
 
 PlacedMeshFields ReadPlacedMesh(BlockReader& reader, const std::string& problem) {

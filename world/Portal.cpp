@@ -1,7 +1,7 @@
 #include "world/Portal.h"
 
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/PlacedMeshReader.h"
 #include "world/TriMesh.h"

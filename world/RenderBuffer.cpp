@@ -2,7 +2,7 @@
 
 #include "core/Matrix4.h"
 #include "core/Plane4.h"
-#include "frame/Renderer.h"
+#include "render/Renderer.h"
 #include "world/TriMesh.h"
 
 RenderBuffer::RenderBuffer(int vertices, int textureVertices, int triangles)

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Vertex2.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 #include "world/DrawableList.h"
 #include "world/MeshFace.h"
 #include "world/TriMesh.h"

@@ -1,7 +1,7 @@
 #include "world/ShadowMapGroup.h"
 
-#include "world/Image.h"
-#include "world/Texture.h"
+#include "render/Image.h"
+#include "render/Texture.h"
 #include "world/TextureList.h"
 
 ShadowMapGroup::ShadowMapGroup() = default;

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "frame/Game.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
-#include "world/Texture.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "stream/BlockReader.h"
 
 namespace {
 

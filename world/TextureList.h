@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 class Renderer;

@@ -1,9 +1,9 @@
 #include "world/TextureLoadEvent.h"
 
 #include "frame/Game.h"
-#include "frame/Renderer.h"
 #include "platform/Clock.h"
-#include "world/LevelLifetime.h"
+#include "render/Renderer.h"
+#include "stream/LevelLifetime.h"
 #include "world/ZelRoom.h"
 
 TextureLoadEvent::TextureLoadEvent(ZelRoom* room, uint64_t levelSerial, Renderer* renderer,

@@ -4,7 +4,7 @@
 // The event acts only while the level it was made for lives.
 #include <cstdint>
 
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 class Renderer;
 class ZelRoom;

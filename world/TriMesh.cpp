@@ -5,14 +5,14 @@
 #include "core/BoxCorners.h"
 #include "core/Matrix4.h"
 #include "core/Ray.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "world/Light.h"
 #include "world/LightList.h"
 #include "world/RenderBuffer.h"
 #include "world/ShadowMapGroup.h"
-#include "world/Texture.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 int MeshVertexTotal = 0;

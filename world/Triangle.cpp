@@ -5,16 +5,16 @@
 
 #include "core/Ray.h"
 #include "core/Vertex4.h"
-#include "frame/Renderer.h"
-#include "world/BlockObject.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "stream/BlockObject.h"
+#include "stream/BlockReader.h"
 #include "world/Light.h"
 #include "world/LightList.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
 #include "world/ShadowMapGroup.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
 
 namespace {

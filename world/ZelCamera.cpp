@@ -1,6 +1,6 @@
 #include "world/ZelCamera.h"
 
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
 
 ZelCamera::ZelCamera(BlockReader& reader)
     : kind_(reader.ReadInt32()), placement_(reader.ReadMatrix()) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The default view placement of a room (block type 4).
 #include "core/Matrix.h"
-#include "world/BlockObject.h"
+#include "stream/BlockObject.h"
 
 class BlockReader;
 

@@ -4,8 +4,9 @@
 
 #include "core/ZelError.h"
 #include "frame/Game.h"
-#include "frame/Renderer.h"
-#include "world/BlockReader.h"
+#include "render/Renderer.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
@@ -14,7 +15,6 @@
 #include "world/TextureList.h"
 #include "world/TextureLoadEvent.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelAnchor.h"
 #include "world/ZelCamera.h"
 

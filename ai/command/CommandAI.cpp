@@ -1,18 +1,26 @@
 #include "ai/command/CommandAI.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
-#include "ai/command/NPCGoalMgr.h"
-#include "ai/command/VoiceOrderTranslator.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
+#include "ai/frame/FormationTable.h"
 #include "ai/frame/RoomPath.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/tactics/FormationTable.h"
 #include "core/CAICommands.h"
+#include "core/CAIGameMessages.h"
 #include "core/CAIMessage.h"
+#include "core/InputFile.h"
+#include "core/PathName.h"
+#include "core/ZelError.h"
+#include "core/fwini.h"
+
+CommandAI::CommandAI(std::unique_ptr<CommandTactics> tactics) : m_tactics(std::move(tactics)) {}
+
+CommandAI::~CommandAI() = default;
 
 void CommandAI::Bind(ZelAI& owner) {
     m_pAI = &owner;
@@ -20,8 +28,9 @@ void CommandAI::Bind(ZelAI& owner) {
     owner.GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, owner);
     owner.GetRoomPath(ZelAI::kAISlot).Bind(ZelAI::kAISlot, owner);
     owner.GetFormations().Build();
-    owner.GetTranslator().Init(owner);
-    owner.GetGoalMgr().Bind(owner);
+    m_translator.Init(owner, m_goalMgr);
+    m_goalMgr.Bind(owner);
+    m_tactics->Bind(*this, owner);
 }
 
 void CommandAI::CmdAILoop() {
@@ -40,32 +49,122 @@ void CommandAI::CmdAILoop() {
             "\n",
             kind, m_pAI->GetGameTime());
     }
-    switch (kind) {
-        case NPC_MISSION_END:
-            HandleMissionEnd();
+    // The message is deleted when it leaves this scope, whatever its handler did.
+    Dispatch(*message);
+}
+
+void CommandAI::Dispatch(CAIMessage& message) {
+    switch (message.GetType()) {
+        case NPC_PLAYER_VISIBLE:
+            DoVisibleMessage(static_cast<const CAIPlayerVisibleMsg&>(message));
+            break;
+        case NPC_SHOT_AT:
+            DoBasicMessage(static_cast<const CAIShotAtMsg&>(message).GetShotAtID(), &message);
+            break;
+        case NPC_SPOTTED:
+            DoBasicMessage(static_cast<const CAISpottedMsg&>(message).GetNPCID(), &message);
+            break;
+        case NPC_ARRIVED:
+            DoArrivedMessage(static_cast<const CAIArrivedMsg&>(message));
+            break;
+        case NPC_BLOCKED:
+            DoBlockedMessage(static_cast<const CAIBlockedMsg&>(message));
+            break;
+        case NPC_KILLED:
+            DoKilledMessage(static_cast<const CAIKilledMsg&>(message));
+            break;
+        case NPC_DAMAGED:
+            DoDamagedMessage(static_cast<const CAIDamagedMsg&>(message));
+            break;
+        case NPC_CREATE:
+            CAICreateMsgHandler(static_cast<const CAICreateMsg&>(message));
             break;
         case NPC_DELETE_NODES:
             DoDeleteNodes();
             break;
+        case NPC_MISSION_START:
+            CAIMissionStartMsg(static_cast<const CAIMissionStart&>(message));
+            break;
+        case NPC_MISSION_END:
+            // The stop flag first, so that the woken game thread can rely on the AI thread
+            // stopping.
+            m_pAI->RequestStop();
+            m_pAI->MissionEndEvent().Set();
+            break;
+        case NPC_BROKEN:
+            DoBrokenMessage(static_cast<const CAIBrokenMsg&>(message));
+            break;
+        case NPC_STATUS:
+            DoStatusMessage(static_cast<const CAITroopStatusMsg&>(message));
+            break;
+        case NPC_REPAIR_CMD:
+            DoBasicMessage(static_cast<const CAIRepairCmd&>(message).GetTargetID(), &message);
+            break;
+        case NPC_CALL_CMD:
+            DoCallMessage(static_cast<const CAICallCmd&>(message));
+            break;
+        case NPC_GOALTASK_CMD:
+            ProcessGoalTaskChange(static_cast<const CAIGoalTaskCmd&>(message));
+            break;
+        case NPC_VOICE_MSG:
+            CAIVoiceMessageHandler(static_cast<const CAIVoiceMessage&>(message));
+            break;
         default:
-            // The handlers of the other kinds belong to the rest of Command AI.
+            // NPC_ROOM_CHANGED and NPC_OBJECTS_DROPPED only name an NPC; every other kind
+            // (NPC_TIME_TOGGLE, NPC_BUMPED, ...) has no handler.
             break;
     }
 }
 
-void CommandAI::HandleMissionEnd() {
-    // The stop flag first, so that the woken game thread can rely on the AI thread stopping.
-    m_pAI->RequestStop();
-    m_pAI->MissionEndEvent().Set();
+void CommandAI::ReadAIIni() {
+    try {
+        std::unique_ptr<fwini> reader;
+        {
+            InputFile file("AI.ini");
+            reader = std::make_unique<fwini>(file);
+        }
+        m_iBerserkThreshold =
+            reader->GetInt("Morale", "BERSERKTHRESHHOLD", kDefaultBerserkThreshold);
+        m_iPanicThreshold = reader->GetInt("Morale", "PANICTHRESHHOLD", kDefaultPanicThreshold);
+        if (reader->GetInt("General", "ALLOWOVERWATCH", 1) == 0) {
+            // Nothing ever sets it back.
+            m_pAI->GetControlAI().m_bAllowOverwatch.store(false);
+        }
+    } catch (const std::exception& error) {
+        AI_TRACE("CommandAI::ReadAIIni() %s \n", error.what());
+    }
 }
 
-void CommandAI::DoDeleteNodes() {
-    auto applied = std::make_shared<WaitEvent>();
-    const uint32_t now = m_pAI->GetGameTime();
-    m_pAI->SendCmdToGame(std::make_unique<CAIDeleteNodesCmd>(now + 20, applied));
-    AI_TRACE("CommandAI::DoDeleteNodes() begin wait at time %u \n", m_pAI->GetGameTime());
-    applied->WaitUnlessStopped(m_pAI->StopFlag());
-    AI_TRACE("CommandAI::DoDeleteNodes() end wait at time %u \n\n", m_pAI->GetGameTime());
+std::string CommandAI::MissionFileFor(const std::string& levelName) {
+    return PathName(levelName).GetBaseName() + ".RAI";
+}
+
+void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
+    if (!m_bStarted) {
+        AI_TRACE("CommandAI::CmdAILoop() Command AI from thread is running \n");
+        m_bStarted = true;
+    }
+    AI_TRACE("CommandAI::CAIMissionStart received for %s mission \n", message.GetLevelName());
+    ReadAIIni();
+    m_strMissionFile = MissionFileFor(message.GetLevelName());
+    AI_TRACE("CommandAI::CAIMissionStart mission .ini file %s  \n", m_strMissionFile.c_str());
+    try {
+        Init();
+    } catch (const std::exception& error) {
+        // The mission stays not set up: no count-down ends it.
+        AI_TRACE("CommandAI::CAIMissionStart mission set-up failed: %s \n", error.what());
+    }
+    DetermineOutsideRoom();
+}
+
+bool CommandAI::QueueCall(int32_t called, int32_t caller, const Vertex3& point, int32_t type) {
+    auto call = std::make_unique<CAICallCmd>(0, called, caller, point, type);
+    MessageQueue& queue = m_pAI->GetMsgQueue();
+    if (queue.IsQueued(*call)) {
+        return false;
+    }
+    queue.Push(std::move(call));
+    return true;
 }
 
 void CommandAI::Save(std::ostream& out) const {

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "ai/command/GoalList.h"
-#include "ai/command/TaskList.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
@@ -13,7 +13,7 @@
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/RoomPath.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/tactics/FormationTable.h"
+#include "ai/frame/FormationTable.h"
 #include "core/BBox.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "ai/command/GoalList.h"
-#include "ai/command/TaskList.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/NPCKinds.h"

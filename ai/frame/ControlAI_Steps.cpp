@@ -3,8 +3,8 @@
 // message it is given exactly once: it hands it on, or releases it (lets it go out of scope).
 #include <string>
 
-#include "ai/command/GoalList.h"
-#include "ai/command/TaskList.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "ai/command/TaskList.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/RoomKnownMap.h"
 #include "ai/frame/WeaponList.h"
 #include "core/Vertex3.h"

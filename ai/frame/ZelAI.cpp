@@ -7,20 +7,17 @@
 #include <exception>
 #include <list>
 
-#include "ai/command/CommandAI.h"
-#include "ai/command/GoalList.h"
-#include "ai/command/NPCGoalMgr.h"
-#include "ai/command/TaskList.h"
-#include "ai/command/VoiceOrderTranslator.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
+#include "ai/frame/FormationTable.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/MissionLocationList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/RoomPath.h"
-#include "ai/tactics/FormationTable.h"
+#include "ai/frame/TaskList.h"
 #include "core/CAIMessage.h"
 #include "core/GameObjInfo.h"
 #include "core/InputFile.h"
@@ -30,14 +27,6 @@
 namespace {
 
 constexpr const char* kResponseFile = "AI.rsp";
-
-// The default task of the default goal.
-void AddDefaultTask(TaskList& tasks) {
-    auto task = std::make_unique<NPCTask>(NPC_TASK_DUMMY, GoalList::kDefaultGoalId, 0, 0);
-    task->m_iPriority = 9;
-    task->m_iOrder = 1;
-    tasks.Add(task);
-}
 
 }  // namespace
 
@@ -54,9 +43,8 @@ uint32_t ZelAI::StartDelayFromEnvironment() {
     return static_cast<uint32_t>(delay);
 }
 
-ZelAI::ZelAI(uint32_t startDelayMs)
-    : m_cmdAI(std::make_unique<CommandAI>()),
-      m_translator(std::make_unique<VoiceOrderTranslator>()),
+ZelAI::ZelAI(uint32_t startDelayMs, std::unique_ptr<CommandSide> command)
+    : m_cmdAI(std::move(command)),
       m_astar{std::make_unique<Astar>(), std::make_unique<Astar>()},
       m_roomPath{std::make_unique<RoomPath>(), std::make_unique<RoomPath>()},
       m_npcMap(std::make_unique<NPCMap>()),
@@ -65,7 +53,6 @@ ZelAI::ZelAI(uint32_t startDelayMs)
       m_formations(std::make_unique<FormationTable>()),
       m_locations(std::make_unique<MissionLocationList>()),
       m_missionData(std::make_unique<MissionDataList>()),
-      m_goalMgr(std::make_unique<NPCGoalMgr>()),
       m_startDelayMs(startDelayMs) {
     ReadResponses();
 }
@@ -111,11 +98,13 @@ void ZelAI::CreateNameTables() {
 
 void ZelAI::BindParts() {
     m_pCtrlAI.Init(*this);
-    m_cmdAI->Bind(*this);
+    if (m_cmdAI) {
+        m_cmdAI->Bind(*this);
+    }
     {
         std::lock_guard guard(AILock());
         m_goals->CreateDefaultGoal();
-        AddDefaultTask(*m_tasks);
+        m_tasks->AddDefaultTask();
     }
     SetRandomState(static_cast<uint16_t>(GetGameTime() % 0xffffU));
 }
@@ -157,7 +146,11 @@ void ZelAI::AIThreadProc() {
     SleepStartDelay();
     while (!m_bStop.load()) {
         try {
-            m_cmdAI->CmdAILoop();
+            if (m_cmdAI) {
+                m_cmdAI->CmdAILoop();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         } catch (const std::exception& error) {
             AI_TRACE("ZelAI::AIThreadProc() message handling failed: %s \n", error.what());
         }
@@ -208,9 +201,18 @@ int ZelAI::Random(int range, uint16_t& state) {
     if (range <= 0) {
         return range;
     }
-    const int step = 65535 / range;
-    const int result = NextRandom(state) / step;
-    return result > range ? range : result;
+    if (range <= 65535) {
+        const int step = 65535 / range;
+        const int result = NextRandom(state) / step;
+        return result > range ? range : result;
+    }
+    // Beyond 16 bits one draw cannot reach the range (and the step would be 0): two draws make
+    // a 32-bit value that is scaled the same way.
+    const uint32_t high = NextRandom(state);
+    const uint32_t value = (high << 16) | NextRandom(state);
+    const uint32_t step = 0xffffffffU / static_cast<uint32_t>(range);
+    const uint32_t result = value / step;
+    return result > static_cast<uint32_t>(range) ? range : static_cast<int>(result);
 }
 
 int ZelAI::Random(int range) {
@@ -317,7 +319,9 @@ bool ZelAI::SaveState(const std::string& fileName) {
     try {
         OutputFile out(fileName, std::ios_base::out | std::ios_base::binary);
         std::lock_guard guard(AILock());
-        m_cmdAI->Save(out);
+        if (m_cmdAI) {
+            m_cmdAI->Save(out);
+        }
         m_pCtrlAI.Save(out);
         msg_queue.Save(out);
         m_goals->Save(out);
@@ -341,7 +345,9 @@ bool ZelAI::LoadState(const std::string& fileName) {
         m_goals->Clear();
         m_tasks->Clear();
         m_locations->Clear();
-        m_cmdAI->Load(in);
+        if (m_cmdAI) {
+            m_cmdAI->Load(in);
+        }
         m_pCtrlAI.Load(in);
         msg_queue.Load(in);
         m_goals->Load(in);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "ai/frame/CommandSide.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/MessageQueue.h"
 #include "ai/frame/NPCOrderMap.h"
@@ -26,20 +27,17 @@
 class Astar;
 class BBox;
 class CAIMessage;
-class CommandAI;
 class FormationTable;
 class GameObjInfo;
 class GoalList;
 class MissionDataList;
 class MissionLocationList;
-class NPCGoalMgr;
 class NPCMap;
 class NPCPlayer;
 class PortalNavNode;
 class RoomPath;
 class TaskList;
 class Vertex3;
-class VoiceOrderTranslator;
 class fwini;
 
 class ZelAI {
@@ -56,8 +54,10 @@ public:
     static uint32_t StartDelayFromEnvironment();
 
     // Builds every member and reads "AI.rsp" from the working directory (ZelError when it cannot
-    // be opened). The random state is seeded later, by Bind.
-    explicit ZelAI(uint32_t startDelayMs = StartDelayFromEnvironment());
+    // be opened). The random state is seeded later, by Bind. command is the AI thread's half
+    // (Command AI); without one the AI thread only waits for its stop flag.
+    explicit ZelAI(uint32_t startDelayMs = StartDelayFromEnvironment(),
+                   std::unique_ptr<CommandSide> command = nullptr);
     // Stops the AI thread if it still runs, then destroys the members in reverse order.
     ~ZelAI();
     ZelAI(const ZelAI&) = delete;
@@ -156,9 +156,9 @@ public:
     const std::string* KindName(int32_t kind) const;
 
     // Members.
-    CommandAI& GetCommandAI() { return *m_cmdAI; }
+    // The AI thread's half; null when the library was built without one.
+    CommandSide* GetCommandSide() { return m_cmdAI.get(); }
     ControlAI& GetControlAI() { return m_pCtrlAI; }
-    VoiceOrderTranslator& GetTranslator() { return *m_translator; }
     TokenSplitter& GetTokenSplitter() { return m_tokenSplitter; }
     Astar& GetAstar(int slot) { return *m_astar[slot == kAISlot ? 0 : 1]; }
     RoomPath& GetRoomPath(int slot) { return *m_roomPath[slot == kAISlot ? 0 : 1]; }
@@ -176,7 +176,6 @@ public:
     FormationTable& GetFormations() { return *m_formations; }
     MissionLocationList& GetMissionLocations() { return *m_locations; }
     MissionDataList& GetMissionData() { return *m_missionData; }
-    NPCGoalMgr& GetGoalMgr() { return *m_goalMgr; }
 
     NameTable& GoalDisplayNames() { return m_goalDisplayNames; }
     NameTable& TaskDisplayNames() { return m_taskDisplayNames; }
@@ -204,9 +203,8 @@ private:
     uintptr_t m_host = 0;
     uint16_t m_usRandom = 0;
     WaitEvent m_missionEnd;
-    std::unique_ptr<CommandAI> m_cmdAI;
+    std::unique_ptr<CommandSide> m_cmdAI;
     ControlAI m_pCtrlAI;
-    std::unique_ptr<VoiceOrderTranslator> m_translator;
     TokenSplitter m_tokenSplitter;
     std::unique_ptr<Astar> m_astar[2];
     std::unique_ptr<RoomPath> m_roomPath[2];
@@ -218,7 +216,6 @@ private:
     std::unique_ptr<FormationTable> m_formations;
     std::unique_ptr<MissionLocationList> m_locations;
     std::unique_ptr<MissionDataList> m_missionData;
-    std::unique_ptr<NPCGoalMgr> m_goalMgr;
     NameTable m_goalDisplayNames;
     NameTable m_taskDisplayNames;
     NameTable m_commandDisplayNames;

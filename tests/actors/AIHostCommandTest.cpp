@@ -4,15 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
+#include "actors/ObjectEvents.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "core/WaitEvent.h"
 #include "frame/FrameEvents.h"
-#include "frame/ObjectEvents.h"
+#include "link/AIHost.h"
 #include "tests/actors/LevelStartWorld.h"
 
 using lsfix::LevelStartWorld;

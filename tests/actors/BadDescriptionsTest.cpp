@@ -15,7 +15,7 @@
 #include "actors/TroopDesc.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/MotionEvents.h"
+#include "actors/MotionEvents.h"
 #include "tests/actors/ProjectileTestWorld.h"
 
 using projfix::World;

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "actors/Character.h"
+#include "actors/MotionEvents.h"
 #include "core/CAIGameMessages.h"
-#include "frame/MotionEvents.h"
+#include "stream/BlockReader.h"
 #include "tests/actors/CharacterTestFixture.h"
-#include "world/BlockReader.h"
 
 using CharacterActionsTest = CharacterFixture;
 

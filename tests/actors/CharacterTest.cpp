@@ -6,9 +6,9 @@
 
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/MotionEvents.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
-#include "frame/MotionEvents.h"
 #include "tests/actors/CharacterTestFixture.h"
 #include "tests/world/MeshFixtures.h"
 #include "world/CollisionHit.h"

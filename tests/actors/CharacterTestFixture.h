@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/TroopDesc.h"
 #include "core/CAIMessage.h"
 #include "core/GameRandom.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
+#include "link/AIHost.h"
+#include "stream/Event.h"
 #include "tests/world/RoomFixtures.h"
 
 namespace charfix {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/DestroyableDesc.h"
 #include "actors/LaserDesc.h"
 #include "actors/Projectile.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
+#include "link/AIHost.h"
 #include "tests/actors/ProjectileTestWorld.h"
 
 using projfix::World;

@@ -11,12 +11,12 @@
 
 #include "actors/HeldWeapon.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/WeaponDesc.h"
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
+#include "stream/Event.h"
 #include "tests/actors/ViewTestModels.h"
 #include "tests/world/RoomFixtures.h"
 

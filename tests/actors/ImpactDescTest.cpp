@@ -7,12 +7,12 @@
 
 #include "actors/ImpactDesc.h"
 #include "actors/LaserDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
-#include "frame/Event.h"
-#include "frame/ObjectEvents.h"
+#include "level/Level.h"
+#include "stream/Event.h"
 #include "tests/actors/DescFixture.h"
-#include "world/Level.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
+#include "actors/ObjectEvents.h"
 #include "actors/TroopDesc.h"
 #include "core/CAIMessage.h"
 #include "core/CharacterState.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "link/AIHost.h"
+#include "stream/Event.h"
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/frame/GameTimeRunner.h"
 #include "tests/world/RoomFixtures.h"
-#include "world/Level.h"
-#include "world/Room.h"
 
 namespace lsfix {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "actors/NavNet.h"
-#include "frame/Preferences.h"
-#include "world/Level.h"
-#include "world/PortalLink.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
+#include "nav/NavNet.h"
+#include "render/Preferences.h"
 #include "world/RoomFloors.h"
 #include "world/ZelRoom.h"
 

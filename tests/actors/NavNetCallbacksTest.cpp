@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "actors/NavNet.h"
 #include "core/WaitEvent.h"
 #include "frame/InputController.h"
 #include "frame/KeyTable.h"
+#include "nav/NavNet.h"
 #include "tests/actors/LevelStartWorld.h"
 
 using lsfix::LevelStartWorld;

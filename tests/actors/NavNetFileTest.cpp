@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "actors/NavNet.h"
 #include "core/ZelError.h"
 #include "frame/Game.h"
+#include "nav/NavNet.h"
 #include "tests/actors/NavNetFixtures.h"
 #include "tests/world/RoomFixtures.h"
 

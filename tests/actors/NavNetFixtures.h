@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "actors/NavNet.h"
-#include "frame/Preferences.h"
+#include "level/Room.h"
+#include "nav/NavNet.h"
+#include "render/Preferences.h"
 #include "tests/world/MeshFixtures.h"
 #include "tests/world/RoomFixtures.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
 #include "world/Portal.h"
-#include "world/Room.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
 #include "world/ZelCamera.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "actors/NavNet.h"
-#include "actors/PathSearch.h"
+#include "nav/NavNet.h"
+#include "nav/PathSearch.h"
 #include "tests/actors/NavNetFixtures.h"
 
 using navfix::FlatRoom;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "actors/PathSearch.h"
+#include "nav/PathSearch.h"
 
 namespace {
 

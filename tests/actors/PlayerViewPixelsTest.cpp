@@ -10,15 +10,15 @@
 
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
-#include "frame/GLApi.h"
-#include "frame/GLRenderer.h"
 #include "frame/Game.h"
+#include "level/Level.h"
 #include "platform/Window.h"
+#include "render/GLApi.h"
+#include "render/GLRenderer.h"
+#include "render/Image.h"
+#include "render/WorldPrefs.h"
 #include "tests/world/RoomFixtures.h"
 #include "ui/DisplayManager.h"
-#include "world/Image.h"
-#include "world/Level.h"
-#include "world/WorldPrefs.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few
 // allocations until the process ends.
@@ -85,7 +85,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     WriteRedBlueLevel();
     DetachedPreferences().Load("Preferences.ini");
 
-    platform::WindowSpec settings;
+    platform::WindowParams settings;
     settings.title = "player view";
     settings.width = kWidth;
     settings.height = kHeight;
@@ -93,10 +93,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     settings.hidden = true;
     platform::WindowError kind;
     std::string error;
-    auto window = platform::CreateSystemWindow(
-        settings,
-        [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-        kind, error);
+    auto window = platform::CreateSystemWindow(settings, kind, error);
     ASSERT_TRUE(window) << error;
     auto context = window->CreateGLContext(error);
     ASSERT_TRUE(context) << error;

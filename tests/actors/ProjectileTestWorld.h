@@ -10,19 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "actors/ObjectEvents.h"
 #include "actors/WorldObject.h"
 #include "core/Matrix.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
-#include "frame/ObjectEvents.h"
+#include "level/Level.h"
+#include "level/Room.h"
 #include "platform/Clock.h"
+#include "stream/Event.h"
 #include "tests/frame/GameTimeRunner.h"
 #include "tests/world/RoomFixtures.h"
 #include "world/DrawableList.h"
-#include "world/Level.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
-#include "world/Room.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
 #include "world/ZelCamera.h"

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "actors/ViewCamera.h"
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
 #include "frame/Game.h"
+#include "frame/ViewCamera.h"
+#include "level/Level.h"
+#include "level/Room.h"
 #include "tests/world/RecordingRenderer.h"
 #include "tests/world/RoomFixtures.h"
 #include "ui/ViewFromObject.h"
-#include "world/Level.h"
-#include "world/Room.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "actors/AIHost.h"
 #include "actors/Character.h"
 #include "actors/Roster.h"
 #include "core/CAIGameMessages.h"
+#include "link/AIHost.h"
 #include "tests/actors/LevelStartWorld.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"

@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "WorldObjectTestSupport.h"
-#include "frame/Preferences.h"
+#include "level/Level.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
+#include "render/Preferences.h"
 #include "tests/world/RoomFixtures.h"
 #include "world/DrawableList.h"
-#include "world/Level.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
 #include "world/Portal.h"
-#include "world/PortalLink.h"
-#include "world/Room.h"
 #include "world/TextureList.h"
 #include "world/ZelCamera.h"
 

@@ -8,7 +8,7 @@
 #include "actors/WorldObjectPool.h"
 #include "core/BBox.h"
 #include "core/GameObjInfo.h"
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
 
 using motiontest::Box;
 using motiontest::BoxDesc;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/Tacmind.h"
 #include "ai/frame/AITrace.h"
-#include "ai/frame/ZelAI.h"
 #include "tests/ai/FakeGameHost.h"
 
 using TestFiles = std::map<std::string, std::string>;
@@ -90,7 +90,7 @@ struct BoundAI {
                      uint32_t startTime = 1000, uint32_t startDelayMs = 10)
         : dir(files) {
         host.SetTime(startTime);
-        ai = std::make_unique<ZelAI>(startDelayMs);
+        ai = CreateTacmind(startDelayMs);
         ai->Bind(host.Host(), host.Table(), GameCallbackTable::kEntryCount);
         ai->CreateNameTables();
         ai->BindParts();

@@ -1,8 +1,8 @@
 // Control AI's squad and goal queries over small NPC maps.
 #include <gtest/gtest.h>
 
-#include "ai/command/GoalList.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "tests/ai/AITestSupport.h"
 #include "tests/ai/NavFixtures.h"

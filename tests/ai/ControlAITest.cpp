@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/command/GoalList.h"
-#include "ai/command/TaskList.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskList.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"

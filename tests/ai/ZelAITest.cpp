@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "ai/command/GoalList.h"
-#include "ai/command/TaskList.h"
+#include "ai/frame/FormationTable.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCMap.h"
-#include "ai/tactics/FormationTable.h"
+#include "ai/frame/TaskList.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/ZelError.h"

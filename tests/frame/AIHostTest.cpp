@@ -1,4 +1,4 @@
-#include "actors/AIHost.h"
+#include "link/AIHost.h"
 
 #include <gtest/gtest.h>
 

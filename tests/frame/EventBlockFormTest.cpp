@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "actors/MotionEvents.h"
+#include "actors/ObjectEvents.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
-#include "frame/EventList.h"
 #include "frame/FrameEvents.h"
-#include "frame/MotionEvents.h"
-#include "frame/ObjectEvents.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 
 namespace {
 

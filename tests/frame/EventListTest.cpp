@@ -1,13 +1,13 @@
-#include "frame/EventList.h"
+#include "stream/EventList.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "core/ZelError.h"
-#include "frame/EventQueue.h"
 #include "frame/RecordCommandEvent.h"
-#include "world/BlockReader.h"
+#include "stream/BlockReader.h"
+#include "stream/EventQueue.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "frame/EventPool.h"
+#include "stream/EventPool.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/Event.h"
+#include "stream/Event.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "frame/EventQueue.h"
+#include "stream/EventQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "frame/Event.h"
-#include "frame/EventPool.h"
+#include "stream/Event.h"
+#include "stream/EventPool.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "actors/AIHost.h"
 #include "actors/WorldObject.h"
 #include "core/CAIMessage.h"
 #include "core/Location4D.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "link/AIHost.h"
+#include "stream/Event.h"
 #include "tests/world/RoomFixtures.h"
-#include "world/Level.h"
-#include "world/Room.h"
 
 class EventWorld : public testing::Test {
 protected:

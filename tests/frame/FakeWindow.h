@@ -1,10 +1,11 @@
 #pragma once
-// A platform window without a screen: records what the game asks of it and serves the message
+// A platform window without a screen: records what the game asks of it and serves the event
 // pump from a queue that other threads may fill.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,7 @@
 
 class FakeWindow : public platform::Window {
 public:
-    FakeWindow(platform::MessageHandler handler, int clientWidth, int clientHeight)
-        : handler_(std::move(handler)), width_(clientWidth), height_(clientHeight) {}
-
-    // Delivers the create message, as the system window does.
-    void Start() { Dispatch({platform::kMsgCreate, 0, 0}); }
+    FakeWindow(int clientWidth, int clientHeight) : width_(clientWidth), height_(clientHeight) {}
 
     bool GetClientRect(platform::Rect& out) const override {
         out = {0, 0, width_, height_};
@@ -34,13 +31,8 @@ public:
         clips.push_back(rect != nullptr ? *rect : platform::Rect{-1, -1, -1, -1});
     }
     void SetCursorPos(int x, int y) override { cursor.push_back({x, y, 0, 0}); }
-    void Destroy() override {
-        if (destroyed)
-            return;
-        destroyed = true;
-        Dispatch({platform::kMsgDestroy, 0, 0});
-    }
-    platform::WindowMessage GetMessage(int timeoutMs) override {
+    void Destroy() override { destroyed = true; }
+    std::optional<platform::WindowEvent> WaitEvent(int timeoutMs) override {
         std::unique_lock<std::mutex> hold(lock_);
         pumping = true;
         auto ready = [this] { return quit_ || woken_ || !queue_.empty(); };
@@ -50,22 +42,16 @@ public:
             signal_.wait_for(hold, std::chrono::milliseconds(timeoutMs), ready);
         }
         if (quit_)
-            return {platform::kMsgQuit, 0, 0};
-        woken_ = false;
+            return platform::Quit{};
+        if (woken_) {
+            woken_ = false;
+            return platform::Wake{};
+        }
         if (queue_.empty())
-            return {};
-        platform::WindowMessage message = queue_.front();
+            return std::nullopt;
+        platform::WindowEvent event = queue_.front();
         queue_.pop_front();
-        return message;
-    }
-    int64_t Dispatch(const platform::WindowMessage& message) override {
-        return handler_(*this, message);
-    }
-    int64_t DefaultProc(const platform::WindowMessage& message) override {
-        defaulted.push_back(message.id);
-        if (message.id == platform::kMsgClose)
-            Destroy();
-        return 0;
+        return event;
     }
     void PostQuit(int) override {
         std::lock_guard<std::mutex> hold(lock_);
@@ -77,37 +63,36 @@ public:
         woken_ = true;
         signal_.notify_all();
     }
-    void PostCommand(uint32_t command, int64_t lParam) override {
-        Post({platform::kMsgCommand, command, lParam});
+    void PostCloseRequest() override { Post(platform::CloseRequest{}); }
+    void PostSpeechNotification(int64_t message) override {
+        Post(platform::SpeechNotification{message});
     }
     std::unique_ptr<platform::GLContext> CreateGLContext(std::string& error) override {
         error = "no GL in this test";
         return nullptr;
     }
 
-    void Post(const platform::WindowMessage& message) {
+    void Post(const platform::WindowEvent& event) {
         std::lock_guard<std::mutex> hold(lock_);
-        queue_.push_back(message);
+        queue_.push_back(event);
         signal_.notify_all();
     }
 
     std::vector<platform::Rect> moves;
     std::vector<platform::Rect> clips;
     std::vector<platform::Rect> cursor;
-    std::vector<uint32_t> defaulted;
     bool destroyed = false;
-    // Set once the message pump has asked for its first message.
+    // Set once the event pump has asked for its first event.
     std::atomic<bool> pumping{false};
 
 private:
-    platform::MessageHandler handler_;
     int width_;
     int height_;
     int screenX_ = 100;
     int screenY_ = 200;
     std::mutex lock_;
     std::condition_variable signal_;
-    std::deque<platform::WindowMessage> queue_;
+    std::deque<platform::WindowEvent> queue_;
     bool quit_ = false;
     bool woken_ = false;
 };

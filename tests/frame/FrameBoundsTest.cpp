@@ -5,12 +5,12 @@
 #include <climits>
 #include <stdexcept>
 
-#include "frame/Event.h"
-#include "frame/EventList.h"
-#include "frame/EventQueue.h"
+#include "stream/Event.h"
+#include "stream/EventList.h"
+#include "stream/EventQueue.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
-#include "frame/MotionEvents.h"
+#include "actors/MotionEvents.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "core/Vertex2.h"
 #include "core/Vertex4.h"
-#include "frame/GLRenderer.h"
+#include "render/GLRenderer.h"
+#include "render/Image.h"
 #include "tests/frame/GLTestWindow.h"
-#include "world/Image.h"
 
 // The system's window and desktop-bus libraries keep a few allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {

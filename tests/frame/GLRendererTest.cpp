@@ -1,4 +1,4 @@
-#include "frame/GLRenderer.h"
+#include "render/GLRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include "core/Vertex2.h"
 #include "core/Vertex3.h"
 #include "core/ZelError.h"
+#include "render/Image.h"
+#include "render/WorldPrefs.h"
 #include "tests/frame/RecordingGL.h"
-#include "world/Image.h"
 #include "world/Light.h"
-#include "world/WorldPrefs.h"
 
 namespace {
 

@@ -5,24 +5,21 @@
 #include <memory>
 #include <string>
 
-#include "frame/GLApi.h"
-#include "frame/GLRenderer.h"
 #include "platform/Window.h"
+#include "render/GLApi.h"
+#include "render/GLRenderer.h"
 
 class GLTestWindow {
 public:
     GLTestWindow(const char* title, int width, int height) {
-        platform::WindowSpec windowSpec;
-        windowSpec.title = title;
-        windowSpec.width = width;
-        windowSpec.height = height;
-        windowSpec.resizable = false;
-        windowSpec.hidden = true;
+        platform::WindowParams params;
+        params.title = title;
+        params.width = width;
+        params.height = height;
+        params.resizable = false;
+        params.hidden = true;
         platform::WindowError kind;
-        window_ = platform::CreateSystemWindow(
-            windowSpec,
-            [](platform::Window& w, const platform::WindowMessage& m) { return w.DefaultProc(m); },
-            kind, error_);
+        window_ = platform::CreateSystemWindow(params, kind, error_);
         if (!window_)
             return;
         auto context = window_->CreateGLContext(error_);

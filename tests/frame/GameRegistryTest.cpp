@@ -10,8 +10,8 @@
 
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
-#include "world/BlockObject.h"
-#include "world/Texture.h"
+#include "render/Texture.h"
+#include "stream/BlockObject.h"
 
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
     Game game;

@@ -2,8 +2,8 @@
 // Test helper: runs the game-time queue the way the frame loop does, without a frame loop.
 #include <cstdint>
 
-#include "frame/Event.h"
 #include "frame/Game.h"
+#include "stream/Event.h"
 
 // Runs every game-time event due before `until`, in due order, each with the frame time at its
 // own due time; the frame time ends at `until`.

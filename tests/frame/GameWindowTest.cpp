@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <variant>
 
 #include "frame/Game.h"
 #include "frame/KeyTable.h"
@@ -19,36 +21,33 @@ struct WindowFixture {
         game.Prefs().SetFlag(kPrefForce640, force640);
         game.Prefs().SetFlag(kPrefMouseClip, mouseClip);
         window = std::make_unique<GameWindow>(&game);
-        window->Create([&](const platform::WindowSpec& windowSpec, platform::MessageHandler handler,
-                           platform::WindowError&, std::string&) {
-            this->windowSpec = windowSpec;
-            auto made = std::make_unique<FakeWindow>(std::move(handler), clientWidth, clientHeight);
-            fake = made.get();
-            made->Start();
-            return made;
-        });
+        window->Create(
+            [&](const platform::WindowParams& given, platform::WindowError&, std::string&) {
+                params = given;
+                auto made = std::make_unique<FakeWindow>(clientWidth, clientHeight);
+                fake = made.get();
+                return made;
+            });
     }
 
-    int64_t Send(uint32_t id, uint64_t wParam = 0, int64_t lParam = 0) {
-        return fake->Dispatch({id, wParam, lParam});
-    }
+    void Send(const platform::WindowEvent& event) { window->HandleEvent(event); }
 
     Game game;
     std::unique_ptr<GameWindow> window;
     FakeWindow* fake = nullptr;
-    platform::WindowSpec windowSpec;
+    platform::WindowParams params;
 };
 
 }  // namespace
 
 TEST(GameWindow, CreatesTheTitledWindowAt50x50) {
     WindowFixture f;
-    EXPECT_EQ(f.windowSpec.title, "Quarrytide");
-    EXPECT_EQ(f.windowSpec.x, 50);
-    EXPECT_EQ(f.windowSpec.y, 50);
-    EXPECT_EQ(f.windowSpec.width, 640);
-    EXPECT_EQ(f.windowSpec.height, 480);
-    EXPECT_TRUE(f.windowSpec.resizable);
+    EXPECT_EQ(f.params.title, "Quarrytide");
+    EXPECT_EQ(f.params.x, 50);
+    EXPECT_EQ(f.params.y, 50);
+    EXPECT_EQ(f.params.width, 640);
+    EXPECT_EQ(f.params.height, 480);
+    EXPECT_TRUE(f.params.resizable);
     EXPECT_TRUE(f.fake->moves.empty());
     ASSERT_NE(f.window->GetMousePointer(), nullptr);
 }
@@ -63,35 +62,27 @@ TEST(GameWindow, Force640GrowsTheOuterSizeByTheFrame) {
     EXPECT_EQ(move.bottom, 507) << "height";
 }
 
-TEST(GameWindow, SizeBeforeTheRendererPostsNothing) {
-    WindowFixture f;
-    f.Send(platform::kMsgSize, 0, 800 | (600 << 16));
+TEST(GameWindow, ResizeBeforeTheRendererPostsNothing) {
+    WindowFixture f(640, 480, false, /*mouseClip=*/true);
+    const std::size_t clips = f.fake->clips.size();
+    f.Send(platform::Resize{800, 600});
     EXPECT_TRUE(f.game.GameTimeQueue().Empty());
-    EXPECT_EQ(f.fake->defaulted.back(), platform::kMsgSize);
+    EXPECT_EQ(f.fake->clips.size(), clips) << "the cursor clip waits for the renderer too";
 }
 
-TEST(GameWindow, MouseMovesBecomeFractionsWithYUp) {
+TEST(GameWindow, MouseMovesReachThePointer) {
     WindowFixture f;
     MousePointer& pointer = *f.window->GetMousePointer();
     pointer.SetMode(MousePointer::kHudCursor);
-    f.Send(platform::kMsgMouseMove, 0, 160 | (120 << 16));
+    f.Send(platform::MouseMove{0.25f, 0.75f});
     EXPECT_FLOAT_EQ(pointer.GetX(), 0.25f);
     EXPECT_FLOAT_EQ(pointer.GetY(), 0.75f);
 }
 
-TEST(GameWindow, MouseMovesWithoutClientAreaAreIgnored) {
-    WindowFixture f(0, 0);
-    MousePointer& pointer = *f.window->GetMousePointer();
-    pointer.SetMode(MousePointer::kHudCursor);
-    f.Send(platform::kMsgMouseMove, 0, 10 | (10 << 16));
-    EXPECT_FLOAT_EQ(pointer.GetX(), 0.5f);
-    EXPECT_FLOAT_EQ(pointer.GetY(), 0.5f);
-}
-
-TEST(GameWindow, CursorClipFollowsActivationAndPower) {
+TEST(GameWindow, CursorClipFollowsTheFocus) {
     WindowFixture f(640, 480, false, /*mouseClip=*/true);
     const std::size_t start = f.fake->clips.size();
-    f.Send(platform::kMsgActivateApp, 1);
+    f.Send(platform::Focus{true});
     ASSERT_EQ(f.fake->clips.size(), start + 1);
     const platform::Rect clip = f.fake->clips.back();
     EXPECT_EQ(clip.left, 100);
@@ -99,19 +90,16 @@ TEST(GameWindow, CursorClipFollowsActivationAndPower) {
     EXPECT_EQ(clip.right, 740);
     EXPECT_EQ(clip.bottom, 680);
 
-    f.Send(platform::kMsgPowerBroadcast, 4);
-    EXPECT_EQ(f.fake->clips.size(), start + 1) << "wParam 4 leaves the clip alone";
-    f.Send(platform::kMsgPowerBroadcast, 0);
-    EXPECT_EQ(f.fake->clips.back().left, -1) << "suspend query releases the cursor";
-    f.Send(platform::kMsgActivateApp, 0);
-    EXPECT_EQ(f.fake->clips.back().left, -1);
-    f.Send(platform::kMsgPowerBroadcast, 7);
+    f.Send(platform::Focus{false});
+    ASSERT_EQ(f.fake->clips.size(), start + 2);
+    EXPECT_EQ(f.fake->clips.back().left, -1) << "losing the focus releases the cursor";
+    f.Send(platform::Focus{true});
     EXPECT_EQ(f.fake->clips.back().left, 100);
 }
 
 TEST(GameWindow, NoClipWithoutTheMouseClipPreference) {
     WindowFixture f;
-    f.Send(platform::kMsgActivateApp, 1);
+    f.Send(platform::Focus{true});
     EXPECT_TRUE(f.fake->clips.empty());
 }
 
@@ -125,30 +113,58 @@ TEST(GameWindow, CursorPositionIsAClientFractionWithYUp) {
 
 TEST(GameWindow, EscapeReachesTheKeyTableOnlyOnceAnInputIsSet) {
     WindowFixture f;
-    const int64_t escapeDown = 1 | (KeyTable::kEscape << 16);
-    f.Send(platform::kMsgKeyDown, 0, escapeDown);
+    f.Send(platform::KeyDown{KeyTable::kEscape});
     EXPECT_FALSE(f.fake->destroyed);
-    f.Send(platform::kMsgKeyUp, 0, escapeDown);
+    f.Send(platform::KeyUp{KeyTable::kEscape});
 
     KeyTable keys;
     f.window->SetInput(&keys);
-    // Extended and repeat bits above the scan code do not hide the key.
-    f.Send(platform::kMsgKeyDown, 0, escapeDown | (1 << 24) | (1 << 30));
+    // The extended flag above the scan code does not hide the key, nor does a repeat.
+    f.Send(platform::KeyDown{KeyTable::kEscape | platform::kExtendedKey, /*repeat=*/true});
     EXPECT_TRUE(f.fake->destroyed);
-    EXPECT_EQ(f.fake->GetMessage(0).id, platform::kMsgQuit) << "the destroy handler ends the pump";
-    f.Send(platform::kMsgKeyUp, 0, escapeDown);
+    const std::optional<platform::WindowEvent> next = f.fake->WaitEvent(0);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(std::holds_alternative<platform::Quit>(*next))
+        << "the destroy handler ends the pump";
+    f.Send(platform::KeyUp{KeyTable::kEscape});
 }
 
-TEST(GameWindow, CloseCommandAndCloseRequestDestroyTheWindow) {
-    WindowFixture a;
-    a.Send(platform::kMsgCommand, platform::kCommandClose);
-    EXPECT_TRUE(a.fake->destroyed);
+TEST(GameWindow, CloseRequestDestroysTheWindowAndNothingElseDoes) {
+    WindowFixture f;
+    f.Send(platform::SpeechNotification{1234});
+    f.Send(platform::Wake{});
+    f.Send(platform::MouseWheel{-2});
+    f.Send(platform::MouseButton{platform::MouseButtonId::kRight, true});
+    EXPECT_FALSE(f.fake->destroyed);
+    f.Send(platform::CloseRequest{});
+    EXPECT_TRUE(f.fake->destroyed);
+    const std::size_t clips = f.fake->clips.size();
+    f.Send(platform::CloseRequest{});
+    EXPECT_EQ(f.fake->clips.size(), clips) << "the destroy handling runs once";
+}
 
-    WindowFixture b;
-    b.Send(platform::kMsgCommand, 1234);
-    EXPECT_FALSE(b.fake->destroyed);
-    b.Send(platform::kMsgClose);
-    EXPECT_TRUE(b.fake->destroyed);
+TEST(GameRun, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    unsetenv("ZEL_QUIT_AFTER_MS");
+    Game game;
+    FakeWindow* fake = nullptr;
+    ASSERT_TRUE(game.Init("none.lev",
+                          [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                              auto made = std::make_unique<FakeWindow>(640, 480);
+                              fake = made.get();
+                              return made;
+                          }));
+    std::thread closer([fake] {
+        while (!fake->pumping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fake->PostCloseRequest();
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game.Run(), 0);
+    testing::internal::GetCapturedStderr();
+    closer.join();
+    EXPECT_TRUE(fake->destroyed);
+    EXPECT_EQ(game.GetQuitFlag(), kQuitRequested);
 }
 
 TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
@@ -156,14 +172,12 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     unsetenv("ZEL_QUIT_AFTER_MS");
     Game game;
     FakeWindow* fake = nullptr;
-    ASSERT_TRUE(
-        game.Init("none.lev", [&](const platform::WindowSpec&, platform::MessageHandler handler,
-                                  platform::WindowError&, std::string&) {
-            auto made = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            fake = made.get();
-            made->Start();
-            return made;
-        }));
+    ASSERT_TRUE(game.Init("none.lev",
+                          [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                              auto made = std::make_unique<FakeWindow>(640, 480);
+                              fake = made.get();
+                              return made;
+                          }));
     // The error is set once the pump runs (a flag set before Run would be reset by it), and
     // preferably while it waits.
     std::thread aborter([&game, fake] {
@@ -174,7 +188,7 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     });
     testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
-    game.Run();  // no window message ever arrives: only the wake-up ends the pump
+    game.Run();  // no window event ever arrives: only the wake-up ends the pump
     const auto took = std::chrono::steady_clock::now() - started;
     const std::string output = testing::internal::GetCapturedStderr();
     aborter.join();

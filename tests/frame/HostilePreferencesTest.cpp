@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/fwini.h"
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
 
 namespace {
 

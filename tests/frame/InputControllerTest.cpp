@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "actors/MotionEvents.h"
 #include "core/fwini.h"
 #include "frame/FrameEvents.h"
-#include "frame/MotionEvents.h"
 #include "frame/MousePointer.h"
 #include "frame/RecordCommandEvent.h"
 #include "tests/frame/InputFixture.h"

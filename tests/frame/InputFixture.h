@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "frame/Event.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
+#include "stream/Event.h"
 #include "tests/frame/FakeWindow.h"
 
 // Keeps the HUD messages it is asked to show.
@@ -41,13 +41,12 @@ public:
             std::ofstream(keysFile) << *keysText;
         }
         game = std::make_unique<Game>();
-        game->Init("none.lev", [this](const platform::WindowSpec&, platform::MessageHandler handler,
-                                      platform::WindowError&, std::string&) {
-            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            fake = window.get();
-            window->Start();
-            return window;
-        });
+        game->Init("none.lev",
+                   [this](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                       auto made = std::make_unique<FakeWindow>(640, 480);
+                       fake = made.get();
+                       return made;
+                   });
         window = game->GetWindow();
         input = std::make_unique<RecordingInputController>(*game, keysFile);
     }

@@ -6,10 +6,10 @@
 
 #include "EventWorld.h"
 #include "actors/Character.h"
+#include "actors/MotionEvents.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
-#include "frame/MotionEvents.h"
-#include "frame/ObjectEvents.h"
 
 class MotionEvents : public EventWorld {
 protected:

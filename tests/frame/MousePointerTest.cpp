@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "actors/MotionEvents.h"
 #include "frame/FrameEvents.h"
-#include "frame/MotionEvents.h"
 #include "tests/frame/InputFixture.h"
 #include "tests/world/RecordingRenderer.h"
 
@@ -78,16 +78,21 @@ TEST(MousePointer, OtherModesStoreThePositionAndClicksCarryIt) {
     EXPECT_FLOAT_EQ(clicks[0]->GetPosition().y, 0.75f);
 }
 
-TEST(MousePointer, WindowMessagesReachThePointerAsEvents) {
+TEST(MousePointer, WindowEventsReachThePointerAsEvents) {
     InputFixture f;
     MousePointer& pointer = *f.window->GetMousePointer();
     pointer.SetMode(MousePointer::kMouseLook);
-    f.fake->Dispatch({platform::kMsgMouseMove, 0, 384 | (264 << 16)});
+    // Client pixel (384, 264) of 640 x 480.
+    f.window->HandleEvent(platform::MouseMove{384.0f / 640.0f, 1.0f - 264.0f / 480.0f});
     auto looks = f.TakeRealTimeEventsOf<MouseLookEvent>();
     ASSERT_EQ(looks.size(), 1u);
     EXPECT_NEAR(looks[0]->GetDelta().x, 0.1f, 1e-6f);
     EXPECT_NEAR(looks[0]->GetDelta().y, -0.05f, 1e-6f);
-    f.fake->Dispatch({platform::kMsgLButtonDown, 0, 0});
+    f.window->HandleEvent(platform::MouseButton{platform::MouseButtonId::kLeft, false});
+    f.window->HandleEvent(platform::MouseButton{platform::MouseButtonId::kRight, true});
+    EXPECT_TRUE(f.TakeRealTimeEventsOf<MouseClickEvent>().empty())
+        << "only the left button's press clicks";
+    f.window->HandleEvent(platform::MouseButton{platform::MouseButtonId::kLeft, true});
     EXPECT_EQ(f.TakeRealTimeEventsOf<MouseClickEvent>().size(), 1u);
 }
 

@@ -6,13 +6,13 @@
 #include "EventWorld.h"
 #include "actors/Character.h"
 #include "actors/HeldWeapon.h"
+#include "actors/MotionEvents.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
 #include "core/CAIGameMessages.h"
-#include "frame/MotionEvents.h"
-#include "frame/ObjectEvents.h"
-#include "world/LevelLifetime.h"
+#include "stream/LevelLifetime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/Preferences.h"
+#include "render/Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "core/InputFile.h"
-#include "frame/EventList.h"
 #include "frame/Game.h"
 #include "frame/RecordCommandEvent.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 #include "tests/frame/FakeWindow.h"
-#include "world/BlockReader.h"
 
 namespace {
 
@@ -26,12 +26,8 @@ struct RecorderFixture {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         game = std::make_unique<Game>();
-        game->Init("none.lev", [](const platform::WindowSpec&, platform::MessageHandler handler,
-                                  platform::WindowError&, std::string&) {
-            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            window->Start();
-            return window;
-        });
+        game->Init("none.lev", [](const platform::WindowParams&, platform::WindowError&,
+                                  std::string&) { return std::make_unique<FakeWindow>(640, 480); });
     }
     ~RecorderFixture() {
         game.reset();

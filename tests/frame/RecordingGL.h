@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/GLApi.h"
+#include "render/GLApi.h"
 
 class RecordingGL : public GLApi {
 public:

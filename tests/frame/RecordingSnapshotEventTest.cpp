@@ -4,15 +4,15 @@
 
 #include <memory>
 
+#include "actors/MotionEvents.h"
 #include "core/InputFile.h"
 #include "core/Location4D.h"
-#include "frame/EventList.h"
 #include "frame/Game.h"
-#include "frame/MotionEvents.h"
 #include "frame/RecordCommandEvent.h"
+#include "stream/BlockReader.h"
+#include "stream/EventList.h"
 #include "tests/frame/FakeWindow.h"
 #include "tests/world/RoomFixtures.h"
-#include "world/BlockReader.h"
 
 namespace {
 
@@ -20,12 +20,10 @@ class RecordingSnapshot : public testing::Test {
 protected:
     void SetUp() override {
         game_ = std::make_unique<Game>();
-        game_->Init("none.lev", [](const platform::WindowSpec&, platform::MessageHandler handler,
-                                   platform::WindowError&, std::string&) {
-            auto window = std::make_unique<FakeWindow>(std::move(handler), 640, 480);
-            window->Start();
-            return window;
-        });
+        game_->Init("none.lev",
+                    [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                        return std::make_unique<FakeWindow>(640, 480);
+                    });
     }
 
     void Command(int32_t command) {

@@ -14,9 +14,9 @@
 
 #include "core/Matrix.h"
 #include "core/ZelError.h"
+#include "stream/BlockReader.h"
 #include "tests/world/MeshFixtures.h"
 #include "world/AnimationCode.h"
-#include "world/BlockReader.h"
 #include "world/BoneAnim.h"
 #include "world/BonesList.h"
 #include "world/KeyBone.h"

@@ -8,13 +8,13 @@
 
 #include "RoomFixtures.h"
 #include "core/ZelError.h"
-#include "frame/EventList.h"
+#include "stream/EventList.h"
 #include "frame/Game.h"
-#include "world/BlockObject.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
+#include "stream/BlockObject.h"
+#include "stream/BlockReader.h"
+#include "render/Image.h"
 #include "world/NavNodeBlock.h"
-#include "world/TgaFile.h"
+#include "render/TgaFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Matrix.h"
+#include "stream/BlockReader.h"
 #include "tests/world/MeshFixtures.h"
-#include "world/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/FloorPolygon.h"
 #include "world/LightList.h"

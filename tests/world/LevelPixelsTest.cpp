@@ -8,12 +8,12 @@
 #include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
-#include "frame/GLRenderer.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/GLRenderer.h"
+#include "render/Image.h"
+#include "render/WorldPrefs.h"
 #include "tests/frame/GLTestWindow.h"
-#include "world/Image.h"
-#include "world/Level.h"
-#include "world/Room.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 // For the whole test program: the system's window and desktop-bus libraries keep a few

@@ -6,10 +6,10 @@
 
 #include "RecordingRenderer.h"
 #include "RoomFixtures.h"
-#include "frame/Event.h"
 #include "frame/Game.h"
-#include "world/Level.h"
-#include "world/Room.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "stream/Event.h"
 #include "world/ZelRoom.h"
 
 namespace {

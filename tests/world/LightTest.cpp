@@ -5,13 +5,13 @@
 
 #include "RecordingRenderer.h"
 #include "RoomFixtures.h"
+#include "render/Image.h"
+#include "render/Texture.h"
+#include "render/WorldPrefs.h"
 #include "world/DrawableList.h"
-#include "world/Image.h"
 #include "world/LightList.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 namespace {

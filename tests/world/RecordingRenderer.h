@@ -13,8 +13,8 @@
 #include "core/Vertex2.h"
 #include "core/Vertex3.h"
 #include "core/Vertex4.h"
-#include "frame/Renderer.h"
-#include "world/Image.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
 
 class RecordingRenderer : public Renderer {
 public:

@@ -8,11 +8,11 @@
 #include "RoomFixtures.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/WorldPrefs.h"
 #include "world/DrawableList.h"
-#include "world/Level.h"
-#include "world/Room.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 #include "world/ZelRoom.h"
 
 namespace {

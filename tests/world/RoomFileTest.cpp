@@ -6,10 +6,10 @@
 
 #include "RoomFixtures.h"
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
+#include "render/Image.h"
+#include "stream/BlockReader.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
-#include "world/Image.h"
 #include "world/LightList.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"

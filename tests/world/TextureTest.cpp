@@ -7,13 +7,13 @@
 #include "RecordingRenderer.h"
 #include "RoomFixtures.h"
 #include "core/ZelError.h"
-#include "world/BlockReader.h"
-#include "world/Image.h"
+#include "render/Image.h"
+#include "render/Texture.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "world/Lightmap.h"
 #include "world/LightmapList.h"
-#include "world/Texture.h"
 #include "world/TextureList.h"
-#include "world/WorldPrefs.h"
 
 namespace {
 

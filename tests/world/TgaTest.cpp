@@ -5,8 +5,8 @@
 
 #include "RoomFixtures.h"
 #include "core/ZelError.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
+#include "render/Image.h"
+#include "render/TgaFile.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "RecordingRenderer.h"
 #include "RoomFixtures.h"
 #include "core/Ray.h"
-#include "world/BlockReader.h"
+#include "render/WorldPrefs.h"
+#include "stream/BlockReader.h"
 #include "world/DrawableList.h"
 #include "world/TriMesh.h"
-#include "world/WorldPrefs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "render/Image.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
-#include "world/Image.h"
 
 namespace {
 

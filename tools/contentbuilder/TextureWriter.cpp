@@ -2,11 +2,11 @@
 
 #include <sstream>
 
+#include "render/Image.h"
+#include "render/TgaFile.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "tools/contentbuilder/TexturePainter.h"
-#include "world/Image.h"
-#include "world/TgaFile.h"
 
 void TextureWriter::Write(const std::filesystem::path& data, RunFolder& out) {
     for (const TextureSpec& textureSpec : catalogue_.All()) {

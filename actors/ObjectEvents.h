@@ -1,0 +1,89 @@
+#pragma once
+// Events that bring a world object into the game and take it out again.
+#include <cstdint>
+
+#include "stream/Event.h"
+
+class Game;
+class Level;
+class Room;
+class WorldObject;
+
+// Called once the object of an AddObjectEvent is registered: (its new id, the argument, time).
+using AddObjectCallback = void (*)(int32_t id, intptr_t argument, int32_t time);
+
+// Brings an object into the game: registers it in its room, tells it it was added, announces
+// it to the AI library (flags kAnnounce or kPlayer, or a non-zero target id), makes it the
+// player (kPlayer) and schedules its removal when a removal time is set.
+//
+// The event owns its object until it runs; an event that never runs, or that runs after the
+// level it was made for is gone, frees the object.
+class AddObjectEvent : public Event {
+public:
+    // Flags of the event.
+    static constexpr int32_t kAnnounce = 0x10;  // an NPC the AI library controls
+    static constexpr int32_t kPlayer = 0x40;    // the object becomes the player
+    static constexpr int32_t kNoRemoval = -1;
+
+    // `levelSerial` is the serial of the level that owns the room (Level::GetSerial).
+    AddObjectEvent(WorldObject* object, Room* room, int32_t flags, uint64_t levelSerial);
+    // For the current level of the game: the room with the index, the level's serial. Null (and
+    // the object freed) when there is no level or no such room.
+    static AddObjectEvent* ForCurrentLevel(Game& game, WorldObject* object, int32_t roomIndex,
+                                           int32_t flags);
+    ~AddObjectEvent() override;
+
+    void Execute() override;
+
+    void SetCallback(AddObjectCallback callback, intptr_t argument) {
+        callback_ = callback;
+        argument_ = argument;
+    }
+    // The id by which the AI library knew the object before (the old id of NPC_CREATE).
+    void SetOldId(int32_t oldId) { oldId_ = oldId; }
+    // Game time at which a RemoveObjectEvent takes the object out again; kNoRemoval for none.
+    void SetRemovalTime(int32_t time) { removalTime_ = time; }
+
+    WorldObject* GetObject() const { return object_; }
+    Room* GetRoom() const { return room_; }
+    int32_t GetFlags() const { return flags_; }
+    intptr_t GetArgument() const { return argument_; }
+    int32_t GetOldId() const { return oldId_; }
+    int32_t GetRemovalTime() const { return removalTime_; }
+
+private:
+    void Add(Game& game, int32_t time);
+    void Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const;
+    void MakePlayer(Game& game, WorldObject& object) const;
+
+    WorldObject* object_;
+    Room* room_;
+    int32_t flags_;
+    AddObjectCallback callback_ = nullptr;
+    intptr_t argument_ = 0;
+    int32_t oldId_ = 0;
+    int32_t removalTime_ = kNoRemoval;
+    uint64_t levelSerial_;
+};
+
+// Takes an object out of the game while it is still the object it was (type 40; not written
+// into recordings, it has no block form). A laser bolt whose description asks for it leaves
+// its impact first.
+class RemoveObjectEvent : public Event {
+public:
+    static constexpr int kType = 40;
+
+    // Remembers the object with its current id.
+    explicit RemoveObjectEvent(WorldObject* object);
+    RemoveObjectEvent(WorldObject* object, int32_t id) : object_(object), id_(id) {}
+
+    int GetType() const override { return kType; }
+    void Execute() override;
+
+    WorldObject* GetObject() const { return object_; }
+    int32_t GetObjectId() const { return id_; }
+
+private:
+    WorldObject* object_;
+    int32_t id_;
+};

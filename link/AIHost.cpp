@@ -1,0 +1,323 @@
+#include "link/AIHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "actors/Character.h"
+#include "actors/CharacterActions.h"
+#include "actors/HeldWeapon.h"
+#include "actors/ObjDesc.h"
+#include "actors/ObjectEvents.h"
+#include "actors/Roster.h"
+#include "actors/TroopDesc.h"
+#include "actors/WeaponDesc.h"
+#include "actors/WorldObject.h"
+#include "core/CAICommands.h"
+#include "core/CAIGameMessages.h"
+#include "core/CAIMessage.h"
+#include "core/CharacterState.h"
+#include "core/WaitEvent.h"
+#include "frame/FrameEvents.h"
+#include "frame/Game.h"
+#include "frame/GameWindow.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "nav/NavNet.h"
+
+namespace {
+
+// A shot later than this after now is dropped.
+constexpr int32_t kShotHorizonMs = 1000;
+
+// The library's timed callback, carried through a CallbackEvent and freed once it ran. A
+// callback due after the library was closed is not called.
+struct LibraryCallback {
+    const AIHost* host;
+    CAICallbackRequest::Callback function;
+    void* argument;
+
+    static void Run(void* self, int32_t time) {
+        std::unique_ptr<LibraryCallback> call(static_cast<LibraryCallback*>(self));
+        if (call->function != nullptr && !call->host->IsClosed())
+            call->function(call->argument, static_cast<uint32_t>(time));
+    }
+};
+
+// The live character with the id, or null (the caller holds the Game lock).
+Character* FindCharacter(Game& game, int32_t id) {
+    WorldObject* object = game.FindObject(id);
+    if (object == nullptr || object->GetType() != Character::kType)
+        return nullptr;
+    return static_cast<Character*>(object);
+}
+
+// Length in ms of the weapon's fire animation of its current mode; 0 when it has none.
+int32_t FireAnimLength(const HeldWeapon& weapon) {
+    const WeaponDesc* desc = weapon.GetDescription();
+    if (desc == nullptr)
+        return 0;
+    char name[16];
+    std::snprintf(name, sizeof(name), "F%d", static_cast<int>(weapon.GetMode()));
+    return desc->GetAnimLength(desc->AnimTypeFromName(name));
+}
+
+}  // namespace
+
+bool AIHost::Load(const std::string& libraryName, Game* game) {
+    game_ = game;
+    if (!library_.Open(libraryName))
+        return false;
+    auto init = reinterpret_cast<InitAIFunction>(library_.Symbol("InitAI"));
+    if (init == nullptr)
+        return false;
+    init_ = init;
+    try {
+        aiHandle_ = init_(HostValue(), &callbacks_, GameCallbackTable::kEntryCount, 0);
+    } catch (...) {
+        aiHandle_ = 0;
+    }
+    // A library that could not start has no AI to talk to.
+    if (aiHandle_ == 0)
+        return false;
+    auto close = reinterpret_cast<CloseAIFunction>(library_.Symbol("CloseAI"));
+    if (close == nullptr)
+        return false;
+    close_ = close;
+    auto receive = reinterpret_cast<ReceiveMessageFunction>(library_.Symbol("ReceiveMessage"));
+    if (receive == nullptr)
+        return false;
+    receive_ = receive;
+    return true;
+}
+
+void AIHost::Send(CAIMessage* message) {
+    if (message == nullptr)
+        return;
+    if (sink_) {
+        sink_(std::unique_ptr<CAIMessage>(message));
+        return;
+    }
+    if (receive_ == nullptr) {
+        delete message;
+        return;
+    }
+    receive_(aiHandle_, message);
+}
+
+void AIHost::Close() {
+    closed_ = true;
+    CloseAIFunction close = close_;
+    receive_ = nullptr;
+    close_ = nullptr;
+    if (close != nullptr && aiHandle_ != 0)
+        close(aiHandle_, 0);
+}
+
+void AIHost::SetMessageSink(MessageSink sink) {
+    sink_ = std::move(sink);
+}
+
+int32_t AIHost::Now() const {
+    if (game_ == nullptr)
+        return 0;
+    if (GameWindow* window = game_->GetWindow())
+        return static_cast<int32_t>(window->GetGameTime());
+    return game_->GetFrameTime();
+}
+
+// --- Command intake -----------------------------------------------------------------------------
+
+long AIHost::ReceiveCommand(CAIMessage* command) {
+    std::unique_ptr<CAIMessage> owned(command);
+    if (!owned || game_ == nullptr)
+        return 0;
+    switch (owned->GetType()) {
+        case NPC_MOVE_CMD:
+            OnMoveCommand(static_cast<const CAIMoveCmd&>(*owned));
+            break;
+        case NPC_SHOOT_CMD:
+            OnShootCommand(static_cast<const CAIShootCmd&>(*owned));
+            break;
+        case NPC_STANCE_CMD:
+            OnStanceCommand(static_cast<const CAIStanceCmd&>(*owned));
+            break;
+        case NPC_FOLLOW_CMD:
+            OnIgnoredCommand(static_cast<const CAIFollowCmd&>(*owned).GetNPCID());
+            break;
+        case NPC_RALLY_CMD:
+            OnRallyCommand(static_cast<const CAIRallyCmd&>(*owned));
+            break;
+        case NPC_REQUEST_CALLBACK:
+            OnRequestCallback(static_cast<const CAICallbackRequest&>(*owned));
+            break;
+        case NPC_CREATE_CMD:
+            OnCreateCommand(static_cast<const CAICreateCmd&>(*owned));
+            break;
+        case NPC_TALK_CMD:
+            OnTalkCommand(static_cast<const CAITalkCmd&>(*owned));
+            break;
+        case NPC_DELETE_NODES_CMD:
+            OnDeleteNodesCommand(*owned);
+            break;
+        case NPC_ABORT_GAME:
+            game_->SetFatalError(static_cast<const CAIAbortGameCmd&>(*owned).GetText());
+            break;
+        default:
+            break;  // not the game's: only deleted
+    }
+    return 0;
+}
+
+void AIHost::PostGameTime(int32_t time, Event* event) {
+    game_->GameTimeQueue().Post(time, event);
+}
+
+void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    Character* character = FindCharacter(*game_, command.GetNPCID());
+    if (character == nullptr)
+        return;
+    PostGameTime(
+        static_cast<int32_t>(command.GetTime()),
+        MakeEvent<MoveCommandEvent>(character, command.GetDestination(), command.GetMoveCode()));
+}
+
+void AIHost::OnStanceCommand(const CAIStanceCmd& command) {
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    Character* character = FindCharacter(*game_, command.GetNPCID());
+    if (character == nullptr)
+        return;
+    PostGameTime(static_cast<int32_t>(command.GetTime()),
+                 MakeEvent<StanceCommandEvent>(character, command.GetStance()));
+}
+
+void AIHost::OnShootCommand(const CAIShootCmd& command) {
+    const int32_t now = Now();
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    Character* shooter = FindCharacter(*game_, command.GetNPCID());
+    if (shooter == nullptr || shooter->GetWeapon() == nullptr)
+        return;
+    CharacterState& state = shooter->GetState();
+    const int32_t animEnd = state.GetLastShotTime() + FireAnimLength(*shooter->GetWeapon());
+    const int32_t time = std::max(static_cast<int32_t>(command.GetTime()), animEnd);
+    if (time >= now + kShotHorizonMs)
+        return;
+    state.SetLastShotTime(time);
+    PostGameTime(time, MakeEvent<ShootCommandEvent>(command.GetNPCID(), command.GetTargetID()));
+}
+
+void AIHost::OnIgnoredCommand(int32_t npcId) {
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    (void)game_->FindObject(npcId);
+}
+
+void AIHost::OnRallyCommand(const CAIRallyCmd& command) {
+    PostGameTime(static_cast<int32_t>(command.GetTime()),
+                 MakeEvent<RallyEvent>(command.GetNPCID(), command.GetRalliedID()));
+}
+
+void AIHost::OnRequestCallback(const CAICallbackRequest& request) {
+    auto* call = new LibraryCallback{this, request.GetCallback(), request.GetArgument()};
+    PostGameTime(static_cast<int32_t>(request.GetFireTime()),
+                 MakeEvent<CallbackEvent>(&LibraryCallback::Run, call));
+}
+
+void AIHost::OnCreateCommand(const CAICreateCmd& command) {
+    if (game_->GetLevel() == nullptr)
+        return;
+    const int32_t time = command.GetTime() != 0 ? static_cast<int32_t>(command.GetTime()) : Now();
+
+    CharacterState state;
+    if (!ReadRosterEntry(command.GetCallSign(), state))
+        state.SetModelFile(roster::kDefaultType);
+    // Team and squad are the mission's, also for a character without a roster entry: without
+    // them it would belong to no side and never see or be seen.
+    state.SetTeam(command.GetTeam());
+    state.SetSquad(command.GetSquad());
+    ObjDesc* desc = game_->GetDescription(state.GetModelFile());
+    if (desc == nullptr || desc->GetType() != kDescTroop)
+        return;
+
+    auto* character = new Character(static_cast<TroopDesc*>(desc), command.GetLocation(), &state,
+                                    time, command.GetTargetID());
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(
+        *game_, character, command.GetLocation().GetRoomID(), command.GetControlFlags());
+    if (event == nullptr)
+        return;  // no such room: the character is freed with the refusal
+    event->SetOldId(command.GetNPCID());
+    // The room's ambient sound would start here; the game has no sound manager yet.
+    PostGameTime(time, event);
+}
+
+void AIHost::OnTalkCommand(const CAITalkCmd& command) {
+    const int32_t time = static_cast<int32_t>(command.GetTime());
+    if (game_->GetPrefFlag(kPrefSampledSpeech)) {
+        // Sampled speech plays through the sound manager, which the game does not have yet:
+        // nothing is posted and the channel stays free.
+    } else {
+        const std::string& spoken =
+            !command.GetAltText().empty() ? command.GetAltText() : command.GetText();
+        if (!spoken.empty())
+            PostGameTime(time, MakeEvent<SpeakTextEvent>(spoken));
+    }
+    if (game_->GetPrefFlag(kPrefDisplayTalk) && !command.GetText().empty())
+        game_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
+}
+
+void AIHost::OnDeleteNodesCommand(const CAIMessage& command) {
+    const auto& deleteNodes = static_cast<const CAIDeleteNodesCmd&>(command);
+    PostGameTime(static_cast<int32_t>(command.GetTime()),
+                 MakeEvent<DeleteNodesEvent>(deleteNodes.GetWaitEvent()));
+}
+
+// --- Nav-node deletions -------------------------------------------------------------------------
+
+void AIHost::QueueNodeDeletion(Room* room, NavNodeIter position) {
+    bool batchFull = false;
+    {
+        std::lock_guard<std::mutex> hold(deletionLock_);
+        pendingDeletions_.push_back(PendingNodeDeletion{room, position});
+        ++pendingCount_;
+        batchFull = pendingCount_ == kDeletionBatchSize;
+    }
+    if (batchFull)
+        Send(new CAIDeleteNodesMsg(static_cast<uint32_t>(Now())));
+}
+
+void AIHost::FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent) {
+    std::list<PendingNodeDeletion> batch;
+    {
+        std::lock_guard<std::mutex> hold(deletionLock_);
+        batch.swap(pendingDeletions_);
+        pendingCount_ = 0;
+    }
+    EraseQueuedNodes(batch);
+    if (waitEvent)
+        waitEvent->Set();
+}
+
+// Erases each queued node (and its links) from its room's nav net, under the nav lock. An entry
+// of a room that is no longer in the level, or of a node already erased, is dropped.
+void AIHost::EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch) {
+    if (game_ == nullptr || batch.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> navHold(game_->NavLock());
+    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
+    Level* level = game_->GetLevel();
+    if (level == nullptr)
+        return;
+    for (const PendingNodeDeletion& entry : batch) {
+        for (int index = 1; index <= level->GetRoomCount(); ++index) {
+            if (level->GetRoom(index) == entry.room) {
+                entry.room->GetNavNet().EraseIfListed(entry.position);
+                break;
+            }
+        }
+    }
+}
+
+int AIHost::PendingDeletionCount() const {
+    std::lock_guard<std::mutex> hold(deletionLock_);
+    return pendingCount_;
+}

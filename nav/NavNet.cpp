@@ -1,0 +1,249 @@
+// The nav net's building entry, node placement, linking rules and long links.
+#include "nav/NavNet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "core/PathName.h"
+#include "frame/Game.h"
+#include "level/Level.h"
+#include "level/Room.h"
+#include "render/Preferences.h"
+#include "world/DrawableList.h"
+#include "world/RoomFloors.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+// A point closer than this (squared) to a node is that node.
+constexpr float kSameNodeSquared = 0.125f * 0.125f;
+// Nodes are searched out to this squared distance.
+constexpr float kNearestLimitSquared = 1e8f;
+// Links reach at most this many spacings.
+constexpr float kLinkReach = 1.993f;
+// Floor heights within this of a point's z put the point on that floor.
+constexpr float kOnFloorTolerance = 0.00001f;
+// A walk test: climbs up to this, gaps up to half the gap limit.
+constexpr float kWalkClimbLimit = 7.0f;
+constexpr float kWalkGapLimit = 4.0f;
+// Two ends closer than this (squared) make no link.
+constexpr float kMinLinkSquared = 0.5f;
+
+bool OnSomeFloor(const float* heights, float z) {
+    const int count = std::clamp(static_cast<int>(heights[0]), 0, RoomFloors::kMaxHeights);
+    for (int i = 1; i <= count; ++i) {
+        const float above = z - heights[i];
+        if (above > -kOnFloorTolerance && above < kOnFloorTolerance)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+NavNet::NavNet(Room* room, ZelRoom* geometry) : geometry_(geometry), room_(room) {}
+
+NavNet::~NavNet() {
+    for (NavNode* node : portalNodes_)
+        delete node;
+    for (NavNode* node : nodes_)
+        delete node;
+}
+
+float NavNet::SpacingFor(const ZelRoom& geometry) {
+    const BBox& box = *geometry.GetBounds();
+    const float extent =
+        box.IsEmpty() ? 0.0f : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    return std::max(kMinSpacing, std::min(NavigationParameters().spacing, 0.125f * extent));
+}
+
+std::string NavNet::NavFileName(const std::string& roomFileName) {
+    PathName name(roomFileName);
+    name.SetExtension("NDS");
+    return name;
+}
+
+void NavNet::Build(Room& room, Game& game) {
+    room_ = &room;
+    geometry_ = room.GetZelRoom();
+    if (geometry_ == nullptr)
+        return;
+    spacing_ = SpacingFor(*geometry_);
+    const bool loaded = Load(NavFileName(geometry_->GetFileName()));
+    if (!loaded) {
+        // A broken file leaves what it read; the builders start from an empty net instead.
+        while (!nodes_.empty()) {
+            NavNodeIter first = nodes_.begin();
+            EraseNode(first);
+        }
+    }
+    const bool adjust = game.GetPrefFlag(kPrefAdjPortalNodes);
+    for (int k = 1; k <= room.GetLinkCount(); ++k) {
+        if (PortalLink* link = room.GetLink(k))
+            PlacePortalNodes(*link, kCostWeight, kValueWeight, adjust);
+    }
+    if (loaded)
+        return;
+    if (game.GetPrefFlag(kPrefEdgeNodes))
+        BuildEdgeNodes();
+    else
+        BuildGridNodes();
+}
+
+NavNodeIter NavNet::FindNearestNodeIter(const Vertex3& point) {
+    NavNodeIter nearest = nodes_.end();
+    float best = kNearestLimitSquared;
+    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+        const float d2 = ((*it)->GetPosition() - point).LengthSquared();
+        if (d2 < best) {
+            best = d2;
+            nearest = it;
+        }
+    }
+    return nearest;
+}
+
+NavNode* NavNet::FindNearestNode(const Vertex3& point) {
+    const NavNodeIter nearest = FindNearestNodeIter(point);
+    return nearest != nodes_.end() ? *nearest : nullptr;
+}
+
+NavNode* NavNet::AddNode(const Vertex3& point, NavNodeIter first, NavNodeIter last,
+                         float linkSpacing, float costWeight, float valueWeight) {
+    NavNode* nearest = FindNearestNode(point);
+    if (nearest != nullptr && (nearest->GetPosition() - point).LengthSquared() <= kSameNodeSquared)
+        return nearest;
+    NavNode* node = new NavNode(point, costWeight, valueWeight);
+    LinkNode(node, first, last, linkSpacing);
+    nodes_.push_front(node);
+    return node;
+}
+
+NavNode* NavNet::PlaceNode(NavNodeIter& position, const Vertex3& point, bool force,
+                           float costWeight, float valueWeight, float* heights) {
+    position = nodes_.end();
+    if (geometry_ == nullptr)
+        return nullptr;
+    if (!force) {
+        float own[RoomFloors::kHeightBufferSize];
+        float* buffer = heights != nullptr ? heights : own;
+        geometry_->GetFloorHeights(point, buffer);
+        if (!OnSomeFloor(buffer, point.z))
+            return nullptr;
+    } else if (heights != nullptr) {
+        geometry_->GetFloorHeights(point, heights);
+    }
+    NavNode* node = new NavNode(point, costWeight, valueWeight);
+    LinkNode(node, nodes_.begin(), nodes_.end(), spacing_);
+    if (node->GetFirstLink() == nullptr) {
+        delete node;
+        return nullptr;
+    }
+    nodes_.push_front(node);
+    position = nodes_.begin();
+    return node;
+}
+
+NavNode* NavNet::PlaceNodes(NavNodeIter& position, const Vertex3& point, bool force) {
+    return PlaceNode(position, point, force, kCostWeight, kValueWeight, nullptr);
+}
+
+void NavNet::LinkNode(NavNode* node, NavNodeIter first, NavNodeIter last, float spacing) {
+    const float reach = kLinkReach * spacing;
+    const float slopeLimit = NavigationParameters().floorSin * NavigationParameters().floorSin;
+    const Vertex3& at = node->GetPosition();
+    for (NavNodeIter it = first; it != last; ++it) {
+        NavNode* other = *it;
+        if (other == node)
+            continue;
+        const Vertex3& there = other->GetPosition();
+        const float d2 = (at - there).LengthSquared();
+        if (d2 > reach * reach)
+            continue;
+        const float rise = at.z - there.z;
+        const bool walkable =
+            std::fabs(rise) <= kLinkHeight ||
+            (d2 >= kMinSlopeDistance * kMinSlopeDistance && rise * rise / d2 <= slopeLimit);
+        if (!walkable || node->IsPortal() || other->IsPortal() || !CanLink(there, at))
+            continue;
+        const float cost = std::min(node->GetCostWeight(), other->GetCostWeight());
+        const float value = std::min(node->GetValueWeight(), other->GetValueWeight());
+        if (rise >= 0.0f)
+            new NavLink(other, node, cost, value, false, std::sqrt(d2));
+        else
+            new NavLink(node, other, cost, value, false, std::sqrt(d2));
+    }
+}
+
+bool NavNet::CanLink(const Vertex3& a, const Vertex3& b) const {
+    if (geometry_ == nullptr || (b - a).LengthSquared() < kMinLinkSquared)
+        return false;
+    const Vertex3 lift(0.0f, 0.0f, kLinkHeight);
+    const Vertex3 from = a + lift;
+    const Vertex3 to = b + lift;
+    // No link runs through the room's walls, nor through an opening into another room.
+    const Drawable* objects = geometry_->GetObjectList();
+    if (objects != nullptr && objects->SegmentHit(0, from, to, nullptr, nullptr, nullptr))
+        return false;
+    const Drawable* portals = geometry_->GetPortalList();
+    if (portals != nullptr && portals->SegmentHit(0, from, to, nullptr, nullptr, nullptr))
+        return false;
+    return geometry_->FloorPathClear(a, b, kWalkClimbLimit, kWalkGapLimit);
+}
+
+void NavNet::EraseNode(NavNodeIter& position) {
+    if (position == nodes_.end())
+        return;
+    delete *position;
+    nodes_.erase(position);
+    position = nodes_.end();
+}
+
+bool NavNet::EraseIfListed(NavNodeIter position) {
+    for (NavNodeIter it = nodes_.begin(); it != nodes_.end(); ++it) {
+        if (it == position) {
+            EraseNode(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NavNet::RemoveUnlinkedNodes() {
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+        if ((*it)->GetFirstLink() == nullptr) {
+            delete *it;
+            it = nodes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void BuildLevelNavNets(Level& level, Game& game) {
+    // The AI thread may already walk the nets; the Game lock is not needed and not held.
+    std::lock_guard<std::recursive_mutex> hold(game.NavLock());
+    if (game.GetPrefFlag(kPrefCreateNodes)) {
+        for (int index = 1; index <= level.GetRoomCount(); ++index) {
+            Room* room = level.GetRoom(index);
+            ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
+            if (geometry == nullptr)
+                continue;
+            if (!geometry->HasFloorPolygons()) {
+                geometry->BuildFloorPolygons();
+                if (game.GetPrefFlag(kPrefShowFloors))
+                    geometry->ShowFloors();
+            }
+            room->GetNavNet().Build(*room, game);
+            if (game.GetPrefFlag(kPrefCreateTopLinks))
+                room->GetNavNet().LinkPortalNodes();
+        }
+    }
+    if (game.GetPrefFlag(kPrefShowNodes)) {
+        for (int index = 1; index <= level.GetRoomCount(); ++index) {
+            if (Room* room = level.GetRoom(index))
+                room->GetNavNet().BuildMarkers();
+        }
+    }
+}

@@ -1,0 +1,302 @@
+// Command AI against the fake game host with a small two-team mission: the exact commands and
+// times of mission start, confirmations, voice orders, morale, reinforcements and node deletion.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ai/Tacmind.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/TaskList.h"
+#include "tests/ai/CommandTestSupport.h"
+
+namespace {
+
+constexpr uint32_t T = CommandRun::kStart;
+
+VoiceWord Word(const std::string& word, const std::string& annotation) {
+    return VoiceWord(word, annotation, 0, VoiceWord::kTextAnnotation);
+}
+
+TEST(CommandAIScenario, MissionStartCreatesEveryPlacedNPCInIdOrder) {
+    CommandRun run;
+    run.StartMission();
+    std::vector<const CAICreateCmd*> creates = run.Host().CommandsOf<CAICreateCmd>(NPC_CREATE_CMD);
+    ASSERT_EQ(creates.size(), 4U) << run.trace->Text();
+    EXPECT_EQ(run.Host().CommandCount(), 4) << "nothing but the creations";
+    const char* signs[] = {"Alpha", "Bravo", "Charlie", "Red1"};
+    for (size_t i = 0; i < creates.size(); ++i) {
+        const CAICreateCmd& c = *creates[i];
+        EXPECT_EQ(c.GetNPCID(), INT32_MIN + static_cast<int32_t>(i));
+        EXPECT_EQ(c.GetTime(), T + 100);
+        EXPECT_EQ(c.GetCallSign(), signs[i]);
+        EXPECT_EQ(c.GetTypeName(), "Trooper.rof");
+        EXPECT_EQ(c.GetControlFlags(), i == 0 ? 64 : 16);
+        EXPECT_EQ(c.GetTeam(), i < 3 ? 50 : 100);
+        EXPECT_EQ(c.GetSquad(), i < 3 ? 1 : 2);
+        EXPECT_EQ(c.GetLocation().GetRoomID(), 1);
+    }
+    EXPECT_EQ(creates[0]->GetTargetID(), 1);
+    EXPECT_EQ(run.Command().m_iCountDown, 4);
+    EXPECT_EQ(run.Command().MissionFileName(), "alpha.RAI");
+    EXPECT_TRUE(run.Command().Acknowledgements());
+    EXPECT_TRUE(run.AI().GetControlAI().m_bMissionSetUp.load());
+}
+
+TEST(CommandAIScenario, ConfirmationsAnnounceAndTheLastStartsTheScenario) {
+    CommandRun run;
+    run.StartMission();
+    std::vector<CreateInfo> creates = run.Creates();
+    const int32_t player = 1001;
+    run.Confirm(creates[0], player);
+    run.Host().ClearCommands();
+
+    // A member of the player's squad announces itself: its name, then response 124.
+    run.Confirm(creates[1], 1002);
+    std::vector<const CAITalkCmd*> talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+    ASSERT_EQ(talks.size(), 2U);
+    EXPECT_EQ(talks[0]->GetTime(), T + 20);
+    EXPECT_NE(talks[0]->GetText().find("Bee says"), std::string::npos);
+    EXPECT_EQ(talks[1]->GetText(), "Reporting");
+    EXPECT_EQ(run.Host().CommandCount(), 2);
+    EXPECT_TRUE(run.AI().GetControlAI().m_bMissionSetUp.load());
+
+    run.Confirm(creates[2], 1003);
+    run.Host().ClearCommands();
+    // The enemy is in no squad of the player: no announcement; its confirmation is the last.
+    run.Confirm(creates[3], 1004);
+    EXPECT_EQ(run.Command().m_iCountDown, 0);
+    EXPECT_FALSE(run.AI().GetControlAI().m_bMissionSetUp.load());
+    std::vector<const CAICallbackRequest*> callbacks =
+        run.Host().CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
+    ASSERT_EQ(callbacks.size(), 1U);
+    EXPECT_EQ(callbacks[0]->GetFireTime(), T + 1000);
+    EXPECT_EQ(run.Host().CommandCount(), 1);
+
+    // Every NPC has its goal's tasks and its default task; no command ever names the player.
+    NPCPlayer* bravo = run.Map().Find(1002, true);
+    ASSERT_NE(bravo, nullptr);
+    EXPECT_EQ(bravo->m_iGoal, 10);
+    EXPECT_EQ(bravo->m_iTask, NPC_TASK_BOUNDING);
+    EXPECT_NE(bravo->m_taskList.Find(10, NPC_TASK_OBJECTIVES), nullptr);
+    NPCPlayer* red = run.Map().Find(1004, true);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->m_iTask, NPC_TASK_PATROL);
+    for (const CAIStanceCmd* c : run.Host().CommandsOf<CAIStanceCmd>(NPC_STANCE_CMD)) {
+        EXPECT_NE(c->GetNPCID(), player);
+    }
+    for (const CAIMoveCmd* c : run.Host().CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD)) {
+        EXPECT_NE(c->GetNPCID(), player);
+    }
+}
+
+TEST(CommandAIScenario, AnUnplacedOrUnknownNPCIsNeverCreatedAndErasedAtTheStart) {
+    const std::string extra =
+        "[Ghost]\nROOM=1\nCONTROL=1\nCALLSIGN=Ghost\nTEAMID=50\nSQUADID=3\nZELOBJECT=Trooper\n"
+        "[Odd]\nROOM=1\nLOCATION=50,0,0\nCONTROL=1\nCALLSIGN=Odd\nTEAMID=50\nSQUADID=3\n"
+        "ZELOBJECT=Tank\n";
+    CommandRun listed(TwoTeamMission("T", "REINFORCEMENTS=Ghost,Odd\n", extra));
+    listed.StartMission();
+    EXPECT_EQ(listed.Host().CommandsOf<CAICreateCmd>(NPC_CREATE_CMD).size(), 4U);
+    EXPECT_EQ(listed.Command().m_iCountDown, 4);
+    listed.ConfirmAll();
+    EXPECT_EQ(listed.Map().Size(), 4U) << "Ghost (no place) and Odd (no object type) are gone";
+}
+
+class VoiceScenario : public testing::Test {
+protected:
+    explicit VoiceScenario(const std::string& ack = "T", const std::string& aiIni = "")
+        : run(TwoTeamMission(ack), aiIni) {
+        run.StartMission();
+        run.ConfirmAll();
+        run.Host().ClearCommands();
+    }
+    void Speak(std::vector<VoiceWord> words, bool uncertain = false) {
+        run.Send(std::make_unique<CAIVoiceMessage>(T, std::move(words), uncertain, 1001));
+    }
+    CommandRun run;
+};
+
+TEST_F(VoiceScenario, StanceOrderIsAcknowledgedOnceAndCarriedOut) {
+    Speak({Word("Bravo", "character_id"), Word("hit_the_dirt", "stance_command")});
+    std::vector<const CAITalkCmd*> talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+    ASSERT_EQ(talks.size(), 1U);
+    EXPECT_EQ(talks[0]->GetTime(), T + 20);
+    EXPECT_TRUE(talks[0]->GetText() == "Roger" || talks[0]->GetText() == "Wilco");
+    std::vector<const CAIStanceCmd*> stances = run.Host().CommandsOf<CAIStanceCmd>(NPC_STANCE_CMD);
+    ASSERT_EQ(stances.size(), 1U);
+    EXPECT_EQ(stances[0]->GetNPCID(), 1002);
+    EXPECT_EQ(stances[0]->GetStance(), NPC_STANCE_PRONE);
+    EXPECT_EQ(stances[0]->GetTime(), T + 50);
+    EXPECT_EQ(run.Host().CommandCount(), 2);
+}
+
+TEST_F(VoiceScenario, UncertainPhraseOnlyAsksAgain) {
+    Speak({Word("Bravo", "character_id"), Word("hit_the_dirt", "stance_command")}, true);
+    std::vector<const CAITalkCmd*> talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+    ASSERT_EQ(talks.size(), 1U);
+    EXPECT_EQ(talks[0]->GetText(), "Say again?");
+    EXPECT_EQ(talks[0]->GetSecondSound(), "huh.wav");
+    EXPECT_EQ(run.Host().CommandCount(), 1);
+}
+
+TEST_F(VoiceScenario, PhraseWithoutReceiverGivesNothing) {
+    Speak({Word("hit_the_dirt", "stance_command")});
+    // Two unannotated words join the command word's value: no receiver either.
+    Speak({VoiceWord("Bravo", "", 0, VoiceWord::kNoAnnotation),
+           Word("hit_the_dirt", "stance_command")});
+    EXPECT_EQ(run.Host().CommandCount(), 0);
+}
+
+TEST_F(VoiceScenario, EscortOrderGivesTheTargetAnIdAndEveryReceiverOneGoal) {
+    Speak({Word("Bravo", "character_id"), Word("Red1", "character_id"),
+           Word("escort", "escort_goal"), Word("Alpha", "character_id")});
+    NPCPlayer* bravo = run.Map().Find(1002, true);
+    NPCPlayer* red = run.Map().Find(1004, true);
+    NPCPlayer* alpha = run.Map().Find(1001, true);
+    EXPECT_EQ(alpha->m_iTargetID, 1) << "a target id it had stays";
+    const NPCGoal* goal = run.AI().GetGoals().Find(bravo->m_iGoal);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->m_ucType, NPC_GOAL_ESCORT);
+    EXPECT_EQ(goal->m_ucSide, 0);
+    EXPECT_EQ(red->m_iGoal, bravo->m_iGoal);
+    EXPECT_EQ(bravo->m_iTask, NPC_TASK_ESCORT);
+    EXPECT_EQ(run.AI().GetTasks().Find(goal->m_iID, NPC_TASK_TARGETS)->GetArg(0), 1);
+    // The next escort order of the same target reuses the goal.
+    Speak({Word("Charlie", "character_id"), Word("escort", "escort_goal"),
+           Word("Alpha", "character_id")});
+    EXPECT_EQ(run.Map().Find(1003, true)->m_iGoal, bravo->m_iGoal);
+    // A target without an id gets one above the largest in use, at least 501.
+    Speak({Word("Charlie", "character_id"), Word("escort", "escort_goal"),
+           Word("Bravo", "character_id")});
+    EXPECT_EQ(bravo->m_iTargetID, 501);
+}
+
+class NoOverwatchVoice : public VoiceScenario {
+protected:
+    NoOverwatchVoice() : VoiceScenario("T", "[General]\nALLOWOVERWATCH=0\n") {}
+};
+
+TEST_F(NoOverwatchVoice, StanceIsAcknowledgedButNotTaken) {
+    Speak({Word("Bravo", "character_id"), Word("hit_the_dirt", "stance_command")});
+    EXPECT_EQ(run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD).size(), 1U);
+    EXPECT_TRUE(run.Host().CommandsOf<CAIStanceCmd>(NPC_STANCE_CMD).empty());
+}
+
+TEST_F(VoiceScenario, MoraleBreakOfAnNCORalliesItselfAndARallyClearsIt) {
+    ScopedTrace trace;
+    NPCPlayer* charlie = run.Map().Find(1003, true);
+    ASSERT_NE(charlie, nullptr);
+    run.Host().GetObject(1003).morale = 0.0f;
+    run.Send(std::make_unique<CAIBrokenMsg>(T, 1003, 1004));
+    EXPECT_TRUE(trace->Contains("iBerserkThreshhold=10 iPanicThreshhold=80"));
+    std::vector<const CAIRallyCmd*> rallies = run.Host().CommandsOf<CAIRallyCmd>(NPC_RALLY_CMD);
+    ASSERT_EQ(rallies.size(), 1U);
+    EXPECT_EQ(rallies[0]->GetNPCID(), 1003);
+    EXPECT_EQ(rallies[0]->GetRalliedID(), 1003);
+    EXPECT_EQ(rallies[0]->GetTime(), T + 100);
+    EXPECT_TRUE(charlie->HasState(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE));
+
+    // A rally at morale 19 changes nothing; at 20 it clears all three states.
+    CharacterState state;
+    state.SetMorale(19.0f);
+    run.Send(std::make_unique<CAITroopStatusMsg>(T, 1003, state, ST_RALLY));
+    EXPECT_TRUE(charlie->HasState(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE));
+    state.SetMorale(20.0f);
+    run.Send(std::make_unique<CAITroopStatusMsg>(T, 1003, state, ST_RALLY));
+    EXPECT_FALSE(charlie->HasState(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE));
+    EXPECT_EQ(charlie->m_ucMorale, 20);
+}
+
+TEST(CommandAIScenario, ReinforcementEntersAfterItsETA) {
+    const std::string late =
+        "[Late]\nROOM=1\nLOCATION=50,0,0\nCONTROL=1\nCALLSIGN=Late\nTEAMID=50\nSQUADID=1\n"
+        "ZELOBJECT=Trooper\nETA=20\n";
+    CommandRun run(TwoTeamMission("T", "REINFORCEMENTS=Late\n", late));
+    run.StartMission();
+    EXPECT_EQ(run.Host().CommandsOf<CAICreateCmd>(NPC_CREATE_CMD).size(), 4U);
+    run.ConfirmAll();
+    // The reinforcement's timer fires between T + 20000 and T + 22000.
+    run.Host().SetTime(T + 19999);
+    run.Host().FireDueCallbacks();
+    EXPECT_EQ(run.Creates().size(), 4U);
+    run.Host().SetTime(T + 22000);
+    run.Host().FireDueCallbacks();
+    std::vector<const CAICreateCmd*> entered = run.Host().CommandsOf<CAICreateCmd>(NPC_CREATE_CMD);
+    ASSERT_EQ(entered.size(), 5U);
+    EXPECT_EQ(entered[4]->GetCallSign(), "Late");
+    EXPECT_EQ(entered[4]->GetControlFlags(), 16);
+    // Its confirmation starts its tasks and does not count down.
+    run.Confirm(run.Creates()[4], 2001);
+    NPCPlayer* late1 = run.Map().Find(2001, true);
+    ASSERT_NE(late1, nullptr);
+    EXPECT_FALSE(late1->HasState(NPC_DELAYED_STATE));
+    EXPECT_EQ(late1->m_iGoal, 10);
+    EXPECT_FALSE(late1->m_taskList.Find(10, NPC_TASK_BOUNDING) == nullptr);
+    EXPECT_EQ(run.Command().m_iCountDown, 0);
+}
+
+TEST(CommandAIScenario, ALongETAIsArmedWithoutADivisionByZero) {
+    // 700 s: the random spread of a tenth of the delay exceeds 16 bits.
+    const std::string late =
+        "[Late]\nROOM=1\nLOCATION=50,0,0\nCONTROL=1\nCALLSIGN=Late\nTEAMID=50\nSQUADID=1\n"
+        "ZELOBJECT=Trooper\nETA=700\n";
+    CommandRun run(TwoTeamMission("T", "REINFORCEMENTS=Late\n", late));
+    run.StartMission();
+    run.ConfirmAll();
+    std::vector<const CAICallbackRequest*> callbacks =
+        run.Host().CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
+    ASSERT_EQ(callbacks.size(), 2U);
+    const uint32_t fire = callbacks[1]->GetFireTime();
+    EXPECT_GE(fire, run.Host().Now() + 700000);
+    EXPECT_LE(fire, run.Host().Now() + 770000);
+}
+
+TEST(CommandAIScenario, NodeDeletionWaitsForTheGameAndMissionEndStopsTheLoop) {
+    CommandRun run;
+    std::thread aiThread([&run] {
+        run.AI().GetMsgQueue().Push(std::make_unique<CAIDeleteNodesMsg>(T));
+        run.Command().CmdAILoop();
+    });
+    // The AI thread waits until the game sets the event of the command.
+    const CAIDeleteNodesCmd* command = nullptr;
+    for (int i = 0; i < 2000 && command == nullptr; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto found = run.Host().CommandsOf<CAIDeleteNodesCmd>(NPC_DELETE_NODES_CMD);
+        command = found.empty() ? nullptr : found[0];
+    }
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetTime(), T + 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(aiThread.joinable());
+    command->GetWaitEvent()->Set();
+    aiThread.join();
+
+    // Mission end: the stop flag is set before the event, and nothing follows.
+    run.AI().GetMsgQueue().Push(std::make_unique<CAIMissionEndMsg>(T, "alpha.lev"));
+    run.Command().CmdAILoop();
+    EXPECT_TRUE(run.AI().IsStopping());
+    EXPECT_TRUE(run.AI().MissionEndEvent().IsSet());
+}
+
+TEST(CommandAIScenario, MissionEndThroughTheRunningLibraryReturnsQuickly) {
+    ScopedWorkDir dir(TestFiles{{"AI.rsp", kCommandResponses}});
+    FakeGameHost host;
+    host.SetTime(T);
+    std::unique_ptr<ZelAI> ai = CreateTacmind(0);
+    ai->Bind(host.Host(), host.Table(), GameCallbackTable::kEntryCount);
+    ai->CreateNameTables();
+    ai->BindParts();
+    ai->Start();
+    const auto begin = std::chrono::steady_clock::now();
+    ai->GetControlAI().ReceiveMessage(std::make_unique<CAIMissionEndMsg>(T, "alpha.lev"));
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(waited, std::chrono::milliseconds(5000));
+    ai.reset();
+    const int after = host.CommandCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(host.CommandCount(), after) << "nothing follows CloseAI";
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks every include of the layered folders against the layer order of ARCHITECTURE.md.
+#
+# ARCHITECTURE.md names each chain of layers on a line of its own, bottom first:
+#     game: core -> platform -> ... -> app
+# A file of a layer may include its own layer and the layers before it in its chain; an include
+# of a later layer, or of a folder outside the chain, fails. The section "Upward includes still
+# to remove" lists, one per line as "- `file` -> `header`", the exceptions tolerated for now.
+# Usage: check-layers.sh [source folder]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+doc="$root/ARCHITECTURE.md"
+[ -f "$doc" ] || { echo "check-layers: $doc not found" >&2; exit 2; }
+
+declare -A rank chain
+chains=0
+while IFS= read -r line; do
+    name=${line%%:*}
+    i=0
+    for layer in $(echo "${line#*:}" | sed 's/->/ /g'); do
+        # A layer shared by several chains (core) keeps the rank of its first.
+        if [ -z "${rank[$layer]:-}" ]; then
+            rank[$layer]=$i
+            chain[$layer]=$name
+        fi
+        i=$((i + 1))
+    done
+    chains=$((chains + 1))
+done < <(grep -E '^    [a-z]+: [a-z/]+( -> [a-z/]+)+ *$' "$doc" | sed 's/^    //')
+[ "$chains" -gt 0 ] || { echo "check-layers: no layer chain found in $doc" >&2; exit 2; }
+
+declare -A allowed
+while IFS= read -r entry; do
+    allowed[$entry]=1
+done < <(sed -n '/^## Upward includes still to remove/,/^## /p' "$doc" |
+         grep -oE '^- `[^`]+` -> `[^`]+`' | sed -E 's/^- `([^`]+)` -> `([^`]+)`/\1 \2/')
+
+# The layer a path belongs to: its longest leading folder that names a layer.
+layer_of() {
+    local dir=${1%/*}
+    while [ -n "$dir" ] && [ "$dir" != "$1" ]; do
+        [ -n "${rank[$dir]:-}" ] && { echo "$dir"; return; }
+        [ "$dir" = "${dir%/*}" ] && break
+        dir=${dir%/*}
+    done
+}
+
+cd "$root"
+failures=0
+declare -A seen
+for layer in "${!rank[@]}"; do
+    [ -d "$layer" ] || continue
+    while IFS= read -r file; do
+        [ "$(layer_of "$file")" = "$layer" ] || continue
+        while IFS= read -r header; do
+            target=$(layer_of "$header")
+            [ -n "$target" ] || [ -d "${header%%/*}" ] || continue  # a system or third-party header
+            if [ -n "$target" ] && [ "$target" = "$layer" ]; then
+                continue
+            fi
+            if [ -n "$target" ] && [ "${chain[$target]}" = "${chain[$layer]}" -o "$target" = core ] &&
+               [ "${rank[$target]}" -lt "${rank[$layer]}" ]; then
+                continue
+            fi
+            if [ -n "${allowed[$file $header]:-}" ]; then
+                seen[$file $header]=1
+                continue
+            fi
+            echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
+            failures=$((failures + 1))
+        done < <(grep -oE '^#include "[^"]+"' "$file" | sed -E 's/^#include "(.*)"/\1/')
+    done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+
+for entry in "${!allowed[@]}"; do
+    [ -n "${seen[$entry]:-}" ] ||
+        echo "check-layers: listed exception no longer needed: ${entry/ / -> }" >&2
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "check-layers: $failures include(s) against the layer order of ARCHITECTURE.md" >&2
+    exit 1
+fi
+echo "check-layers: every include follows the layer order (${#allowed[@]} listed exceptions)"
