@@ -109,4 +109,7 @@ private:
     Vertex3 reportedPoint_ = NoPoint();
     // Stopped until the first move command.
     int32_t commandedMoveMode_ = CharacterState::kStopped;
+    // The game time of the last contact response and how many ran at that time (bounded).
+    int32_t contactTime_ = 0;
+    uint8_t contactsAtTime_ = 0;
 };

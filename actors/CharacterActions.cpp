@@ -14,6 +14,7 @@
 #include "actors/WeaponDesc.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameRandom.h"
+#include "core/GameTime.h"
 #include "frame/Game.h"
 #include "stream/BlockReader.h"
 
@@ -167,7 +168,7 @@ void ShootCommandEvent::Execute() {
     std::snprintf(fireName, sizeof fireName, "F%d", weapon->GetMode());
     const WeaponDesc* weaponDesc = weapon->GetDescription();
     const int32_t fireLength = weaponDesc->GetAnimLength(weaponDesc->AnimTypeFromName(fireName));
-    game.GameTimeQueue().Post(t + std::max(fireLength, 2) - 1,
+    game.GameTimeQueue().Post(gametime::Add(t, static_cast<int64_t>(std::max(fireLength, 2)) - 1),
                               MakeEvent<FireEndEvent>(*shooter, CharacterState::kNormal));
 }
 
@@ -329,7 +330,7 @@ void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Verte
     if (add == nullptr)
         return;
     add->SetCallback(nullptr, owner.GetId());
-    add->SetRemovalTime(time + laserDesc->GetLifeTime());
+    add->SetRemovalTime(gametime::Add(time, laserDesc->GetLifeTime()));
     game.GameTimeQueue().Post(time, add);
     // The description's shoot sound plays at the origin here once sound exists.
 }

@@ -18,6 +18,10 @@ constexpr float kStepHeight = 2.0f;
 constexpr float kClearance = 0.001f;
 // A floor contact younger than this (ms) still holds the character.
 constexpr int32_t kFloorContactAge = 100;
+// Contact responses at one game time that look again for contacts at once. A corner takes two
+// or three; a character that cannot get free (one wider than its room) would otherwise post
+// its next check at the same time again and again, and the frame would never end.
+constexpr uint8_t kPromptContactsPerMs = 8;
 
 // The box corner that lies furthest against the normal.
 Vertex3 CornerAgainst(const BBox& box, const Vertex3& normal) {
@@ -61,6 +65,10 @@ bool Character::PushOutOfTriangle(const TriMesh& mesh, int triangle, int32_t tim
 }
 
 void Character::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
+    if (time != contactTime_) {
+        contactTime_ = time;
+        contactsAtTime_ = 0;
+    }
     Location4D& location = GetLocation();
     const Vertex3& contact = hit.position;
     const Vertex3& touching = hit.contact;
@@ -119,5 +127,9 @@ void Character::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
     location.acceleration = acceleration;
 
     SetMotionContext(time, normal, mesh, mesh != nullptr ? hit.triangle : 0);
-    Update(game, time);
+    // Past the bound the next look waits for the character's next physics step.
+    if (contactsAtTime_ < kPromptContactsPerMs) {
+        ++contactsAtTime_;
+        Update(game, time);
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/BBox.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
+#include "core/GameTime.h"
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "render/RenderHost.h"
@@ -58,7 +59,8 @@ void DestroyableObject::TakeHit(Game& game, int32_t damage, WorldObject* /*self*
     if (!desc.LeavesCorpse()) {
         auto* removal = MakeEvent<RemoveObjectEvent>(GetId());
         removal->SetOwner(&game);
-        game.GameTimeQueue().Post(time + desc.GetAnimLength(desc.GetAnimCount()), removal);
+        game.GameTimeQueue().Post(gametime::Add(time, desc.GetAnimLength(desc.GetAnimCount())),
+                                  removal);
     }
     if (AIHost* host = game.GetAIHost()) {
         host->Send(std::make_unique<CAIKilledMsg>(static_cast<uint32_t>(time), id_, inflictorId));

@@ -9,6 +9,7 @@
 #include "actors/WeaponDesc.h"
 #include "actors/WorldObject.h"
 #include "core/GameRandom.h"
+#include "core/GameTime.h"
 #include "core/Location4D.h"
 #include "frame/Game.h"
 #include "platform/Clock.h"
@@ -115,7 +116,10 @@ void HeldWeapon::PullTrigger(int32_t t) {
     }
     const WeaponMode* mode = description_ != nullptr ? description_->GetMode(mode_) : nullptr;
     if (mode != nullptr) {
-        for (int32_t i = mode->firstLaunch; i < mode->firstLaunch + mode->launchCount; ++i) {
+        // The mode's first launch can be any number a file holds; the count is bounded.
+        const int64_t end = static_cast<int64_t>(mode->firstLaunch) + mode->launchCount;
+        for (int64_t n = mode->firstLaunch; n < end; ++n) {
+            const auto i = static_cast<int32_t>(n);
             const WeaponLaunch* launch = description_->GetLaunch(i);
             if (launch == nullptr) {
                 continue;
@@ -123,7 +127,8 @@ void HeldWeapon::PullTrigger(int32_t t) {
             if (launch->time == 0) {
                 Launch(t, i);
             } else if (game_ != nullptr) {
-                game_->GameTimeQueue().Post(t + launch->time, MakeEvent<LaunchEvent>(serial_, i));
+                game_->GameTimeQueue().Post(gametime::Add(t, launch->time),
+                                            MakeEvent<LaunchEvent>(serial_, i));
             }
         }
     }
@@ -201,7 +206,7 @@ void HeldWeapon::Launch(int32_t t, int32_t number) {
     if (AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
             *game_, std::make_unique<LaserBolt>(bolt, location, t, owner_->GetId()),
             from.GetRoomID(), 0)) {
-        add->SetRemovalTime(t + bolt->GetLifeTime());
+        add->SetRemovalTime(gametime::Add(t, bolt->GetLifeTime()));
         game_->GameTimeQueue().Post(t, add);
     }
 }

@@ -1,16 +1,21 @@
 #include "actors/ImpactDesc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "actors/LaserDesc.h"
 #include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
+#include "core/GameTime.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
+#include "level/Level.h"
+#include "level/Room.h"
 
 namespace {
 
@@ -52,11 +57,31 @@ ImpactDesc::ImpactDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
     // The impact sound comes from the game's sound manager; without one it stays null.
 }
 
+int ImpactDesc::CountLiveShards(Game& game) {
+    std::lock_guard<std::recursive_mutex> hold(game.Lock());
+    const Level* level = game.GetLevel();
+    if (level == nullptr)
+        return 0;
+    int live = 0;
+    for (int n = 1; n <= level->GetRoomCount(); ++n) {
+        const Room* room = level->GetRoom(n);
+        if (room == nullptr)
+            continue;
+        for (const WorldObject* object : room->Objects()) {
+            if (const auto* bolt = dynamic_cast<const LaserBolt*>(object); bolt && bolt->IsShard())
+                ++live;
+        }
+    }
+    return live;
+}
+
 void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const {
     const int32_t typeCount = GetShardTypeCount();
     if (typeCount == 0)
         return;  // no shard type to draw from
-    for (int32_t i = 0; i < shardCount_; ++i) {
+    const int32_t room = kMaxLiveShards - CountLiveShards(game);
+    const int32_t count = std::min(shardCount_, room);
+    for (int32_t i = 0; i < count; ++i) {
         const int32_t type = typeSelection_ != 0 ? i % typeCount : GameRandom::Next() % typeCount;
         ObjDesc* found = FindShardDesc(game, GetShardTypeName(type));
         if (found == nullptr || found->GetType() != kDescLaser)
@@ -73,11 +98,12 @@ void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32
         location.SetMatrix(ShardPlacement(d, point), time);
         location.velocity = d * shardDesc->GetSpeed();
 
-        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
-            game, std::make_unique<LaserBolt>(shardDesc, location, time, 0), roomId, 0);
+        auto shard = std::make_unique<LaserBolt>(shardDesc, location, time, 0);
+        shard->MarkShard();
+        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, std::move(shard), roomId, 0);
         if (add == nullptr)
             continue;  // no level or no such room: the event freed the shard
-        add->SetRemovalTime(time + shardDesc->GetLifeTime());
+        add->SetRemovalTime(gametime::Add(time, shardDesc->GetLifeTime()));
         add->SetOwner(&game);
         game.GameTimeQueue().Post(time, add);
     }

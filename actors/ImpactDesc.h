@@ -14,10 +14,16 @@ public:
 
     int GetType() const override { return kDescImpact; }
 
+    // The most shards alive in a level at once; an impact adds no more beyond it.
+    static constexpr int kMaxLiveShards = 256;
+
     // Adds ShardCount laser bolts at the point of the room, each flying in its own direction
     // (straight up with Dispersion 1) at its description's speed, posted at `time` and removed
-    // after its lifetime. Shards whose type names no Laser description are skipped.
+    // after its lifetime, while fewer than kMaxLiveShards shards live in the level. Shards whose
+    // type names no Laser description are skipped.
     void SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const;
+    // The shards that live in the game's level.
+    static int CountLiveShards(Game& game);
 
     Sound* GetImpactSound() const { return impactSound_; }
     int32_t GetShardCount() const { return shardCount_; }

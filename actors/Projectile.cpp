@@ -1,5 +1,6 @@
 #include "actors/Projectile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actors/Character.h"
@@ -10,6 +11,7 @@
 #include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
 #include "core/BBox.h"
+#include "core/GameTime.h"
 #include "core/ZelError.h"
 #include "frame/Game.h"
 #include "level/Level.h"
@@ -33,7 +35,8 @@ int32_t TravelDelay(float distance, float speed) {
     if (speed <= 0.0f || distance < kImmediateTravelMs * speed) {
         return 0;
     }
-    return static_cast<int32_t>(distance / speed);
+    // Slow speeds from a description give long delays; the time saturates.
+    return static_cast<int32_t>(std::min(distance / speed, 2147483520.0f));
 }
 
 // The face normal of the hit triangle of a leaf mesh; (0, 0, 1) for anything else.
@@ -197,7 +200,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         return true;
     }
     const Vertex3 from = location_.GetPositionAt(now);
-    const Vertex3 to = location_.GetPositionAt(now + GetLaserDesc().GetLifeTime());
+    const Vertex3 to = location_.GetPositionAt(gametime::Add(now, GetLaserDesc().GetLifeTime()));
     const float speed = location_.GetVelocity().Length();
 
     Vertex3 crossing;
@@ -205,7 +208,8 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         auto* event =
             MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
         event->SetOwner(&game);
-        game.GameTimeQueue().Post(now + TravelDelay(from.Distance(crossing), speed), event);
+        game.GameTimeQueue().Post(gametime::Add(now, TravelDelay(from.Distance(crossing), speed)),
+                                  event);
     }
 
     PathHit nearest;
@@ -218,9 +222,8 @@ bool LaserBolt::Update(Game& game, int32_t now) {
     if (nearest.object != nullptr) {
         auto* event = MakeEvent<HitEvent>(game.Objects(), *this, *nearest.object, nearest.point);
         event->SetOwner(&game);
-        const int32_t delay =
-            speed > 0.0f ? static_cast<int32_t>(from.Distance(nearest.point) / speed) : 0;
-        game.GameTimeQueue().Post(now + delay, event);
+        const int32_t delay = speed > 0.0f ? TravelDelay(from.Distance(nearest.point), speed) : 0;
+        game.GameTimeQueue().Post(gametime::Add(now, delay), event);
     } else if (nearest.distance < CollisionHit::kNoContact) {
         CollisionHit hit;
         hit.drawable = nearest.drawable;
@@ -233,7 +236,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
         if (delay > 0) {
             auto* event = MakeEvent<ArrivalCheckEvent>(hit, *this);
             event->SetOwner(&game);
-            game.GameTimeQueue().Post(now + delay, event);
+            game.GameTimeQueue().Post(gametime::Add(now, delay), event);
         } else if (!(from == to)) {
             ArrivalCheckEvent::Check(game, *this, hit, now);
         }
@@ -276,7 +279,8 @@ void LaserBolt::SpawnImpact(Game& game, const Vertex3& point, int32_t time) {
     }
     impactSpawned_ = true;
     const LaserDesc& desc = GetLaserDesc();
-    if (!desc.HasImpact()) {
+    // A shard's own impact scatters nothing: shards of shards would grow without end.
+    if (!desc.HasImpact() || IsShard()) {
         return;
     }
     ObjDesc* impact = nullptr;

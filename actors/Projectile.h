@@ -50,11 +50,15 @@ public:
     void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override;
     // Hands the damage to the other object (never the owner) and removes the bolt.
     void OnHitObject(Game& game, WorldObject* other, int32_t time) override;
-    // Scatters the shards of the description's impact at the point (none for "None"); a bolt
-    // leaves at most one impact.
+    // Scatters the shards of the description's impact at the point (none for "None", none for a
+    // shard); a bolt leaves at most one impact.
     void SpawnImpact(Game& game, const Vertex3& point, int32_t time);
 
     LaserDesc& GetLaserDesc() const;
+
+    // A shard scattered by an impact; its own impact scatters nothing.
+    bool IsShard() const { return shard_; }
+    void MarkShard() { shard_ = true; }
 
     // The bolt's frame after a bounce: x = -unit(old x new velocity), y = -unit(new velocity),
     // z = x cross y; a bolt sent straight back keeps its old x axis.
@@ -67,4 +71,5 @@ private:
     void PostRemoval(Game& game, int32_t time);
 
     bool impactSpawned_ = false;
+    bool shard_ = false;
 };

@@ -22,7 +22,7 @@ WeaponDesc::WeaponDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game), g
         const std::string section = "Mode" + std::to_string(n);
         WeaponMode& mode = modes_[static_cast<std::size_t>(n - 1)];
         mode.firstLaunch = ini.GetInt(section, "Launch", 1);
-        mode.launchCount = ini.GetInt(section, "NumLaunchs", 1);
+        mode.launchCount = ReadCount(ini, section, "NumLaunchs", 1);
         ini.GetString(section, "HUD", mode.hud, "");
     }
     launches_.resize(static_cast<std::size_t>(launchCount));

@@ -35,11 +35,13 @@ TACMIND_EXPORT uintptr_t InitAI(uintptr_t host, const GameCallbackTable* table, 
     return 0;
 }
 
-// Takes ownership of a game message and runs Control AI on the caller's thread.
+// Takes ownership of a game message and runs Control AI on the caller's thread. Returns the AI
+// handle.
 TACMIND_EXPORT long ReceiveMessage(uintptr_t handle, CAIMessage* message) {
     std::unique_ptr<CAIMessage> owned(message);
+    const auto result = static_cast<long>(handle);
     if (handle == 0) {
-        return 0;
+        return result;
     }
     auto* ai = reinterpret_cast<ZelAI*>(handle);
     try {
@@ -51,7 +53,7 @@ TACMIND_EXPORT long ReceiveMessage(uintptr_t handle, CAIMessage* message) {
     } catch (...) {
         AI_TRACE("ReceiveMessage() failed \n");
     }
-    return 0;
+    return result;
 }
 
 // Stops the AI thread and deletes ZelAI. The second argument is not read.

@@ -7,6 +7,7 @@
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/StopSignals.h"
 #include "platform/Window.h"
 
 namespace {
@@ -31,13 +32,20 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    // Before the first thread: every thread of the program leaves the two signals to it.
+    platform::StopSignals stopSignals;
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>();
-        if (game->Init(LevelFileNameFromCommandLine(CommandLine(argc, argv))))
+        if (game->Init(LevelFileNameFromCommandLine(CommandLine(argc, argv)))) {
+            // SIGTERM and SIGINT close the game as the window's close request does.
+            stopSignals.SetHandler([&game] { game->RequestClose(); });
             game->Run();
+        }
+        stopSignals.SetHandler({});
         game.reset();
     } catch (const std::exception& error) {
+        stopSignals.SetHandler({});
         game.reset();
         platform::ShowMessageBox(GameWindow::kTitle, error.what());
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/RawFloats.h"
+#include "core/StreamBytes.h"
 #include "core/ZelAssert.h"
 
 float Location4D::GetRotZ() const {
@@ -115,8 +116,7 @@ void Location4D::Write(std::ostream& out) const {
 void Location4D::Read(std::istream& in) {
     // The whole record is read first so that a short one changes nothing.
     unsigned char bytes[kRecordSize];
-    in.read(reinterpret_cast<char*>(bytes), kRecordSize);
-    if (in.gcount() != kRecordSize) {
+    if (streambytes::Read(in, bytes, sizeof bytes) != sizeof bytes) {
         throw ZelError("Unexpected end of data reading a Location4D.");
     }
     const std::string text(reinterpret_cast<const char*>(bytes) + 12, kRecordSize - 16);

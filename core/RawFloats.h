@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/StreamBytes.h"
 #include "core/ZelError.h"
 
 namespace rawfloats {
@@ -27,8 +28,7 @@ inline void Write(std::ostream& out, const float* values, int count) {
 template <int Count>
 void Read(std::istream& in, float (&values)[Count], const char* what) {
     unsigned char bytes[4 * Count];
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof bytes)) {
+    if (streambytes::Read(in, bytes, sizeof bytes) != sizeof bytes) {
         throw ZelError(std::string("Unexpected end of data reading ") + what + ".");
     }
     for (int i = 0; i < Count; ++i) {

@@ -70,29 +70,33 @@ int ParseInt(std::string_view text) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// A magnitude that does not fit a float: infinity when the exponent was positive, 0 when it was
-// negative, as the C conversion gives.
-float OutOfRangeMagnitude(const char* begin, const char* end, bool hex) {
-    double wide = 0.0;
-    std::from_chars_result wideResult = std::from_chars(
-        begin, end, wide, hex ? std::chars_format::hex : std::chars_format::general);
-    if (wideResult.ec == std::errc()) {
-        if (std::fabs(wide) > std::numeric_limits<float>::max()) {
-            return std::numeric_limits<float>::infinity();
+// A magnitude that does not fit a float or a double: infinity when the exponent was positive, 0
+// when it was negative, as the C conversion gives.
+template <class Number>
+Number OutOfRangeMagnitude(const char* begin, const char* end, bool hex) {
+    if constexpr (std::is_same_v<Number, float>) {
+        double wide = 0.0;
+        std::from_chars_result wideResult = std::from_chars(
+            begin, end, wide, hex ? std::chars_format::hex : std::chars_format::general);
+        if (wideResult.ec == std::errc()) {
+            if (std::fabs(wide) > std::numeric_limits<float>::max()) {
+                return std::numeric_limits<float>::infinity();
+            }
+            return static_cast<float>(wide);
         }
-        return static_cast<float>(wide);
     }
     const char* exponent = std::find_if(begin, end, [hex](char c) {
         return hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E');
     });
     bool tiny = exponent != end && exponent + 1 != end && exponent[1] == '-';
-    return tiny ? 0.0f : std::numeric_limits<float>::infinity();
+    return tiny ? Number(0) : std::numeric_limits<Number>::infinity();
 }
 
-// One float as the formatted input "%f" reads it in the "C" locale: leading blanks, a sign, a
-// decimal or hexadecimal number, inf or nan. Returns the position after it, or nullptr when
-// nothing could be read.
-const char* ParseFloat(const char* begin, const char* end, float& value) {
+// One float or double as the formatted input "%f" or "%lf" reads it in the "C" locale: leading
+// blanks, a sign, a decimal or hexadecimal number, inf or nan. Returns the position after it, or
+// nullptr when nothing could be read.
+template <class Number>
+const char* ParseFloat(const char* begin, const char* end, Number& value) {
     const char* p = begin;
     while (p != end && IsSpace(*p)) {
         ++p;
@@ -105,13 +109,13 @@ const char* ParseFloat(const char* begin, const char* end, float& value) {
     if (p == end || *p == '+' || *p == '-') {
         return nullptr;
     }
-    float magnitude = 0.0f;
+    Number magnitude = 0;
     std::from_chars_result result{nullptr, std::errc::invalid_argument};
     bool hex = end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (hex) {
         result = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
         if (result.ec == std::errc::result_out_of_range) {
-            magnitude = OutOfRangeMagnitude(p + 2, result.ptr, true);
+            magnitude = OutOfRangeMagnitude<Number>(p + 2, result.ptr, true);
             result.ec = std::errc();
         }
     }
@@ -119,7 +123,7 @@ const char* ParseFloat(const char* begin, const char* end, float& value) {
         // A "0x" that no hexadecimal digit follows reads as the number 0.
         result = std::from_chars(p, end, magnitude, std::chars_format::general);
         if (result.ec == std::errc::result_out_of_range) {
-            magnitude = OutOfRangeMagnitude(p, result.ptr, false);
+            magnitude = OutOfRangeMagnitude<Number>(p, result.ptr, false);
             result.ec = std::errc();
         }
     }
@@ -384,6 +388,15 @@ float fwini::GetFloat(const std::string& section, const std::string& key, float 
         return def;
     }
     float number = def;
+    return ParseFloat(value.data(), value.data() + value.size(), number) ? number : def;
+}
+
+double fwini::GetDouble(const std::string& section, const std::string& key, double def) const {
+    std::string value;
+    if (!CopyValue(section, key, kNumberValueLength, value)) {
+        return def;
+    }
+    double number = def;
     return ParseFloat(value.data(), value.data() + value.size(), number) ? number : def;
 }
 

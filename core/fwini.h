@@ -41,6 +41,8 @@ public:
     int GetInt(const std::string& section, const std::string& key, int def) const;
     // The value read as a float (C locale); def when missing or when no number can be read.
     float GetFloat(const std::string& section, const std::string& key, float def) const;
+    // The same at double precision ("%lf"), for values kept as doubles.
+    double GetDouble(const std::string& section, const std::string& key, double def) const;
     // False when the value begins with 'n', 'N', '0', 'f' or 'F', true otherwise (an empty value
     // too); def when missing.
     bool GetBool(const std::string& section, const std::string& key, bool def) const;

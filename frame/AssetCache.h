@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class Game;
@@ -46,9 +48,14 @@ public:
     void Free();
 
 private:
+    class BuildingDescription;
+
     Game& game_;
     std::recursive_mutex& lock_;
     std::map<std::string, std::unique_ptr<ZelRoom>> roomFiles_;
     std::map<std::string, std::unique_ptr<ObjDesc>> descriptions_;
     std::vector<std::unique_ptr<Texture>> textures_;
+    // The names of descriptions being built, with the thread that builds each, in the order the
+    // builds began (under the lock): a name asked for again on the same thread is a loop.
+    std::vector<std::pair<std::thread::id, std::string>> descriptionsBuilding_;
 };

@@ -1,5 +1,8 @@
 // The description cache: every ".ROF" file is read once and shared by all its instances.
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "actors/DestroyableDesc.h"
 #include "actors/DoorDesc.h"
@@ -8,6 +11,7 @@
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
 #include "core/InputFile.h"
+#include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/AssetCache.h"
 
@@ -32,11 +36,53 @@ std::unique_ptr<ObjDesc> MakeDescription(const std::string& type, const fwini& i
 
 }  // namespace
 
+// Marks a description as being built on this thread for the time of its build. Descriptions
+// that name each other (a troop whose weapon is the troop itself) would otherwise build each
+// other without end: asking again for a name this thread is building is an error naming the
+// files of the loop.
+class AssetCache::BuildingDescription {
+public:
+    BuildingDescription(AssetCache& cache, const std::string& name) : cache_(cache) {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard<std::recursive_mutex> hold(cache_.lock_);
+        auto& building = cache_.descriptionsBuilding_;
+        auto first = std::find(building.begin(), building.end(), std::make_pair(self, name));
+        if (first != building.end()) {
+            std::string loop;
+            for (auto it = first; it != building.end(); ++it) {
+                if (it->first == self)
+                    loop += DescriptionFileName(it->second) + " -> ";
+            }
+            throw ZelError("Descriptions name each other in a loop: " + loop +
+                           DescriptionFileName(name) + ".");
+        }
+        building.emplace_back(self, name);
+    }
+    ~BuildingDescription() {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard<std::recursive_mutex> hold(cache_.lock_);
+        auto& building = cache_.descriptionsBuilding_;
+        // The entry of this build is the last one of this thread.
+        for (auto it = building.rbegin(); it != building.rend(); ++it) {
+            if (it->first == self) {
+                building.erase(std::next(it).base());
+                break;
+            }
+        }
+    }
+    BuildingDescription(const BuildingDescription&) = delete;
+    BuildingDescription& operator=(const BuildingDescription&) = delete;
+
+private:
+    AssetCache& cache_;
+};
+
 ObjDesc* AssetCache::GetDescription(const std::string& name) {
     if (ObjDesc* cached = FindDescription(name))
         return cached;
 
     // Built outside the lock: a troop reads its weapon and its model rooms meanwhile.
+    const BuildingDescription building(*this, name);
     const std::string fileName = DescriptionFileName(name);
     InputFile file(fileName);
     const fwini ini(file);

@@ -1,25 +1,29 @@
+#include <memory>
+
 #include "frame/DueEvents.h"
 
 #include "frame/Game.h"
 #include "stream/Event.h"
 #include "stream/EventQueue.h"
 
-int RunDueRealTimeEvents(EventQueue& queue, int32_t now) {
+int RunDueQueue(EventQueue& queue, int32_t now, Game* recording) {
     int count = 0;
-    while (Event* event = queue.PopDue(now)) {
+    while (count < kMaxDueEventsPerFrame) {
+        std::unique_ptr<Event> event(queue.PopDue(now));
+        if (!event)
+            break;
         event->Execute();
-        delete event;
         ++count;
+        if (recording != nullptr)
+            recording->RecordEvent(event.release());
     }
     return count;
 }
 
+int RunDueRealTimeEvents(EventQueue& queue, int32_t now) {
+    return RunDueQueue(queue, now, nullptr);
+}
+
 int RunDueGameTimeEvents(Game& game, int32_t now) {
-    int count = 0;
-    while (Event* event = game.GameTimeQueue().PopDue(now)) {
-        event->Execute();
-        game.RecordEvent(event);
-        ++count;
-    }
-    return count;
+    return RunDueQueue(game.GameTimeQueue(), now, &game);
 }

@@ -64,8 +64,8 @@ void ScreenshotEvent::Capture(Game& game, Renderer& renderer) {
     const std::string name = NextFileName();
     try {
         OutputFile file(name);
-        WriteTga(file, *image);
-        file.close();
+        // Written and flushed, or a ZelError naming the file; the file closes with its stream.
+        WriteTga(file, *image, name);
     } catch (const std::exception& error) {
         // The game goes on; the player learns why there is no picture.
         game.ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
@@ -102,14 +102,21 @@ void CallbackEvent::Execute() {
 
 // --- DeleteNodesEvent -----------------------------------------------------------------------
 
+DeleteNodesEvent::~DeleteNodesEvent() {
+    if (waitHandle_)
+        waitHandle_->Set();
+}
+
 void DeleteNodesEvent::Execute() {
+    // The wait is signalled here, once: the handle is let go of.
+    std::shared_ptr<WaitEvent> waitHandle = std::move(waitHandle_);
     Game* game = GetOwner();
     AIHost* host = game != nullptr ? game->GetAIHost() : nullptr;
     if (host != nullptr) {
-        host->FlushNodeDeletions(waitHandle_);
-    } else if (waitHandle_) {
+        host->FlushNodeDeletions(waitHandle);
+    } else if (waitHandle) {
         // Nothing to erase; the AI thread must not wait for ever.
-        waitHandle_->Set();
+        waitHandle->Set();
     }
 }
 

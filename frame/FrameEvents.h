@@ -92,6 +92,9 @@ class DeleteNodesEvent : public Event {
 public:
     explicit DeleteNodesEvent(std::shared_ptr<WaitEvent> waitHandle)
         : waitHandle_(std::move(waitHandle)) {}
+    // An event freed before it ran (the run ended) still signals the wait, so that the AI thread
+    // never waits for deletions that will not happen.
+    ~DeleteNodesEvent() override;
     void Execute() override;
 
     const std::shared_ptr<WaitEvent>& GetWaitHandle() const { return waitHandle_; }

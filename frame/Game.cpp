@@ -30,7 +30,11 @@ Game::~Game() {
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
     if (gameThread_.joinable())
-        gameThread_.join();
+        Stop();  // waits a bounded time, as every exit does
+    // A game whose game thread never ran (its window could not be made) still ends the AI
+    // link, so that the library's thread never calls back into a freed game.
+    if (aiHost_ && aiHost_->HasLibrary())
+        EndAILink();
     delete camera_;
     camera_ = nullptr;
     ClearObjects();

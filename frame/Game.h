@@ -80,8 +80,12 @@ public:
     int Run();
     // Game-thread body.
     int ThreadMain();
-    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread).
+    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread). A game
+    // thread that has not ended by then is reported, and the process ends at once with a
+    // failure status: no exit waits longer.
     void Stop();
+    // Closes the game as the window's close request does (any thread).
+    void RequestClose();
     // Dispatches the calling thread's pending messages (the game thread has none of its own).
     void PumpMessages();
 
@@ -204,8 +208,10 @@ private:
     void ForgetPlayer();
     void RunThreadServices();
     void TearDownThreadServices();
-    // Tells the AI library that the run ends (time toggle, then mission end); once.
-    void SendEndMessages();
+    // Ends the AI link once, as the end of a run does: releases the library's waits for node
+    // deletions that will never run now, sends the time toggle and the mission end, then closes
+    // the library.
+    void EndAILink();
     void RunFrameLoop();
     void ShowGameStats();
 

@@ -1,7 +1,9 @@
 #include "frame/GameRunner.h"
 
+#include <memory>
+
 #include "core/CAIGameMessages.h"
-#include "frame/DueEvents.h"
+#include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
 #include "frame/Game.h"
 #include "frame/GameStats.h"
@@ -13,6 +15,7 @@
 #include "platform/Window.h"
 #include "render/Renderer.h"
 #include "stream/Event.h"
+#include "stream/EventQueue.h"
 #include "ui/DisplayManager.h"
 
 namespace {
@@ -56,9 +59,9 @@ void GameRunner::RunFrame() {
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
 
-    RunDueRealTimeEvents(game_->RealTimeQueue(), realTime);
+    RunDueEvents(game_->RealTimeQueue(), realTime, false);
     if (GetState() == kRunnerPlaying)
-        RunDueGameTimeEvents(*game_, gameTime);
+        RunDueEvents(game_->GameTimeQueue(), gameTime, true);
     ++gamestats::FrameCounter;
     game_->GetDisplayManager()->DrawFrame(renderer);
     CountPlayFrame();
@@ -75,6 +78,18 @@ void GameRunner::CountPlayFrame() {
     closePosted_ = true;
     if (platform::Window* window = game_->GetWindow()->GetPlatformWindow())
         window->PostCloseRequest();
+}
+
+bool GameRunner::RunDueEvents(EventQueue& queue, int32_t now, bool record) {
+    RunDueQueue(queue, now, record ? game_ : nullptr);
+    if (!queue.HasDue(now))
+        return false;
+    if (!toldEventBound_) {
+        toldEventBound_ = true;
+        game_->ShowMessage("Too many events in one frame: the rest wait for the next frames.",
+                           Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+    }
+    return true;
 }
 
 void GameRunner::Start() {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/DueEvents.h"
+
+class EventQueue;
 class Game;
 
 enum RunnerState : int32_t {
@@ -37,6 +40,15 @@ public:
     // Runs one frame: clock, services, due events, frame count, drawing.
     void RunFrame();
 
+    // The most events of one queue that one frame runs. Far more than any frame needs; past it
+    // the rest wait for the next frame, so that no chain of events keeps a frame from ending.
+    static constexpr int kMaxEventsPerFrame = kMaxDueEventsPerFrame;
+    // Runs the queue's events due before `now` in due order, at most kMaxEventsPerFrame; every
+    // event taken is freed (or handed to the recorder when `record`), whatever its Execute
+    // does. True when due events were left for the next frame; the first time that happens in
+    // a run, the HUD says so.
+    bool RunDueEvents(EventQueue& queue, int32_t now, bool record);
+
 private:
     // Counts a frame drawn in play and asks the main thread to close the window after the
     // last one ZEL_QUIT_AFTER_FRAMES allows.
@@ -44,7 +56,5 @@ private:
 
     Game* game_;
     std::atomic<int32_t> state_{0};
-    int32_t quitAfterFrames_;  // -1: no limit
-    int32_t playFrames_ = 0;
-    bool closePosted_ = false;
+    bool toldEventBound_ = false;
 };

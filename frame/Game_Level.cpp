@@ -29,6 +29,9 @@
 
 namespace {
 
+// Type and version of a block.
+constexpr long long kBlockHeaderBytes = 8;
+
 // Starts play on the game thread once a load on the level-load thread has finished.
 class StartPlayEvent : public Event {
 public:
@@ -44,6 +47,11 @@ public:
 
 std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name) {
     BlockReader reader(file, name);
+    // An empty file, or one too short for a block header, holds no first block.
+    const long long size = reader.Remaining();
+    if (size >= 0 && size < kBlockHeaderBytes) {
+        throw ZelError("Not a room file.");
+    }
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom) {
         throw ZelError("Not a room file.");
@@ -121,7 +129,11 @@ int Game::LoadLevel() {
     } catch (const std::exception& error) {
         level.reset();
         FreeLevel();
-        platform::ShowMessageBox(GameWindow::kTitle, error.what());
+        // Our readers name the file in their errors; any other failure is named here, so that
+        // no text of the standard library reaches the player.
+        const bool ours = dynamic_cast<const ZelError*>(&error) != nullptr;
+        platform::ShowMessageBox(GameWindow::kTitle, ours ? std::string(error.what())
+                                                          : "Can't load level " + name + ".");
         levelState_ = kLevelIdle;
         return 0;
     }

@@ -1,6 +1,9 @@
 // Program start, the main thread's event pump, the game thread and the stop of a run.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "core/CAIGameMessages.h"
@@ -89,12 +92,25 @@ void Game::Stop() {
     if (!gameThread_.joinable())
         return;
     std::unique_lock<std::mutex> hold(gameThreadDoneLock_);
-    // A time-out is accepted: the thread is joined before the Game is destroyed.
     const bool done = gameThreadDoneSignal_.wait_for(hold, std::chrono::milliseconds(kStopWaitMs),
                                                      [this] { return gameThreadDone_; });
     hold.unlock();
-    if (done)
-        gameThread_.join();
+    if (!done) {
+        // The hung thread still uses what the Game owns: nothing can be freed, so the process
+        // ends here.
+        platform::ShowMessageBox(
+            GameWindow::kTitle,
+            "The game did not stop within " + std::to_string(kStopWaitMs) + " ms and is ended.");
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    gameThread_.join();
+}
+
+void Game::RequestClose() {
+    // The window's own close request, delivered by its pump.
+    if (platform::Window* window = window_ ? window_->GetPlatformWindow() : nullptr)
+        window->PostCloseRequest();
 }
 
 void Game::PumpMessages() {
@@ -111,9 +127,8 @@ int Game::ThreadMain() {
     }
     // The teardown runs after an error too, so that the AI library is always told and closed.
     TearDownThreadServices();
-    SendEndMessages();
+    EndAILink();
     window_->DestroyRenderer();
-    aiHost_->Close();
     {
         std::lock_guard<std::mutex> hold(gameThreadDoneLock_);
         gameThreadDone_ = true;
@@ -158,10 +173,14 @@ void Game::TearDownThreadServices() {
     delete displayManager_.exchange(nullptr);
 }
 
-void Game::SendEndMessages() {
+void Game::EndAILink() {
     if (endMessagesSent_.exchange(true))
         return;
+    // No game-time event runs any more. Freeing them signals the wait of every node-deletion
+    // command not yet applied, so that the library's AI thread is free to take the mission end.
+    gameTimeQueue_.Clear();
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
     aiHost_->Send(std::make_unique<CAIMissionEndMsg>(now, levelFileName_.substr(0, 255)));
+    aiHost_->Close();
 }

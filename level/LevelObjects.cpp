@@ -69,9 +69,9 @@ void ReadRoomEntries(const fwini& file, const std::string& fileName, const Level
             if (file.GetString(section, "Pos" + index, position, "") == 0) {
                 continue;  // neither an anchor nor a position
             }
-            char extra = 0;
-            if (std::sscanf(position.c_str(), "%f %f %f %c", &entry.position.x, &entry.position.y,
-                            &entry.position.z, &extra) != 3) {
+            // Three numbers; whatever follows them (a note for the author) is not read.
+            if (std::sscanf(position.c_str(), "%f %f %f", &entry.position.x, &entry.position.y,
+                            &entry.position.z) != 3) {
                 throw ZelError("Bad object file " + fileName + ": " + EntryName(n, "Pos", i) +
                                " \"" + position + "\" is not three numbers x y z.");
             }

@@ -82,6 +82,8 @@ public:
 
     // True when messages reach a receiver: the library's ReceiveMessage or a sink.
     bool IsBound() const { return receive_ != nullptr || static_cast<bool>(sink_); }
+    // True while a loaded library receives the messages (not a sink).
+    bool HasLibrary() const { return receive_ != nullptr; }
     // True once Close ran: timed callbacks of the library no longer run.
     bool IsClosed() const { return closed_; }
     uintptr_t GetAIHandle() const { return aiHandle_; }

@@ -15,6 +15,13 @@ bool DialogsDisabled() {
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+void PrintLine(const std::string& caption, const std::string& text) {
+    static std::mutex outputLock;
+    std::lock_guard<std::mutex> hold(outputLock);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& caption, const std::string& text) {
@@ -22,10 +29,12 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
                                                        text.c_str(), nullptr) == 0) {
         return;
     }
-    static std::mutex outputLock;
-    std::lock_guard<std::mutex> hold(outputLock);
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
+    PrintLine(caption, text);
+}
+
+void EchoHudMessage(const std::string& caption, const std::string& text) {
+    if (DialogsDisabled())
+        PrintLine(caption, text);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "render/Preferences.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -96,9 +97,6 @@ constexpr DoubleKey kDoubleKeys[] = {
     {"Misc", "HighMoraleMul", kPrefHighMoraleMul, 3.0},
 };
 
-// A default no ini value can hold: tells an absent key from a present one.
-const std::string kAbsent(1, '\n');
-
 bool ValidFlag(int index) {
     return index >= 1 && index <= kPrefFlagCount;
 }
@@ -155,11 +153,12 @@ void Preferences::Read(const fwini& ini) {
     for (const IntKey& k : kIntKeys) {
         ints_[k.index] = ini.GetInt(k.section, k.key, k.fileDefault);
     }
+    // Rooms seen through portals multiply with every level: deeper than this a frame of a
+    // level with many portals no longer draws in time.
+    ints_[kPrefRoomDepth] = std::clamp(ints_[kPrefRoomDepth].load(), 0, kMaxRoomDepth);
     for (const DoubleKey& k : kDoubleKeys) {
-        // A missing key keeps the exact double default; a present one is read as a float.
-        std::string raw;
-        ini.GetString(k.section, k.key, raw, kAbsent);
-        doubles_[k.index] = raw == kAbsent ? k.fileDefault : ini.GetFloat(k.section, k.key, 0.0f);
+        // Read at double precision, so that "1.1" is the double 1.1.
+        doubles_[k.index] = ini.GetDouble(k.section, k.key, k.fileDefault);
     }
     if (doubles_[kPrefTimeScale] < 0.0)
         doubles_[kPrefTimeScale] = 0.0;

@@ -85,9 +85,12 @@ enum PrefDouble : int {
 };
 inline constexpr int kPrefDoubleCount = 14;
 
+// The deepest RoomDepth a file can set: every frame of a level draws in time up to it.
+inline constexpr int32_t kMaxRoomDepth = 8;
+
 // Process-wide parameters of the nav nets, taken from the preferences after a complete read.
 struct NavParameters {
-    float floorCos = 0.8660250f;  // cosine of FloorAngle
+    float floorCos = 0.8660254f;  // cosine of FloorAngle (30 degrees until the file is read)
     float floorSin = 0.5f;        // sine of FloorAngle
     float spacing = 50.0f;        // NodeSpacing
     bool hexGrid = false;         // HexNodeGrid

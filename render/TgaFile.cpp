@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/InputFile.h"
+#include "core/StreamBytes.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 
@@ -33,8 +34,7 @@ public:
     TgaInput(std::istream& in, const std::string& name) : in_(in), name_(name) {}
 
     void Read(uint8_t* buffer, std::size_t n) {
-        in_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(n));
-        if (static_cast<std::size_t>(in_.gcount()) != n) {
+        if (streambytes::Read(in_, buffer, n) != n) {
             throw ZelError("Unexpected end of data in tga file '" + name_ + "'");
         }
     }
@@ -251,11 +251,10 @@ std::unique_ptr<Image> LoadTga(const std::string& name, bool quiet) {
     }
 }
 
-bool WriteTga(std::ostream& out, const Image& image) {
+namespace {
+
+void WriteTgaBytes(std::ostream& out, const Image& image) {
     const int bits = image.Bits();
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        return true;
-    }
     const int width = image.Width();
     const int height = image.Height();
     uint8_t header[18] = {};
@@ -271,7 +270,7 @@ bool WriteTga(std::ostream& out, const Image& image) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
     std::vector<uint8_t> row(rowBytes);
     const uint8_t* data = image.Pixels().Data();
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && out; ++y) {
         const uint8_t* src = data + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < width; ++x) {
             // Memory order red, green, blue[, alpha] to file order blue, green, red[, alpha];
@@ -281,8 +280,27 @@ bool WriteTga(std::ostream& out, const Image& image) {
         out.write(reinterpret_cast<const char*>(row.data()),
                   static_cast<std::streamsize>(rowBytes));
     }
+    out.flush();
+}
+
+}  // namespace
+
+bool WriteTga(std::ostream& out, const Image& image, const std::string& name) {
+    const int bits = image.Bits();
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        return true;
+    }
+    const std::string failed = "Write failed: Can't write TGA file " + name + ".";
+    try {
+        WriteTgaBytes(out, image);
+    } catch (const ZelError& error) {
+        throw ZelError(std::string(error.what()) + ": Can't write TGA file " + name + ".");
+    } catch (const std::exception&) {
+        // The stream's own failure text is the library's, not ours.
+        throw ZelError(failed);
+    }
     if (!out) {
-        throw ZelError("Write failed: Can't write TGA file <stream>.");
+        throw ZelError(failed);
     }
     return true;
 }

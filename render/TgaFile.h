@@ -17,8 +17,10 @@ std::string TgaPathFor(const std::string& name);
 // Decodes a TGA file from an open stream (the Image block's payload).
 std::unique_ptr<Image> ReadTga(std::istream& in);
 
-// Writes an uncompressed top-row-first TGA of the image's depth; true.
-bool WriteTga(std::ostream& out, const Image& image);
+// Writes an uncompressed top-row-first TGA of the image's depth and flushes it; true. A failed
+// write throws ZelError "<reason>: Can't write TGA file <name>.", whether or not the stream
+// throws on failure; `name` names the stream in that text.
+bool WriteTga(std::ostream& out, const Image& image, const std::string& name = "stream");
 
 // The reader shared by LoadTga and ReadTga; `name` serves only its error texts. Gives null for
 // an image type it does not know. Sizes are checked against the data that follows.

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "core/Matrix.h"
+#include "core/StreamBytes.h"
 #include "core/Vertex2.h"
 #include "core/Vertex3.h"
 #include "core/ZelError.h"
@@ -69,8 +70,7 @@ BlockObject* BlockReader::ReadObject() {
 }
 
 void BlockReader::Read(void* buffer, std::size_t n) {
-    in_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
-    if (static_cast<std::size_t>(in_.gcount()) != n) {
+    if (streambytes::Read(in_, buffer, n) != n) {
         Fail("unexpected end of data");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/GameTime.h"
 #include "core/OutputFile.h"
 #include "stream/BlockReader.h"
 #include "stream/EventQueue.h"
@@ -84,7 +85,9 @@ void EventList::Replay(EventQueue& queue, int32_t start) {
             haveFirst = true;
             firstDue = event->GetDueTime();
         }
-        queue.Post(start + (event->GetDueTime() - firstDue), event);
+        // Times of a file can be anything: the spacing is taken without overflow.
+        const int64_t spacing = static_cast<int64_t>(event->GetDueTime()) - firstDue;
+        queue.Post(gametime::Add(start, spacing), event);
     }
     events_.swap(kept);
 }

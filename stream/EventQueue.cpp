@@ -58,6 +58,11 @@ Event* EventQueue::PopDue(int32_t now) {
     return earliest;
 }
 
+bool EventQueue::HasDue(int32_t now) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return !heap_.empty() && heap_.front()->GetDueTime() < now;
+}
+
 bool EventQueue::Empty() const {
     std::lock_guard<std::mutex> hold(lock_);
     return heap_.empty();

@@ -26,6 +26,8 @@ public:
     // The earliest event when it is due strictly before now, else null. The caller owns it.
     Event* PopDue(int32_t now);
 
+    // Whether an event is due strictly before now.
+    bool HasDue(int32_t now) const;
     bool Empty() const;
     std::size_t Size() const;
     // Frees every queued event.

@@ -13,6 +13,7 @@
 #include "level/Level.h"
 #include "level/Room.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "render/Renderer.h"
 #include "ui/ViewFromObject.h"
 #include "world/ZelRoom.h"
@@ -130,6 +131,7 @@ void DisplayManager::DrawLoadingScreen(Renderer& renderer) {
 
 void DisplayManager::AddMessage(const std::string& text, float red, float green, float blue,
                                 float alpha, int durationMs) {
+    platform::EchoHudMessage(GameWindow::kTitle, text);
     const uint32_t now = platform::NowMs();
     std::lock_guard<std::mutex> hold(messageLock_);
     if (messageCount_ < kMessageLines) {

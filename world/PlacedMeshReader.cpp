@@ -14,8 +14,9 @@ PlacedMeshFields ReadPlacedMesh(BlockReader& reader, const std::string& problem)
         fields.mesh.reset(static_cast<TriMesh*>(block));
         reader.ReadMatrix();
         fields.id = reader.ReadInt32();
-    } catch (const BlockDataError&) {
-        throw;
+    } catch (const BlockDataError& error) {
+        // The reader's text names the file and what was wrong, after the problem's own words.
+        throw ZelError(problem + " " + error.what());
     } catch (const std::exception&) {
         throw ZelError(problem);
     }

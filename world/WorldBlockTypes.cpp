@@ -14,6 +14,7 @@
 #include "world/LightmapList.h"
 #include "world/MatrixBone.h"
 #include "world/MeshSequence.h"
+#include "world/NavNodeBlock.h"
 #include "world/Portal.h"
 #include "world/TextureList.h"
 #include "world/TriMesh.h"
@@ -53,6 +54,7 @@ void RegisterWorldBlockTypes() {
         {kBlockDoorMesh, &MakeBlockWithVersion<DoorMesh>},
         {kBlockLightmapList, &MakeBlock<LightmapList>},
         {kBlockLightmap, &MakeBlock<Lightmap>},
+        {NavNodeBlock::kType, &MakeBlock<NavNodeBlock>},
         {kBlockPortal, &MakeBlock<Portal>},
         {kBlockZelAnchor, &MakeBlock<ZelAnchor>},
     };

@@ -673,9 +673,11 @@ bool ControlAI::AvoidedOccupation(NPCPlayer& npc) {
         std::array<float, 51> heights{};
         NavNodeIter position{};
         NavNode* placed = ai.PlaceNavNode(room, position, point, false, heights.data());
-        if (placed != nullptr) {
+        // The probe is undone whenever it placed a node or found no floor: the game counts
+        // every deletion request toward its batch.
+        if (placed != nullptr || heights[0] == 0.0f) {
             ai.DeleteNavNodes(room, position);
-        } else if (heights[0] != 0.0f) {
+        } else {
             SnapToFloorLevel(heights.data(), point);
         }
         AI_TRACE("ControlAI::AvoidedOccupation() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,

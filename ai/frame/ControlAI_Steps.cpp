@@ -502,13 +502,12 @@ void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         case Leg::kNoVertex:
             break;
     }
-    // The end of the path.
-    if (task == NPC_TASK_BOUNDING && npc.m_lRoom == m_lOutsideRoom.load()) {
-        SetStanceIfDifferent(npc, NPC_STANCE_PRONE);
-    } else {
-        SetStanceIfDifferent(npc, NPC_STANCE_KNEEL);
-    }
-    if (task == NPC_TASK_OVERWATCH) {
+    // The end of the path: a bounding NPC goes down (prone outside, else kneeling), an
+    // overwatcher kneels; every other task keeps its stance.
+    if (task == NPC_TASK_BOUNDING) {
+        SetStanceIfDifferent(
+            npc, npc.m_lRoom == m_lOutsideRoom.load() ? NPC_STANCE_PRONE : NPC_STANCE_KNEEL);
+    } else if (task == NPC_TASK_OVERWATCH) {
         SetStanceIfDifferent(npc, NPC_STANCE_KNEEL);
     }
     HandOn(std::move(message));

@@ -1,7 +1,9 @@
 #include "ai/frame/ZelAI.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <list>
 
@@ -61,9 +63,15 @@ ZelAI::~ZelAI() {
 
 void ZelAI::Bind(uintptr_t host, const GameCallbackTable& table, int32_t count) {
     m_host = host;
-    m_callbacks = table;
-    m_hasNavLock = count >= GameCallbackTable::kEntryCount && table.NavLock != nullptr &&
-                   table.NavUnlock != nullptr;
+    // Only the entries the game passed are read (12 without the nav lock, 14 with it); the
+    // others stay null.
+    using Entry = void (*)();
+    static_assert(sizeof(GameCallbackTable) == GameCallbackTable::kEntryCount * sizeof(Entry));
+    const std::size_t entries =
+        static_cast<std::size_t>(std::clamp<int32_t>(count, 0, GameCallbackTable::kEntryCount));
+    m_callbacks = GameCallbackTable{};
+    std::memcpy(&m_callbacks, &table, entries * sizeof(Entry));
+    m_hasNavLock = m_callbacks.NavLock != nullptr && m_callbacks.NavUnlock != nullptr;
 }
 
 void ZelAI::CreateNameTables() {

@@ -324,3 +324,27 @@ TEST_F(PathsTest, AvoidedOccupationMovesToTheFirstFreePointAhead) {
     EXPECT_EQ(bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 1u);
     EXPECT_EQ(net.Outstanding(), 0);
 }
+
+TEST_F(PathsTest, AvoidedOccupationUndoesItsProbeWhenNoFloorIsFound) {
+    const struct {
+        const char* what;
+        std::vector<float> floors;
+        int deletions;
+        float z;
+    } cases[] = {
+        // No floor under the point: the probe is undone all the same (the game counts it).
+        {"no floor", {}, 1, 0.0f},
+        // A floor, but not at the point's height: nothing placed, the point snaps to it.
+        {"floor below", {-2.0f}, 0, -2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavNet probe{bound.host};
+        probe.UseFloorModel(c.floors, 10.0f);
+        NPCPlayer* npc = NPC(static_cast<int32_t>(10 + c.deletions), 50, {0, 0, 0});
+        npc->m_vxHeading = {1, 0, 0};
+        EXPECT_TRUE(Control().AvoidedOccupation(*npc));
+        EXPECT_EQ(probe.DeleteRequests(), c.deletions);
+        EXPECT_EQ(npc->m_vxNextNode.z, c.z);
+    }
+}

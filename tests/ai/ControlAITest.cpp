@@ -404,6 +404,43 @@ TEST_F(ControlAITest, MovingLegSendsStanceAndMoveAndReleasesTheArrival) {
     EXPECT_EQ(Queue().Size(), 1);
 }
 
+TEST_F(ControlAITest, AtTheEndOfThePathOnlyBoundingAndOverwatchGoDown) {
+    Control().m_lOutsideRoom = 2;
+    const struct {
+        const char* what;
+        int32_t task;
+        int32_t room;
+        uint32_t state;
+        int32_t stance;
+    } cases[] = {
+        {"bounding inside", NPC_TASK_BOUNDING, 1, 0, NPC_STANCE_KNEEL},
+        {"bounding outside", NPC_TASK_BOUNDING, 2, 0, NPC_STANCE_PRONE},
+        {"panicking overwatcher", NPC_TASK_OVERWATCH, 1, NPC_PANIC_STATE, NPC_STANCE_KNEEL},
+        // Every other task keeps its stance.
+        {"runner", NPC_TASK_MOVERUN, 1, 0, NPC_STANCE_STAND},
+        {"escort", NPC_TASK_ESCORT, 1, 0, NPC_STANCE_STAND},
+        {"capturer", NPC_TASK_CAPTURE, 1, 0, NPC_STANCE_STAND},
+        {"flocking captive", NPC_TASK_FLOCKING, 1, 0, NPC_STANCE_STAND},
+        {"panicking runner", NPC_TASK_MOVERUN, 1, NPC_PANIC_STATE, NPC_STANCE_STAND},
+    };
+    int32_t id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NPCPlayer& npc = AddNPC(++id, 50, c.room, Vertex3(0, 0, 0), c.task);
+        npc.m_dwState |= c.state;
+        npc.m_iStance = NPC_STANCE_STAND;
+        auto path = std::make_unique<Vertex3[]>(2);
+        path[0] = Vertex3(0, 0, 0);
+        path[1] = Vertex3(10, 0, 0);
+        npc.SetPath(std::move(path), 2);
+        Control().ReceiveMessage(std::make_unique<CAIArrivedMsg>(0, id, Vertex3(0, 0, 0)));
+        bound.host.GetObject(id).position = Vertex3(10, 0, 0);
+        npc.m_vxLoc = Vertex3(10, 0, 0);
+        Control().ReceiveMessage(std::make_unique<CAIArrivedMsg>(0, id, Vertex3(10, 0, 0)));
+        EXPECT_EQ(npc.m_iStance, c.stance);
+    }
+}
+
 TEST_F(ControlAITest, StealthEmptyLegStillSetsSpeedAndHeading) {
     NPCPlayer& npc = AddNPC(5, 50, 1, Vertex3(2, 0, 0), NPC_TASK_MOVESTEALTH);
     auto path = std::make_unique<Vertex3[]>(1);

@@ -206,6 +206,24 @@ TEST(ZelAIThread, StartsTracesAndStopsOnCloseDuringStartDelay) {
     EXPECT_TRUE(trace->Contains("stopped thread - aiDEBUG.TXT closed \n"));
 }
 
+TEST(ZelAIBind, ReadsOnlyTheEntriesTheGamePassed) {
+    ScopedWorkDir dir(TestFiles{{"AI.rsp", kMinimalResponses}});
+    FakeGameHost host;
+    using Entry = void (*)();
+    for (const int32_t count : {12, 14}) {
+        SCOPED_TRACE(count);
+        // A table of exactly `count` entries on the heap: reading past it is caught.
+        auto entries = std::make_unique<Entry[]>(static_cast<std::size_t>(count));
+        std::memcpy(entries.get(), &host.Table(), static_cast<std::size_t>(count) * sizeof(Entry));
+        ZelAI ai(60000);
+        ai.Bind(host.Host(), *reinterpret_cast<const GameCallbackTable*>(entries.get()), count);
+        EXPECT_EQ(ai.Callbacks().ReceiveMessage, host.Table().ReceiveMessage);
+        EXPECT_EQ(ai.Callbacks().NavPortalNodeEnd, host.Table().NavPortalNodeEnd);
+        EXPECT_EQ(ai.Callbacks().NavLock != nullptr, count == 14);
+        EXPECT_EQ(ai.Callbacks().NavUnlock != nullptr, count == 14);
+    }
+}
+
 TEST(ZelAIThread, StopDuringLongStartDelayReturnsPromptly) {
     ScopedWorkDir dir(TestFiles{{"AI.rsp", kMinimalResponses}});
     FakeGameHost host;
@@ -341,7 +359,8 @@ TEST(TacmindLibrary, LoadsStartsTakesMessagesAndCloses) {
     const uintptr_t handle = initAI(host.Host(), &host.Table(), GameCallbackTable::kEntryCount, 0);
     unsetenv("TACMIND_START_DELAY_MS");
     ASSERT_NE(handle, 0u);
-    receive(handle, new CAIMissionStart(100, "default.lev"));
+    // Each message hands back the AI handle.
+    EXPECT_EQ(receive(handle, new CAIMissionStart(100, "default.lev")), static_cast<long>(handle));
     receive(handle, new CAIKilledMsg(100, 77, 1));  // unknown NPC: traced and released
     receive(handle, new CAITimeToggleMsg(100, true));
     receive(handle, new CAIMissionEndMsg(100, "default.lev"));

@@ -66,9 +66,11 @@ frames_of() {
   sed -n 's/^ total frames: \([0-9]*\)$/\1/p' "$1" | head -n 1
 }
 
-# The game's messages in a run's output other than its statistics box (empty when none).
+# The game's messages in a run's output other than its statistics box and the title line that
+# the HUD shows at the start of play (empty when none).
 messages_of() {
-  grep '^Quarrytide: ' "$1" | grep -v '^Quarrytide: Game Stats:$' || true
+  grep '^Quarrytide: ' "$1" | grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' ||
+    true
 }
 
 # The frames the game draws in play before it closes itself (ZEL_QUIT_AFTER_FRAMES): play starts

@@ -16,9 +16,17 @@ INI
 head -c 300 single.zel >truncated.zel
 printf 'not a level' >level.txt
 
+# The fixture folder holds no player description: the levels play without a player, and the
+# HUD says so once. Any other message is an error.
+level_errors() {
+  messages_of "$1" | grep -v "^Quarrytide: Can't open file for input: VXA_NCO.ROF$" || true
+}
+
 for level in three.lev single.zel; do
   run_game "out-$level.txt" "$level"
-  [ -z "$(messages_of "out-$level.txt")" ] || fail "$level: an error was shown"
+  grep -q "^Quarrytide: Can't open file for input: VXA_NCO.ROF$" "out-$level.txt" ||
+    fail "$level: the missing player description was not shown"
+  [ -z "$(level_errors "out-$level.txt")" ] || fail "$level: an error was shown"
 done
 
 # Inline loads upload three 32 x 32 textures.
@@ -28,7 +36,7 @@ grep -q "^ Texture Mem at 16bpp 6144$" out-three.lev.txt || fail "textures of th
 # textures reach the game thread as events.
 : >three.hud
 run_game out-threaded.txt three.lev
-[ -z "$(messages_of out-threaded.txt)" ] || fail "threaded load: an error was shown"
+[ -z "$(level_errors out-threaded.txt)" ] || fail "threaded load: an error was shown"
 grep -q "^ Texture Mem at 16bpp 6144$" out-threaded.txt || fail "threaded load: textures not loaded"
 rm three.hud
 

@@ -1,0 +1,26 @@
+// Without dialogs the HUD's message lines also reach standard error, so that runs without a
+// display (tests, servers) see the errors they carry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ui/DisplayManager.h"
+
+TEST(HudEcho, EveryMessageLineIsPrintedWithoutDialogs) {
+    DisplayManager display(nullptr, "", "");
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    testing::internal::CaptureStderr();
+    display.AddMessage("Write failed: Can't write TGA file ZelScr1.tga.", 0, 0, 0, -1, -1);
+    display.AddMessage("Wrote: nodes.NDS", 1, 0, 0, 1, 100);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Quarrytide: Write failed: Can't write TGA file ZelScr1.tga.\n"
+              "Quarrytide: Wrote: nodes.NDS\n");
+
+    // With dialogs the lines are only drawn.
+    unsetenv("ZEL_NO_DIALOGS");
+    testing::internal::CaptureStderr();
+    display.AddMessage("drawn only", 0, 0, 0, -1, -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    EXPECT_EQ(display.GetMessageCount(), 3);
+}
