@@ -56,5 +56,8 @@ private:
 
     Game* game_;
     std::atomic<int32_t> state_{0};
+    int32_t quitAfterFrames_;  // -1: no limit
+    int32_t playFrames_ = 0;
+    bool closePosted_ = false;
     bool toldEventBound_ = false;
 };

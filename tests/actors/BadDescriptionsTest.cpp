@@ -155,8 +155,8 @@ TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     ASSERT_TRUE(world.Loaded());
     // The run folder's physics: collisions on, gravity pulling the giant into the floor.
     world.game().Prefs().SetFlag(kPrefCollision, true);
-    world.game().SetPrefDouble(kPrefGravity, 0.0001);
-    world.game().SetPrefDouble(kPrefDrag, 0.004);
+    world.game().Prefs().SetDouble(kPrefGravity, 0.0001);
+    world.game().Prefs().SetDouble(kPrefDrag, 0.004);
     world.RunRealTime();
     ASSERT_EQ(world.room(1).Objects().size(), 1u);
     // It is told to walk.

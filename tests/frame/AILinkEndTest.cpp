@@ -61,7 +61,7 @@ TEST(AILinkEnd, ANodeDeletionNotYetAppliedIsReleasedAtTheEnd) {
     auto applied = std::make_shared<WaitEvent>();
     {
         Game game;
-        game.GetAIHost()->ReceiveCommand(new CAIDeleteNodesCmd(5000, applied));
+        game.GetAIHost()->ReceiveCommand(std::make_unique<CAIDeleteNodesCmd>(5000, applied));
         EXPECT_FALSE(applied->IsSet());
     }
     EXPECT_TRUE(applied->IsSet());

@@ -50,7 +50,7 @@ protected:
 }  // namespace
 
 TEST_F(BadFiles, BrokenRoomFilesAreRefusedWithTheirOwnTexts) {
-    roomfix::BoxRoomSpec shape;
+    roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kPlusX}};
     const std::string room = roomfix::BlockBytes(*roomfix::BoxRoom(shape));
     roomfix::WriteTextFile("empty.zel", "");
