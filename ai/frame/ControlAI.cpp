@@ -61,6 +61,7 @@ void ControlAI::SendMsgToCmdAIAndWait(std::unique_ptr<CAIMessage> message) {
     ai.GetMsgQueue().Clear();
     ai.MissionEndEvent().Reset();
     SendMsgToCmdAI(std::move(message));
+    ai.EndStartDelay();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_missionEndWaitMs);
     // The wait also ends when the library is already stopping: then nobody will answer.

@@ -132,7 +132,15 @@ void ZelAI::Stop() {
 void ZelAI::SleepStartDelay() {
     std::unique_lock guard(m_startLock);
     m_startWake.wait_for(guard, std::chrono::milliseconds(m_startDelayMs),
-                         [this] { return m_bStop.load(); });
+                         [this] { return m_bStop.load() || m_startDelayEnded; });
+}
+
+void ZelAI::EndStartDelay() {
+    {
+        std::lock_guard guard(m_startLock);
+        m_startDelayEnded = true;
+    }
+    m_startWake.notify_all();
 }
 
 void ZelAI::AIThreadProc() {

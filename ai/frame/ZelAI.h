@@ -101,6 +101,9 @@ public:
     // Stop flags shared by both threads.
     bool IsStopping() const { return m_bStop.load(); }
     void RequestStop() { m_bStop.store(true); }
+    // Ends the AI thread's start delay early: a mission end that arrives during it is waited for
+    // by the game, so the loop must run now.
+    void EndStartDelay();
     bool HasStopped() const { return m_bStopped.load(); }
     const std::atomic<bool>& StopFlag() const { return m_bStop; }
     WaitEvent& MissionEndEvent() { return m_missionEnd; }
@@ -236,4 +239,5 @@ private:
     // Wakes the AI thread's start delay when the stop flag is set.
     std::mutex m_startLock;
     std::condition_variable m_startWake;
+    bool m_startDelayEnded = false;  // under m_startLock
 };

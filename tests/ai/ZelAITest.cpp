@@ -238,6 +238,19 @@ TEST(ZelAIThread, StopDuringLongStartDelayReturnsPromptly) {
     EXPECT_TRUE(ai.HasStopped());
 }
 
+TEST(ZelAIThread, MissionEndDuringLongStartDelayIsTakenAtOnce) {
+    BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}}, 1000, 60000);
+    ZelAI& ai = *bound.ai;
+    ai.Start();
+    // A run that ends before the AI thread's start delay is over: the game waits for the
+    // mission end, which the thread takes at once instead of after its delay.
+    const auto begin = std::chrono::steady_clock::now();
+    ai.GetControlAI().ReceiveMessage(std::make_unique<CAIMissionEndMsg>(0, "level.lev"));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    ai.Stop();
+    EXPECT_TRUE(ai.HasStopped());
+}
+
 TEST(ZelAIThread, MissionEndHandShakeStopsTheThread) {
     ScopedTrace trace;
     BoundAI bound;

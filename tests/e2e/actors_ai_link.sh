@@ -12,6 +12,9 @@ cd "$work"
 export TACMIND_START_DELAY_MS=200
 # The library does not start without its response file; an empty one will do.
 [ -e AI.rsp ] || : >AI.rsp
+# Without the mission files the library sets up no mission and creates no NPCs of its own, so
+# that what the game announces is counted alone.
+rm -f ./*.RAI ./*.rai
 
 # Writes Preferences.ini as a file of its own with ViewAlways set to $1.
 set_view_always() {
@@ -46,8 +49,8 @@ if [ ! -f trace-view.txt ]; then
 fi
 [ "$(received view NPC_MISSION_START)" -eq 1 ] || fail "the mission start did not reach the library"
 [ "$(received view NPC_TIME_TOGGLE)" -ge 1 ] || fail "the start of play did not reach the library"
-# The level's objects (its target crates) and the mission's NPCs, which the AI creates, announce
-# themselves in both runs; only the run with ViewAlways adds the default player.
+# The level's objects (its target crates) announce themselves in both runs; only the run with
+# ViewAlways adds the default player.
 objects=$(sed -n 's/^ObjCount=\([0-9]*\).*/\1/p' L1.LOB | awk '{n += $1} END {print n + 0}')
 [ "$(($(received view NPC_CREATE) - $(received noview NPC_CREATE)))" -eq 1 ] ||
   fail "the default player was not announced once"

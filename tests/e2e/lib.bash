@@ -69,8 +69,10 @@ frames_of() {
 # The game's messages in a run's output other than its statistics box and the title line that
 # the HUD shows at the start of play (empty when none).
 messages_of() {
-  grep '^Quarrytide: ' "$1" | grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' ||
-    true
+  # NPC talk ("  <name> says" and the line spoken) is play, not a report.
+  grep '^Quarrytide: ' "$1" |
+    awk '/^Quarrytide:   .* says$/ { skip = 1; next } skip { skip = 0; next } { print }' |
+    grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' || true
 }
 
 # The frames the game draws in play before it closes itself (ZEL_QUIT_AFTER_FRAMES): play starts
