@@ -74,10 +74,12 @@ void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32
     const auto stamp = static_cast<uint32_t>(time);
 
     if (UpdateSeen(observer.SeenList(), targetId, visible))
-        game_.GetAIHost()->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, observerId, targetId));
+        game_.GetAIHost()->Send(
+            std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, observerId, targetId));
     if (target.GetType() != Character::kType)
         return;
     auto& targetCharacter = static_cast<Character&>(target);
     if (!IsDead(targetCharacter) && UpdateSeen(targetCharacter.SeenList(), observerId, visible))
-        game_.GetAIHost()->Send(std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, targetId, observerId));
+        game_.GetAIHost()->Send(
+            std::make_unique<CAIPlayerVisibleMsg>(stamp, visible, targetId, observerId));
 }

@@ -4,16 +4,16 @@
 #include <exception>
 #include <string>
 
-#include "ai/frame/GoalList.h"
-#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
+#include "ai/frame/FormationTable.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/RoomPath.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/frame/FormationTable.h"
 #include "core/BBox.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"

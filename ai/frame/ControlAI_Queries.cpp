@@ -4,14 +4,14 @@
 #include <mutex>
 #include <vector>
 
-#include "ai/frame/GoalList.h"
-#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCOrderMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
 #include "core/CharacterState.h"

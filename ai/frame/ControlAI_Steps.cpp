@@ -3,13 +3,13 @@
 // message it is given exactly once: it hands it on, or releases it (lets it go out of scope).
 #include <string>
 
-#include "ai/frame/GoalList.h"
-#include "ai/frame/TaskList.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
 #include "core/CAICommands.h"

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "ai/frame/TaskList.h"
 #include "ai/frame/RoomKnownMap.h"
+#include "ai/frame/TaskList.h"
 #include "ai/frame/WeaponList.h"
 #include "core/Vertex3.h"
 

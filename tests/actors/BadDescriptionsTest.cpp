@@ -11,11 +11,11 @@
 #include "actors/Character.h"
 #include "actors/ImpactDesc.h"
 #include "actors/LaserDesc.h"
+#include "actors/MotionEvents.h"
 #include "actors/Projectile.h"
 #include "actors/TroopDesc.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "actors/MotionEvents.h"
 #include "tests/actors/ProjectileTestWorld.h"
 
 using projfix::World;

@@ -5,12 +5,12 @@
 #include <climits>
 #include <stdexcept>
 
+#include "actors/MotionEvents.h"
+#include "frame/Game.h"
+#include "frame/GameRunner.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
 #include "stream/EventQueue.h"
-#include "frame/Game.h"
-#include "frame/GameRunner.h"
-#include "actors/MotionEvents.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <sstream>
 #include <streambuf>
 
-#include "tests/support/RoomFixtures.h"
 #include "core/ZelError.h"
-#include "stream/EventList.h"
 #include "frame/Game.h"
+#include "render/Image.h"
+#include "render/TgaFile.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
-#include "render/Image.h"
+#include "stream/EventList.h"
+#include "tests/support/RoomFixtures.h"
 #include "world/NavNodeBlock.h"
-#include "render/TgaFile.h"
 
 namespace {
 
