@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/Window.h"
+#include "tests/support/DisplayRequired.h"
 
 // The system's window and desktop-bus libraries keep a few allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -22,8 +23,7 @@ namespace {
 class SdlWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display";
+        ZEL_REQUIRE_DISPLAY();
         platform::WindowParams params;
         params.title = "events";
         params.width = 320;

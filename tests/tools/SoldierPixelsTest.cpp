@@ -19,6 +19,7 @@
 #include "render/Image.h"
 #include "render/TgaFile.h"
 #include "render/WorldPrefs.h"
+#include "tests/support/DisplayRequired.h"
 #include "tests/support/GLTestWindow.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/AnimationCode.h"
@@ -60,8 +61,7 @@ Count Compare(const Image& empty, const Image& withSoldier) {
 }  // namespace
 
 TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    ZEL_REQUIRE_DISPLAY();
     const fs::path root =
         fs::temp_directory_path() / ("zel-soldier-pixels-" + std::to_string(::getpid()));
     fs::remove_all(root);
