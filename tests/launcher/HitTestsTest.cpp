@@ -11,14 +11,19 @@ TEST(HitTestsTest, MissionRowsIncludeBothEndsAndTheHalfWidth) {
         int x, y, expected;
     };
     const Case cases[] = {
-        {460, 408, 12},                  // 319 + 141
-        {461, 408, -1},                  // 319 + 142
-        {178, 408, 12},                  // 319 - 141
-        {177, 408, -1}, {300, 398, 12},  // row 12 starts at nearest(260 x 11 / 12 + 160) = 398
-        {300, 418, 12}, {300, 419, -1}, {300, 160, 1},
-        {300, 180, 1},  {300, 181, -1},  // between rows: row 2 starts at nearest(260 / 12 + 160) =
-                                         // 182
-        {300, 182, 2},  {300, 159, -1},
+        {460, 408, 12},  // 319 + 141
+        {461, 408, -1},  // 319 + 142
+        {178, 408, 12},  // 319 - 141
+        {177, 408, -1},
+        {300, 398, 12},  // row 12 starts at nearest(260 x 11 / 12 + 160) = 398
+        {300, 418, 12},
+        {300, 419, -1},
+        {300, 160, 1},
+        {300, 180, 1},
+        {300, 181, -1},  // between rows: row 2 starts at nearest(260 / 12 + 160) =
+                         // 182
+        {300, 182, 2},
+        {300, 159, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HitTests::MissionAt(1, true, c.x, c.y), c.expected) << c.x << "," << c.y;
