@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/DataFileName.h"
+#include "core/fwini.h"
 #include "launcher/core/GameFiles.h"
 #include "launcher/core/LauncherTables.h"
 #include "launcher/core/Preferences.h"
@@ -76,7 +77,16 @@ TEST_F(LauncherContentTest, EveryFileTheTablesNameIsThere) {
 TEST_F(LauncherContentTest, SettingsDialogEditsTheGamePreferences) {
     EXPECT_TRUE(fs::is_symlink(Run() / "Preferencez.ini"));
     EXPECT_EQ(fs::read_symlink(Run() / "Preferencez.ini"), "Preferences.ini");
-    ASSERT_TRUE(Preferences::LoadPreferences(Run().string()).has_value());
+    const auto ticks = Preferences::LoadPreferences(Run().string());
+    ASSERT_TRUE(ticks.has_value());
+    // The boxes show what the game reads, so that OK changes only what the player changed.
+    std::ifstream in(Run() / "Preferences.ini", std::ios::binary);
+    const fwini game(in);
+    for (size_t i = 0; i < Preferences::kSwitches.size(); ++i) {
+        const PreferenceSwitch& s = Preferences::kSwitches[i];
+        const std::string section(s.section.substr(1, s.section.size() - 2));
+        EXPECT_EQ((*ticks)[i], game.GetBool(section, std::string(s.key), false)) << s.key;
+    }
 }
 
 TEST_F(LauncherContentTest, MissionsStageAndCleanUpOnTheContent) {
