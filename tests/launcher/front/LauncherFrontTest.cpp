@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "launcher/core/ForkExecRunner.h"
+#include "launcher/front/AboutDialog.h"
 #include "launcher/front/CanvasView.h"
 #include "launcher/front/MainWindow.h"
 #include "launcher/front/SdlSoundPlayer.h"
@@ -178,6 +179,26 @@ private slots:
                  QString("[Graphics]\nLinear=1\nMipMap=1\nShadows=0\nNoLights=f\nLightmaps=t\n"
                          "FogClose=t\nFog=f\nDirect3D=f\nWidth=640\n"));
         QVERIFY(std::filesystem::is_symlink(folder_->PathOf("Preferencez.ini")));
+    }
+
+    void settingsWithoutTheirFileStayOpenOnOkAndAboutClosesOnOk() {
+        auto window = MakeWindow();
+        SettingsDialog settings(window->Behaviour(), window.get());
+        settings.show();
+        QTest::mouseClick(settings.OkButton(), Qt::LeftButton);
+        QVERIFY(settings.isVisible());
+        QVERIFY(!folder_->Has("Preferencez.ini"));
+        QTest::mouseClick(settings.CancelButton(), Qt::LeftButton);
+        QVERIFY(!settings.isVisible());
+        QCOMPARE(settings.result(), int(QDialog::Rejected));
+
+        AboutDialog about(window->Behaviour(), window.get());
+        about.show();
+        QTest::mouseClick(about.View(), Qt::LeftButton, {}, QPoint(300, 300));
+        QVERIFY(about.isVisible());
+        QTest::mouseClick(about.View(), Qt::LeftButton, {}, QPoint(440, 295));
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
     void runStartsTheGameInItsFolderAndComesBack() {
