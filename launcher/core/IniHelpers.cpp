@@ -129,36 +129,46 @@ int FindKeyLine(std::string_view key, int start, const Lines& lines) {
     return -1;
 }
 
-std::string ReadIniValue(const std::string& file, std::string_view key, std::string_view section) {
-    const LineFile ini = LineFile::Load(DataFileName::ForInput(file));
-    const int start = KeySearchStart(section, ini.lines);
+std::string ValueIn(const Lines& lines, std::string_view key, std::string_view section) {
+    const int start = KeySearchStart(section, lines);
     if (start < 0) {
         return {};
     }
-    const int k = FindKeyExact(key, start, !section.empty(), ini.lines);
+    const int k = FindKeyExact(key, start, !section.empty(), lines);
     if (k < 0) {
         return {};
     }
-    return std::string(Trim(TextAfterDelimiter(ini.lines[static_cast<size_t>(k)], "=")));
+    return std::string(Trim(TextAfterDelimiter(lines[static_cast<size_t>(k)], "=")));
+}
+
+bool ReplaceValue(Lines& lines, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    if (section.empty()) {
+        return false;
+    }
+    const int s = FindLineStarting(section, lines);
+    if (s < 0) {
+        return false;
+    }
+    const int k = FindKeyExact(key, s + 1, true, lines);
+    if (k < 0) {
+        return false;
+    }
+    lines[static_cast<size_t>(k)] = std::string(key) + "=" + std::string(value);
+    return true;
+}
+
+std::string ReadIniValue(const std::string& file, std::string_view key, std::string_view section) {
+    return ValueIn(LineFile::Load(DataFileName::ForInput(file)).lines, key, section);
 }
 
 void WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
                    std::string_view value) {
     const std::string path = DataFileName::ForInput(file);
     LineFile ini = LineFile::Load(path);
-    if (section.empty()) {
-        return;
+    if (ReplaceValue(ini.lines, section, key, value)) {
+        ini.Save(path);
     }
-    const int s = FindLineStarting(section, ini.lines);
-    if (s < 0) {
-        return;
-    }
-    const int k = FindKeyExact(key, s + 1, true, ini.lines);
-    if (k < 0) {
-        return;
-    }
-    ini.lines[static_cast<size_t>(k)] = std::string(key) + "=" + std::string(value);
-    ini.Save(path);
 }
 
 }  // namespace IniHelpers

@@ -34,6 +34,14 @@ int FindSectionLine(std::string_view section, int start, const Lines& lines);
 // before the next section line; -1 when there is none.
 int FindKeyLine(std::string_view key, int start, const Lines& lines);
 
+// The trimmed value of the key in the section of the lines (all lines when the section is
+// empty), or empty.
+std::string ValueIn(const Lines& lines, std::string_view key, std::string_view section);
+// Replaces the key's line in the section by key=value; false (lines unchanged) when the section
+// is empty or missing or has no such key.
+bool ReplaceValue(Lines& lines, std::string_view section, std::string_view key,
+                  std::string_view value);
+
 // The trimmed value of the key in the section (all lines when the section is empty), or empty.
 // Throws ZelError "Cannot open file <path>" when the file cannot be read.
 std::string ReadIniValue(const std::string& file, std::string_view key, std::string_view section);

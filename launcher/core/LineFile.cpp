@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "core/ZelError.h"
 
@@ -11,40 +10,44 @@ LineFile LineFile::Load(const std::string& path) {
     if (!in) {
         throw ZelError("Cannot open file " + path);
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         throw ZelError("Cannot read file " + path);
     }
+    return Parse(text);
+}
+
+LineFile LineFile::Parse(std::string_view text) {
     LineFile file;
-    const size_t firstEnd = text.find('\n');
-    file.lineEnd_ = (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
-                        ? "\r\n"
-                        : "\n";
-    file.endsWithLineEnd_ = text.empty() || text.back() == '\n';
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
+        const size_t newline = text.find('\n', start);
+        const size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        size_t contentEnd = end;
+        if (newline != std::string_view::npos) {
+            contentEnd = newline > start && text[newline - 1] == '\r' ? newline - 1 : newline;
         }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        file.lines.push_back(std::move(line));
-        start = end + 1;
+        file.lines.emplace_back(text.substr(start, contentEnd - start));
+        file.ends_.emplace_back(text.substr(contentEnd, end - contentEnd));
+        start = end;
+    }
+    if (!file.ends_.empty() && file.ends_.front() == "\n") {
+        file.defaultEnd_ = "\n";
     }
     return file;
 }
 
-void LineFile::Save(const std::string& path) const {
+std::string LineFile::Text() const {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
-        if (i + 1 < lines.size() || endsWithLineEnd_) {
-            text += lineEnd_;
-        }
+        text += i < ends_.size() ? ends_[i] : defaultEnd_;
     }
+    return text;
+}
+
+void LineFile::Save(const std::string& path) const {
+    const std::string text = Text();
     // Opening for writing truncates the existing file itself rather than replacing it.
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {

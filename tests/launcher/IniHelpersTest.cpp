@@ -4,6 +4,7 @@
 
 #include "core/ZelError.h"
 #include "launcher/core/IniHelpers.h"
+#include "launcher/core/LineFile.h"
 #include "tests/launcher/LauncherFolder.h"
 
 namespace {
@@ -65,6 +66,16 @@ TEST_F(IniFileTest, WriteReplacesOnlyTheWholeKeyOfItsSectionAndKeepsLineEnds) {
     IniHelpers::WriteIniValue(File(), "[Nowhere]", "Fog", "t");
     IniHelpers::WriteIniValue(File(), "", "Fog", "t");
     EXPECT_EQ(folder.Read("test.ini"), after);
+}
+
+TEST(LineFileTest, EveryLineKeepsItsOwnEnd) {
+    for (const char* text : {"", "a", "a\r\nb\n", "a\nb\r\nc", "\r", "a\r\r\n\n", "[x]\r\n"}) {
+        EXPECT_EQ(LineFile::Parse(text).Text(), text);
+    }
+    LineFile file = LineFile::Parse("[A]\nKey=1\r\nOther=2");
+    EXPECT_EQ(file.lines, (Lines{"[A]", "Key=1", "Other=2"}));
+    file.lines[1] = "Key=3";
+    EXPECT_EQ(file.Text(), "[A]\nKey=3\r\nOther=2");
 }
 
 TEST_F(IniFileTest, WriteRewritesTheLinkedFileInPlace) {
