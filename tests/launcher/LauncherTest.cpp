@@ -186,6 +186,18 @@ TEST_F(LauncherTest, RunWithAFileErrorShowsItAndStartsNothing) {
     EXPECT_EQ(l.MenuLevel(), 1);
 }
 
+TEST_F(LauncherTest, RunWithoutAGameProgramStagesAndStartsNothing) {
+    std::filesystem::remove(folder.PathOf("run.e_"));
+    Launcher& l = Briefing(4);
+    host.events.clear();
+    l.MouseDown(520, 440);
+    l.MouseUp(520, 440);
+    EXPECT_TRUE(runner.requests.empty());
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(l.MenuLevel(), 1);
+    EXPECT_EQ(folder.Read("BriefStart1.hud"), "[LevelView]\nRoom=Com-outside.zel\n");
+}
+
 TEST_F(LauncherTest, SoundsFollowTheSettingAndAPlayerErrorTurnsThemOff) {
     Launcher& l = Make();
     l.KeyPress();
