@@ -30,19 +30,6 @@ void TacticsAI::PingTaskMates(NPCPlayer& npc) {
     AI_TRACE("CommandAI::PingTaskMates() NPC %d \n", npc.m_iID);
 }
 
-void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::CheckOverwatchStates() NPC %d \n", npc.m_iID);
-}
-
-void TacticsAI::SquadFormationAlert(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::SquadFormationAlert() NPC %d \n", npc.m_iID);
-}
-
-void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
-    AI_TRACE("CommandAI::DoOverwatchGoal() called=%d caller=%d \n", call.GetNPCID(),
-             call.GetCallerID());
-}
-
 void TacticsAI::InitSearchRooms(NPCPlayer& npc) {
     AI_TRACE("CommandAI::InitSearchRooms() NPC %d room %d \n", npc.m_iID, npc.m_lRoom);
 }
@@ -75,15 +62,4 @@ Vertex3 TacticsAI::GetAdjacentNode(NPCPlayer& npc, const Vertex3& point) {
 void TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& destination, int32_t coverFlag) {
     AI_TRACE("CommandAI::GetCoverNode() NPC %d cover %d \n", npc.m_iID, coverFlag);
     destination = npc.m_vxLoc;
-}
-
-void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
-    AI_TRACE("CommandAI::ProcessFormationChange() NPC %d formation %d \n", command.GetNPCID(),
-             command.GetFormation());
-}
-
-void TacticsAI::DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination) {
-    AI_TRACE("CommandAI::DoHPCvcFormationMove() NPC %d to %f,%f,%f \n", npc.m_iID,
-             static_cast<double>(destination.x), static_cast<double>(destination.y),
-             static_cast<double>(destination.z));
 }

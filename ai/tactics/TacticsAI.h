@@ -1,7 +1,10 @@
 #pragma once
 // The movement and tactics behaviours of Command AI. Each behaviour so far only writes its trace
 // line: the NPC keeps the orders Control AI already runs.
+#include <cstdint>
+
 #include "ai/command/CommandTactics.h"
+#include "core/Vertex3.h"
 
 class TacticsAI : public CommandTactics {
 public:
@@ -22,6 +25,40 @@ public:
     void GetCoverNode(NPCPlayer& npc, Vertex3& destination, int32_t coverFlag) override;
     void ProcessFormationChange(const CAIFormationCmd& command) override;
     void DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination) override;
+
+    // ---- Formations, formation orders, overwatch, escort, bounding, capture and help ----
+    // (TacticsAI_Formations.cpp, TacticsAI_FormationOrders.cpp, TacticsAI_Overwatch.cpp,
+    // TacticsAI_Escort.cpp, TacticsAI_Bounding.cpp, TacticsAI_Capture.cpp)
+    void CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    // The id of the squad's formation leader (0 when the chosen record is gone).
+    int32_t GetFormationLeader(NPCPlayer& npc);
+    // True on station; false with station written when a station exists, else untouched.
+    bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
+    bool IsFormationAssembled(NPCPlayer& leader);
+    void UpdateFormationDest(NPCPlayer& leader);
+    void PingFormation(NPCPlayer& leader);
+    void ReAssignFormation(NPCPlayer& npc);
+    void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
+    void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
+                             Vertex3& station);
+
+    int32_t GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& closestRoom,
+                                int32_t& closestId);
+    bool IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    void FindMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    int FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room,
+                              Vertex3& position);
+    int32_t FindClassTeamMember(NPCPlayer& npc, int32_t room);
+    void ReAssignOverwatch(int32_t npcId);
+
+    bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
+
+    void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
+    void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
+
+    void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
+    void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
+    void FindSupportTarget(NPCPlayer& npc, NPCTask& task);
 
 private:
     CommandAI* m_pCmdAI = nullptr;

@@ -1,0 +1,202 @@
+// Escort: the release of waiting escortees near an escort, the sharing out of escortees among
+// the free escorts, and the site picker beside an escortee.
+#include <mutex>
+#include <vector>
+
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/TacticsAI.h"
+#include "core/NavNode.h"
+
+namespace {
+
+// Half the side of the release box beyond the escort's observation.
+constexpr int kReleaseMargin = 50;
+constexpr int kShareOutPasses = 10;
+// Steps of the site picker, in escort widths.
+constexpr float kSiteStepWidths = 4.0f;
+
+int Trunc(float value) {
+    return static_cast<int>(value);
+}
+
+// Escortees waiting in the escort's room: live, AI-controlled, of its team, on WAITESCORT.
+bool IsWaitingEscortee(const NPCPlayer& npc, const NPCPlayer& mate) {
+    return &mate != &npc && mate.IsLive() && mate.m_ucControl == 1 &&
+           mate.m_ucTeamID == npc.m_ucTeamID && mate.m_lRoom == npc.m_lRoom &&
+           mate.m_iTask == NPC_TASK_WAITESCORT;
+}
+
+}  // namespace
+
+void TacticsAI::UnWaitEscortees(NPCPlayer& npc, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const Vertex3 at = npc.m_vxLoc;
+    AI_TRACE("CommandAI::UnWaitEscortees() NPC %d at %f,%f,%f in room %ld \n", npc.m_iID, at.x,
+             at.y, at.z, static_cast<long>(npc.m_lRoom));
+    const int reach = npc.m_ucObservation + kReleaseMargin;
+    const int height = Trunc(npc.m_rHeight);
+    const Vertex3 low(static_cast<float>(Trunc(at.x - static_cast<float>(reach))),
+                      static_cast<float>(Trunc(at.y - static_cast<float>(reach))),
+                      static_cast<float>(Trunc(at.z - static_cast<float>(height))));
+    const Vertex3 high(static_cast<float>(Trunc(at.x + static_cast<float>(reach))),
+                       static_cast<float>(Trunc(at.y + static_cast<float>(reach))),
+                       static_cast<float>(Trunc(at.z + static_cast<float>(height))));
+    AI_TRACE(
+        "CommandAI::UnWaitEscortees() NPC %d checking to unwait in area %f,%f,%f to %f,%f,%f \n",
+        npc.m_iID, low.x, low.y, low.z, high.x, high.y, high.z);
+    const auto inBox = [&](const Vertex3& p) {
+        return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z &&
+               p.z <= high.z;
+    };
+
+    int count = 0;
+    const auto releaseWalk = [&](bool onlyOwn) {
+        std::vector<NPCPlayer*> released;
+        {
+            std::lock_guard lock(map);
+            for (const auto& [id, record] : map) {
+                NPCPlayer& mate = *record;
+                if (!IsWaitingEscortee(npc, mate)) {
+                    continue;
+                }
+                mate.m_dwState |= NPC_SEEN_STATE;
+                if (!inBox(mate.m_vxLoc) || (onlyOwn && mate.m_iID != task.GetArg(0))) {
+                    continue;
+                }
+                AI_TRACE("CommandAI::UnWaitEscortees() Escortee %d no longer waiting \n",
+                         mate.m_iID);
+                const bool held = mate.HasState(NPC_WAITING_STATE | NPC_CAPTURED_STATE);
+                mate.m_dwState &= ~(NPC_WAITING_STATE | NPC_CAPTURED_STATE);
+                if (held) {
+                    released.push_back(&mate);
+                }
+            }
+        }
+        for (NPCPlayer* mate : released) {
+            control.PingNPC(*mate);
+            ++count;
+        }
+    };
+    releaseWalk(true);
+
+    const NPCPlayer* freeEscort = map.FindIf([&](const NPCPlayer& other) {
+        if (&other == &npc || !other.IsLive() || other.m_ucControl != 1 ||
+            other.m_ucTeamID != npc.m_ucTeamID || other.m_iTask != NPC_TASK_ESCORT) {
+            return false;
+        }
+        const NPCTask* escort = other.m_taskList.Find(other.m_iGoal, NPC_TASK_ESCORT);
+        return escort != nullptr && escort->GetArg(0) == 0;
+    });
+    if (freeEscort == nullptr) {
+        releaseWalk(false);
+        return;
+    }
+
+    const auto moving = [&](const NPCPlayer& mate) {
+        return IsWaitingEscortee(npc, mate) && !mate.HasState(NPC_WAITING_STATE);
+    };
+    for (int tries = kShareOutPasses; count > 0 && tries > 0; --tries, --count) {
+        NPCPlayer* extra = nullptr;
+        map.FindIf([&](const NPCPlayer& mate) {
+            if (moving(mate)) {
+                extra = control.GetExtraEscort(mate);
+            }
+            return extra != nullptr;
+        });
+        if (extra == nullptr) {
+            continue;
+        }
+        AI_TRACE("CommandAI::UnWaitEscortees() GetExtraEscort %d found \n", extra->m_iID);
+        const NPCPlayer* unescorted = map.FindIf([&](const NPCPlayer& mate) {
+            return moving(mate) && control.GetExtraEscort(mate) == nullptr;
+        });
+        if (unescorted == nullptr) {
+            continue;
+        }
+        std::lock_guard lock(map);
+        if (NPCTask* escort =
+                extra->m_taskList.Find(extra->m_iGoal, static_cast<uint32_t>(extra->m_iTask))) {
+            AI_TRACE("CommandAI::UnWaitEscortees() GetExtraEscort %d assigned to escort %d \n",
+                     extra->m_iID, unescorted->m_iID);
+            escort->SetArg(0, unescorted->m_iID);
+        }
+    }
+}
+
+void TacticsAI::GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const bool stopped = escortee.m_spSpeed == NPC_SPEED_STOPPED;
+    const Vertex3 reference = stopped ? escortee.m_vxLoc : npc.m_vxLoc;
+    const bool hasDest = escortee.m_vxDest.x != kNoCoord;
+    NavNode* node = ai.GetNearestNode(
+        escortee.m_ucControl == 1 && hasDest ? escortee.m_vxDest : escortee.m_vxLoc,
+        escortee.m_lRoom);
+    if (node == nullptr) {
+        return;
+    }
+    if (stopped && !hasDest) {
+        ai.GetControlAI().PingNPC(escortee);
+    }
+    const Vertex3 site = node->GetPosition();
+    AI_TRACE("CommandAI::GetEscortNode() Escortee %d site is %d,%d,%d  dest is %d,%d,%d \n",
+             escortee.m_iID, Trunc(site.x), Trunc(site.y), Trunc(site.z),
+             Trunc(escortee.m_vxDest.x), Trunc(escortee.m_vxDest.y), Trunc(escortee.m_vxDest.z));
+
+    const auto isFree = [&](const Vertex3& p) {
+        return !map.IsDestinationTaken(p, npc) && !map.IsOccupied(p, npc.m_lRoom, 0);
+    };
+    Vertex3 best = kNoPosition;
+    float bestDistance = kNoCoord;
+    {
+        ZelAI::NavGuard nav(ai);
+        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+            const NavNode* other = link->OtherEnd(node);
+            if (other == nullptr) {
+                continue;
+            }
+            const Vertex3 candidate = other->GetPosition();
+            if (candidate == npc.m_vxLoc || candidate == reference) {
+                continue;
+            }
+            AI_TRACE("CommandAI::GetEscortNode() testing site %f,%f,%f  with %f,%f,%f \n",
+                     candidate.x, candidate.y, candidate.z, reference.x, reference.y, reference.z);
+            if (!isFree(candidate)) {
+                continue;
+            }
+            const float distance = reference.Distance(candidate);
+            AI_TRACE("CommandAI::GetEscortNode() candidate site %f,%f,%f  dist=%f \n", candidate.x,
+                     candidate.y, candidate.z, distance);
+            if (distance > 0.0f && distance < bestDistance) {
+                bestDistance = distance;
+                best = candidate;
+            }
+        }
+    }
+    AI_TRACE("CommandAI::GetEscortNode() best site %f,%f,%f from %f,%f,%f \n", best.x, best.y,
+             best.z, site.x, site.y, site.z);
+    // Without a free neighbour the NPC keeps its own out point.
+    if (best.x == kNoCoord) {
+        return;
+    }
+    const Vertex3 direction = (best - site).Normalize();
+    const float step = kSiteStepWidths * npc.m_rWidth;
+    int steps = step > 0.0f ? static_cast<int>(site.Distance(best) / step) : 1;
+    steps = steps < 1 ? 1 : steps;
+    for (int k = steps; k >= 1; --k) {
+        const Vertex3 point = site + direction * (static_cast<float>(k) * step);
+        if (!map.IsNextNodeTaken(point, npc) && isFree(point)) {
+            best = point;
+            break;
+        }
+    }
+    out = best;
+}

@@ -1,0 +1,375 @@
+// Formations: the leader choice, the members' stations and slot claims, the assembly test, the
+// members following the leader, and the hand-over of the squad at the objective.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ai/command/CommandAI.h"
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/FormationTable.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/TacticsAI.h"
+#include "core/GameObjInfo.h"
+
+namespace {
+
+constexpr int kSlots = 3;
+// Stations lie this many member widths (truncated) apart.
+constexpr int kStationStep = 5;
+
+int Trunc(float value) {
+    return static_cast<int>(value);
+}
+
+bool IsZeroLocation(const Vertex3& point) {
+    return Trunc(point.x) == 0 && Trunc(point.y) == 0 && Trunc(point.z) == 0;
+}
+
+// The live records other than the NPC with its team, squad, goal and task, in id order.
+std::vector<NPCPlayer*> FormationMates(NPCMap& map, const NPCPlayer& npc) {
+    std::vector<NPCPlayer*> mates;
+    std::lock_guard lock(map);
+    for (const auto& [id, record] : map) {
+        NPCPlayer& mate = *record;
+        if (&mate != &npc && mate.IsLive() && mate.m_ucTeamID == npc.m_ucTeamID &&
+            mate.m_ucSquadID == npc.m_ucSquadID && mate.m_iGoal == npc.m_iGoal &&
+            mate.m_iTask == npc.m_iTask) {
+            mates.push_back(&mate);
+        }
+    }
+    return mates;
+}
+
+// The leader's own copy of its current task when it is a FORMATION task in use, else null.
+NPCTask* LeaderFormationTask(const NPCPlayer& leader) {
+    NPCTask* task = leader.m_taskList.Find(leader.m_iGoal, static_cast<uint32_t>(leader.m_iTask));
+    if (task == nullptr || task->m_iUsed == 0 || task->m_uType != NPC_TASK_FORMATION) {
+        return nullptr;
+    }
+    return task;
+}
+
+// The station of a member of the given width for the slot record around the base.
+Vertex3 StationPoint(const NPCPlayer& leader, const NPCPlayer& member, const FormationSlot& slot,
+                     const Vertex3& base) {
+    const Vertex3 turned = ZelAI::RotateOffset(
+        leader.m_vxHeading,
+        Vertex3(static_cast<float>(slot.m_iSide), static_cast<float>(slot.m_iBack), 0.0f));
+    const float step = static_cast<float>(kStationStep * Trunc(member.m_rWidth));
+    return base + Vertex3(turned.x * step, turned.y * step, turned.z);
+}
+
+// The game's position of the NPC, or (0, 0, 0) without a snapshot; has tells which.
+Vertex3 GamePosition(ZelAI& ai, int32_t id, bool& has) {
+    const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(id);
+    has = info != nullptr;
+    return info ? info->GetPosition() : Vertex3(0.0f, 0.0f, 0.0f);
+}
+
+void StandIfNeeded(ControlAI& control, NPCPlayer& npc) {
+    if (npc.m_iStance != 1) {
+        control.DoNPCstance(npc, 1);
+    }
+}
+
+}  // namespace
+
+int32_t TacticsAI::GetFormationLeader(NPCPlayer& npc) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    std::lock_guard lock(map);
+    for (const auto& [id, record] : map) {
+        NPCPlayer& other = *record;
+        if (!other.IsLive() || other.m_ucTeamID != npc.m_ucTeamID ||
+            other.m_ucSquadID != npc.m_ucSquadID) {
+            continue;
+        }
+        if (other.m_ucControl == 1 && other.m_iGoal == npc.m_iGoal &&
+            other.m_iTask == npc.m_iTask && other.HasState(NPC_LEADER_STATE)) {
+            return other.m_iID;
+        }
+        if (other.m_ucControl == 0) {
+            if (!other.HasState(NPC_LEADER_STATE)) {
+                other.m_dwState |= NPC_LEADER_STATE;
+                if (other.m_vxHeading == Vertex3(0.0f, 0.0f, 0.0f)) {
+                    other.m_vxHeading = Vertex3(other.m_rWidth, other.m_rHeight, 0.0f);
+                }
+            }
+            return other.m_iID;
+        }
+    }
+
+    int32_t candidate = npc.m_iID;
+    uint8_t best = npc.m_ucLeadership;
+    for (const auto& [id, record] : map) {
+        const NPCPlayer& other = *record;
+        if (other.IsLive() && other.m_ucTeamID == npc.m_ucTeamID &&
+            other.m_ucSquadID == npc.m_ucSquadID && other.m_iGoal == npc.m_iGoal &&
+            other.m_iTask == npc.m_iTask && other.m_ucLeadership > best) {
+            candidate = other.m_iID;
+            best = other.m_ucLeadership;
+        }
+    }
+    NPCPlayer* leader = map.Find(candidate, true);
+    if (leader == nullptr) {
+        return 0;
+    }
+    leader->m_dwState |= NPC_LEADER_STATE | NPC_ONSTATION_STATE;
+    if (leader->m_vxHeading == Vertex3(0.0f, 0.0f, 0.0f)) {
+        leader->m_vxHeading = Vertex3(leader->m_rWidth, leader->m_rHeight, 0.0f);
+    }
+    return leader->m_iID;
+}
+
+bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const NPCPlayer* leader = map.Find(leaderId, true);
+    if (leader == nullptr) {
+        return false;
+    }
+    Vertex3 point;
+    {
+        std::lock_guard lock(map);
+        NPCTask* task = LeaderFormationTask(*leader);
+        if (task == nullptr) {
+            return false;
+        }
+        int slot = 0;
+        for (int k = 1; k <= kSlots && slot == 0; ++k) {
+            if (task->GetArg(k) == npc.m_iID || task->GetArg(k) == 0) {
+                slot = k;
+            }
+        }
+        if (slot == 0) {
+            return false;
+        }
+        task->SetArg(slot, npc.m_iID);
+        AI_TRACE("CommandAI::IsOnStation() NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n",
+                 npc.m_iID, npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
+                 Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
+        const FormationSlot* record = ai.GetFormations().Find(task->GetArg(0), slot);
+        if (record == nullptr) {
+            return false;
+        }
+        const Vertex3& base =
+            leader->HasState(NPC_ONSTATION_STATE) ? leader->m_vxLoc : leader->m_vxNextNode;
+        point = StationPoint(*leader, npc, *record, base);
+        AI_TRACE(
+            "CommandAI::IsOnStation() NPC %d station %d,%d,%d at %d,%d,%d Ldr at %d,%d,%d next "
+            "%d,%d,%d dest %d,%d,%d \n",
+            npc.m_iID, Trunc(point.x), Trunc(point.y), Trunc(point.z), Trunc(npc.m_vxLoc.x),
+            Trunc(npc.m_vxLoc.y), Trunc(npc.m_vxLoc.z), Trunc(leader->m_vxLoc.x),
+            Trunc(leader->m_vxLoc.y), Trunc(leader->m_vxLoc.z), Trunc(leader->m_vxNextNode.x),
+            Trunc(leader->m_vxNextNode.y), Trunc(leader->m_vxNextNode.z), Trunc(leader->m_vxDest.x),
+            Trunc(leader->m_vxDest.y), Trunc(leader->m_vxDest.z));
+    }
+    bool has = false;
+    const Vertex3 game = GamePosition(ai, npc.m_iID, has);
+    if (game != npc.m_vxLoc) {
+        AI_TRACE("CommandAI::IsOnStation() game thinks NPC %d is at %d,%d,%d \n", npc.m_iID,
+                 Trunc(game.x), Trunc(game.y), Trunc(game.z));
+    }
+    if (ai.GetControlAI().IsAtVertex(npc, point)) {
+        return true;
+    }
+    station = point;
+    return false;
+}
+
+bool TacticsAI::IsFormationAssembled(NPCPlayer& leader) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    for (NPCPlayer* mate : FormationMates(map, leader)) {
+        bool has = false;
+        const Vertex3 game = GamePosition(ai, mate->m_iID, has);
+        if (has) {
+            if (IsZeroLocation(game)) {
+                AI_TRACE("CommandAI::IsFormationAssembled() NPC %d has ZERO LOCATION \n",
+                         mate->m_iID);
+            }
+            std::lock_guard lock(map);
+            mate->m_vxLoc = game;
+        }
+        Vertex3 station = kNoPosition;
+        if (!IsOnStation(*mate, leader.m_iID, station) || !mate->HasState(NPC_ONSTATION_STATE)) {
+            return false;
+        }
+    }
+    AI_TRACE("CommandAI::IsFormationAssembled() NPC %d returns TRUE \n", leader.m_iID);
+    return true;
+}
+
+void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    for (NPCPlayer* mate : FormationMates(map, leader)) {
+        Vertex3 station = kNoPosition;
+        if (IsOnStation(*mate, leader.m_iID, station) || station.x == kNoCoord ||
+            mate->m_vxNextNode == station) {
+            continue;
+        }
+        {
+            std::lock_guard lock(map);
+            mate->m_dwState &= ~NPC_ONSTATION_STATE;
+            auto path = std::make_unique<Vertex3[]>(1);
+            path[0] = station;
+            mate->SetPath(std::move(path), 1);
+            AI_TRACE("CommandAI::UpdateFormationDest() NPC %d Team %d going to %d,%d,%d \n",
+                     mate->m_iID, mate->m_ucTeamID, Trunc(station.x), Trunc(station.y),
+                     Trunc(station.z));
+            mate->m_vxNextNode = station;
+            mate->m_vxOldLoc = mate->m_vxLoc;
+            mate->m_vxHeading = station - mate->m_vxLoc;
+            mate->m_spSpeed = NPC_SPEED_MOVE;
+            mate->m_iPathCost = 0;
+        }
+        StandIfNeeded(control, *mate);
+        control.SendMoveCommand(*mate, station);
+        AI_TRACE("CommandAI::UpdateFormationDest() NPC %d heading %f,%f,%f \n", mate->m_iID,
+                 mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
+    }
+}
+
+void TacticsAI::PingFormation(NPCPlayer& leader) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const NPCTask* task = nullptr;
+    {
+        std::lock_guard lock(map);
+        task = LeaderFormationTask(leader);
+    }
+    if (task == nullptr) {
+        return;
+    }
+    for (NPCPlayer* mate : FormationMates(map, leader)) {
+        int slot = 0;
+        const FormationSlot* record = nullptr;
+        Vertex3 station;
+        {
+            std::lock_guard lock(map);
+            for (int k = 1; k <= kSlots && slot == 0; ++k) {
+                if (task->GetArg(k) == mate->m_iID || task->GetArg(k) == 0) {
+                    slot = k;
+                }
+            }
+            if (slot == 0) {
+                return;
+            }
+            record = ai.GetFormations().Find(task->GetArg(0), slot);
+            if (record != nullptr) {
+                station = StationPoint(leader, *mate, *record, leader.m_vxLoc);
+            }
+        }
+        if (record == nullptr) {
+            continue;
+        }
+        AI_TRACE(
+            "CommandAI::PingFormation() NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
+            "time %ld \n",
+            mate->m_iID, mate->m_ucTeamID, Trunc(mate->m_vxLoc.x), Trunc(mate->m_vxLoc.y),
+            Trunc(mate->m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
+            static_cast<long>(ai.GetGameTime()));
+        bool has = false;
+        const Vertex3 game = GamePosition(ai, mate->m_iID, has);
+        if (has) {
+            AI_TRACE("CommandAI::PingFormation() game thinks NPC %d is at %d,%d,%d \n", mate->m_iID,
+                     Trunc(game.x), Trunc(game.y), Trunc(game.z));
+        }
+        if (IsZeroLocation(game)) {
+            AI_TRACE("CommandAI::PingFormation() NPC %d has ZERO LOCATION \n", mate->m_iID);
+        }
+        {
+            std::lock_guard lock(map);
+            mate->m_spSpeed = NPC_SPEED_MOVE;
+            mate->m_iPathCost = 0;
+        }
+        if (control.IsAtVertex(*mate, station)) {
+            control.PingNPC(*mate);
+            continue;
+        }
+        StandIfNeeded(control, *mate);
+        {
+            std::lock_guard lock(map);
+            mate->m_vxLastLoc = mate->m_vxLoc;
+            mate->m_vxNextNode = station;
+        }
+        control.SendMoveCommand(*mate, station);
+    }
+}
+
+void TacticsAI::ReAssignFormation(NPCPlayer& npc) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    AI_TRACE("CommandAI::ReAssignFormation() for team %d squad %d  \n\n", npc.m_ucTeamID,
+             npc.m_ucSquadID);
+    std::vector<NPCPlayer*> squad;
+    {
+        std::lock_guard lock(map);
+        for (const auto& [id, record] : map) {
+            if (record->IsLive() && record->m_ucTeamID == npc.m_ucTeamID &&
+                record->m_ucSquadID == npc.m_ucSquadID) {
+                squad.push_back(record.get());
+            }
+        }
+    }
+    for (NPCPlayer* member : squad) {
+        m_pCmdAI->ReAssignGoal(*member);
+    }
+}
+
+void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
+    ZelAI& ai = *m_pAI;
+    std::lock_guard lock(ai.GetNPCMap());
+    NPCTask* task = leader.m_taskList.Find(leader.m_iGoal, NPC_TASK_OBJECTIVES);
+    if (task == nullptr || task->m_iUsed == 0) {
+        return;
+    }
+    const int used = task->m_iUsed;
+    auto isZero = [&](int i) {
+        return task->GetArg(i) == 0 && task->GetArg(i + 1) == 0 && task->GetArg(i + 2) == 0;
+    };
+    for (int i = 0; i + 2 < used; i += 3) {
+        if (isZero(i)) {
+            continue;
+        }
+        if (task->GetArg(i) == Trunc(leader.m_vxLoc.x) &&
+            task->GetArg(i + 1) == Trunc(leader.m_vxLoc.y) &&
+            task->GetArg(i + 2) == Trunc(leader.m_vxLoc.z)) {
+            task->SetArg(i, 0);
+            task->SetArg(i + 1, 0);
+            task->SetArg(i + 2, 0);
+            break;
+        }
+    }
+    bool allReached = true;
+    for (int i = 0; i + 2 < used; i += 3) {
+        allReached = allReached && isZero(i);
+    }
+    if (allReached) {
+        const NPCTask* global = ai.GetTasks().Find(leader.m_iGoal, NPC_TASK_OBJECTIVES);
+        if (global == nullptr) {
+            return;
+        }
+        for (int i = 0; i < used; ++i) {
+            task->SetArg(i, global->GetArg(i));
+        }
+    }
+    for (int i = 0; i + 2 < used; i += 3) {
+        if (!isZero(i)) {
+            destination = Vertex3(static_cast<float>(task->GetArg(i)),
+                                  static_cast<float>(task->GetArg(i + 1)),
+                                  static_cast<float>(task->GetArg(i + 2)));
+            AI_TRACE(
+                "CommandAI::GetFormationLdrDest() NPC Ldr %d objective destination is "
+                "%d,%d,%d \n",
+                leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
+            return;
+        }
+    }
+}

@@ -1,0 +1,187 @@
+// Overwatch: the queries that choose the squad's mover, the switch of a squad to the follow-on
+// goal of its objective, and the reset of a squad's overwatch marks.
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "ai/command/CommandAI.h"
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/TacticsAI.h"
+#include "core/CAICommands.h"
+
+namespace {
+
+using ClassOrder = std::array<uint8_t, 6>;
+constexpr int kBlueTeam = 50;
+constexpr int kRedTeam = 100;
+constexpr ClassOrder kBlueClassOrder{14, 13, 12, 11, 15, 16};
+constexpr ClassOrder kRedClassOrder{4, 3, 2, 1, 5, 6};
+
+// The NPC's squad mates (live, same team and squad) that pass the filter, in id order.
+template <class Filter>
+std::vector<NPCPlayer*> SquadMates(NPCMap& map, const NPCPlayer& npc, Filter&& filter) {
+    std::vector<NPCPlayer*> found;
+    std::lock_guard lock(map);
+    for (const auto& [id, record] : map) {
+        NPCPlayer& mate = *record;
+        if (mate.IsLive() && mate.m_ucTeamID == npc.m_ucTeamID &&
+            mate.m_ucSquadID == npc.m_ucSquadID && filter(mate)) {
+            found.push_back(&mate);
+        }
+    }
+    return found;
+}
+
+const char* NameOr(const std::string* name) {
+    return name ? name->c_str() : "";
+}
+
+}  // namespace
+
+int32_t TacticsAI::FindClassTeamMember(NPCPlayer& npc, int32_t room) {
+    ZelAI& ai = *m_pAI;
+    const ClassOrder* order = npc.m_ucTeamID == kBlueTeam  ? &kBlueClassOrder
+                              : npc.m_ucTeamID == kRedTeam ? &kRedClassOrder
+                                                           : nullptr;
+    if (order == nullptr) {
+        return 0;
+    }
+    ControlAI& control = ai.GetControlAI();
+    const std::vector<NPCPlayer*> pair =
+        SquadMates(ai.GetNPCMap(), npc, [&](const NPCPlayer& mate) {
+            return mate.m_iGoal == npc.m_iGoal && mate.m_iTask == npc.m_iTask && mate.IsFit() &&
+                   !control.IsMoraleBroken(mate) && mate.m_lRoom != room;
+        });
+    for (const uint8_t classId : *order) {
+        for (const NPCPlayer* mate : pair) {
+            if (mate->m_ucClassID == classId) {
+                return mate->m_iID;
+            }
+        }
+    }
+    return 0;
+}
+
+void TacticsAI::ReAssignOverwatch(int32_t npcId) {
+    ZelAI& ai = *m_pAI;
+    const NPCPlayer* npc = ai.GetNPCMap().Find(npcId, true);
+    if (npc == nullptr) {
+        return;
+    }
+    const NPCGoal* goal = ai.GetGoals().Find(npc->m_iGoal);
+    if (goal == nullptr) {
+        return;
+    }
+    const NPCGoal* target = goal;
+    if (goal->m_iLinkedGoal != 0) {
+        target = ai.GetGoals().Find(goal->m_iLinkedGoal);
+        if (target == nullptr) {
+            return;
+        }
+    }
+    AI_TRACE("CommandAI::ReAssignOverwatch() NPC %d switching from %d to goal %d %s \n", npcId,
+             goal->m_iID, target->m_iID, NameOr(ai.GoalNames().GetName(target->m_ucType)));
+    const Vertex3 point(static_cast<float>(target->m_iID), 0.0f, 0.0f);
+    if (m_pCmdAI->QueueCall(npcId, npcId, point, NPC_CALL_OVERWATCH)) {
+        AI_TRACE(
+            "CommandAI::ReAssignOverwatch() CAICallCmd NPC_CALL_OVERWATCH for NPC %d pushed \n",
+            npcId);
+    }
+}
+
+void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    NPCPlayer* npc = map.Find(call.GetNPCID(), true);
+    if (npc == nullptr) {
+        return;
+    }
+    const int32_t switchedTo = static_cast<int32_t>(call.GetVertex().x);
+    if (switchedTo != 0 && switchedTo == npc->m_iGoal) {
+        return;
+    }
+    const NPCGoal* goal = ai.GetGoals().Find(npc->m_iGoal);
+    if (goal == nullptr || goal->m_iLinkedGoal == 0) {
+        return;
+    }
+    const int32_t from = goal->m_iID;
+    const int32_t linked = goal->m_iLinkedGoal;
+    const NPCGoal* next = ai.GetGoals().Find(linked);
+    const char* nextName = next ? NameOr(ai.GoalNames().GetName(next->m_ucType)) : "";
+
+    const std::vector<NPCPlayer*> switched = SquadMates(map, *npc, [&](const NPCPlayer& mate) {
+        return mate.m_ucControl == 1 && mate.m_iGoal == from;
+    });
+    {
+        std::lock_guard lock(map);
+        for (NPCPlayer* mate : switched) {
+            mate->m_iGoal = linked;
+            mate->m_iTask = 0;
+            mate->m_iPathCost = 0;
+            mate->m_dwState &= ~(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER | NPC_BOUNDING_STATE |
+                                 NPC_DODGED_STATE);
+            mate->ClearPath();
+            mate->ClearRoomPath();
+            mate->m_vxDest = mate->m_vxLoc;
+            mate->m_lNextRoom = mate->m_lRoom;
+            AI_TRACE("CommandAI::DoOverwatchGoal() NPC %d SWITCHED to goal %d %s \n", mate->m_iID,
+                     linked, nextName);
+        }
+    }
+    if (next == nullptr) {
+        return;
+    }
+    const auto onLinked = [&](const NPCPlayer& mate) {
+        return mate.m_ucControl == 1 && mate.m_iGoal == linked;
+    };
+    for (NPCPlayer* mate : SquadMates(map, *npc, onLinked)) {
+        if (mate->m_iTask == 0) {
+            m_pCmdAI->InitNPCTasks(*mate, false);
+            AI_TRACE("CommandAI::DoOverwatchGoal() NPC %d task %s \n", mate->m_iID,
+                     NameOr(ai.TaskNames().GetName(mate->m_iTask)));
+        }
+    }
+    for (NPCPlayer* mate : SquadMates(map, *npc, onLinked)) {
+        AI_TRACE("CommandAI::DoOverwatchGoal() InitOrders() for NPC %d \n", mate->m_iID);
+        m_pCmdAI->InitOrders(*mate);
+    }
+}
+
+void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    AI_TRACE("CommandAI::CheckOverwatchStates() team %d squad %d fire team %d \n", npc.m_ucTeamID,
+             npc.m_ucSquadID, npc.m_ucFireTeamID);
+    std::lock_guard lock(map);
+    const std::vector<NPCPlayer*> squad =
+        SquadMates(map, npc, [&](const NPCPlayer& mate) { return mate.m_iGoal == npc.m_iGoal; });
+    bool otherHolds = false;
+    for (const NPCPlayer* mate : squad) {
+        otherHolds = otherHolds || (mate != &npc && mate->HasState(NPC_OVERWATCH_STATE));
+    }
+    if (!otherHolds) {
+        return;
+    }
+    AI_TRACE("CommandAI::CheckOverwatchStates() clearing overwatch \n");
+    for (NPCPlayer* mate : squad) {
+        if (mate->HasState(NPC_OVERWATCH_STATE)) {
+            mate->m_dwState &= ~NPC_OVERWATCH_STATE;
+            AI_TRACE("CommandAI::CheckOverwatchStates() NPC %d NPC_OVERWATCH_STATE cleared \n",
+                     mate->m_iID);
+            ai.GetControlAI().PingNPC(*mate);
+        }
+        mate->m_dwState &= ~NPC_OVERWATCH_MOVER;
+        if (mate->m_iTask == NPC_TASK_OVERWATCH || mate->m_iTask == NPC_TASK_CAPTURE) {
+            mate->m_iPathCost = 0;
+            mate->m_lCostRoom = 0;
+            mate->m_iRoomCost = 0;
+        }
+    }
+}
