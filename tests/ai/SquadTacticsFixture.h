@@ -22,7 +22,7 @@
 
 class SquadTacticsTest : public ::testing::Test {
 protected:
-    static constexpr uint32_t kNow = 5000;
+    static constexpr uint32_t kNow = 100000;
 
     SquadTacticsTest() { bound.host.SetTime(kNow); }
 

@@ -1,0 +1,258 @@
+// Overwatch, bounding, escort and help: the squad queries, goal switches and pickers.
+#include <gtest/gtest.h>
+
+#include "ai/frame/ControlAI.h"
+#include "tests/ai/SquadTacticsFixture.h"
+
+namespace {
+
+class SquadTest : public SquadTacticsTest {
+protected:
+    NPCPlayer* Member(int32_t id, int task, const Vertex3& loc = {0, 0, 0}, int32_t room = 1) {
+        NPCPlayer* npc = NPC(id, loc, room);
+        npc->m_iTask = task;
+        return npc;
+    }
+};
+
+}  // namespace
+
+// ---- Overwatch ----
+
+TEST_F(SquadTest, TheOverwatchResetClearsTheSquadsMarksOnlyWhenAnotherMemberHolds) {
+    NPCPlayer* npc = Member(1, NPC_TASK_OVERWATCH);
+    NPCPlayer* holder = Member(2, NPC_TASK_CAPTURE);
+    NPCPlayer* mover = Member(3, NPC_TASK_PATROL);
+    NPCPlayer* otherGoal = Member(4, NPC_TASK_OVERWATCH);
+    otherGoal->m_iGoal = 301;
+    mover->m_dwState |= NPC_OVERWATCH_MOVER;
+    otherGoal->m_dwState |= NPC_OVERWATCH_STATE;
+    npc->m_dwState |= NPC_OVERWATCH_STATE;
+    holder->m_iPathCost = 40;
+    holder->m_lCostRoom = 2;
+    holder->m_iRoomCost = 3;
+    mover->m_iPathCost = 40;
+
+    // Only the NPC itself holds: nothing happens.
+    Tactics().CheckOverwatchStates(*npc);
+    EXPECT_TRUE(npc->HasState(NPC_OVERWATCH_STATE));
+    EXPECT_TRUE(mover->HasState(NPC_OVERWATCH_MOVER));
+
+    holder->m_dwState |= NPC_OVERWATCH_STATE;
+    Tactics().CheckOverwatchStates(*npc);
+    for (const NPCPlayer* r : {npc, holder, mover}) {
+        EXPECT_FALSE(r->HasState(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER)) << r->m_iID;
+    }
+    EXPECT_TRUE(otherGoal->HasState(NPC_OVERWATCH_STATE));
+    EXPECT_EQ(holder->m_iPathCost + holder->m_lCostRoom + holder->m_iRoomCost, 0);
+    EXPECT_EQ(mover->m_iPathCost, 40);  // not on OVERWATCH or CAPTURE
+    EXPECT_EQ(TakeQueue().pings, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(SquadTest, TheOverwatchCallIsQueuedOnceAndSwitchesTheSquadsAIMembers) {
+    Goal(300, NPC_GOAL_ATTACK, 301);
+    Goal(301, NPC_GOAL_DEFEND);
+    AI().GetTasks().AddDefendTasks(301);
+    NPCPlayer* npc = Member(1, NPC_TASK_OVERWATCH, {5, 5, 0});
+    NPCPlayer* player = Member(2, NPC_TASK_OVERWATCH);
+    player->m_ucControl = 0;
+    NPCPlayer* mate = Member(3, NPC_TASK_BOUNDING, {7, 7, 0});
+    mate->m_dwState |= NPC_BOUNDING_STATE | NPC_DODGED_STATE | NPC_OVERWATCH_MOVER;
+    mate->m_vxDest = Vertex3(50, 50, 0);
+
+    Tactics().ReAssignOverwatch(1);
+    Tactics().ReAssignOverwatch(1);
+    Queued queued = TakeQueue();
+    ASSERT_EQ(queued.calls.size(), 1u);
+    const auto& call = static_cast<const CAICallCmd&>(*queued.calls[0]);
+    EXPECT_EQ(call.GetCallType(), NPC_CALL_OVERWATCH);
+    EXPECT_EQ(call.GetVertex(), Vertex3(301, 0, 0));
+
+    Tactics().DoOverwatchGoal(call);
+    EXPECT_EQ(npc->m_iGoal, 301);
+    EXPECT_EQ(mate->m_iGoal, 301);
+    EXPECT_EQ(player->m_iGoal, 300);  // the player's character keeps its goal
+    EXPECT_EQ(mate->m_iTask, GoalList::DefaultTaskOf(NPC_GOAL_DEFEND));
+    EXPECT_EQ(mate->m_dwState, 0u);
+    EXPECT_EQ(mate->m_vxDest, mate->m_vxLoc);
+    EXPECT_NE(mate->m_taskList.Size(), 0u);
+
+    // The switch is done: a repeated call changes nothing.
+    mate->m_iGoal = 300;
+    Tactics().DoOverwatchGoal(call);
+    EXPECT_EQ(mate->m_iGoal, 300);
+}
+
+TEST_F(SquadTest, TheClassTeamMemberFollowsTheTeamsClassOrderOutsideTheRoom) {
+    struct Case {
+        uint8_t team;
+        int32_t expected;
+    };
+    for (const Case c : {Case{50, 3}, Case{100, 5}, Case{7, 0}}) {
+        Map().Clear();
+        const auto add = [&](int32_t id, uint8_t classId, int32_t room) {
+            NPCPlayer* npc = Member(id, NPC_TASK_OVERWATCH, {0, 0, 0}, room);
+            npc->m_ucTeamID = c.team;
+            npc->m_ucClassID = classId;
+            return npc;
+        };
+        NPCPlayer* asker = add(1, 14, 2);  // in the room: not a candidate
+        add(2, 11, 1);
+        add(3, 13, 1);
+        add(4, 13, 1);
+        add(5, 4, 1);
+        add(6, 14, 1)->m_ucHealth = 31;  // not sane
+        EXPECT_EQ(Tactics().FindClassTeamMember(*asker, 2), c.expected) << int(c.team);
+    }
+}
+
+// ---- Bounding ----
+
+TEST_F(SquadTest, ABoundEndsHalfwayToAFarFirstVertex) {
+    struct Case {
+        int32_t room;
+        float spacing;
+        Vertex3 end;
+    };
+    for (const Case c : {Case{3, 31, {15.5f, 0, 0}}, Case{4, 30, {30, 0, 0}}}) {
+        SCOPED_TRACE(c.spacing);
+        net.Line(c.room, 3, c.spacing);
+        NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0}, c.room);
+        Vertex3 destination(2 * c.spacing, 0, 0);
+        ASSERT_TRUE(Tactics().GetBoundingDest(*npc, destination));
+        EXPECT_EQ(destination, c.end);
+        EXPECT_EQ(npc->m_vxDest, Vertex3(2 * c.spacing, 0, 0));
+        EXPECT_NE(npc->m_pvxPath3D, nullptr);  // kept until the bound is ordered
+        Map().Clear();
+    }
+}
+
+TEST_F(SquadTest, ABoundWithoutAPathFails) {
+    net.Line(3, 2, 10);
+    net.AddNode(3, Vertex3(100, 0, 0));  // not linked
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0}, 3);
+    Vertex3 destination(100, 0, 0);
+    EXPECT_FALSE(Tactics().GetBoundingDest(*npc, destination));
+    EXPECT_EQ(destination, Vertex3(100, 0, 0));
+}
+
+// ---- Help finders ----
+
+TEST_F(SquadTest, RepairTakesFitDamagedMatesFirst) {
+    NPCPlayer* npc = Member(1, NPC_TASK_REPAIR);
+    NPCTask* task = GiveTask(*npc, NPC_TASK_REPAIR, {0});
+    Member(2, NPC_TASK_PATROL)->m_ucHealth = 20;
+    Member(3, NPC_TASK_PATROL)->m_ucHealth = 60;
+    Member(4, NPC_TASK_PATROL)->m_ucHealth = 100;
+    Tactics().FindRepairTarget(*npc, *task);
+    EXPECT_EQ(task->GetArg(0), 3);
+    Map().Find(3, true)->m_ucHealth = 100;
+    Tactics().FindRepairTarget(*npc, *task);
+    EXPECT_EQ(task->GetArg(0), 2);
+}
+
+TEST_F(SquadTest, RallySkipsOnlyMatesLastHeardOfLongAgo) {
+    NPCPlayer* npc = Member(1, NPC_TASK_RALLY);
+    NPCTask* task = GiveTask(*npc, NPC_TASK_RALLY, {0});
+    NPCPlayer* panicking = Member(2, NPC_TASK_PATROL);
+    panicking->m_dwState |= NPC_PANIC_STATE;
+    NPCPlayer* broken = Member(3, NPC_TASK_PATROL);
+    broken->m_dwState |= NPC_BROKEN_STATE;
+    struct Case {
+        uint32_t time;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 3},             // no time
+        {kNow - 30000, 3},  // just within the age
+        {kNow - 30001, 2},  // too old: the panicking mate is the one left
+        {kNow + 1, 3},      // a wait still running is not old
+        {kNow + 40000, 3},
+    };
+    for (const Case& c : cases) {
+        broken->m_dwTime = c.time;
+        task->SetArg(0, 0);
+        Tactics().FindRallyTarget(*npc, *task);
+        EXPECT_EQ(task->GetArg(0), c.expected) << c.time;
+    }
+}
+
+TEST_F(SquadTest, SupportWithoutKnownEnemiesGoesToTheNearestReachableMemberFarEnough) {
+    net.Line(1, 6, 10);
+    NPCPlayer* npc = Member(1, NPC_TASK_SUPPORT, {0, 0, 0});
+    NPCTask* task = GiveTask(*npc, NPC_TASK_SUPPORT, {77});
+    Member(2, NPC_TASK_PATROL, {50, 0, 0});
+    Member(3, NPC_TASK_PATROL, {30, 0, 0})->m_ucSquadID = 2;  // the whole team counts
+    Tactics().FindSupportTarget(*npc, *task);
+    EXPECT_EQ(task->GetArg(0), 3);
+
+    // Closer than 5 x trunc(2 x width) it is not supported, and the old choice is gone.
+    Map().Find(3, true)->m_vxLoc = Vertex3(10, 0, 0);
+    Map().Find(2, true)->m_vxLoc = Vertex3(10, 0, 0);
+    Tactics().FindSupportTarget(*npc, *task);
+    EXPECT_EQ(task->GetArg(0), 0);
+}
+
+// ---- Escort ----
+
+TEST_F(SquadTest, AnEscortReleasesItsOwnEscorteeAndSharesTheRestOut) {
+    NPCPlayer* escort = Member(1, NPC_TASK_ESCORT);
+    escort->m_ucObservation = 10;
+    NPCTask* task = GiveTask(*escort, NPC_TASK_ESCORT, {5});
+    NPCPlayer* second = Member(2, NPC_TASK_ESCORT);
+    GiveTask(*second, NPC_TASK_ESCORT, {5});
+    NPCPlayer* busy = Member(3, NPC_TASK_ESCORT);
+    GiveTask(*busy, NPC_TASK_ESCORT, {6});
+    NPCPlayer* own = Member(5, NPC_TASK_WAITESCORT, {60, 0, 0});
+    own->m_dwState |= NPC_WAITING_STATE | NPC_CAPTURED_STATE;
+    NPCPlayer* other = Member(6, NPC_TASK_WAITESCORT, {-60, 60, 0});
+    other->m_dwState |= NPC_WAITING_STATE;
+    NPCPlayer* outside = Member(7, NPC_TASK_WAITESCORT, {61, 0, 0});
+    outside->m_dwState |= NPC_WAITING_STATE;
+
+    // Every escort has an escortee: every waiting escortee in the box is released.
+    Tactics().UnWaitEscortees(*escort, *task);
+    EXPECT_FALSE(own->HasState(NPC_WAITING_STATE | NPC_CAPTURED_STATE));
+    EXPECT_FALSE(other->HasState(NPC_WAITING_STATE));
+    EXPECT_TRUE(outside->HasState(NPC_WAITING_STATE));
+    EXPECT_TRUE(outside->HasState(NPC_SEEN_STATE));
+    EXPECT_EQ(TakeQueue().pings, (std::vector<int32_t>{5, 6}));
+}
+
+TEST_F(SquadTest, ASurplusEscortIsGivenToTheEscorteeWithout) {
+    NPCPlayer* escort = Member(1, NPC_TASK_ESCORT);
+    NPCTask* task = GiveTask(*escort, NPC_TASK_ESCORT, {5});
+    NPCPlayer* second = Member(2, NPC_TASK_ESCORT);
+    NPCTask* secondTask = GiveTask(*second, NPC_TASK_ESCORT, {5});
+    NPCPlayer* free = Member(3, NPC_TASK_ESCORT);
+    GiveTask(*free, NPC_TASK_ESCORT, {0});
+    NPCPlayer* own = Member(5, NPC_TASK_WAITESCORT, {10, 0, 0});
+    own->m_dwState |= NPC_WAITING_STATE;
+    NPCPlayer* unescorted = Member(6, NPC_TASK_WAITESCORT, {20, 0, 0});  // released before
+
+    Tactics().UnWaitEscortees(*escort, *task);
+    EXPECT_FALSE(own->HasState(NPC_WAITING_STATE));
+    EXPECT_EQ(secondTask->GetArg(0), unescorted->m_iID);
+    EXPECT_EQ(task->GetArg(0), 5);
+}
+
+TEST_F(SquadTest, TheEscortSiteIsAFreeNeighbourNearTheStoppedEscortee) {
+    // Escortee at node a (0,0); neighbours b (40,0) and c (0,20).
+    net.Square(1, {0, 0, 0}, {40, 0, 0}, {0, 20, 0}, {40, 20, 0});
+    NPCPlayer* escort = Member(1, NPC_TASK_ESCORT, {40, 20, 0});
+    escort->m_rWidth = 2;
+    NPCPlayer* escortee = Member(2, NPC_TASK_WAITESCORT, {0, 0, 0});
+    escortee->m_vxDest = kNoPosition;
+    Vertex3 out = kNoPosition;
+    Tactics().GetEscortNode(*escort, *escortee, out);
+    // The nearer neighbour c, walked back in steps of 4 widths: 16 from a.
+    EXPECT_EQ(out, Vertex3(0, 16, 0));
+    EXPECT_EQ(TakeQueue().pings, std::vector<int32_t>{2});  // stopped without a destination
+
+    // With c taken the site lies towards b.
+    Member(3, NPC_TASK_PATROL, {0, 20, 0});
+    Member(4, NPC_TASK_PATROL, {0, 16, 0});
+    out = kNoPosition;
+    Tactics().GetEscortNode(*escort, *escortee, out);
+    EXPECT_EQ(out, Vertex3(40, 0, 0));
+}
