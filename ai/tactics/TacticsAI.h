@@ -53,9 +53,13 @@ public:
 
     bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
 
+    void CreateFlockingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    // The first free point on the way from the point to a free neighbour node of it.
+    void GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
 
+    void CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
     void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
     void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
     void FindSupportTarget(NPCPlayer& npc, NPCTask& task);

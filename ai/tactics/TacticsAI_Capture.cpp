@@ -1,9 +1,16 @@
 // Capture, pursuit and help: the finders that choose whom a supporter helps.
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "ai/command/CommandAI.h"
+#include "ai/command/TempNavNode.h"
 #include "ai/frame/AITrace.h"
+#include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
@@ -18,6 +25,12 @@ constexpr uint32_t kRallyMaxAgeMs = 30000;
 constexpr int32_t kSupportStartLength = 99999;
 // The measure a support target must exceed: this many times twice the supporter's width.
 constexpr int kSupportDistanceFactor = 5;
+// A path costlier than this many times the two NPCs' widths calls the helped NPC to a meeting.
+constexpr int kMeetingDistanceFactor = 5;
+// A visible supporter approaches prone at this health or less, kneeling up to the second.
+constexpr int kProneHealth = 80;
+constexpr int kKneelHealth = 98;
+constexpr int32_t kHelpSpeedCode = 2;
 
 int Trunc(float value) {
     return static_cast<int>(value);
@@ -36,6 +49,10 @@ NPCPlayer* FirstSquadMate(NPCMap& map, const NPCPlayer& npc, Test&& test) {
 void SetHelped(NPCMap& map, NPCTask& task, int32_t id) {
     std::lock_guard lock(map);
     task.SetArg(0, id);
+}
+
+const char* NameOr(const std::string* name) {
+    return name ? name->c_str() : "";
 }
 
 }  // namespace
@@ -124,5 +141,152 @@ void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
         SetHelped(map, task, chosen->m_iID);
         AI_TRACE("CommandAI::FindSupportTarget() NPC %d supports NPC %d at %d \n", npc.m_iID,
                  chosen->m_iID, best);
+    }
+}
+
+void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
+             npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
+             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    if (task.GetArg(0) == 0) {
+        switch (task.m_uType) {
+            case NPC_TASK_REPAIR:
+                FindRepairTarget(npc, task);
+                break;
+            case NPC_TASK_RALLY:
+                FindRallyTarget(npc, task);
+                break;
+            case NPC_TASK_SUPPORT:
+                FindSupportTarget(npc, task);
+                break;
+            default:
+                break;
+        }
+    }
+    if (task.GetArg(0) == 0) {
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
+        if (npc.m_iStance != 2) {
+            control.DoNPCstance(npc, 2);
+        }
+        return;
+    }
+    NPCPlayer* helped = map.Find(task.GetArg(0), true);
+    if (helped == nullptr) {
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d support target %d is KIA \n",
+                 npc.m_iID, npc.m_ucTeamID, task.GetArg(0));
+        SetHelped(map, task, 0);
+        control.PingNPC(npc);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
+             npc.m_ucTeamID, helped->m_iID);
+    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    if (from == nullptr) {
+        return;
+    }
+    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
+                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
+    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
+    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
+    if (otherRoom) {
+        SetNextRoomVertex(npc, helped->m_lRoom, point);
+    } else {
+        GetFlockingNode(npc, point, point);
+    }
+
+    // The meeting point lies in the supporter's room either way (the next portal point towards
+    // the other room, or a point beside the NPC helped in this one): its node is looked up,
+    // placed and removed there.
+    const bool support = task.m_uType == NPC_TASK_SUPPORT;
+    const float width = otherRoom ? npc.m_rWidth : helped->m_rWidth;
+    const float height = otherRoom ? npc.m_rHeight : helped->m_rHeight;
+    int32_t stance = 1;
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    }
+    Vertex3 meeting;
+    std::unique_ptr<Vertex3[]> path;
+    int32_t steps = 0;
+    int32_t cost = 0;
+    {
+        TempNavNode temporary(ai, npc.m_lRoom);
+        NavNode* node = temporary.Find(point, width, height);
+        if (node == nullptr) {
+            node = ai.GetNearestNode(point, npc.m_lRoom);
+        }
+        bool inCover = false;
+        if (support) {
+            node = control.FindHiddenNode(npc, node, inCover);
+        }
+        if (node == nullptr) {
+            return;
+        }
+        meeting = node->GetPosition();
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
+            "incover=%d \n",
+            npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z, inCover ? 1 : 0);
+        path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, steps, cost);
+    }
+
+    if (!path) {
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
+            "node \n",
+            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
+        {
+            std::lock_guard lock(map);
+            npc.m_spSpeed = NPC_SPEED_MOVE;
+        }
+        if (const int32_t room = ai.GetAdjacentPortalRoom(npc, point); room != 0) {
+            Vertex3 portal = kNoPosition;
+            SetNextRoomVertex(npc, room, portal);
+            MoveToDest(npc, portal, stance);
+            if (npc.m_pvxPath3D) {
+                return;
+            }
+        }
+        MoveToDest(npc, GetAdjacentNode(npc, npc.m_vxLoc), stance);
+        if (!npc.m_pvxPath3D) {
+            control.PingNPC(npc);
+        }
+        return;
+    }
+
+    Vertex3 leg;
+    {
+        std::lock_guard lock(map);
+        task.SetArg(3, Trunc(meeting.x));
+        task.SetArg(4, Trunc(meeting.y));
+        task.SetArg(5, Trunc(meeting.z));
+        npc.SetPath(std::move(path), steps);
+        const Vertex3* next = npc.GetNextPathVertex();
+        if (next == nullptr) {
+            AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d cannot take first step \n",
+                     npc.m_iID, npc.m_ucTeamID);
+            return;
+        }
+        leg = *next;
+        npc.m_vxLastLoc = npc.m_vxLoc;
+        npc.m_vxDest = meeting;
+        npc.m_lNextRoom = npc.m_lRoom;
+        npc.m_vxNextNode = leg;
+        npc.m_vxHeading = leg - npc.m_vxLoc;
+    }
+    if (npc.m_iStance != stance) {
+        control.DoNPCstance(npc, stance);
+    }
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
+             npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z);
+    CreateMoveOrder(npc, leg, kHelpSpeedCode);
+
+    if (cost > kMeetingDistanceFactor * Trunc(helped->m_rWidth + npc.m_rWidth) &&
+        helped->m_ucControl == 1 && helped->IsFit() && !support) {
+        m_pCmdAI->QueueCall(helped->m_iID, npc.m_iID, meeting, NPC_CALL_MEETING);
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
+                 npc.m_iID, npc.m_ucTeamID, helped->m_iID);
     }
 }

@@ -1,5 +1,8 @@
 // Escort: the release of waiting escortees near an escort, the sharing out of escortees among
 // the free escorts, and the site picker beside an escortee.
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "core/GameObjInfo.h"
 #include "core/NavNode.h"
 
 namespace {
@@ -20,6 +24,12 @@ constexpr int kReleaseMargin = 50;
 constexpr int kShareOutPasses = 10;
 // Steps of the site picker, in escort widths.
 constexpr float kSiteStepWidths = 4.0f;
+// The floor heights the game reports: a count and up to 50 heights.
+constexpr size_t kHeightBufferSize = 51;
+// A captive stays beside a stopped guard closer than a quarter of the guard's observation, and
+// looks again this soon.
+constexpr int kCaptiveCloseness = 4;
+constexpr uint32_t kCaptiveRecheckMs = 5;
 
 int Trunc(float value) {
     return static_cast<int>(value);
@@ -199,4 +209,109 @@ void TacticsAI::GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out)
         }
     }
     out = best;
+}
+
+void TacticsAI::GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const Vertex3 neighbour = GetAdjacentNode(npc, point);
+    out = neighbour;
+    AI_TRACE("CommandAI::GetFlockingNode() for NPC %d from=%f,%f,%f adj=%f,%f,%f \n", npc.m_iID,
+             point.x, point.y, point.z, neighbour.x, neighbour.y, neighbour.z);
+    if (neighbour == point) {
+        return;
+    }
+    const Vertex3 link = neighbour - point;
+    const Vertex3 direction = link.Normalize();
+    const float size = npc.m_rWidth + npc.m_rHeight;
+    const float length = link.Length();
+    int count = size > 0.0f ? static_cast<int>(length / size) : 0;
+    AI_TRACE("CommandAI::GetFlockingNode() for vcLink=%f,%f,%f rrSize=%f rrBest=%f iIncCnt=%d \n",
+             link.x, link.y, link.z, size, length, count);
+    if (count == 1) {
+        count = 2;
+    }
+    std::array<float, kHeightBufferSize> heights{};
+    NavNodeIter position = ai.NavNodeEnd(npc.m_lRoom);
+    for (int j = 1; j < count; ++j) {
+        Vertex3 step = point + direction * (static_cast<float>(j) * size);
+        AI_TRACE("CommandAI::GetFlockingNode() vxStep=%f,%f,%f j=%d \n", step.x, step.y, step.z, j);
+        if (map.IsOccupied(step, npc.m_lRoom, 0) || map.IsDestinationTaken(step, npc)) {
+            continue;
+        }
+        heights.fill(0.0f);
+        if (ai.PlaceNavNode(npc.m_lRoom, position, step, false, heights.data()) != nullptr) {
+            // The step lies on the floor; the node was only a test.
+            ai.DeleteNavNodes(npc.m_lRoom, position);
+        } else if (heights[0] != 0.0f) {
+            heights[0] = std::min(heights[0], static_cast<float>(kHeightBufferSize - 1));
+            if (!ControlAI::SnapToFloorLevel(heights.data(), step)) {
+                AI_TRACE("CommandAI::GetFlockingNode() vxStep=%f,%f,%f could not place \n", step.x,
+                         step.y, step.z);
+                continue;
+            }
+        }
+        out = step;
+        AI_TRACE("CommandAI::GetFlockingNode() for NPC %d at %f,%f,%f at distance %f \n", npc.m_iID,
+                 out.x, out.y, out.z, point.Distance(out));
+        return;
+    }
+}
+
+void TacticsAI::CreateFlockingMove(NPCPlayer& npc, NPCGoal& /*goal*/, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    NPCPlayer* guard = map.Find(task.GetArg(0), true);
+    if (guard == nullptr) {
+        return;
+    }
+    if (const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(guard->m_iID)) {
+        std::lock_guard lock(map);
+        guard->m_lRoom = info->GetRoomID();
+        guard->m_vxLoc = info->GetPosition();
+    }
+    AI_TRACE("CommandAI::CreateFlockingMove() NPC %d Team %d  Guard %d Team %d \n", npc.m_iID,
+             npc.m_ucTeamID, guard->m_iID, guard->m_ucTeamID);
+    AI_TRACE("CommandAI::CreateFlockingMove() guard in room %ld at %f,%f,%f \n",
+             static_cast<long>(guard->m_lRoom), guard->m_vxLoc.x, guard->m_vxLoc.y,
+             guard->m_vxLoc.z);
+    AI_TRACE("CommandAI::CreateFlockingMove() captive in room %ld at %f,%f,%f CapturedState=%d \n",
+             static_cast<long>(npc.m_lRoom), npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z,
+             npc.HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+
+    const bool sameRoom = guard->m_lRoom == npc.m_lRoom;
+    const int distance = Trunc(npc.m_vxLoc.Distance(guard->m_vxLoc));
+    if (sameRoom && guard->m_spSpeed == NPC_SPEED_STOPPED &&
+        distance < guard->m_ucObservation / kCaptiveCloseness) {
+        AI_TRACE("CommandAI::CreateFlockingMove() at distance %d observation %d \n", distance,
+                 guard->m_ucObservation);
+        control.SetNPCPingCallBack(npc.m_iID, kCaptiveRecheckMs);
+        return;
+    }
+    Vertex3 target = guard->m_vxLoc;
+    if (sameRoom) {
+        GetFlockingNode(npc, guard->m_vxLoc, target);
+        AI_TRACE("CommandAI::CreateFlockingMove() NPC in room %ld going to %f,%f,%f \n",
+                 static_cast<long>(npc.m_lRoom), target.x, target.y, target.z);
+    } else {
+        SetNextRoomVertex(npc, guard->m_lRoom, target);
+        AI_TRACE(
+            "CommandAI::CreateFlockingMove() NPC in room %ld going to room %ld via %f,%f,%f \n",
+            static_cast<long>(npc.m_lRoom), static_cast<long>(guard->m_lRoom), target.x, target.y,
+            target.z);
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+    }
+    MoveToDest(npc, target, guard->m_iStance);
+    if (npc.m_pvxPath3D) {
+        return;
+    }
+    target = GetAdjacentNode(npc, npc.m_vxLoc);
+    MoveToDest(npc, target, guard->m_iStance);
+    if (!npc.m_pvxPath3D) {
+        control.PingNPC(npc);
+    }
 }
