@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
+#include "ai/command/TempNavNode.h"
 #include "ai/frame/AITrace.h"
+#include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/FormationTable.h"
 #include "ai/frame/NPCKinds.h"
@@ -369,6 +371,37 @@ void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
                 "CommandAI::GetFormationLdrDest() NPC Ldr %d objective destination is "
                 "%d,%d,%d \n",
                 leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
+            return;
+        }
+    }
+}
+
+void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
+                                    Vertex3& station) {
+    ZelAI& ai = *m_pAI;
+    TempNavNode baseTemporary(ai, member.m_lRoom);
+    NavNode* baseNode = baseTemporary.Find(base, member.m_rWidth, member.m_rHeight);
+    if (baseNode == nullptr) {
+        baseNode = ai.GetNearestNode(base, member.m_lRoom);
+    }
+    const float width = static_cast<float>(Trunc(member.m_rWidth));
+    for (int k = kStationStep; k >= 2; --k) {
+        const float scale = width * static_cast<float>(k);
+        station = base + Vertex3(offset.x * scale, offset.y * scale, offset.z);
+        // The station's own node: near, else placed there (on the floor height the game
+        // reports), never the room's nearest node.
+        TempNavNode temporary(ai, member.m_lRoom);
+        NavNode* node = temporary.Find(station, member.m_rWidth, member.m_rHeight);
+        if (node == nullptr || baseNode == nullptr) {
+            continue;
+        }
+        int32_t steps = 0;
+        int32_t cost = 0;
+        if (ai.GetAstar(ZelAI::kAISlot).FindPath(&member, baseNode, node, steps, cost)) {
+            AI_TRACE(
+                "CommandAI::FindOnStationVertex() Ldr %d vxForm=%f,%f,%f vxStation=%f,%f,%f  "
+                "i=%d \n",
+                member.m_iID, base.x, base.y, base.z, station.x, station.y, station.z, k);
             return;
         }
     }

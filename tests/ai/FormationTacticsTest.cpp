@@ -342,3 +342,21 @@ TEST_F(FormationTest, TheSquadAlertSwitchesMatesOfTheSameGoalOnly) {
     EXPECT_EQ(elsewhere->m_iTask, NPC_TASK_PATROL);
     EXPECT_EQ(TakeQueue().pings, std::vector<int32_t>{2});
 }
+
+TEST_F(FormationTest, TheReachableStationPointComesInFromFiveWidths) {
+    net.Line(1, 4, 2.0f);  // nodes at x = 0, 2, 4, 6
+    NPCPlayer* member = NPC(2);
+    member->m_rWidth = 2.5f;  // truncated: steps of 2
+    Vertex3 station = kNoPosition;
+    Tactics().FindOnStationVertex(*member, Vertex3(0, 0, 0), Vertex3(1, 0, 0), station);
+    EXPECT_EQ(station, Vertex3(6, 0, 0));
+
+    // A node the game places for a station is used and removed again; the station at 10 links
+    // to no node, the one at 8 does.
+    net.UseFloorModel({0.0f}, 2.5f);
+    station = kNoPosition;
+    Tactics().FindOnStationVertex(*member, Vertex3(0, 0, 0), Vertex3(1, 0, 0), station);
+    EXPECT_EQ(station, Vertex3(8, 0, 0));
+    EXPECT_EQ(net.Outstanding(), 0);
+    EXPECT_GT(net.PlacedCount(), 0);
+}
