@@ -49,6 +49,9 @@ public:
     int FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room,
                               Vertex3& position);
     int32_t FindClassTeamMember(NPCPlayer& npc, int32_t room);
+    // A member's overwatch cost to the point: its true path length in the objective room, else
+    // the room-to-room cost (through its one-entry cache when useRoomCache).
+    int32_t OverwatchCost(NPCPlayer& member, const Vertex3& point, int32_t room, bool useRoomCache);
     void ReAssignOverwatch(int32_t npcId);
 
     bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
@@ -61,6 +64,11 @@ public:
 
     void CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
     void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
+    // Room routing measures (until the routing lands: TacticsAI_RoutingPending.cpp).
+    int32_t GetTrueR2RPathCost(NPCPlayer& npc, const Vertex3& from, int32_t fromRoom,
+                               const Vertex3& to, int32_t toRoom);
+    int32_t GetTrueR2RPathLinks(NPCPlayer& npc, const Vertex3& from, int32_t fromRoom,
+                                const Vertex3& to, int32_t toRoom);
     void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
     void FindSupportTarget(NPCPlayer& npc, NPCTask& task);
 

@@ -43,6 +43,18 @@ const char* NameOr(const std::string* name) {
     return name ? name->c_str() : "";
 }
 
+constexpr int32_t kFarthestStart = 0;
+constexpr int32_t kClosestStart = 0x7fff;
+
+// The NPC's pair: its sane squad mates (not morale-broken, fit) with its goal and task, the NPC
+// itself included, in id order.
+std::vector<NPCPlayer*> Pair(NPCMap& map, const ControlAI& control, const NPCPlayer& npc) {
+    return SquadMates(map, npc, [&](const NPCPlayer& mate) {
+        return mate.m_iGoal == npc.m_iGoal && mate.m_iTask == npc.m_iTask && mate.IsFit() &&
+               !control.IsMoraleBroken(mate);
+    });
+}
+
 }  // namespace
 
 int32_t TacticsAI::FindClassTeamMember(NPCPlayer& npc, int32_t room) {
@@ -53,15 +65,10 @@ int32_t TacticsAI::FindClassTeamMember(NPCPlayer& npc, int32_t room) {
     if (order == nullptr) {
         return 0;
     }
-    ControlAI& control = ai.GetControlAI();
-    const std::vector<NPCPlayer*> pair =
-        SquadMates(ai.GetNPCMap(), npc, [&](const NPCPlayer& mate) {
-            return mate.m_iGoal == npc.m_iGoal && mate.m_iTask == npc.m_iTask && mate.IsFit() &&
-                   !control.IsMoraleBroken(mate) && mate.m_lRoom != room;
-        });
+    const std::vector<NPCPlayer*> pair = Pair(ai.GetNPCMap(), ai.GetControlAI(), npc);
     for (const uint8_t classId : *order) {
         for (const NPCPlayer* mate : pair) {
-            if (mate->m_ucClassID == classId) {
+            if (mate->m_lRoom != room && mate->m_ucClassID == classId) {
                 return mate->m_iID;
             }
         }
@@ -184,4 +191,181 @@ void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
             mate->m_iRoomCost = 0;
         }
     }
+}
+
+int32_t TacticsAI::OverwatchCost(NPCPlayer& member, const Vertex3& point, int32_t room,
+                                 bool useRoomCache) {
+    ZelAI& ai = *m_pAI;
+    if (member.m_lRoom == room) {
+        return ai.GetControlAI().GetTruePathLength(member, member.m_vxLoc, point, member.m_lRoom,
+                                                   false);
+    }
+    if (useRoomCache && member.m_lCostRoom == room && member.m_iRoomCost != 0) {
+        return member.m_iRoomCost;
+    }
+    const int32_t cost = GetTrueR2RPathCost(member, member.m_vxLoc, member.m_lRoom, point, room);
+    if (useRoomCache) {
+        std::lock_guard lock(ai.GetNPCMap());
+        member.m_lCostRoom = room;
+        member.m_iRoomCost = cost;
+    }
+    return cost;
+}
+
+int32_t TacticsAI::GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& closestRoom,
+                                       int32_t& closestId) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const std::vector<NPCPlayer*> pair = Pair(map, ai.GetControlAI(), npc);
+    const auto links = [&](NPCPlayer& member, bool useCache) {
+        if (useCache && member.m_lCostRoom == room && member.m_iRoomCost != 0) {
+            return member.m_iRoomCost;
+        }
+        const int32_t count =
+            GetTrueR2RPathLinks(member, member.m_vxLoc, member.m_lRoom, member.m_vxLoc, room);
+        if (useCache) {
+            std::lock_guard lock(map);
+            member.m_lCostRoom = room;
+            member.m_iRoomCost = count;
+        }
+        return count;
+    };
+    int32_t far = 0;
+    int32_t close = 0;
+    const auto walk = [&](bool first) {
+        int32_t farBest = kFarthestStart;
+        int32_t closeBest = kClosestStart;
+        far = 0;
+        close = 0;
+        for (NPCPlayer* member : pair) {
+            if (member->m_lRoom == room && closeBest > 0) {
+                close = member->m_iID;
+                closeBest = 0;
+            }
+            if (member->m_lRoom == room && first) {
+                continue;
+            }
+            const int32_t count = links(*member, first);
+            if (count > farBest) {
+                farBest = count;
+                far = member->m_iID;
+            }
+            if (count < closeBest) {
+                closeBest = count;
+                close = member->m_iID;
+            }
+        }
+    };
+    walk(true);
+    if (far == close) {
+        walk(false);
+    }
+    if (close != 0) {
+        if (const NPCPlayer* closest = map.Find(close, true)) {
+            closestRoom = closest->m_lRoom;
+            closestId = close;
+        }
+    }
+    AI_TRACE(
+        "CommandAI::GetMovingTeamMember() iFarID=%d lDestRoomID=%d iCloseID=%d "
+        "lClosestRoom=%d \n",
+        far, room, closestId, closestRoom);
+    return far;
+}
+
+bool TacticsAI::IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    if (control.IsSquadMoverMoving(npc)) {
+        AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d is NOT moving member \n", npc.m_iID);
+        return false;
+    }
+    const int32_t own = OverwatchCost(npc, point, room, true);
+    {
+        std::lock_guard lock(map);
+        npc.m_iPathCost = own;
+    }
+    AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d pathcost is %d \n", npc.m_iID, own);
+    for (NPCPlayer* member : Pair(map, control, npc)) {
+        if (member == &npc || member->m_lRoom != npc.m_lRoom) {
+            continue;
+        }
+        int32_t cost = member->m_iPathCost;
+        if (cost == 0 || member->m_lRoom != room) {
+            cost = OverwatchCost(*member, point, room, true);
+            std::lock_guard lock(map);
+            member->m_iPathCost = cost;
+        }
+        AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d cost is %d \n", member->m_iID, cost);
+        if (cost != 0 && cost > own) {
+            return false;
+        }
+    }
+    AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d is moving member \n", npc.m_iID);
+    return true;
+}
+
+void TacticsAI::FindMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    NPCPlayer* chosen = nullptr;
+    int32_t best = kFarthestStart;
+    for (NPCPlayer* member : Pair(map, control, npc)) {
+        int32_t cost = member->m_iPathCost;
+        if (cost == 0) {
+            cost = OverwatchCost(*member, point, room, true);
+            std::lock_guard lock(map);
+            member->m_iPathCost = cost;
+        }
+        if (cost != 0 && cost > best) {
+            best = cost;
+            chosen = member;
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+    AI_TRACE("CommandAI::FindMovingTeamMember() iBestMember NPC %d speed=%d \n", chosen->m_iID,
+             chosen->m_spSpeed);
+    {
+        std::lock_guard lock(map);
+        if (!chosen->HasState(NPC_OVERWATCH_MOVER)) {
+            chosen->m_dwState &= ~NPC_OVERWATCH_STATE;
+            chosen->m_dwState |= NPC_OVERWATCH_MOVER;
+        }
+        chosen->m_vxDest = kNoPosition;
+        chosen->m_lNextRoom = chosen->m_lRoom;
+    }
+    if (chosen->m_spSpeed == NPC_SPEED_STOPPED) {
+        control.PingNPC(*chosen);
+    }
+}
+
+int TacticsAI::FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room,
+                                     Vertex3& position) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const std::vector<NPCPlayer*> pair = Pair(map, ai.GetControlAI(), npc);
+    const NPCPlayer* chosen = nullptr;
+    float best = kNoCoord;
+    for (NPCPlayer* member : pair) {
+        int32_t cost = member->m_iPathCost;
+        if (cost == 0) {
+            cost = OverwatchCost(*member, point, room, false);
+            std::lock_guard lock(map);
+            member->m_iPathCost = cost;
+        }
+        if (cost != 0 && static_cast<float>(cost) < best) {
+            best = static_cast<float>(cost);
+            chosen = member;
+        }
+    }
+    if (chosen != nullptr) {
+        position = chosen->m_vxLoc;
+        AI_TRACE("CommandAI::FindClosestTeamMember() NPC %d found at %f,%f,%f \n", chosen->m_iID,
+                 position.x, position.y, position.z);
+    }
+    return static_cast<int>(pair.size());
 }

@@ -106,6 +106,61 @@ TEST_F(SquadTest, TheClassTeamMemberFollowsTheTeamsClassOrderOutsideTheRoom) {
     }
 }
 
+TEST_F(SquadTest, TheMemberFarthestBackMovesAndEqualCostsBothMove) {
+    net.Line(1, 8, 10);  // x = 0 .. 70
+    const Vertex3 point(70, 0, 0);
+    NPCPlayer* a = Member(1, NPC_TASK_OVERWATCH, {0, 0, 0});
+    NPCPlayer* b = Member(2, NPC_TASK_OVERWATCH, {40, 0, 0});
+    NPCPlayer* c = Member(3, NPC_TASK_OVERWATCH, {20, 0, 0});
+
+    EXPECT_TRUE(Tactics().IsMovingTeamMember(*a, point, 1));
+    EXPECT_EQ(a->m_iPathCost, 70);
+    EXPECT_EQ(b->m_iPathCost, 30);  // measured and stored on the way
+    EXPECT_FALSE(Tactics().IsMovingTeamMember(*b, point, 1));
+
+    // Equal costs do not disqualify: both count as movers.
+    c->m_vxLoc = a->m_vxLoc;
+    c->m_iPathCost = 0;
+    a->m_iPathCost = 0;
+    EXPECT_TRUE(Tactics().IsMovingTeamMember(*a, point, 1));
+    EXPECT_TRUE(Tactics().IsMovingTeamMember(*c, point, 1));
+
+    // The closest member by cost gives its position; all three are counted.
+    Vertex3 closest = kNoPosition;
+    EXPECT_EQ(Tactics().FindClosestTeamMember(*a, point, 1, closest), 3);
+    EXPECT_EQ(closest, b->m_vxLoc);
+
+    // The mover is marked, sent nowhere yet, and pinged as it stands; the first of equals wins.
+    a->m_dwState |= NPC_OVERWATCH_STATE;
+    Tactics().FindMovingTeamMember(*b, point, 1);
+    EXPECT_TRUE(a->HasState(NPC_OVERWATCH_MOVER));
+    EXPECT_FALSE(a->HasState(NPC_OVERWATCH_STATE));
+    EXPECT_FALSE(c->HasState(NPC_OVERWATCH_MOVER));
+    EXPECT_EQ(a->m_vxDest, kNoPosition);
+    EXPECT_EQ(TakeQueue().pings, std::vector<int32_t>{1});
+
+    // While a marked mover moves nobody else is the moving member.
+    bound.host.GetObject(1).speed = NPC_SPEED_MOVE;
+    bound.host.GetObject(1).velocity = Vertex3(-1, 0, 0);
+    EXPECT_FALSE(Tactics().IsMovingTeamMember(*c, point, 1));
+}
+
+TEST_F(SquadTest, APairOfOneAlwaysMovesFromItsOwnPlace) {
+    net.Line(1, 3, 10);
+    NPCPlayer* npc = Member(1, NPC_TASK_OVERWATCH, {0, 0, 0});
+    Member(2, NPC_TASK_OVERWATCH, {10, 0, 0})->m_ucHealth = 31;  // not sane: not in the pair
+    const Vertex3 point(20, 0, 0);
+    EXPECT_TRUE(Tactics().IsMovingTeamMember(*npc, point, 1));
+    Vertex3 closest = kNoPosition;
+    EXPECT_EQ(Tactics().FindClosestTeamMember(*npc, point, 1, closest), 1);
+    EXPECT_EQ(closest, npc->m_vxLoc);
+    int32_t closestRoom = 0;
+    int32_t closestId = 0;
+    EXPECT_EQ(Tactics().GetMovingTeamMember(*npc, 1, closestRoom, closestId), 0);
+    EXPECT_EQ(closestId, 1);
+    EXPECT_EQ(closestRoom, 1);
+}
+
 // ---- Bounding ----
 
 TEST_F(SquadTest, ABoundEndsHalfwayToAFarFirstVertex) {
