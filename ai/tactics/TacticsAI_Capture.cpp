@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/command/TempNavNode.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
@@ -15,6 +14,7 @@
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
+#include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
 
 namespace {
@@ -168,9 +168,7 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     }
     if (task.GetArg(0) == 0) {
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
-        if (npc.m_iStance != 2) {
-            control.DoNPCstance(npc, 2);
-        }
+        SetStance(npc, kKneel);
         return;
     }
     NPCPlayer* helped = map.Find(task.GetArg(0), true);
@@ -212,11 +210,8 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     int32_t steps = 0;
     int32_t cost = 0;
     {
-        TempNavNode temporary(ai, npc.m_lRoom);
-        NavNode* node = temporary.Find(point, width, height);
-        if (node == nullptr) {
-            node = ai.GetNearestNode(point, npc.m_lRoom);
-        }
+        PlacedNavNode placed(ai, npc.m_lRoom);
+        NavNode* node = placed.Find(point, width, height);
         bool inCover = false;
         if (support) {
             node = control.FindHiddenNode(npc, node, inCover);
@@ -237,20 +232,8 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
             "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
             "node \n",
             npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
-        {
-            std::lock_guard lock(map);
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-        }
-        if (const int32_t room = ai.GetAdjacentPortalRoom(npc, point); room != 0) {
-            Vertex3 portal = kNoPosition;
-            SetNextRoomVertex(npc, room, portal);
-            MoveToDest(npc, portal, stance);
-            if (npc.m_pvxPath3D) {
-                return;
-            }
-        }
-        MoveToDest(npc, GetAdjacentNode(npc, npc.m_vxLoc), stance);
-        if (!npc.m_pvxPath3D) {
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        if (!FallbackMove(npc, point, stance, false)) {
             control.PingNPC(npc);
         }
         return;
@@ -276,16 +259,14 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         npc.m_vxNextNode = leg;
         npc.m_vxHeading = leg - npc.m_vxLoc;
     }
-    if (npc.m_iStance != stance) {
-        control.DoNPCstance(npc, stance);
-    }
+    SetStance(npc, stance);
     AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
              npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z);
     CreateMoveOrder(npc, leg, kHelpSpeedCode);
 
     if (cost > kMeetingDistanceFactor * Trunc(helped->m_rWidth + npc.m_rWidth) &&
         helped->m_ucControl == 1 && helped->IsFit() && !support) {
-        m_pCmdAI->QueueCall(helped->m_iID, npc.m_iID, meeting, NPC_CALL_MEETING);
+        QueueMeetingCall(npc, helped->m_iID, meeting);
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
                  npc.m_iID, npc.m_ucTeamID, helped->m_iID);
     }

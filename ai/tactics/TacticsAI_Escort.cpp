@@ -1,8 +1,5 @@
 // Escort: the release of waiting escortees near an escort, the sharing out of escortees among
 // the free escorts, and the site picker beside an escortee.
-#include <algorithm>
-#include <array>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,8 +10,9 @@
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
-#include "core/GameObjInfo.h"
 #include "core/NavNode.h"
 
 namespace {
@@ -24,8 +22,6 @@ constexpr int kReleaseMargin = 50;
 constexpr int kShareOutPasses = 10;
 // Steps of the site picker, in escort widths.
 constexpr float kSiteStepWidths = 4.0f;
-// The floor heights the game reports: a count and up to 50 heights.
-constexpr size_t kHeightBufferSize = 51;
 // A captive stays beside a stopped guard closer than a quarter of the guard's observation, and
 // looks again this soon.
 constexpr int kCaptiveCloseness = 4;
@@ -214,7 +210,9 @@ void TacticsAI::GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out)
 void TacticsAI::GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    const Vertex3 neighbour = GetAdjacentNode(npc, point);
+    // Without a free neighbour the answer is the point itself, never a point left unset.
+    Vertex3 neighbour = point;
+    GetAdjacentNode(npc, point, neighbour, false);
     out = neighbour;
     AI_TRACE("CommandAI::GetFlockingNode() for NPC %d from=%f,%f,%f adj=%f,%f,%f \n", npc.m_iID,
              point.x, point.y, point.z, neighbour.x, neighbour.y, neighbour.z);
@@ -231,25 +229,16 @@ void TacticsAI::GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out) {
     if (count == 1) {
         count = 2;
     }
-    std::array<float, kHeightBufferSize> heights{};
-    NavNodeIter position = ai.NavNodeEnd(npc.m_lRoom);
     for (int j = 1; j < count; ++j) {
         Vertex3 step = point + direction * (static_cast<float>(j) * size);
         AI_TRACE("CommandAI::GetFlockingNode() vxStep=%f,%f,%f j=%d \n", step.x, step.y, step.z, j);
         if (map.IsOccupied(step, npc.m_lRoom, 0) || map.IsDestinationTaken(step, npc)) {
             continue;
         }
-        heights.fill(0.0f);
-        if (ai.PlaceNavNode(npc.m_lRoom, position, step, false, heights.data()) != nullptr) {
-            // The step lies on the floor; the node was only a test.
-            ai.DeleteNavNodes(npc.m_lRoom, position);
-        } else if (heights[0] != 0.0f) {
-            heights[0] = std::min(heights[0], static_cast<float>(kHeightBufferSize - 1));
-            if (!ControlAI::SnapToFloorLevel(heights.data(), step)) {
-                AI_TRACE("CommandAI::GetFlockingNode() vxStep=%f,%f,%f could not place \n", step.x,
-                         step.y, step.z);
-                continue;
-            }
+        if (!PlacedNavNode::FitToFloor(ai, npc.m_lRoom, step)) {
+            AI_TRACE("CommandAI::GetFlockingNode() vxStep=%f,%f,%f could not place \n", step.x,
+                     step.y, step.z);
+            continue;
         }
         out = step;
         AI_TRACE("CommandAI::GetFlockingNode() for NPC %d at %f,%f,%f at distance %f \n", npc.m_iID,
@@ -266,10 +255,10 @@ void TacticsAI::CreateFlockingMove(NPCPlayer& npc, NPCGoal& /*goal*/, NPCTask& t
     if (guard == nullptr) {
         return;
     }
-    if (const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(guard->m_iID)) {
+    if (const CharacterSnapshot snapshot(ai, guard->m_iID); snapshot) {
         std::lock_guard lock(map);
-        guard->m_lRoom = info->GetRoomID();
-        guard->m_vxLoc = info->GetPosition();
+        guard->m_lRoom = snapshot.Room();
+        guard->m_vxLoc = snapshot.Position();
     }
     AI_TRACE("CommandAI::CreateFlockingMove() NPC %d Team %d  Guard %d Team %d \n", npc.m_iID,
              npc.m_ucTeamID, guard->m_iID, guard->m_ucTeamID);
@@ -309,7 +298,7 @@ void TacticsAI::CreateFlockingMove(NPCPlayer& npc, NPCGoal& /*goal*/, NPCTask& t
     if (npc.m_pvxPath3D) {
         return;
     }
-    target = GetAdjacentNode(npc, npc.m_vxLoc);
+    GetAdjacentNode(npc, npc.m_vxLoc, target, false);
     MoveToDest(npc, target, guard->m_iStance);
     if (!npc.m_pvxPath3D) {
         control.PingNPC(npc);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/command/TempNavNode.h"
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
@@ -15,8 +14,10 @@
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
-#include "core/GameObjInfo.h"
 
 namespace {
 
@@ -35,15 +36,14 @@ bool IsZeroLocation(const Vertex3& point) {
 // The live records other than the NPC with its team, squad, goal and task, in id order.
 std::vector<NPCPlayer*> FormationMates(NPCMap& map, const NPCPlayer& npc) {
     std::vector<NPCPlayer*> mates;
-    std::lock_guard lock(map);
-    for (const auto& [id, record] : map) {
-        NPCPlayer& mate = *record;
-        if (&mate != &npc && mate.IsLive() && mate.m_ucTeamID == npc.m_ucTeamID &&
-            mate.m_ucSquadID == npc.m_ucSquadID && mate.m_iGoal == npc.m_iGoal &&
-            mate.m_iTask == npc.m_iTask) {
+    MateFilter filter;
+    filter.sameTask = true;
+    ForEachMate(map, npc, filter, [&](NPCPlayer& mate) {
+        if (mate.m_iGoal == npc.m_iGoal) {
             mates.push_back(&mate);
         }
-    }
+        return false;
+    });
     return mates;
 }
 
@@ -67,16 +67,10 @@ Vertex3 StationPoint(const NPCPlayer& leader, const NPCPlayer& member, const For
 }
 
 // The game's position of the NPC, or (0, 0, 0) without a snapshot; has tells which.
-Vertex3 GamePosition(ZelAI& ai, int32_t id, bool& has) {
-    const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(id);
-    has = info != nullptr;
-    return info ? info->GetPosition() : Vertex3(0.0f, 0.0f, 0.0f);
-}
-
-void StandIfNeeded(ControlAI& control, NPCPlayer& npc) {
-    if (npc.m_iStance != 1) {
-        control.DoNPCstance(npc, 1);
-    }
+Vertex3 GamePosition(const ZelAI& ai, int32_t id, bool& has) {
+    const CharacterSnapshot snapshot(ai, id);
+    has = static_cast<bool>(snapshot);
+    return snapshot ? snapshot.Position() : Vertex3(0.0f, 0.0f, 0.0f);
 }
 
 }  // namespace
@@ -231,7 +225,7 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
             mate->m_spSpeed = NPC_SPEED_MOVE;
             mate->m_iPathCost = 0;
         }
-        StandIfNeeded(control, *mate);
+        SetStance(*mate, kStand);
         control.SendMoveCommand(*mate, station);
         AI_TRACE("CommandAI::UpdateFormationDest() NPC %d heading %f,%f,%f \n", mate->m_iID,
                  mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
@@ -296,7 +290,7 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
             control.PingNPC(*mate);
             continue;
         }
-        StandIfNeeded(control, *mate);
+        SetStance(*mate, kStand);
         {
             std::lock_guard lock(map);
             mate->m_vxLastLoc = mate->m_vxLoc;
@@ -379,19 +373,19 @@ void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
 void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
                                     Vertex3& station) {
     ZelAI& ai = *m_pAI;
-    TempNavNode baseTemporary(ai, member.m_lRoom);
-    NavNode* baseNode = baseTemporary.Find(base, member.m_rWidth, member.m_rHeight);
-    if (baseNode == nullptr) {
-        baseNode = ai.GetNearestNode(base, member.m_lRoom);
-    }
+    PlacedNavNode basePlaced(ai, member.m_lRoom);
+    Vertex3 basePoint = base;
+    NavNode* baseNode = basePlaced.Find(basePoint, member.m_rWidth, member.m_rHeight);
     const float width = static_cast<float>(Trunc(member.m_rWidth));
     for (int k = kStationStep; k >= 2; --k) {
         const float scale = width * static_cast<float>(k);
         station = base + Vertex3(offset.x * scale, offset.y * scale, offset.z);
         // The station's own node: near, else placed there (on the floor height the game
         // reports), never the room's nearest node.
-        TempNavNode temporary(ai, member.m_lRoom);
-        NavNode* node = temporary.Find(station, member.m_rWidth, member.m_rHeight);
+        PlacedNavNode placed(ai, member.m_lRoom);
+        Vertex3 point = station;
+        NavNode* node = placed.Find(point, member.m_rWidth, member.m_rHeight,
+                                    PlacedNavNode::Floor::kSnap, PlacedNavNode::Fallback::kNone);
         if (node == nullptr || baseNode == nullptr) {
             continue;
         }

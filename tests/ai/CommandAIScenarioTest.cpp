@@ -72,7 +72,9 @@ TEST(CommandAIScenario, ConfirmationsAnnounceAndTheLastStartsTheScenario) {
         run.Host().CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
     ASSERT_EQ(callbacks.size(), 1U);
     EXPECT_EQ(callbacks[0]->GetFireTime(), T + 1000);
-    EXPECT_EQ(run.Host().CommandCount(), 1);
+    // Besides the callback, the defender's first patrol leg.
+    EXPECT_EQ(run.Host().CommandCount(), 2);
+    EXPECT_EQ(run.Host().CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 1U);
 
     // Every NPC has its goal's tasks and its default task; no command ever names the player.
     NPCPlayer* bravo = run.Map().Find(1002, true);

@@ -1,0 +1,31 @@
+// Formations, overwatch, escort and flocking, bounding, capture, pursuit and help: each writes
+// its trace line and leaves the NPC with the orders it has.
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
+#include "core/CAICommands.h"
+
+void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreateFormationMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
+
+void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
+
+void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreateEscortMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
+
+void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
+
+void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreatePursueMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
+
+void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
+    TACTICS_TRACE("CreateCaptureMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
+}
