@@ -147,6 +147,11 @@ public:
                               Vertex3& position);
     // The id of the squad's formation leader (0 when the chosen record is gone).
     int32_t GetFormationLeader(NPCPlayer& npc);
+    // The steps of the formation step: the leader's next leg once the formation stands, the
+    // re-plan of a leader under way, and a member's walk to its station.
+    void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
+    void FormationReplan(NPCPlayer& leader, NPCTask& task);
+    void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
     // True on station; false with station written when a station exists, else untouched.
     bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
     bool IsFormationAssembled(NPCPlayer& leader);

@@ -9,6 +9,7 @@
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/FormationTable.h"
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
@@ -71,6 +72,32 @@ Vertex3 GamePosition(const ZelAI& ai, int32_t id, bool& has) {
     const CharacterSnapshot snapshot(ai, id);
     has = static_cast<bool>(snapshot);
     return snapshot ? snapshot.Position() : Vertex3(0.0f, 0.0f, 0.0f);
+}
+
+// The start and end nodes of a leader's leg in its room, each a placed node held for the search.
+struct LegNodes {
+    LegNodes(ZelAI& ai, NPCPlayer& leader, const Vertex3& destination)
+        : startPlaced(ai, leader.m_lRoom), endPlaced(ai, leader.m_lRoom) {
+        Vertex3 from = leader.m_vxLoc;
+        start = startPlaced.Find(from, leader.m_rWidth, leader.m_rHeight);
+        Vertex3 to = destination;
+        end =
+            endPlaced.Find(to, leader.m_rWidth, leader.m_rHeight, PlacedNavNode::Floor::kNoBuffer);
+    }
+    void Release() {
+        startPlaced.Release();
+        endPlaced.Release();
+    }
+    PlacedNavNode startPlaced;
+    PlacedNavNode endPlaced;
+    NavNode* start = nullptr;
+    NavNode* end = nullptr;
+};
+
+std::unique_ptr<Vertex3[]> OnePointPath(const Vertex3& point) {
+    auto path = std::make_unique<Vertex3[]>(1);
+    path[0] = point;
+    return path;
 }
 
 }  // namespace
@@ -213,9 +240,7 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
         {
             std::lock_guard lock(map);
             mate->m_dwState &= ~NPC_ONSTATION_STATE;
-            auto path = std::make_unique<Vertex3[]>(1);
-            path[0] = station;
-            mate->SetPath(std::move(path), 1);
+            mate->SetPath(OnePointPath(station), 1);
             AI_TRACE("CommandAI::UpdateFormationDest() NPC %d Team %d going to %d,%d,%d \n",
                      mate->m_iID, mate->m_ucTeamID, Trunc(station.x), Trunc(station.y),
                      Trunc(station.z));
@@ -399,4 +424,297 @@ void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, cons
             return;
         }
     }
+}
+
+void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    if (task.GetArg(0) == 0) {
+        return;
+    }
+    Vertex3 objective = kNoPosition;
+    int32_t objectiveRoom = 0;
+    if (ai.GetControlAI().IsAtGoalObjective(npc, objective, objectiveRoom)) {
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d REACHED OBJECTIVE  "
+            "time %ld \n",
+            npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        if (goal.m_iLinkedGoal != 0) {
+            ReAssignFormation(npc);
+            return;
+        }
+    }
+    const int32_t leaderId = GetFormationLeader(npc);
+    AI_TRACE(
+        "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d Formation Ldr %d  time "
+        "%ld \n",
+        npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, leaderId, static_cast<long>(ai.GetGameTime()));
+    if (leaderId != npc.m_iID) {
+        FormationMemberStep(npc, leaderId, task);
+        return;
+    }
+    if (npc.m_vxLoc != npc.m_vxNextNode && !npc.HasState(NPC_ONSTATION_STATE)) {
+        FormationReplan(npc, task);
+        return;
+    }
+    if (!IsFormationAssembled(npc)) {
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
+            "assemble time %ld \n\n",
+            npc.m_iID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        std::lock_guard lock(map);
+        npc.m_dwState |= NPC_ONSTATION_STATE;
+        return;
+    }
+    FormationLeaderLeg(npc, task);
+}
+
+void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    AI_TRACE(
+        "CommandAI::CreateFormationMove() NPC %d at %f,%f,%f IsFormationAssembled()=TRUE "
+        "going to %f,%f,%f heading %f,%f,%f \n",
+        leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z, leader.m_vxNextNode.x,
+        leader.m_vxNextNode.y, leader.m_vxNextNode.z, leader.m_vxHeading.x, leader.m_vxHeading.y,
+        leader.m_vxHeading.z);
+    Vertex3 destination = kNoPosition;
+    {
+        std::lock_guard lock(map);
+        if (const Vertex3* next = leader.GetNextPathVertex()) {
+            destination = *next;
+        }
+    }
+    if (destination.x == kNoCoord) {
+        GetObjDestNode(leader, task, destination);
+    }
+    if (destination.x == kNoCoord) {
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
+            "objective \n",
+            leader.m_iID, leader.m_ucTeamID);
+        return;
+    }
+    if (destination == leader.m_vxLoc) {
+        AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d already at objective \n",
+                 leader.m_iID, leader.m_ucTeamID);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d now going to %d,%d,%d \n",
+             leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
+             Trunc(destination.z));
+
+    Vertex3 leg;
+    Vertex3 oldHeading;
+    {
+        LegNodes nodes(ai, leader, destination);
+        int32_t count = 0;
+        int32_t cost = 0;
+        std::unique_ptr<Vertex3[]> path;
+        if (nodes.start != nullptr && nodes.end != nullptr) {
+            path =
+                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
+            const Vertex3 same = nodes.start->GetPosition();
+            if (!path && same == nodes.end->GetPosition() &&
+                (same != leader.m_vxLoc || same != destination)) {
+                path = OnePointPath(destination);
+                count = 1;
+            }
+        }
+        if (!path) {
+            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
+                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
+                     Trunc(destination.z));
+            return;
+        }
+        path = control.StraightenPath(leader, std::move(path), count);
+        std::lock_guard lock(map);
+        leader.SetPath(std::move(path), count);
+        leader.m_vxLastLoc = kNoPosition;
+        leader.m_vxSavedDest = leader.m_vxDest;
+        leader.m_vxDest = nodes.end->GetPosition();
+        leader.m_lNextRoom = leader.m_lRoom;
+        nodes.Release();
+        const Vertex3* next = leader.GetNextPathVertex();
+        if (next == nullptr || *next == leader.m_vxLoc) {
+            AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader already at destination \n",
+                     leader.m_iID);
+            return;
+        }
+        leg = *next;
+        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
+                 leg.x, leg.y, leg.z);
+        leader.m_vxNextNode = leg;
+        leader.m_vxOldLoc = leader.m_vxLoc;
+        oldHeading = leader.m_vxHeading;
+        const Vertex3 heading = leg - leader.m_vxLoc;
+        if (heading.x != 0.0f || heading.y != 0.0f) {
+            leader.m_vxHeading = heading;
+        }
+    }
+    if (leader.m_vxHeading != oldHeading) {
+        {
+            std::lock_guard lock(map);
+            leader.ClearPath();
+            leader.m_vxDest = leader.m_vxSavedDest;
+            leader.m_lNextRoom = leader.m_lRoom;
+        }
+        AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader is pinging formation \n",
+                 leader.m_iID);
+        PingFormation(leader);
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
+            "assemble NEW Heading time %ld \n\n",
+            leader.m_iID, leader.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        std::lock_guard lock(map);
+        leader.m_dwState |= NPC_ONSTATION_STATE;
+        return;
+    }
+    {
+        std::lock_guard lock(map);
+        leader.m_dwState &= ~NPC_ONSTATION_STATE;
+        leader.m_spSpeed = NPC_SPEED_MOVE;
+        leader.m_iPathCost = 0;
+    }
+    UpdateFormationDest(leader);
+    SetStance(leader, kStand);
+    control.SendMoveCommand(leader, leg);
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
+             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
+    AI_TRACE("CommandAI::CreateFormationMove() SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y,
+             leg.z);
+}
+
+void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d not at objective destination \n",
+             leader.m_iID);
+    Vertex3 destination = kNoPosition;
+    {
+        std::lock_guard lock(map);
+        if (const Vertex3* next = leader.GetNextPathVertex()) {
+            destination = *next;
+        }
+    }
+    if (destination.x == kNoCoord) {
+        GetObjDestNode(leader, task, destination);
+    }
+    if (destination.x == kNoCoord) {
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
+            "objective \n",
+            leader.m_iID, leader.m_ucTeamID);
+        return;
+    }
+    Vertex3 leg;
+    {
+        LegNodes nodes(ai, leader, destination);
+        int32_t count = 0;
+        int32_t cost = 0;
+        std::unique_ptr<Vertex3[]> path;
+        if (nodes.start != nullptr && nodes.end != nullptr) {
+            path =
+                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
+        }
+        if (!path) {
+            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
+                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
+                     Trunc(destination.z));
+            return;
+        }
+        std::lock_guard lock(map);
+        leader.SetPath(std::move(path), count);
+        leader.m_vxDest = nodes.end->GetPosition();
+        leader.m_lNextRoom = leader.m_lRoom;
+        leader.m_vxLastLoc = kNoPosition;
+        const Vertex3* next = leader.GetNextPathVertex();
+        if (next == nullptr) {
+            return;
+        }
+        leg = *next;
+        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
+                 leg.x, leg.y, leg.z);
+        leader.m_vxNextNode = leg;
+        leader.m_vxOldLoc = leader.m_vxLoc;
+        leader.m_vxHeading = leg - leader.m_vxLoc;
+        leader.m_spSpeed = NPC_SPEED_MOVE;
+        leader.m_iPathCost = 0;
+        leader.m_dwState &= ~NPC_ONSTATION_STATE;
+    }
+    SetStance(leader, kStand);
+    ai.GetControlAI().SendMoveCommand(leader, leg);
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
+             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
+}
+
+void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    bool has = false;
+    const Vertex3 game = GamePosition(ai, member.m_iID, has);
+    if (!has) {
+        return;
+    }
+    if (IsZeroLocation(game)) {
+        AI_TRACE("CommandAI::CreateFormationMove() NPC %d has ZERO LOCATION \n\n", member.m_iID);
+    }
+    {
+        std::lock_guard lock(map);
+        member.m_vxLoc = game;
+    }
+    Vertex3 station = kNoPosition;
+    if (IsOnStation(member, leaderId, station)) {
+        AI_TRACE("CommandAI::CreateFormationMove() NPC %d is on station and waiting \n",
+                 member.m_iID);
+        {
+            std::lock_guard lock(map);
+            member.m_dwState |= NPC_ONSTATION_STATE;
+        }
+        NPCPlayer* leader = map.Find(leaderId, true);
+        if (leader != nullptr && IsFormationAssembled(*leader)) {
+            AI_TRACE(
+                "CommandAI::CreateFormationMove() NPC %d Team %d formation is assembled, "
+                "ping leader time %ld \n\n",
+                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+            FormationLeaderLeg(*leader, task);
+        } else {
+            AI_TRACE(
+                "CommandAI::CreateFormationMove() NPC %d Team %d formation is NOT assembled "
+                "time %ld \n\n",
+                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        }
+        return;
+    }
+    AI_TRACE(
+        "CommandAI::CreateFormationMove() NPC %d Team %d is NOT on station  "
+        "vxDest=%d,%d,%d  time %ld \n",
+        member.m_iID, member.m_ucTeamID, Trunc(member.m_vxDest.x), Trunc(member.m_vxDest.y),
+        Trunc(member.m_vxDest.z), static_cast<long>(ai.GetGameTime()));
+    {
+        std::lock_guard lock(map);
+        member.m_dwState &= ~NPC_ONSTATION_STATE;
+    }
+    if (station.x == kNoCoord) {
+        return;
+    }
+    {
+        std::lock_guard lock(map);
+        member.SetPath(OnePointPath(station), 1);
+        member.m_vxDest = station;
+        member.m_lNextRoom = member.m_lRoom;
+        member.m_vxLastLoc = kNoPosition;
+        member.m_spSpeed = NPC_SPEED_MOVE;
+        member.m_vxNextNode = station;
+        member.m_vxOldLoc = member.m_vxLoc;
+        member.m_vxHeading = station - member.m_vxLoc;
+        member.m_iPathCost = 0;
+    }
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d going to %d,%d,%d \n", member.m_iID,
+             member.m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
+    SetStance(member, kStand);
+    ai.GetControlAI().SendMoveCommand(member, station);
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", member.m_iID,
+             member.m_vxHeading.x, member.m_vxHeading.y, member.m_vxHeading.z);
 }

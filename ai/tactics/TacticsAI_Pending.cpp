@@ -6,10 +6,6 @@
 #include "ai/tactics/TacticsTrace.h"
 #include "core/CAICommands.h"
 
-void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreateFormationMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}
-
 void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
     TACTICS_TRACE("CreateOverwatchMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
 }

@@ -360,3 +360,61 @@ TEST_F(FormationTest, TheReachableStationPointComesInFromFiveWidths) {
     EXPECT_EQ(net.Outstanding(), 0);
     EXPECT_GT(net.PlacedCount(), 0);
 }
+
+TEST_F(FormationTest, TheLeaderWaitsOnANewHeadingAndSendsTheSameLegOnTheNextStep) {
+    net.Line(1, 6, 10.0f);  // x = 0 .. 50
+    NPCGoal* goal = Goal(300, NPC_GOAL_FORMATIONS);
+    NPCPlayer* leader = Leader(1, {0, 0, 0}, {6, 0, 0, 0});
+    NPCTask* task = leader->m_taskList.Find(300, NPC_TASK_FORMATION);
+    GiveTask(*leader, NPC_TASK_OBJECTIVES, {50, 0, 0, 32767, 32767, 32767}, 3);
+    NPCPlayer* member = NPC(2, {5, 5, 0});
+    member->m_dwState |= NPC_ONSTATION_STATE;
+
+    // Assembled, but the leg turns the heading: no move, the formation is pinged.
+    Tactics().CreateFormationMove(*leader, *goal, *task);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_TRUE(leader->HasState(NPC_ONSTATION_STATE));
+    EXPECT_EQ(leader->m_pvxPath3D, nullptr);
+    EXPECT_EQ(TakeQueue().pings, std::vector<int32_t>{2});
+    const Vertex3 heading = leader->m_vxHeading;
+    EXPECT_EQ(heading.y, 0.0f);
+    EXPECT_GT(heading.x, 0.0f);
+
+    // Same heading now: the leader goes, the member is sent to its station around the leg's end.
+    Tactics().CreateFormationMove(*leader, *goal, *task);
+    const auto moves = Moves();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]->GetNPCID(), 2);
+    EXPECT_EQ(moves[1]->GetNPCID(), 1);
+    const Vertex3 leg = moves[1]->GetDestination();
+    EXPECT_EQ(leg, leader->m_vxNextNode);
+    EXPECT_EQ(moves[0]->GetDestination(), leg + Vertex3(5, 5, 0));
+    EXPECT_FALSE(leader->HasState(NPC_ONSTATION_STATE));
+    EXPECT_EQ(leader->m_spSpeed, NPC_SPEED_MOVE);
+    EXPECT_EQ(net.Outstanding(), 0);
+}
+
+TEST_F(FormationTest, AMemberWalksStraightToItsStationOrStaysWithoutOne) {
+    NPCGoal* goal = Goal(300, NPC_GOAL_FORMATIONS);
+    Leader(1, {100, 100, 0}, {6, 7, 8, 0});
+    NPCPlayer* member = NPC(2, {0, 0, 0});
+    NPCTask* task = GiveTask(*member, NPC_TASK_FORMATION, {6}, 4, 4);
+    Tactics().CreateFormationMove(*member, *goal, *task);
+    auto moves = Moves();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]->GetDestination(), Vertex3(90, 100, 0));  // slot 3 (0, 2)
+    EXPECT_EQ(member->m_vxDest, Vertex3(90, 100, 0));
+    EXPECT_EQ(member->m_iNumSteps, 1);
+
+    // The fourth mate finds no slot and stays where it is.
+    NPCPlayer* fourth = NPC(3, {0, 0, 0});
+    Tactics().CreateFormationMove(*fourth, *goal, *task);
+    EXPECT_EQ(Moves().size(), 1u);
+    EXPECT_EQ(fourth->m_pvxPath3D, nullptr);
+
+    // A task without a formation number does nothing.
+    task->SetArg(0, 0);
+    member->m_vxLoc = Vertex3(1, 1, 0);
+    Tactics().CreateFormationMove(*member, *goal, *task);
+    EXPECT_EQ(Moves().size(), 1u);
+}
