@@ -171,6 +171,11 @@ public:
     int32_t OverwatchCost(NPCPlayer& member, const Vertex3& point, int32_t room, bool useRoomCache);
     void ReAssignOverwatch(int32_t npcId);
     bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
+    // Starts the bound of the bounder for the NPC whose orders run: towards the bound's end on
+    // the way to destination; prone when it ends within proneWithin. handedOn: the bounder took
+    // the bound over from the NPC.
+    void StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
+                    float proneWithin, bool human, bool handedOn);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
     void FindRepairTarget(NPCPlayer& npc, NPCTask& task);

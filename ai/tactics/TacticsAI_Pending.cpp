@@ -14,10 +14,6 @@ void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
     TACTICS_TRACE("CreateEscortMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
 }
 
-void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreateBoundingMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}
-
 void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
     TACTICS_TRACE("CreatePursueMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
 }

@@ -182,6 +182,56 @@ TEST_F(SquadTest, ABoundEndsHalfwayToAFarFirstVertex) {
     }
 }
 
+TEST_F(SquadTest, ASquadOfOneBoundsAndHandsTheBoundToItself) {
+    net.Line(1, 7, 10);  // x = 0 .. 60
+    NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0});
+    NPCTask* objectives = GiveTask(*npc, NPC_TASK_OBJECTIVES, {60, 0, 0}, 2);
+    objectives->SetArg(18, 1);
+    NPCTask* task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
+
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_TRUE(npc->HasState(NPC_BOUNDING_STATE));
+    auto moves = bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD);
+    ASSERT_EQ(moves.size(), 1u);
+    const Vertex3 first = npc->m_vxNextNode;
+    EXPECT_EQ(moves[0]->GetDestination(), first);
+    EXPECT_GT(first.x, 0.0f);
+
+    // Arrived and at rest: the bound is over and handed on, to itself.
+    npc->m_vxLoc = npc->m_vxDest;
+    npc->m_spSpeed = NPC_SPEED_STOPPED;
+    npc->m_vxNextNode = npc->m_vxLoc;
+    Known(*npc);
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_TRUE(npc->HasState(NPC_BOUNDING_STATE));
+    moves = bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_GT(moves[1]->GetDestination().x, npc->m_vxLoc.x);
+
+    // At the objective, the squad done and no linked goal: task 0, a ping a second later.
+    npc->m_vxLoc = Vertex3(60, 0, 0);
+    npc->m_vxNextNode = npc->m_vxLoc;
+    Known(*npc);
+    const int pending = bound.host.PendingCallbacks();
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_FALSE(npc->HasState(NPC_BOUNDING_STATE));
+    EXPECT_EQ(npc->m_iTask, 0);
+    EXPECT_EQ(bound.host.PendingCallbacks(), pending + 1);
+}
+
+TEST_F(SquadTest, AMemberStillMovingIsLookedAtAgainLater) {
+    NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0});
+    NPCTask* task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
+    npc->m_spSpeed = NPC_SPEED_MOVE;
+    npc->m_vxNextNode = Vertex3(30, 0, 0);
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_EQ(bound.host.PendingCallbacks(), 1);
+    EXPECT_EQ(npc->m_iStance, 2);  // waiting members kneel inside
+    EXPECT_FALSE(npc->HasState(NPC_BOUNDING_STATE));
+}
+
 TEST_F(SquadTest, ABoundWithoutAPathFails) {
     net.Line(3, 2, 10);
     net.AddNode(3, Vertex3(100, 0, 0));  // not linked
