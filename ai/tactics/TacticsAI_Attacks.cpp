@@ -180,6 +180,12 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     } else if (task.m_uType == NPC_TASK_MOVECROUCH) {
         stance = kKneel;
     }
+    if (dest.x == kNoCoord || (dest.x == 0.0f && dest.y == 0.0f && dest.z == 0.0f)) {
+        // The objective gives no point: the NPC is re-evaluated rather than sent to the origin.
+        TACTICS_TRACE("CreatePlainMove", "NPC %d has no objective point \n", npc.m_iID);
+        control.PingNPC(npc);
+        return;
+    }
     TACTICS_TRACE("CreatePlainMove", "for NPC %d moving to %f,%f,%f in stance %d \n", npc.m_iID,
                   TACTICS_XYZ(dest), stance);
     SetSpeed(npc, NPC_SPEED_MOVE);

@@ -27,6 +27,19 @@ TacticsAI& TacticsFixture::Tactics() {
     return static_cast<TacticsAI&>(Command().Tactics());
 }
 
+std::vector<NavNode*> TacticsFixture::Line(int32_t room, const Vertex3& start, int count,
+                                           float spacing) {
+    std::vector<NavNode*> nodes;
+    for (int i = 0; i < count; ++i) {
+        nodes.push_back(
+            m_net.AddNode(room, start + Vertex3(static_cast<float>(i) * spacing, 0.0f, 0.0f)));
+        if (i > 0) {
+            m_net.Link(nodes[static_cast<size_t>(i - 1)], nodes.back());
+        }
+    }
+    return nodes;
+}
+
 NPCPlayer& TacticsFixture::AddNPC(int32_t id, uint8_t team, int32_t room, const Vertex3& loc,
                                   uint8_t squad) {
     NPCPlayer* npc = AddTestNPC(AI().GetNPCMap(), id, team, room, loc);
@@ -39,6 +52,21 @@ NPCPlayer& TacticsFixture::AddNPC(int32_t id, uint8_t team, int32_t room, const 
     object.speed = npc->m_spSpeed;
     Host().SetObject(id, object);
     return *npc;
+}
+
+void TacticsFixture::GiveWeapon(NPCPlayer& npc, int32_t range) {
+    auto weapon = std::make_unique<NPCWeapon>();
+    weapon->m_iID = 1;
+    weapon->m_iRange = range;
+    weapon->m_iAmmo = 100;
+    npc.m_weaponList.Add(std::move(weapon));
+    npc.m_iWeapon = 1;
+}
+
+NPCPlayer& TacticsFixture::AddEnemy(int32_t id, int32_t room, const Vertex3& loc, uint8_t team) {
+    NPCPlayer& enemy = AddNPC(id, team, room, loc, 9);
+    enemy.m_dwState |= NPC_SEEN_STATE;
+    return enemy;
 }
 
 void TacticsFixture::Place(NPCPlayer& npc, int32_t room, const Vertex3& loc) {

@@ -32,10 +32,18 @@ public:
     ControlAI& Control() { return AI().GetControlAI(); }
     CollectingTraceSink& Trace() { return *m_trace; }
 
+    // Nodes along x from start, spacing apart, each linked to the next (nets of these tests keep
+    // clear of the origin, which a move must never head for).
+    std::vector<NavNode*> Line(int32_t room, const Vertex3& start, int count, float spacing);
+
     // A live, fit NPC (AddTestNPC) with seed 0, known to the game at its place (stance 1,
     // stopped), so that snapshots and pings find it.
     NPCPlayer& AddNPC(int32_t id, uint8_t team, int32_t room, const Vertex3& loc,
                       uint8_t squad = 1);
+    // Gives the NPC weapon 1 of that range as its current weapon.
+    void GiveWeapon(NPCPlayer& npc, int32_t range);
+    // An enemy the NPC's team has spotted.
+    NPCPlayer& AddEnemy(int32_t id, int32_t room, const Vertex3& loc, uint8_t team = 100);
     // Moves the NPC and its game object.
     void Place(NPCPlayer& npc, int32_t room, const Vertex3& loc);
     // A goal of the type with a task of the kind for the NPC, made current.
