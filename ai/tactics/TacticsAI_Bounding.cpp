@@ -180,6 +180,10 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
                 control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
                 std::lock_guard lock(map);
                 npc.m_iTask = 0;
+                // Every mate stands at the objective too and looks again on its own call
+                // back: pinging them here would have each ping the others back at once, for
+                // ever.
+                return;
             }
         }
         PingTaskMates(npc);

@@ -220,6 +220,21 @@ TEST_F(SquadTest, ASquadOfOneBoundsAndHandsTheBoundToItself) {
     EXPECT_EQ(bound.host.PendingCallbacks(), pending + 1);
 }
 
+TEST_F(SquadTest, ASquadDoneAtItsObjectiveDoesNotPingItselfForEver) {
+    NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
+    NPCTask* task = nullptr;
+    for (int32_t id : {1, 2}) {
+        NPCPlayer* npc = Member(id, NPC_TASK_BOUNDING, {60, 0, 0});
+        NPCTask* objectives = GiveTask(*npc, NPC_TASK_OBJECTIVES, {60, 0, 0}, 2);
+        objectives->SetArg(18, 1);
+        task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
+    }
+    Tactics().CreateBoundingMove(*Map().Find(1, true), *goal, *task);
+    EXPECT_TRUE(TakeQueue().pings.empty());
+    EXPECT_EQ(bound.host.PendingCallbacks(), 1);
+    EXPECT_EQ(Map().Find(1, true)->m_iTask, 0);
+}
+
 TEST_F(SquadTest, AMemberStillMovingIsLookedAtAgainLater) {
     NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
     NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0});
