@@ -224,8 +224,8 @@ TEST_F(SquadTest, ASquadDoneAtItsObjectiveDoesNotPingItselfForEver) {
     NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
     NPCTask* task = nullptr;
     for (int32_t id : {1, 2}) {
-        NPCPlayer* npc = Member(id, NPC_TASK_BOUNDING, {60, 0, 0});
-        NPCTask* objectives = GiveTask(*npc, NPC_TASK_OBJECTIVES, {60, 0, 0}, 2);
+        NPCPlayer* npc = Member(id, NPC_TASK_BOUNDING, {20.0f * static_cast<float>(id), 0, 0});
+        NPCTask* objectives = GiveTask(*npc, NPC_TASK_OBJECTIVES, {0, 0, 0, 100, 100, 0}, 6);
         objectives->SetArg(18, 1);
         task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
     }
