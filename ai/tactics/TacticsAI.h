@@ -23,6 +23,7 @@
 //   TacticsAI_Bounding.cpp         bounding
 //   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
 #include <cstdint>
+#include <vector>
 
 #include "ai/command/CommandTactics.h"
 #include "core/Vertex3.h"
@@ -178,6 +179,13 @@ public:
                     float proneWithin, bool human, bool handedOn);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
+    // The target of the goal's TARGETS list to pursue (null when none).
+    NPCPlayer* GetPursueTarget(NPCPlayer& npc);
+    // The nearest-target rule over the candidates in argument order; inRoom measures a
+    // candidate in the NPC's room (0: no way).
+    template <class InRoom>
+    NPCPlayer* NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*>& candidates,
+                             InRoom&& inRoom);
     void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
     void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
     void FindSupportTarget(NPCPlayer& npc, NPCTask& task);

@@ -13,11 +13,3 @@ void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
 void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
     TACTICS_TRACE("CreateEscortMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
 }
-
-void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreatePursueMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}
-
-void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreateCaptureMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}
