@@ -177,6 +177,8 @@ public:
     // the bound over from the NPC.
     void StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
                     float proneWithin, bool human, bool handedOn);
+    // The escortee the NPC takes (kNoNPC when none, 0 without a current task).
+    int32_t GetNearestEscort(NPCPlayer& npc, const NPCTask& targets);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
     // The target of the goal's TARGETS list to pursue (null when none).

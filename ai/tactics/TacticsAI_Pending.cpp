@@ -9,7 +9,3 @@
 void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
     TACTICS_TRACE("CreateOverwatchMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
 }
-
-void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreateEscortMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}

@@ -2,6 +2,7 @@
 // and its approach, and the supporter's move with its meeting node.
 #include <gtest/gtest.h>
 
+#include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "tests/ai/TacticsFixture.h"
 
@@ -160,4 +161,69 @@ TEST_F(CaptureTest, AHelpedNPCFoundDeadIsDropped) {
     f.Tactics().CreateMoveToHelp(npc, *help.goal, *help.task);
     EXPECT_EQ(help.task->GetArg(0), 0);
     EXPECT_EQ(f.TakePings(), std::vector<int32_t>{1});
+}
+
+// ---- Escort ----
+
+namespace {
+
+class EscortTest : public ::testing::Test {
+protected:
+    // Escort 1 and escortee 2 (target id 7, on WAITESCORT) of team 50 in room 1.
+    EscortTest() {
+        f.Line(1, {10, 10, 0}, 6, 10);
+        NPCPlayer& escort = f.AddNPC(1, 50, 1, {10, 10, 0});
+        task = f.GiveTask(escort, NPC_GOAL_ESCORT, NPC_TASK_ESCORT, 1);
+        f.AddTask(escort, NPC_TASK_TARGETS, 1).SetArg(0, 7);
+        NPCPlayer& escortee = f.AddNPC(2, 50, 1, {20, 10, 0});
+        escortee.m_iTargetID = 7;
+        escortee.m_iTask = NPC_TASK_WAITESCORT;
+    }
+    NPCPlayer& Escort() { return *f.AI().GetNPCMap().Find(1, true); }
+    NPCPlayer& Escortee() { return *f.AI().GetNPCMap().Find(2, false); }
+
+    TacticsFixture f;
+    TacticsFixture::GoalTask task{};
+};
+
+}  // namespace
+
+TEST_F(EscortTest, AnEscortWithinRangeOfAStoppedEscorteeWaitsAndLooksAgain) {
+    f.Tactics().CreateEscortMove(Escort(), *task.goal, *task.task);
+    EXPECT_EQ(task.task->GetArg(0), 2);
+    EXPECT_TRUE(Escortee().HasState(NPC_ESCORTED_STATE));
+    EXPECT_TRUE(f.Moves().empty());
+    EXPECT_EQ(f.PingCallbacks(), (std::vector<std::pair<int32_t, uint32_t>>{{1, 200}}));
+    f.ExpectInvariants("escort in range");
+
+    // A waiting escortee in range is released instead.
+    f.ClearRecord();
+    Escortee().m_dwState |= NPC_WAITING_STATE;
+    f.Tactics().CreateEscortMove(Escort(), *task.goal, *task.task);
+    EXPECT_FALSE(Escortee().HasState(NPC_WAITING_STATE));
+    EXPECT_EQ(f.TakePings(), std::vector<int32_t>{2});
+}
+
+TEST_F(EscortTest, AnEscortFollowsAMovingEscorteeToAFreePointBesideIt) {
+    f.Place(Escortee(), 1, {50, 10, 0});
+    Escortee().m_spSpeed = NPC_SPEED_MOVE;
+    f.Tactics().CreateEscortMove(Escort(), *task.goal, *task.task);
+    const auto moves = f.Moves();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].point, Vertex3(20, 10, 0));
+    EXPECT_NE(Escort().m_vxDest, Escortee().m_vxLoc);  // beside it, not on it
+    EXPECT_EQ(Escort().m_spSpeed, NPC_SPEED_MOVE);     // the escortee's own speed code
+    f.ExpectInvariants("escort follows");
+}
+
+TEST_F(EscortTest, ALostEscorteeSendsTheEscortBackToItsGoalBefore) {
+    task.task->SetArg(0, 2);
+    Escortee().m_dwState |= NPC_DEAD_STATE;
+    Escort().m_iOldGoal = 77;
+    f.Tactics().CreateEscortMove(Escort(), *task.goal, *task.task);
+    EXPECT_EQ(task.task->GetArg(0), 0);
+    EXPECT_EQ(task.goal->m_iLinkedGoal, 77);
+    EXPECT_EQ(Escort().m_iOldGoal, 0);
+    EXPECT_EQ(f.QueuedMessages(), 1);  // the goal change
+    EXPECT_TRUE(f.Trace().Contains("LOST escorting TARGETID=2"));
 }
