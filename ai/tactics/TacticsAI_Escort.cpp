@@ -395,6 +395,7 @@ void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ControlAI& control = ai.GetControlAI();
     constexpr const char* kRoutine = "CreateEscortMove";
     if (goal.m_ucType != NPC_GOAL_ESCORT) {
+        AI_TRACE("CommandAI::CreateEscortMove() NPC %d has no escort goal \n", npc.m_iID);
         return;
     }
     AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d Squad=%d Team=%d escorting %d \n", npc.m_iID,
