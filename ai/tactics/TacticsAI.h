@@ -162,6 +162,14 @@ public:
     void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
     void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
                              Vertex3& station);
+    void MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human);
+    void SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human);
+    bool GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination, bool first);
+    // Overwatch's hold (kneeling cover) and its next step of a leg.
+    void HoldOverwatch(NPCPlayer& npc);
+    // Advances an objective's room route; false when the route is done or missing.
+    bool AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTask* objectives);
+    void SendOverwatchStep(NPCPlayer& npc, const Vertex3& step);
     int32_t GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& closestRoom,
                                 int32_t& closestId);
     bool IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);

@@ -5,7 +5,3 @@
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/CAICommands.h"
-
-void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal&, NPCTask& task) {
-    TACTICS_TRACE("CreateOverwatchMove", "NPC %d task %u \n", npc.m_iID, task.m_uType);
-}
