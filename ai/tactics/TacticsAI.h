@@ -15,7 +15,6 @@
 //   TacticsAI_Cover.cpp     the cover search
 //   TacticsAI_Panic.cpp     panic and berserk moves
 //   TacticsAI_FireMoves.cpp move-and-shoot, cover, avoidance, circle strafe, hit-and-run
-//   TacticsAI_Pending.cpp   the behaviours not built yet
 //   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset

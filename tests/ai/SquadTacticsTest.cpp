@@ -3,6 +3,7 @@
 
 #include "ai/frame/ControlAI.h"
 #include "tests/ai/SquadTacticsFixture.h"
+#include "tests/ai/TacticsFixture.h"
 
 namespace {
 
@@ -375,4 +376,92 @@ TEST_F(SquadTest, TheEscortSiteIsAFreeNeighbourNearTheStoppedEscortee) {
     out = kNoPosition;
     Tactics().GetEscortNode(*escort, *escortee, out);
     EXPECT_EQ(out, Vertex3(40, 0, 0));
+}
+
+// ---- Overwatch behaviour ----
+
+namespace {
+
+class OverwatchTest : public ::testing::Test {
+protected:
+    // NPC 1 of team 50 on OVERWATCH under a goal of the type, with an objective point.
+    NPCPlayer& Overwatcher(int goalType, const Vertex3& at, const Vertex3& objective) {
+        NPCPlayer& npc = f.AddNPC(1, 50, 1, at);
+        task = f.GiveTask(npc, goalType, NPC_TASK_OVERWATCH, 1);
+        NPCTask& place = f.AddTask(npc, NPC_TASK_OBJECTIVES, 2);
+        place.SetArg(0, static_cast<int32_t>(objective.x));
+        place.SetArg(1, static_cast<int32_t>(objective.y));
+        place.SetArg(2, static_cast<int32_t>(objective.z));
+        place.SetArg(18, 1);
+        return npc;
+    }
+
+    TacticsFixture f;
+    TacticsFixture::GoalTask task{};
+};
+
+}  // namespace
+
+TEST_F(OverwatchTest, APairOfOneGoesStraightToANearFreeObjective) {
+    f.Line(1, {10, 10, 0}, 4, 3);  // x = 10 .. 19
+    NPCPlayer& npc = Overwatcher(NPC_GOAL_ATTACK, {10, 10, 0}, {19, 10, 0});
+    f.Tactics().CreateOverwatchMove(npc, *task.goal, *task.task);
+    EXPECT_EQ(npc.m_vxDest, Vertex3(19, 10, 0));
+    EXPECT_FALSE(npc.HasState(NPC_OVERWATCH_STATE));
+    ASSERT_FALSE(f.Moves().empty());
+    EXPECT_EQ(f.Moves()[0].npc, 1);
+    f.ExpectInvariants("pair of one");
+}
+
+TEST_F(OverwatchTest, AMemberAheadHoldsKneelingAndStartsTheOneBehind) {
+    f.Line(1, {10, 10, 0}, 8, 10);  // x = 10 .. 80
+    NPCPlayer& ahead = Overwatcher(NPC_GOAL_ATTACK, {60, 10, 0}, {80, 10, 0});
+    NPCPlayer& behind = f.AddNPC(2, 50, 1, {10, 10, 0});
+    behind.m_iGoal = ahead.m_iGoal;
+    behind.m_iTask = NPC_TASK_OVERWATCH;
+    f.Tactics().CreateOverwatchMove(ahead, *task.goal, *task.task);
+    EXPECT_TRUE(ahead.HasState(NPC_OVERWATCH_STATE));
+    EXPECT_EQ(ahead.m_iStance, 2);
+    EXPECT_EQ(ahead.m_spSpeed, NPC_SPEED_STOPPED);
+    EXPECT_TRUE(behind.HasState(NPC_OVERWATCH_MOVER));
+    EXPECT_EQ(f.TakePings(), std::vector<int32_t>{2});
+    EXPECT_TRUE(f.Moves().empty());
+    f.ExpectInvariants("holder");
+}
+
+TEST_F(OverwatchTest, ATrainingOverwatchWaitsForItsTrigger) {
+    f.Line(1, {10, 10, 0}, 4, 10);
+    NPCPlayer& npc = Overwatcher(NPC_GOAL_TRAINING, {10, 10, 0}, {40, 10, 0});
+    task.task->m_iPriority = 8;
+    f.Tactics().CreateOverwatchMove(npc, *task.goal, *task.task);
+    EXPECT_TRUE(f.Moves().empty());
+    EXPECT_TRUE(f.Shots().empty());
+    EXPECT_EQ(f.PingCallbacks(), (std::vector<std::pair<int32_t, uint32_t>>{{1, 1000}}));
+}
+
+TEST_F(OverwatchTest, ACompletedRoomRouteSwitchesTheSquadOnce) {
+    f.Line(1, {10, 10, 0}, 4, 10);
+    NPCPlayer& npc = Overwatcher(NPC_GOAL_ENTERROOMS, {10, 10, 0}, {0, 0, 0});
+    NPCTask* place = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OBJECTIVES);
+    place->SetArg(8, 3);
+    place->SetArg(9, 2);
+    place->SetArg(10, 1);
+    place->SetArg(18, 1);  // the last room of the route, where the NPC stands
+    task.goal->m_iLinkedGoal = task.goal->m_iID;
+    f.Tactics().CreateOverwatchMove(npc, *task.goal, *task.task);
+    EXPECT_EQ(f.QueuedMessages(), 1);  // one NPC_CALL_OVERWATCH
+    EXPECT_TRUE(f.Moves().empty());
+}
+
+TEST_F(OverwatchTest, TheLegEndsAtThePointWhenTheClosestMemberIsNear) {
+    f.Line(1, {10, 10, 0}, 8, 10);
+    NPCPlayer& npc = f.AddNPC(1, 50, 1, {10, 10, 0});
+    Vertex3 leg(68, 10, 0);  // within 3 widths of the point
+    EXPECT_TRUE(f.Tactics().GetOverWatchDest(npc, Vertex3(70, 10, 0), leg, false));
+    EXPECT_EQ(leg, Vertex3(70, 10, 0));
+    // Farther, the leg takes the first free step of the path from the closest member.
+    leg = Vertex3(30, 10, 0);
+    EXPECT_TRUE(f.Tactics().GetOverWatchDest(npc, Vertex3(70, 10, 0), leg, false));
+    EXPECT_EQ(leg, Vertex3(40, 10, 0));
+    f.ExpectInvariants("leg ends");
 }
