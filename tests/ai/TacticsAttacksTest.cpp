@@ -188,3 +188,16 @@ TEST_F(TacticsAttacksTest, TrainingPlainMoveWaitsForItsTrigger) {
     EXPECT_EQ(Moves().size(), 1u);
     ExpectInvariants("training");
 }
+
+// A plain move whose objective names only a room it cannot route to has no point to go to: the
+// NPC is pinged for a new decision instead of being sent to the world origin.
+TEST_F(TacticsAttacksTest, PlainMoveWithoutAnObjectivePointPings) {
+    Line(1, {10, 0, 0}, 4, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {20, 0, 0});
+    auto [goal, task] = GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_MOVERUN);
+    AddTask(npc, NPC_TASK_OBJECTIVES, 0).SetArg(18, 2);
+    Tactics().CreatePlainMove(npc, *goal, *task);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_EQ(TakePings(), std::vector<int32_t>{1});
+    ExpectInvariants("no objective point");
+}

@@ -302,3 +302,70 @@ TEST_F(TacticsFireMovesTest, CircleStrafeSideStepsAroundItsTarget) {
     EXPECT_GE(Shots().size(), 2u);
     ExpectInvariants("strafe");
 }
+
+TEST_F(TacticsFireMovesTest, VisibleMoveShootStanceFollowsPathLengthAndHealth) {
+    const struct {
+        int nodes;  // the unseen node is the last of a line this long
+        uint8_t health;
+        int32_t stance;
+    } cases[] = {{5, 59, 3}, {5, 99, 1}, {3, 99, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nodes << " nodes, health " << int{c.health});
+        TacticsFixture f;
+        auto line = f.Line(1, {10, 0, 0}, c.nodes, 10.0f);
+        NPCPlayer& npc = f.AddNPC(1, 50, 1, {10, 0, 0});
+        npc.m_ucHealth = c.health;
+        npc.m_iStance = 2;  // so that a stand is sent too
+        npc.m_dwState |= NPC_DODGED_STATE;
+        f.AddEnemy(2, 1, {0, 50, 0});
+        const float last = line.back()->GetPosition().x;
+        f.SeeWhere([last](const Vertex3& p) { return p.x < last - 1.0f; });
+        auto [goal, task] = f.GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_SHOOTCOVER);
+        f.Tactics().CreateMoveShoot(npc, *goal, *task);
+        ASSERT_FALSE(f.Moves().empty());
+        EXPECT_EQ(f.Moves().back().speed, NPC_SPEED_MOVE);
+        const auto stances = f.Stances();
+        ASSERT_FALSE(stances.empty());
+        EXPECT_EQ(stances.back()->GetStance(), c.stance);
+        f.ExpectInvariants("visible move shoot");
+    }
+}
+
+TEST_F(TacticsFireMovesTest, RunAwayGoesToTheCoverNeighbourFarthestFromTheObjective) {
+    auto line = Line(1, {10, 0, 0}, 6, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {30, 0, 0});
+    npc.m_dwState |= NPC_DODGED_STATE;
+    AddEnemy(2, 1, {10, 0, 0});
+    SeeWhere([](const Vertex3& p) { return p.x < 35.0f; });
+    // Cover begins at x = 40; the objective lies at x = 10, so its far neighbour is x = 50.
+    Vertex3 r = line[3]->GetPosition();
+    Tactics().GetRunawayVertex(npc, line[0]->GetPosition(), {10, 0, 0}, r);
+    EXPECT_EQ(r, line[4]->GetPosition());
+    // Without a cover node: the NPC's own node's neighbour farthest from the threat, without a
+    // sight test.
+    Vertex3 none = kNoPosition;
+    Tactics().GetRunawayVertex(npc, line[0]->GetPosition(), {10, 0, 0}, none);
+    EXPECT_EQ(none, line[3]->GetPosition());
+    const int looks = Host().CheckVisibleCalls();
+    Vertex3 again = kNoPosition;
+    Tactics().GetRunawayVertex(npc, line[0]->GetPosition(), {10, 0, 0}, again);
+    EXPECT_EQ(Host().CheckVisibleCalls(), looks);
+    // No objective point: nothing.
+    Vertex3 kept(1, 2, 3);
+    Tactics().GetRunawayVertex(npc, kNoPosition, {10, 0, 0}, kept);
+    EXPECT_EQ(kept, Vertex3(1, 2, 3));
+    ExpectInvariants("run away");
+}
+
+TEST_F(TacticsFireMovesTest, HitAndRunRunWithoutAPartnerFallsBackToShootCover) {
+    Line(1, {10, 0, 0}, 4, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {20, 0, 0});
+    auto [goal, task] = GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_HITRUN);
+    NPCTask& objective = AddTask(npc, NPC_TASK_OBJECTIVES, 2);
+    objective.SetArg(0, 40);
+    objective.SetArg(18, 1);
+    Tactics().CreateHitRunMove(npc, *goal, *task);
+    EXPECT_EQ(npc.m_iTask, NPC_TASK_SHOOTCOVER);
+    EXPECT_EQ(TakePings(), std::vector<int32_t>{1});
+    ExpectInvariants("run phase");
+}

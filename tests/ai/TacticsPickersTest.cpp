@@ -145,3 +145,31 @@ TEST_F(TacticsPickersTest, RoomSearchKeepsTheCurrentSearchRoomAndKnowsEveryRoom)
     Tactics().FindNearestSearchRoom(shut, room);
     EXPECT_EQ(room, 42);
 }
+
+TEST_F(TacticsPickersTest, ObjectiveVertexIsAFreeNodeBeyondThePortal) {
+    NavNet::Chain chain = Net().RoomChain(1, 2);
+    NPCPlayer& npc = AddNPC(1, 50, 1, chain.nodes[0][0]->GetPosition());
+    // The twin's neighbour is the node beside the portal; its first free ordinary neighbour is
+    // the answer.
+    Vertex3 out = kNoPosition;
+    ASSERT_TRUE(Tactics().GetObjectiveVertex(npc, 2, out));
+    EXPECT_EQ(out, chain.nodes[0][1]->GetPosition());
+    // Taken by an NPC: no other qualifies.
+    AddNPC(2, 50, 1, chain.nodes[0][1]->GetPosition());
+    Vertex3 taken = kNoPosition;
+    EXPECT_FALSE(Tactics().GetObjectiveVertex(npc, 2, taken));
+    // No portal towards the room: nothing found, out unchanged.
+    Vertex3 kept(1, 2, 3);
+    EXPECT_FALSE(Tactics().GetObjectiveVertex(npc, 7, kept));
+    EXPECT_EQ(kept, Vertex3(1, 2, 3));
+}
+
+TEST_F(TacticsPickersTest, TheZeroPointTakesTheOnlyExitWithoutAPathTest) {
+    NavNet::Chain chain = Net().RoomChain(1, 2);
+    NPCPlayer& npc = AddNPC(1, 50, 1, chain.nodes[0][0]->GetPosition());
+    Vertex3 zero(0, 0, 0);
+    Tactics().SetNextRoomVertex(npc, 2, zero);
+    EXPECT_EQ(zero, chain.forward[0]->GetPosition());
+    EXPECT_EQ(npc.m_lNextRoom, 1);
+    ExpectInvariants("only exit");
+}
