@@ -6,6 +6,7 @@
 # and the ScreenShot key writes two pictures of play seconds apart; the first shows both sides,
 # the player's mates in blue and the other side beyond the doorway in red.
 #
+# ZEL_E2E_KEEP=<folder> keeps the run's output, the library's trace and the pictures there.
 # With ZEL_E2E_TACTICS=1 (once the movement and fighting behaviours are in the library) it also
 # asks that characters moved (NPC_ARRIVED) and fought (NPC_DAMAGED or NPC_KILLED), and that the
 # two pictures differ.
@@ -28,8 +29,15 @@ game=$!
 exit_steps+=("kill $game 2>/dev/null")
 
 received() {
-  grep -c "msg=$1 received from game engine" aiDEBUG.TXT 2>/dev/null || true
+  if [ -f aiDEBUG.TXT ]; then
+    grep -c "msg=$1 received from game engine" aiDEBUG.TXT || true
+  else
+    echo 0
+  fi
 }
+if [ -n "${ZEL_E2E_KEEP:-}" ]; then
+  exit_steps+=('mkdir -p "$ZEL_E2E_KEEP" && cp out.txt aiDEBUG.TXT ZelScr*.tga "$ZEL_E2E_KEEP"/ 2>/dev/null')
+fi
 
 # The NPCs of the mission file: the STARTNPCS lists of its teams.
 npcs=$(sed -n 's/^STARTNPCS=//p' Skirmish.RAI | tr ',' '\n' | grep -c .)
