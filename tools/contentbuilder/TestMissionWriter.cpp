@@ -38,13 +38,14 @@ struct Soldier {
 // The player's room (north): y 0..30, the other side's (south): y -30..0, both x -15..15; the
 // doorway spans x -5..5 at y 0. The player's character faces -y, as every soldier is placed:
 // its view holds its two mates a little ahead and the other side beyond the doorway, and every
-// soldier is in sight of every soldier of the other side.
+// soldier is in sight of every soldier of the other side. Each stands on a node of its room's
+// nav net, so that no two are moved onto the same one.
 constexpr Soldier kSoldiers[] = {
     {"Alpha", 50, 1, "Blue", "TROOPER", "Trooper.rof", 0, 1, 301, 0, 1, 0, 22, 70},
     {"Bravo", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 302, 1, 1, -3, 12, 65},
     {"Charlie", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 303, 1, 1, 3, 12, 60},
-    {"Xray", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 401, 2, 2, -2, -16, 55},
-    {"Yankee", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 402, 2, 2, 2, -16, 55},
+    {"Xray", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 401, 2, 2, -7, -21, 55},
+    {"Yankee", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 402, 2, 2, 7, -21, 55},
 };
 
 std::string ReadBytes(const fs::path& path) {
