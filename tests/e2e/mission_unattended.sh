@@ -8,8 +8,8 @@
 #
 # ZEL_E2E_KEEP=<folder> keeps the run's output, the library's trace and the pictures there.
 # With ZEL_E2E_TACTICS=1 (once the movement and fighting behaviours are in the library) it also
-# asks that characters moved (NPC_ARRIVED) and fought (NPC_DAMAGED or NPC_KILLED), and that the
-# two pictures differ.
+# asks that characters moved (NPC_ARRIVED away from where they were created) and fought
+# (NPC_DAMAGED or NPC_KILLED), and that the two pictures differ.
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
@@ -110,7 +110,13 @@ if command -v xdotool >/dev/null; then
 fi
 
 if [ "${ZEL_E2E_TACTICS:-0}" = 1 ]; then
-  [ "$(received NPC_ARRIVED)" -ge 1 ] || fail "no character moved (no NPC_ARRIVED)"
+  # Arrivals somewhere else than where the NPCs were created: the game moved them there.
+  moved=$(awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
+                 if ($i == "at") start[$(i + 1)] = 1 }
+               /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
+                 if ($i == "arriving" && !($(i + 1) in start)) ++n }
+               END { print n + 0 }' aiDEBUG.TXT)
+  [ "$moved" -ge 1 ] || fail "no character moved (no NPC_ARRIVED away from its start)"
   fought=$(($(received NPC_DAMAGED) + $(received NPC_KILLED)))
   [ "$fought" -ge 1 ] || fail "nobody fought (no NPC_DAMAGED or NPC_KILLED)"
   if [ "$shots" -eq 2 ]; then
