@@ -330,6 +330,7 @@ TEST_F(RunFolderTest, PreferencesGiveEveryKeyWithDesktopValues) {
     EXPECT_FALSE(prefs.Flag(kPrefDisplay2D));  // the 3D view, not the HUD screens
     EXPECT_TRUE(prefs.gameListHud.empty());    // the level starts without a menu
     EXPECT_TRUE(prefs.startGameHud.empty());
+    EXPECT_FALSE(prefs.Flag(kPrefViewAlways));  // the AI makes the player's character
     EXPECT_GT(prefs.Double(kPrefFocal), 0.0);
     EXPECT_GT(prefs.Double(kPrefFar), prefs.Double(kPrefNear));
 }
