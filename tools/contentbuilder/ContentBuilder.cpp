@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/LauncherContentWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
@@ -23,6 +24,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<ModelWriter>(textures));
     writers.push_back(std::make_unique<MissionWriter>());
     writers.push_back(std::make_unique<TestMissionWriter>(textures));
+    writers.push_back(std::make_unique<LauncherContentWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {
