@@ -1,0 +1,207 @@
+#include "platform/FreeTypeRasteriser.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
+namespace platform {
+
+struct FreeTypeRasteriser::Library {
+    Library() {
+        if (FT_Init_FreeType(&ft) != 0)
+            ft = nullptr;
+        fc = FcInitLoadConfigAndFonts();
+    }
+    ~Library() {
+        if (fc != nullptr)
+            FcConfigDestroy(fc);
+        if (ft != nullptr)
+            FT_Done_FreeType(ft);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    FT_Library ft = nullptr;
+    FcConfig* fc = nullptr;
+};
+
+namespace {
+
+// The code points of a text: UTF-8 where it is well formed, else each byte as Latin-1.
+std::vector<char32_t> CodePoints(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = lead >= 0xf0 && lead < 0xf5   ? 3
+                                  : lead >= 0xe0 && lead < 0xf0 ? 2
+                                  : lead >= 0xc2 && lead < 0xe0 ? 1
+                                                                : 0;
+        char32_t code = lead;
+        std::size_t used = 1;
+        if (extra > 0 && i + extra < text.size()) {
+            char32_t decoded = lead & (0x3fu >> extra);
+            std::size_t k = 1;
+            for (; k <= extra; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xc0) != 0x80)
+                    break;
+                decoded = (decoded << 6) | (next & 0x3fu);
+            }
+            if (k > extra) {
+                code = decoded;
+                used = extra + 1;
+            }
+        }
+        out.push_back(code);
+        i += used;
+    }
+    return out;
+}
+
+class FreeTypeFont : public TextFont {
+public:
+    FreeTypeFont(std::shared_ptr<void> library, FT_Face face)
+        : library_(std::move(library)), face_(face) {}
+    ~FreeTypeFont() override { FT_Done_Face(face_); }
+    FreeTypeFont(const FreeTypeFont&) = delete;
+    FreeTypeFont& operator=(const FreeTypeFont&) = delete;
+
+    void Render(std::string_view text, TextAlign align, int width, int height, int stride,
+                uint8_t* rows) const override {
+        if (width <= 0 || height <= 0 || rows == nullptr)
+            return;
+        const FT_Size_Metrics& metrics = face_->size->metrics;
+        const auto ascent = static_cast<int>((metrics.ascender + 32) >> 6);
+        const auto descent = static_cast<int>((-metrics.descender + 32) >> 6);
+        const int lineHeight = ascent + descent > 0 ? ascent + descent : 1;
+        int top = 0;
+        std::size_t start = 0;
+        while (start <= text.size() && top < height) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::vector<char32_t> line = CodePoints(text.substr(start, end - start));
+            const long lineWidth = Advance(line);
+            long pen = 0;  // 26.6 pixels
+            if (align == TextAlign::kRight)
+                pen = (static_cast<long>(width) << 6) - lineWidth;
+            else if (align == TextAlign::kCentre)
+                pen = ((static_cast<long>(width) << 6) - lineWidth) / 2;
+            for (char32_t code : line) {
+                if (code < 0x20 || code == 0x7f)
+                    continue;
+                if (FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+                    continue;
+                const FT_GlyphSlot slot = face_->glyph;
+                Blit(slot, static_cast<int>((pen + 32) >> 6) + slot->bitmap_left,
+                     top + ascent - slot->bitmap_top, width, height, stride, rows);
+                pen += slot->advance.x;
+            }
+            top += lineHeight;
+            if (end == text.size())
+                break;
+            start = end + 1;
+        }
+    }
+
+private:
+    long Advance(const std::vector<char32_t>& line) const {
+        long total = 0;
+        for (char32_t code : line) {
+            if (code < 0x20 || code == 0x7f)
+                continue;
+            if (FT_Load_Char(face_, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
+                total += face_->glyph->advance.x;
+        }
+        return total;
+    }
+
+    static void Blit(FT_GlyphSlot slot, int left, int top, int width, int height, int stride,
+                     uint8_t* rows) {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+            return;
+        for (unsigned gy = 0; gy < bitmap.rows; ++gy) {
+            const int y = top + static_cast<int>(gy);
+            if (y < 0 || y >= height)
+                continue;
+            uint8_t* row = rows + static_cast<std::ptrdiff_t>(height - 1 - y) * stride;
+            const unsigned char* source =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(gy) * bitmap.pitch;
+            for (unsigned gx = 0; gx < bitmap.width; ++gx) {
+                if ((source[gx >> 3] & (0x80 >> (gx & 7))) == 0)
+                    continue;
+                const int x = left + static_cast<int>(gx);
+                if (x < 0 || x >= width)
+                    continue;
+                row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | (0x80 >> (x & 7)));
+            }
+        }
+    }
+
+    std::shared_ptr<void> library_;  // keeps the FreeType library alive
+    FT_Face face_;
+};
+
+}  // namespace
+
+FreeTypeRasteriser::FreeTypeRasteriser() : library_(std::make_shared<Library>()) {}
+
+FreeTypeRasteriser::~FreeTypeRasteriser() = default;
+
+std::string FreeTypeRasteriser::FindFontFile(const std::string& face, int* index) {
+    auto known = resolved_.find(face);
+    if (known == resolved_.end()) {
+        std::pair<std::string, int> found{std::string(), 0};
+        if (library_->fc != nullptr) {
+            FcPattern* pattern = FcPatternCreate();
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+            FcConfigSubstitute(library_->fc, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(library_->fc, pattern, &result)) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+                    found.first = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(match, FC_INDEX, 0, &found.second);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        known = resolved_.emplace(face, found).first;
+    }
+    if (index != nullptr)
+        *index = known->second.second;
+    return known->second.first;
+}
+
+std::unique_ptr<TextFont> FreeTypeRasteriser::OpenFont(const std::string& face, int cellHeight) {
+    if (library_->ft == nullptr || cellHeight <= 0)
+        return nullptr;
+    int index = 0;
+    const std::string file = FindFontFile(face, &index);
+    if (file.empty())
+        return nullptr;
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(library_->ft, file.c_str(), index, &ftFace) != 0)
+        return nullptr;
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_CELL;
+    request.height = static_cast<FT_Long>(cellHeight) << 6;
+    if (FT_Request_Size(ftFace, &request) != 0) {
+        FT_Done_Face(ftFace);
+        return nullptr;
+    }
+    // The font shares the library, so that it may outlive this rasteriser.
+    return std::make_unique<FreeTypeFont>(library_, ftFace);
+}
+
+std::unique_ptr<TextRasteriser> MakeSystemTextRasteriser() {
+    return std::make_unique<FreeTypeRasteriser>();
+}
+
+}  // namespace platform
