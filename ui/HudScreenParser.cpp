@@ -52,6 +52,9 @@ const HudContext& HudScreenParser::GetContext() const {
 }
 
 std::unique_ptr<HudElement> HudScreenParser::ReadElement(const std::string& section) {
+    // The reader would take an empty name for the first section of all.
+    if (section.empty())
+        return nullptr;
     std::string kind;
     ini_.GetString(section, "Type", kind, "");
     if (kind.empty())
