@@ -1,10 +1,11 @@
 #include "ui/HudText.h"
 
+#include <algorithm>
 #include <exception>
-#include <iterator>
 
 #include "core/BBox2.h"
 #include "core/InputFile.h"
+#include "core/ZelError.h"
 #include "render/Renderer.h"
 #include "ui/HudContext.h"
 #include "ui/HudScreenParser.h"
@@ -12,10 +13,19 @@
 
 namespace {
 
+// The most a text file may hold: far more than a box shows.
+constexpr std::size_t kMaxTextFileBytes = 1 << 20;
+
 // The whole of a text file, its line ends (CR LF, or a lone CR) made newline characters.
 std::string ReadTextFile(const std::string& name) {
     InputFile in(name);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw(kMaxTextFileBytes + 1, '\0');
+    // Straight from the buffer: a short read is the end of the file, not a stream failure.
+    const std::streamsize got =
+        in.rdbuf()->sgetn(raw.data(), static_cast<std::streamsize>(raw.size()));
+    raw.resize(static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+    if (raw.size() > kMaxTextFileBytes)
+        throw ZelError("Text file too large: " + name);
     std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {

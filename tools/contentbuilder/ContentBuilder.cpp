@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/HudWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
@@ -21,6 +22,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<LevelWriter>(textures));
     writers.push_back(std::make_unique<ModelWriter>(textures));
     writers.push_back(std::make_unique<MissionWriter>());
+    writers.push_back(std::make_unique<HudWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {
