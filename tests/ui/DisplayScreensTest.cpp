@@ -92,3 +92,22 @@ TEST(DisplayScreens, WithoutThe2DDisplayLinesWaitAndOnlyTheStatisticsShow) {
     d.display->DrawLoadingScreen(d.renderer);
     EXPECT_EQ(d.display->GetMessageCount(), 0);
 }
+
+TEST(DisplayScreens, AViewRoomThatCannotBeLoadedIsReportedOnceAndTheClockComesBack) {
+    GameDisplay d(true);
+    WriteFile("View.hud",
+              "[View]\nType=ViewWindow\nX2=0.5\nY2=0.5\nRoom=missing.zel\nTimeScale=2\n"
+              "ButtonFunc=bFlashBorder\n");
+    HudElement* view = d.display->SetMainScreen("View.hud");
+    ASSERT_NE(view, nullptr);
+    d.renderer.SetFrameTime(1234);
+    view->Draw(d.renderer, Vertex2(0, 0));
+    view->Draw(d.renderer, Vertex2(0, 0));
+    EXPECT_EQ(d.renderer.GetFrameTime(), 1234);
+    EXPECT_EQ(d.display->GetMessageCount(), 1);
+    EXPECT_EQ(d.display->GetMessage(1), "Can't open file for input: missing.zel");
+    EXPECT_EQ(d.renderer.CountDrawn("Viewport"), 0) << "no room, no location: no view";
+    d.display->Click(Vertex2(0.5f, 0.5f));
+    view->Draw(d.renderer, Vertex2(0, 0));
+    EXPECT_EQ(d.renderer.CountDrawn("LineStrip"), 1) << "only its flash outline";
+}
