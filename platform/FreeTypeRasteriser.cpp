@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -65,7 +66,12 @@ std::vector<char32_t> CodePoints(std::string_view text) {
 class FreeTypeFont : public TextFont {
 public:
     FreeTypeFont(std::shared_ptr<void> library, FT_Face face)
-        : library_(std::move(library)), face_(face) {}
+        : library_(std::move(library)), face_(face) {
+        const FT_Size_Metrics& metrics = face_->size->metrics;
+        ascent_ = static_cast<int>((metrics.ascender + 32) >> 6);
+        const auto descent = static_cast<int>((-metrics.descender + 32) >> 6);
+        lineHeight_ = ascent_ + descent > 0 ? ascent_ + descent : 1;
+    }
     ~FreeTypeFont() override { FT_Done_Face(face_); }
     FreeTypeFont(const FreeTypeFont&) = delete;
     FreeTypeFont& operator=(const FreeTypeFont&) = delete;
@@ -74,34 +80,28 @@ public:
                 uint8_t* rows) const override {
         if (width <= 0 || height <= 0 || rows == nullptr)
             return;
-        const FT_Size_Metrics& metrics = face_->size->metrics;
-        const auto ascent = static_cast<int>((metrics.ascender + 32) >> 6);
-        const auto descent = static_cast<int>((-metrics.descender + 32) >> 6);
-        const int lineHeight = ascent + descent > 0 ? ascent + descent : 1;
         int top = 0;
         std::size_t start = 0;
         while (start <= text.size() && top < height) {
             std::size_t end = text.find('\n', start);
             if (end == std::string_view::npos)
                 end = text.size();
-            const std::vector<char32_t> line = CodePoints(text.substr(start, end - start));
-            const long lineWidth = Advance(line);
-            long pen = 0;  // 26.6 pixels
+            line_ = CodePoints(text.substr(start, end - start));
+            long lineWidth = 0;  // 26.6 pixels
+            for (char32_t code : line_)
+                lineWidth += GlyphOf(code).advance;
+            long pen = 0;
             if (align == TextAlign::kRight)
                 pen = (static_cast<long>(width) << 6) - lineWidth;
             else if (align == TextAlign::kCentre)
                 pen = ((static_cast<long>(width) << 6) - lineWidth) / 2;
-            for (char32_t code : line) {
-                if (code < 0x20 || code == 0x7f)
-                    continue;
-                if (FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-                    continue;
-                const FT_GlyphSlot slot = face_->glyph;
-                Blit(slot, static_cast<int>((pen + 32) >> 6) + slot->bitmap_left,
-                     top + ascent - slot->bitmap_top, width, height, stride, rows);
-                pen += slot->advance.x;
+            for (char32_t code : line_) {
+                const Glyph& glyph = GlyphOf(code);
+                Blit(glyph, static_cast<int>((pen + 32) >> 6) + glyph.left,
+                     top + ascent_ - glyph.top, width, height, stride, rows);
+                pen += glyph.advance;
             }
-            top += lineHeight;
+            top += lineHeight_;
             if (end == text.size())
                 break;
             start = end + 1;
@@ -109,33 +109,56 @@ public:
     }
 
 private:
-    long Advance(const std::vector<char32_t>& line) const {
-        long total = 0;
-        for (char32_t code : line) {
-            if (code < 0x20 || code == 0x7f)
-                continue;
-            if (FT_Load_Char(face_, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
-                total += face_->glyph->advance.x;
+    // A glyph drawn once and kept: its 1-bit image (rows of `pitch` bytes, top row first), its
+    // place against the pen and the baseline, and the pen's advance in 26.6 pixels.
+    struct Glyph {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int rows = 0;
+        int pitch = 0;
+        long advance = 0;
+        std::vector<uint8_t> bits;
+    };
+
+    // Control characters draw nothing and take no room; so does a glyph the face lacks.
+    const Glyph& GlyphOf(char32_t code) const {
+        const auto found = glyphs_.find(code);
+        if (found != glyphs_.end())
+            return found->second;
+        Glyph glyph;
+        if (code >= 0x20 && code != 0x7f &&
+            FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            const FT_GlyphSlot slot = face_->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.advance = slot->advance.x;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0) {
+                glyph.left = slot->bitmap_left;
+                glyph.top = slot->bitmap_top;
+                glyph.width = static_cast<int>(bitmap.width);
+                glyph.rows = static_cast<int>(bitmap.rows);
+                glyph.pitch = bitmap.pitch;
+                glyph.bits.assign(bitmap.buffer,
+                                  bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.pitch) *
+                                                      static_cast<std::ptrdiff_t>(bitmap.rows));
+            }
         }
-        return total;
+        return glyphs_.emplace(code, std::move(glyph)).first->second;
     }
 
-    static void Blit(FT_GlyphSlot slot, int left, int top, int width, int height, int stride,
+    static void Blit(const Glyph& glyph, int left, int top, int width, int height, int stride,
                      uint8_t* rows) {
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
-            return;
-        for (unsigned gy = 0; gy < bitmap.rows; ++gy) {
-            const int y = top + static_cast<int>(gy);
+        for (int gy = 0; gy < glyph.rows; ++gy) {
+            const int y = top + gy;
             if (y < 0 || y >= height)
                 continue;
             uint8_t* row = rows + static_cast<std::ptrdiff_t>(height - 1 - y) * stride;
-            const unsigned char* source =
-                bitmap.buffer + static_cast<std::ptrdiff_t>(gy) * bitmap.pitch;
-            for (unsigned gx = 0; gx < bitmap.width; ++gx) {
+            const uint8_t* source =
+                glyph.bits.data() + static_cast<std::ptrdiff_t>(gy) * glyph.pitch;
+            for (int gx = 0; gx < glyph.width; ++gx) {
                 if ((source[gx >> 3] & (0x80 >> (gx & 7))) == 0)
                     continue;
-                const int x = left + static_cast<int>(gx);
+                const int x = left + gx;
                 if (x < 0 || x >= width)
                     continue;
                 row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | (0x80 >> (x & 7)));
@@ -145,6 +168,11 @@ private:
 
     std::shared_ptr<void> library_;  // keeps the FreeType library alive
     FT_Face face_;
+    int ascent_ = 0;
+    int lineHeight_ = 1;
+    // Caches of the game thread, which alone draws text.
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
+    mutable std::vector<char32_t> line_;
 };
 
 }  // namespace
