@@ -274,3 +274,33 @@ TEST(HudElements, ATextFileWithWindowsLineEndsShowsItsLines) {
     EXPECT_EQ(missing->GetText(), "kept");
     EXPECT_EQ(f.display->GetMessage(1), "Can't open file for input: no.txt");
 }
+
+TEST(HudElements, AnImageLoadsItsTextureOnceUntilItsNameChanges) {
+    DisplayFixture f;
+    WriteTexture("BAR.TGA");
+    WriteTexture("DOT.TGA");
+    f.display->AddMessage("BAR", 0, 0, 0, -1, -1);
+    HudElement* image = f.Screen(
+        "I.hud", "[I]\nType=Image\nX1=0.1\nY1=0.1\nX2=0.3\nY2=0.2\nU2=0.5\nImageFunc=sMessage1\n");
+    ASSERT_NE(image, nullptr);
+    image->Draw(f.renderer, Vertex2(0, 0));
+    image->Draw(f.renderer, Vertex2(0, 0));
+    EXPECT_EQ(f.renderer.uploads.size(), 1u) << "the same name every frame: loaded once";
+    const hudtest::Drawn* quad = f.renderer.Last("Textured");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->points[1], Vertex2(0.1f, 0.2f));
+    EXPECT_EQ(quad->texCoords[2], Vertex2(0.5f, 1.0f));
+
+    f.display->ClearMessages();
+    f.display->AddMessage("DOT", 0, 0, 0, -1, -1);
+    image->Draw(f.renderer, Vertex2(0, 0));
+    EXPECT_EQ(f.renderer.uploads.size(), 2u) << "a new name loads again";
+
+    f.display->ClearMessages();
+    f.display->AddMessage("NONE", 0, 0, 0, -1, -1);
+    const int textured = f.renderer.CountDrawn("Textured");
+    image->Draw(f.renderer, Vertex2(0, 0));
+    image->Draw(f.renderer, Vertex2(0, 0));
+    EXPECT_EQ(f.renderer.CountDrawn("Textured"), textured) << "a missing image draws nothing";
+    EXPECT_EQ(f.display->GetMessageCount(), 2) << "and is reported once";
+}
