@@ -25,7 +25,9 @@ bool SdlAudioBackend::Start(Mixer& mixer) {
     wanted.userdata = &mixer;
     SDL_AudioSpec obtained{};
     // No change allowed: SDL converts to whatever the device takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const char* name = defaultOutput_ ? nullptr : SDL_GetAudioDeviceName(0, 0);
+    if (defaultOutput_ || name != nullptr)
+        device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;

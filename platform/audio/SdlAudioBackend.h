@@ -9,7 +9,8 @@ namespace platform {
 
 class SdlAudioBackend : public AudioBackend {
 public:
-    SdlAudioBackend() = default;
+    // defaultOutput: the system's default output; otherwise the first output listed by name.
+    explicit SdlAudioBackend(bool defaultOutput = true) : defaultOutput_(defaultOutput) {}
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
@@ -20,6 +21,7 @@ public:
 private:
     static void Pull(void* user, uint8_t* stream, int bytes);
 
+    bool defaultOutput_ = true;
     uint32_t device_ = 0;
     bool subsystem_ = false;
 };
