@@ -144,8 +144,14 @@ void Mixer::ResumeSample(SampleHandle sample) {
 
 void Mixer::EndSample(SampleHandle sample) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (Slot* slot = Find(sample))
-        slot->status = SampleStatus::kDone;
+    Slot* slot = Find(sample);
+    if (slot == nullptr)
+        return;
+    slot->status = SampleStatus::kDone;
+    if (slot->stream) {
+        slot->queued = 0;
+        slot->frame = 0;
+    }
 }
 
 SampleStatus Mixer::Status(SampleHandle sample) const {
@@ -189,8 +195,9 @@ size_t Mixer::SamplePosition(SampleHandle sample) const {
     const Slot* slot = Find(sample);
     if (slot == nullptr)
         return 0;
-    const uint64_t frames = slot->stream ? slot->streamPlayed : slot->frame;
-    return static_cast<size_t>(frames) * kBytesPerFrame;
+    if (slot->stream)
+        return slot->frame * sizeof(int16_t) * static_cast<size_t>(slot->streamChannels);
+    return slot->frame * kBytesPerFrame;
 }
 
 uint32_t Mixer::SampleMsLength(SampleHandle sample) const {
@@ -244,6 +251,12 @@ int Mixer::SampleBufferReady(SampleHandle sample) const {
     if (slot == nullptr || !slot->stream || slot->queued == 2)
         return -1;
     return slot->queued == 0 ? slot->head : 1 - slot->head;
+}
+
+int Mixer::StreamQueued(SampleHandle sample) const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const Slot* slot = Find(sample);
+    return slot == nullptr || !slot->stream ? 0 : slot->queued;
 }
 
 bool Mixer::LoadSampleBuffer(SampleHandle sample, int index, const void* data, size_t bytes) {

@@ -70,7 +70,7 @@ public:
     void StartSample(SampleHandle sample);
     void StopSample(SampleHandle sample);
     void ResumeSample(SampleHandle sample);
-    // Ends the sample: status done, without its end callback.
+    // Ends the sample: status done, without its end callback; a stream drops its buffers.
     void EndSample(SampleHandle sample);
     SampleStatus Status(SampleHandle sample) const;
 
@@ -80,7 +80,8 @@ public:
     int SamplePan(SampleHandle sample) const;
     // 0 plays without end, n plays n times.
     void SetSampleLoopCount(SampleHandle sample, int count);
-    // Bytes played of the current pass (4 per frame).
+    // Bytes played of the current pass (4 per frame); for a stream, the bytes of its data
+    // played from the buffer that plays now.
     size_t SamplePosition(SampleHandle sample) const;
     uint32_t SampleMsLength(SampleHandle sample) const;
     uint32_t SampleMsPosition(SampleHandle sample) const;
@@ -93,6 +94,8 @@ public:
 
     // Stream samples: the buffer (0 or 1) that can take data now, or -1 while both are queued.
     int SampleBufferReady(SampleHandle sample) const;
+    // Stream samples: how many buffers hold unplayed data (0 to 2).
+    int StreamQueued(SampleHandle sample) const;
     // Queues bytes of 16-bit audio in buffer index; the stream plays its buffers in the order
     // they were loaded and stays playing (silent) when it runs dry. False for a busy buffer.
     bool LoadSampleBuffer(SampleHandle sample, int index, const void* data, size_t bytes);

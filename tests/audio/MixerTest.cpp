@@ -165,13 +165,16 @@ TEST(MixerTest, StreamPlaysItsTwoBuffersInLoadOrder) {
     EXPECT_FALSE(mixer->LoadSampleBuffer(stream, 0, b.data(), b.size() * 2));
     EXPECT_TRUE(mixer->LoadSampleBuffer(stream, 1, b.data(), b.size() * 2));
     EXPECT_EQ(mixer->SampleBufferReady(stream), -1);
-    auto out = audiotest::Pull(*mixer, 60);
-    EXPECT_EQ(out[2 * 49], 100);
-    EXPECT_EQ(out[2 * 49 + 1], 100);  // mono on both sides
-    EXPECT_EQ(out[2 * 50], 200);
+    audiotest::Pull(*mixer, 10);
+    EXPECT_EQ(mixer->SamplePosition(stream), 10u * 2);  // mono bytes into the playing buffer
+    auto out = audiotest::Pull(*mixer, 50);
+    EXPECT_EQ(out[2 * 39], 100);
+    EXPECT_EQ(out[2 * 39 + 1], 100);  // mono on both sides
+    EXPECT_EQ(out[2 * 40], 200);
     EXPECT_EQ(mixer->SampleBufferReady(stream), 0);
+    EXPECT_EQ(mixer->StreamQueued(stream), 1);
     audiotest::Pull(*mixer, 100);
-    EXPECT_EQ(mixer->SamplePosition(stream), 100u * 4);
+    EXPECT_EQ(mixer->StreamQueued(stream), 0);
     EXPECT_EQ(mixer->Status(stream), SampleStatus::kPlaying);
 }
 
