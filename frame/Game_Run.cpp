@@ -145,6 +145,7 @@ void Game::RunThreadServices() {
     displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
     renderer->SetFrameTime(frameTime_);
     GetDisplayManager()->DrawLoadingScreen(*renderer);
+    StartSoundServices();
     RunFrameLoop();
 }
 
@@ -170,6 +171,7 @@ void Game::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
+    StopSoundServices();
     delete displayManager_.exchange(nullptr);
 }
 
