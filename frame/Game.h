@@ -216,6 +216,8 @@ private:
     // The sound manager and text-to-speech from the preferences; a device or engine that
     // cannot be had leaves the game without them.
     void StartSoundServices();
+    // The speech recogniser when the SpeechGrammar preference names a grammar.
+    void StartSpeechRecognizer();
     void StopSoundServices();
     // Ends the AI link once, as the end of a run does: releases the library's waits for node
     // deletions that will never run now, sends the time toggle and the mission end, then closes

@@ -146,6 +146,7 @@ void Game::RunThreadServices() {
     renderer->SetFrameTime(frameTime_);
     GetDisplayManager()->DrawLoadingScreen(*renderer);
     StartSoundServices();
+    StartSpeechRecognizer();
     RunFrameLoop();
 }
 
