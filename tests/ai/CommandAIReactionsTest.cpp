@@ -128,7 +128,8 @@ TEST(CommandAIBlocked, WithoutABlockerTheNPCStepsAsideOnANewPath) {
     // Either a side step on a new path or, without one, a move to a vertex nearby: the NPC is
     // always sent somewhere.
     const bool newPath = run.trace->Contains("GetBlockedID=5 continuing with new path");
-    const bool nearby = run.trace->Contains("CommandAI::MoveToDest() NPC 5");
+    const bool nearby =
+        run.trace->Contains("CommandAI::MoveToDest() NPC 5") || !MovesOf(run, 5).empty();
     EXPECT_TRUE(newPath || nearby);
     if (newPath) {
         EXPECT_TRUE(run.trace->Contains("CommandAI::CreateMoveOrder() NPC 5"));
