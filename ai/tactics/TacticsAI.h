@@ -15,8 +15,14 @@
 //   TacticsAI_Cover.cpp     the cover search
 //   TacticsAI_Panic.cpp     panic and berserk moves
 //   TacticsAI_FireMoves.cpp move-and-shoot, cover, avoidance, circle strafe, hit-and-run
-//   TacticsAI_Pending.cpp   formations, overwatch, escort, bounding, capture and help
+//   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
+//   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
+//   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
+//   TacticsAI_Escort.cpp           escort, flocking and their point pickers
+//   TacticsAI_Bounding.cpp         bounding
+//   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
 #include <cstdint>
+#include <vector>
 
 #include "ai/command/CommandTactics.h"
 #include "core/Vertex3.h"
@@ -135,9 +141,63 @@ public:
     void CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
     void CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
     void CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    // The first free point on the way from the point to a free neighbour node of it.
     void GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out);
     int FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room,
                               Vertex3& position);
+    // The id of the squad's formation leader (0 when the chosen record is gone).
+    int32_t GetFormationLeader(NPCPlayer& npc);
+    // The steps of the formation step: the leader's next leg once the formation stands, the
+    // re-plan of a leader under way, and a member's walk to its station.
+    void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
+    void FormationReplan(NPCPlayer& leader, NPCTask& task);
+    void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    // True on station; false with station written when a station exists, else untouched.
+    bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
+    bool IsFormationAssembled(NPCPlayer& leader);
+    void UpdateFormationDest(NPCPlayer& leader);
+    void PingFormation(NPCPlayer& leader);
+    void ReAssignFormation(NPCPlayer& npc);
+    void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
+    void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
+                             Vertex3& station);
+    void MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human);
+    void SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human);
+    bool GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination, bool first);
+    // Overwatch's hold (kneeling cover) and its next step of a leg.
+    void HoldOverwatch(NPCPlayer& npc);
+    // Advances an objective's room route; false when the route is done or missing.
+    bool AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTask* objectives);
+    void SendOverwatchStep(NPCPlayer& npc, const Vertex3& step);
+    int32_t GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& closestRoom,
+                                int32_t& closestId);
+    bool IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    void FindMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    int32_t FindClassTeamMember(NPCPlayer& npc, int32_t room);
+    // A member's overwatch cost to the point: its true path length in the objective room, else
+    // the room-to-room cost (through its one-entry cache when useRoomCache).
+    int32_t OverwatchCost(NPCPlayer& member, const Vertex3& point, int32_t room, bool useRoomCache);
+    void ReAssignOverwatch(int32_t npcId);
+    bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
+    // Starts the bound of the bounder for the NPC whose orders run: towards the bound's end on
+    // the way to destination; prone when it ends within proneWithin. handedOn: the bounder took
+    // the bound over from the NPC.
+    void StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
+                    float proneWithin, bool human, bool handedOn);
+    // The escortee the NPC takes (kNoNPC when none, 0 without a current task).
+    int32_t GetNearestEscort(NPCPlayer& npc, const NPCTask& targets);
+    void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
+    void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
+    // The target of the goal's TARGETS list to pursue (null when none).
+    NPCPlayer* GetPursueTarget(NPCPlayer& npc);
+    // The nearest-target rule over the candidates in argument order; inRoom measures a
+    // candidate in the NPC's room (0: no way).
+    template <class InRoom>
+    NPCPlayer* NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*>& candidates,
+                             InRoom&& inRoom);
+    void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
+    void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
+    void FindSupportTarget(NPCPlayer& npc, NPCTask& task);
 
     CommandAI& Command() const { return *m_pCmdAI; }
     ZelAI& AI() const { return *m_pAI; }

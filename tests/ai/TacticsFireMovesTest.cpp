@@ -362,7 +362,9 @@ TEST_F(TacticsFireMovesTest, HitAndRunRunWithoutAPartnerFallsBackToShootCover) {
     NPCPlayer& npc = AddNPC(1, 50, 1, {20, 0, 0});
     auto [goal, task] = GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_HITRUN);
     NPCTask& objective = AddTask(npc, NPC_TASK_OBJECTIVES, 2);
-    objective.SetArg(0, 40);
+    // No way to the objective: no member of the pair (the NPC alone) has a cost to it.
+    Net().AddNode(1, {90, 0, 0});
+    objective.SetArg(0, 90);
     objective.SetArg(18, 1);
     Tactics().CreateHitRunMove(npc, *goal, *task);
     EXPECT_EQ(npc.m_iTask, NPC_TASK_SHOOTCOVER);
