@@ -95,7 +95,11 @@ grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normal
 frames=$(frames_of out.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted: '$frames'"
 ! grep -q -e "Sanitizer" -e "runtime error:" out.txt || fail "a sanitizer report"
-[ -z "$(messages_of out.txt)" ] || fail "the game showed error messages"
+# Messages other than what the soldiers say (the responses of AI.rsp) are errors.
+errors=$(messages_of out.txt | sed 's/^Quarrytide: //' | while IFS= read -r line; do
+  grep -qxF "DISPLAYRESPONSE=$line" AI.rsp || echo "$line"
+done)
+[ -z "$errors" ] || fail "the game showed error messages: $errors"
 [ -f aiDEBUG.TXT ] || fail "the library wrote no trace (aiDEBUG.TXT)"
 grep -q "stopped thread - aiDEBUG.TXT closed" aiDEBUG.TXT || fail "the AI thread did not stop"
 
