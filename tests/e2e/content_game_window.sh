@@ -8,6 +8,7 @@ run="$build/run"
 make_work_dir
 cp -rs "$run"/. "$work"/
 cd "$work"
+without_start_screen "$run"
 mkdir fb
 
 # The display keeps its screen as a file in fb/ (XWD form).

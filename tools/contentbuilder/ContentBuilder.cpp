@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/HudWriter.h"
 #include "tools/contentbuilder/LauncherContentWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
 #include "tools/contentbuilder/MissionWriter.h"
@@ -25,6 +26,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<MissionWriter>());
     writers.push_back(std::make_unique<TestMissionWriter>(textures));
     writers.push_back(std::make_unique<LauncherContentWriter>());
+    writers.push_back(std::make_unique<HudWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {
