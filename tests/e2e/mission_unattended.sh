@@ -95,10 +95,7 @@ grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normal
 frames=$(frames_of out.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted: '$frames'"
 ! grep -q -e "Sanitizer" -e "runtime error:" out.txt || fail "a sanitizer report"
-# Messages other than what the soldiers say (the responses of AI.rsp) are errors.
-errors=$(messages_of out.txt | sed 's/^Quarrytide: //' | while IFS= read -r line; do
-  grep -qxF "DISPLAYRESPONSE=$line" AI.rsp || echo "$line"
-done)
+errors=$(messages_of out.txt)
 [ -z "$errors" ] || fail "the game showed error messages: $errors"
 [ -f aiDEBUG.TXT ] || fail "the library wrote no trace (aiDEBUG.TXT)"
 grep -q "stopped thread - aiDEBUG.TXT closed" aiDEBUG.TXT || fail "the AI thread did not stop"
