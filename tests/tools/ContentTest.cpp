@@ -337,6 +337,7 @@ TEST_F(RunFolderTest, PreferencesGiveEveryKeyWithDesktopValues) {
     EXPECT_EQ(prefs.loadingHud, "Loading.hud");
     EXPECT_EQ(prefs.statsHud, "Stats.hud");
     EXPECT_EQ(prefs.startGameHud, "BriefStart1.hud");
+    EXPECT_FALSE(prefs.Flag(kPrefViewAlways));  // the AI makes the player's character
     EXPECT_GT(prefs.Double(kPrefFocal), 0.0);
     EXPECT_GT(prefs.Double(kPrefFar), prefs.Double(kPrefNear));
 }
