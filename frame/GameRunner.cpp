@@ -58,6 +58,7 @@ void GameRunner::RunFrame() {
     game_->SetFrameTime(gameTime);
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
+    game_->UpdateSounds();
 
     RunDueEvents(game_->RealTimeQueue(), realTime, false);
     if (GetState() == kRunnerPlaying)

@@ -148,6 +148,8 @@ void Game::RunThreadServices() {
                     Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     renderer->SetFrameTime(frameTime_);
     GetDisplayManager()->DrawLoadingScreen(*renderer);
+    StartSoundServices();
+    StartSpeechRecognizer();
     RunFrameLoop();
 }
 
@@ -173,6 +175,7 @@ void Game::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
+    StopSoundServices();
     delete displayManager_.exchange(nullptr);
 }
 
