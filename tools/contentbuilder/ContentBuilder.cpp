@@ -7,6 +7,7 @@
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SoundWriter.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "tools/contentbuilder/TextureWriter.h"
@@ -21,6 +22,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<LevelWriter>(textures));
     writers.push_back(std::make_unique<ModelWriter>(textures));
     writers.push_back(std::make_unique<MissionWriter>());
+    writers.push_back(std::make_unique<SoundWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {
