@@ -143,6 +143,9 @@ void Game::RunThreadServices() {
     if (renderer == nullptr)
         return;
     displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
+    if (aiHost_->InitDeclined())
+        ShowMessage("The AI library did not start: playing without AI.",
+                    Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     renderer->SetFrameTime(frameTime_);
     GetDisplayManager()->DrawLoadingScreen(*renderer);
     StartSoundServices();
