@@ -143,8 +143,13 @@ void Game::RunThreadServices() {
     if (renderer == nullptr)
         return;
     displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
+    if (aiHost_->InitDeclined())
+        ShowMessage("The AI library did not start: playing without AI.",
+                    Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     renderer->SetFrameTime(frameTime_);
     GetDisplayManager()->DrawLoadingScreen(*renderer);
+    StartSoundServices();
+    StartSpeechRecognizer();
     RunFrameLoop();
 }
 
@@ -170,6 +175,7 @@ void Game::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
+    StopSoundServices();
     delete displayManager_.exchange(nullptr);
 }
 

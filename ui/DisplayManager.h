@@ -6,15 +6,23 @@
 // so each message operation runs under the display's own lock. Times are real-time ms.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/Vertex4.h"
+#include "ui/HudBindings.h"
+#include "ui/HudContext.h"
 
 class Game;
 class HudElement;
+class HudScreenCache;
 class Renderer;
 class Vertex2;
+
+namespace platform {
+class TextRasteriser;
+}
 
 class DisplayManager {
 public:
@@ -23,6 +31,9 @@ public:
     // Loads the loading and statistics screens when named. A screen that cannot be loaded is
     // no screen; nothing throws out of here.
     DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud);
+    // The same with the text rasteriser given (tests); null draws no text.
+    DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud,
+                   std::unique_ptr<platform::TextRasteriser> rasteriser);
     ~DisplayManager();
     DisplayManager(const DisplayManager&) = delete;
     DisplayManager& operator=(const DisplayManager&) = delete;
@@ -53,6 +64,12 @@ public:
     void OnResize();
     // A click at a position in 0..1 of the window (y up): overlay first, then main screen.
     void Click(const Vertex2& position);
+    // Scrolls the text elements of the main screen whose id is n (0: all of them).
+    void ScrollUp(int n);
+    void ScrollDown(int n);
+
+    HudScreenCache& GetScreenCache() { return *screenCache_; }
+    const HudBindings& GetBindings() const { return bindings_; }
 
     void CountFrame();
     float GetFramesPerSecond() const { return framesPerSecond_; }
@@ -74,6 +91,10 @@ private:
     void RemoveLine(int index);
 
     Game* game_;
+    std::unique_ptr<platform::TextRasteriser> rasteriser_;
+    HudBindings bindings_;
+    HudContext context_;
+    std::unique_ptr<HudScreenCache> screenCache_;
     int messageTime_ = 10000;
     uint32_t frameWindowStart_ = 0;
     int framesInWindow_ = 0;
