@@ -8,6 +8,7 @@ run="$build/run"
 make_work_dir
 cp -rs "$run"/. "$work"/
 cd "$work"
+without_start_screen "$run"
 export TACMIND_START_DELAY_MS=200 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mix.raw"
 start_display
 play_frames=60
