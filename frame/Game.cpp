@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "actors/HeldWeapon.h"
+#include "actors/Hud.h"
 #include "actors/WorldObject.h"
+#include "core/CAIMessage.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
@@ -12,7 +14,6 @@
 #include "link/AIHost.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
-#include "ui/DisplayManager.h"
 
 Game::Game() {
     objects_.SetPlayerGoneHook([this] { ForgetPlayer(); });
@@ -59,6 +60,23 @@ void Game::SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) {
     firstPersonWeapon_ = std::move(weapon);
 }
 
+int32_t Game::GameTimeNow() {
+    return window_ != nullptr ? window_->GetGameTime() : GetFrameTime();
+}
+
+int32_t Game::GameTimeAt(uint32_t realTime) {
+    return window_ != nullptr ? window_->GameTimeAt(realTime) : GetFrameTime();
+}
+
+Renderer* Game::GetRenderer() const {
+    return window_ != nullptr ? window_->GetRenderer() : nullptr;
+}
+
+void Game::SendToAI(std::unique_ptr<CAIMessage> message) {
+    if (aiHost_ != nullptr)
+        aiHost_->Send(std::move(message));
+}
+
 void Game::SetQuitFlag(QuitState state) {
     quitFlag_ = state;
     if (window_)
@@ -79,7 +97,7 @@ std::string Game::GetFatalText() const {
 }
 
 void Game::ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) {
-    if (DisplayManager* display = GetDisplayManager()) {
+    if (Hud* display = GetHud()) {
         display->AddMessage(text, colour.x, colour.y, colour.z, colour.w, durationMs);
     }
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "actors/Hud.h"
+#include "actors/LevelObjects.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
@@ -24,7 +26,6 @@
 #include "render/Renderer.h"
 #include "stream/BlockReader.h"
 #include "stream/Event.h"
-#include "ui/DisplayManager.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr long long kBlockHeaderBytes = 8;
 class StartPlayEvent : public Event {
 public:
     void Execute() override {
-        Game* game = GetOwner();
+        Game* game = GameOf(*this);
         GameRunner* runner = game != nullptr ? game->GetRunner() : nullptr;
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop) {
@@ -66,7 +67,7 @@ std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::
     objects.SetExtension("LOB");
     InputFile objectFile(objects);
     const fwini objectIni(objectFile);
-    level->LoadObjects(*game, objectIni, level->GetRoomCount(), objects);
+    LevelObjects(*game, *level).Load(objectIni, level->GetRoomCount(), objects);
     return level;
 }
 
@@ -93,7 +94,7 @@ int Game::LoadLevel() {
             level->LoadTextures(*renderer);
             const uint32_t lightStart = platform::NowMs();
             level->ComputeLighting(*renderer);
-            gamestats::LightCalcTime = static_cast<int32_t>(platform::NowMs() - lightStart);
+            stats_.SetLightCalcTime(static_cast<int32_t>(platform::NowMs() - lightStart));
         }
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -112,13 +113,13 @@ int Game::LoadLevel() {
         }
         VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
                                           : frameTime_.load());
-        gamestats::StartTime = platform::NowMs();
+        stats_.SetStartTime(platform::NowMs());
         aiHost_->Send(std::make_unique<CAIMissionStart>(static_cast<uint32_t>(frameTime_.load()),
                                                         name.substr(0, 255)));
         levelState_ = kLevelLoaded;
         if (!prefs_.startGameHud.empty()) {
-            if (DisplayManager* display = GetDisplayManager()) {
-                display->SetOverlayScreen(prefs_.startGameHud);
+            if (Hud* display = GetHud()) {
+                display->ShowOverlayScreen(prefs_.startGameHud);
             }
         } else if (!OnGameThread()) {
             // Play starts on the game thread; the inline road starts it after this returns.

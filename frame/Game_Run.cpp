@@ -6,17 +6,18 @@
 #include <string>
 #include <variant>
 
+#include "actors/Hud.h"
 #include "core/CAIGameMessages.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
+#include "frame/HudMaker.h"
 #include "frame/QuitAfter.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
-#include "ui/DisplayManager.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int Game::Run() {
 }
 
 void Game::ShowGameStats() {
-    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(TakeGameStats(platform::NowMs())));
+    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(stats_.Take(platform::NowMs())));
 }
 
 void Game::Stop() {
@@ -142,9 +143,10 @@ void Game::RunThreadServices() {
     Renderer* renderer = window_->GetRenderer();
     if (renderer == nullptr)
         return;
-    displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
+    hud_ = HudMaker::Make(*this, prefs_.loadingHud, prefs_.statsHud).release();
     renderer->SetFrameTime(frameTime_);
-    GetDisplayManager()->DrawLoadingScreen(*renderer);
+    if (Hud* hud = GetHud())
+        hud->DrawLoadingScreen(*renderer);
     RunFrameLoop();
 }
 
@@ -170,7 +172,7 @@ void Game::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
-    delete displayManager_.exchange(nullptr);
+    delete hud_.exchange(nullptr);
 }
 
 void Game::EndAILink() {

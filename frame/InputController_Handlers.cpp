@@ -6,6 +6,7 @@
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/Hud.h"
 #include "actors/MotionEvents.h"
 #include "core/Location4D.h"
 #include "core/Vertex4.h"
@@ -20,7 +21,6 @@
 #include "link/AIHost.h"
 #include "nav/NavNet.h"
 #include "platform/Clock.h"
-#include "ui/DisplayManager.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -346,6 +346,6 @@ void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
 }
 
 void InputController::ShowStatsCommand(bool /*pressed*/, int32_t /*gameTime*/) {
-    if (DisplayManager* display = game_.GetDisplayManager())
+    if (Hud* display = game_.GetHud())
         display->ToggleShowStats();
 }

@@ -27,6 +27,11 @@ bool Before(uint32_t a, uint32_t b) {
 
 }  // namespace
 
+std::unique_ptr<Hud> DisplayManager::Make(Game& game, const std::string& loadingHud,
+                                          const std::string& statsHud) {
+    return std::make_unique<DisplayManager>(&game, loadingHud, statsHud);
+}
+
 DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
                                const std::string& statsHud)
     : game_(game) {

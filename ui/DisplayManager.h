@@ -6,9 +6,11 @@
 // so each message operation runs under the display's own lock. Times are real-time ms.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "actors/Hud.h"
 #include "core/Vertex4.h"
 
 class Game;
@@ -16,31 +18,36 @@ class HudElement;
 class Renderer;
 class Vertex2;
 
-class DisplayManager {
+class DisplayManager : public Hud {
 public:
     static constexpr int kMessageLines = 4;
 
     // Loads the loading and statistics screens when named. A screen that cannot be loaded is
     // no screen; nothing throws out of here.
     DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud);
-    ~DisplayManager();
+    ~DisplayManager() override;
     DisplayManager(const DisplayManager&) = delete;
     DisplayManager& operator=(const DisplayManager&) = delete;
+    // The game's HUD maker (HudMaker), which the program registers at start-up.
+    static std::unique_ptr<Hud> Make(Game& game, const std::string& loadingHud,
+                                     const std::string& statsHud);
 
     // Draws and presents one frame.
-    void DrawFrame(Renderer& renderer);
+    void DrawFrame(Renderer& renderer) override;
     // Draws and presents the loading screen; without one it presents nothing.
-    void DrawLoadingScreen(Renderer& renderer);
+    void DrawLoadingScreen(Renderer& renderer) override;
 
     // An empty name, or a screen that cannot be loaded, removes the screen. Returns the new one.
     HudElement* SetMainScreen(const std::string& fileName);
     HudElement* SetOverlayScreen(const std::string& fileName);
+    void ShowMainScreen(const std::string& fileName) override { SetMainScreen(fileName); }
+    void ShowOverlayScreen(const std::string& fileName) override { SetOverlayScreen(fileName); }
     HudElement* GetMainScreen() const { return mainScreen_; }
     HudElement* GetOverlayScreen() const { return overlayScreen_; }
 
     // Adds a line; a fifth pushes the oldest out. A negative duration lives MessageTime ms.
     void AddMessage(const std::string& text, float red, float green, float blue, float alpha,
-                    int durationMs);
+                    int durationMs) override;
     void ExpireMessages();
     void ClearMessages();
     // Text of line n (1..4); a line not in use gives its current (empty) text.
@@ -50,19 +57,19 @@ public:
     int GetMessageCount() const;
 
     // The window changed size: the screens recompute their layout.
-    void OnResize();
+    void OnResize() override;
     // A click at a position in 0..1 of the window (y up): overlay first, then main screen.
-    void Click(const Vertex2& position);
+    void Click(const Vertex2& position) override;
 
     void CountFrame();
     float GetFramesPerSecond() const { return framesPerSecond_; }
 
     // Asks for a screenshot of the next frame, read once it is drawn and before the swap.
-    void RequestScreenshot() { screenshotPending_ = true; }
+    void RequestScreenshot() override { screenshotPending_ = true; }
     bool ScreenshotPending() const { return screenshotPending_; }
 
     bool GetShowStats() const { return showStats_; }
-    void ToggleShowStats() { showStats_ = !showStats_; }
+    void ToggleShowStats() override { showStats_ = !showStats_; }
     int GetMessageTime() const { return messageTime_; }
 
 private:

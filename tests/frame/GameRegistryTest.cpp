@@ -72,5 +72,5 @@ TEST(GameRegistry, RegisteredTexturesAreFreedWithTheGame) {
 TEST(GameRegistry, MessagesWithoutADisplayGoNowhere) {
     Game game;
     game.ShowMessage("nobody sees this", Vertex4(0, 0, 0, -1), -1);
-    EXPECT_EQ(game.GetDisplayManager(), nullptr);
+    EXPECT_EQ(game.GetHud(), nullptr);
 }
