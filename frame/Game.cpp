@@ -38,16 +38,12 @@ Game::~Game() {
         EndAILink();
     delete camera_;
     camera_ = nullptr;
-    ClearObjects();
+    objects_.ClearObjects();
     FreeLevel();
     assets_.Free();
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
-}
-
-int32_t Game::AddObject(Room* room, std::unique_ptr<WorldObject> object) {
-    return objects_.AddObject(room, std::move(object));
 }
 
 void Game::ForgetPlayer() {

@@ -152,10 +152,9 @@ public:
     Level* GetLevel() const override { return level_; }
     ViewCamera* GetCamera() const { return camera_; }
 
-    // The player's object and location (object id -1 in events), the first-person weapon;
-    // all three are forgotten when the player's object is removed.
-    WorldObject* GetPlayer() const { return objects_.GetPlayer(); }
-    void SetPlayer(WorldObject* player) { objects_.SetPlayer(player); }
+    // The player's location (object id -1 in events) and first-person weapon; the player's
+    // object is the registry's (Objects). All three are forgotten when the player's object is
+    // removed.
     // The player's object is the viewpoint: the world does not draw it.
     bool IsViewpoint(const BlockObject& object) const override;
     Location4D* GetViewLocation() const override { return viewLocation_; }
@@ -176,11 +175,11 @@ public:
     // Hands an executed game-time event to the running recording, or frees it.
     void RecordEvent(class Event* event);
     EventList* GetRecorder() const { return recorder_.get(); }
+    void SetRecorder(std::unique_ptr<EventList> recorder);
+    std::unique_ptr<EventList> TakeRecorder();
 
     // The statistics of the run, shown when it ends.
     GameStats& Stats() { return stats_; }
-    void SetRecorder(std::unique_ptr<EventList> recorder);
-    std::unique_ptr<EventList> TakeRecorder();
 
     // --- HUD ---------------------------------------------------------------------------------
 
@@ -195,19 +194,10 @@ public:
     std::recursive_mutex& Lock() override { return lock_; }
     // Guards the rooms' nav nets against the AI thread; taken outside the Game lock.
     std::recursive_mutex& NavLock() override { return navLock_; }
-    // The world objects by id, the troops, the targets and the weapons.
+    // The world objects by id, the troops, the targets, the weapons and the player. Clearing
+    // it (end of the run) also forgets the player's view location and first-person weapon.
     ObjectRegistry& Objects() override { return objects_; }
     const ObjectRegistry& Objects() const override { return objects_; }
-    int32_t AddObject(Room* room, std::unique_ptr<WorldObject> object);
-    bool RemoveObject(int32_t id) { return objects_.RemoveObject(id); }
-    WorldObject* FindObject(int32_t id) const { return objects_.FindObject(id); }
-    Character* FindTeammate(int32_t team, int32_t side, int32_t n) const {
-        return objects_.FindTeammate(team, side, n);
-    }
-    void NextTroop() { objects_.NextTroop(); }
-    // Deletes every registered object and forgets the player, its view location and its
-    // first-person weapon (end of the run).
-    void ClearObjects() { objects_.ClearObjects(); }
 
     // --- Assets (the asset cache owns them) -------------------------------------------------
 

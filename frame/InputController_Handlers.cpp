@@ -34,7 +34,7 @@ int32_t RealTimeNow() {
 
 // The player's character, when the player object is a troop.
 Character* PlayerTroop(Game& game) {
-    WorldObject* player = game.GetPlayer();
+    WorldObject* player = game.Objects().GetPlayer();
     if (player == nullptr || player->GetType() != Character::kType)
         return nullptr;
     return static_cast<Character*>(player);
@@ -198,7 +198,7 @@ void InputController::ReloadWeapon(bool /*pressed*/, int32_t gameTime) {
 // The nav-node editor: the modifier keys held choose what it does to the player's room's net.
 void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
     constexpr int kAddKey = 25, kEraseKey = 32, kRebuildKey = 19, kShowKey = 20;
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
     ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
     std::lock_guard<std::recursive_mutex> hold(game_.NavLock());
@@ -250,7 +250,7 @@ void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
 // Rallies the nearest troop of the player's room whose morale is below 20, measured to the
 // low corner of its box.
 void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     if (player == nullptr)
         return;
     Room* room = RoomOf(game_, player->GetLocation());
@@ -304,7 +304,7 @@ void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
     if (view == nullptr)
         return;
     std::string roomName;
-    if (WorldObject* player = game_.GetPlayer()) {
+    if (WorldObject* player = game_.Objects().GetPlayer()) {
         if (Room* room = RoomOf(game_, player->GetLocation()))
             roomName = room->GetName();
     }
@@ -316,7 +316,7 @@ void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
 
 void InputController::NextView(bool pressed, int32_t /*gameTime*/) {
     if (pressed)
-        game_.NextTroop();
+        game_.Objects().NextTroop();
 }
 
 void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
@@ -330,7 +330,7 @@ void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
 
 // Writes the nav net of the player's room to its room file's "NDS" file.
 void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
     if (room == nullptr || room->GetZelRoom() == nullptr)
         return;

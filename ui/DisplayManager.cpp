@@ -85,7 +85,7 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
             if (MousePointer* pointer = window->GetMousePointer())
                 pointer->Draw(renderer);
         }
-    } else if (game_ != nullptr && game_->GetPlayer() != nullptr) {
+    } else if (game_ != nullptr && game_->Objects().GetPlayer() != nullptr) {
         DrawPlayerView(renderer);
     }
     Begin2DOverlay(renderer);
@@ -101,7 +101,7 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
 
 // The world seen from the player's eyes, then the player's weapon over it.
 void DisplayManager::DrawPlayerView(Renderer& renderer) {
-    WorldObject* player = game_->GetPlayer();
+    WorldObject* player = game_->Objects().GetPlayer();
     ViewCamera* view = ViewFromObject(*game_, player, nullptr, 0);
     renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
     if (view == nullptr) {

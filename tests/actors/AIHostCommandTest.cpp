@@ -162,7 +162,7 @@ TEST(CommandIntake, CreationMakesTheRosterCharacterWithTheMissionsTeam) {
     const CAICreateMsg* hawk = created[1];
     EXPECT_EQ(hawk->GetOldID(), -2147483647);
     EXPECT_EQ(stranger->GetOldID(), -2147483646);
-    auto* character = dynamic_cast<Character*>(world.game().FindObject(hawk->GetNewID()));
+    auto* character = dynamic_cast<Character*>(world.game().Objects().FindObject(hawk->GetNewID()));
     ASSERT_NE(character, nullptr);
     EXPECT_STREQ(character->GetState().GetName(), "Hawk");
     EXPECT_EQ(character->GetState().GetShields(), 40.0f);
