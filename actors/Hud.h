@@ -17,9 +17,10 @@ public:
     virtual void DrawFrame(Renderer& renderer) = 0;
     // Draws and presents the loading screen; without one it presents nothing.
     virtual void DrawLoadingScreen(Renderer& renderer) = 0;
-    // An empty name, or a screen that cannot be loaded, removes the screen.
-    virtual void ShowMainScreen(const std::string& fileName) = 0;
-    virtual void ShowOverlayScreen(const std::string& fileName) = 0;
+    // An empty name, or a screen that cannot be loaded, removes the screen; true when a screen
+    // is shown.
+    virtual bool ShowMainScreen(const std::string& fileName) = 0;
+    virtual bool ShowOverlayScreen(const std::string& fileName) = 0;
     // Adds a message line; a negative duration lives MessageTime ms.
     virtual void AddMessage(const std::string& text, float red, float green, float blue,
                             float alpha, int durationMs) = 0;

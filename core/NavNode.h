@@ -23,17 +23,22 @@ struct NavNodeScratch {
         kClosed = 2,
     };
     static constexpr float kAtRest = 1e8f;
+    static constexpr uint32_t kNotHeld = UINT32_MAX;
 
     float m_rCost = kAtRest;  // cost so far
     float m_rDist = kAtRest;  // estimated distance to the goal
     float m_rBoth = kAtRest;  // cost + estimate
     uint8_t m_state = kNone;
+    bool m_listed = false;  // on the CLOSED list of a searcher that lists each node once
+    // Position in the searcher's open heap; kNotHeld when the node is not on it. The heap alone
+    // keeps it (the state may say closed while the node is still queued).
+    uint32_t m_heapIndex = kNotHeld;
     NavNode* m_parent = nullptr;
 
     void Reset() { *this = NavNodeScratch{}; }
     bool IsAtRest() const {
         return m_rCost == kAtRest && m_rDist == kAtRest && m_rBoth == kAtRest && m_state == kNone &&
-               m_parent == nullptr;
+               !m_listed && m_heapIndex == kNotHeld && m_parent == nullptr;
     }
 };
 
@@ -149,6 +154,10 @@ public:
     // The next link in that node's chain (with the same twin rule); null at the end of the chain
     // or when the node is no end.
     NavLink* NextAt(const NavNode* node) const;
+    // The same two for a node that is one of the link's own ends, as every node is for the links
+    // of its own chain: no twin rule to apply, so a walk of a node's links stays inline.
+    NavNode* OtherEndOf(const NavNode* end) const { return end == m_from ? m_to : m_from; }
+    NavLink* NextAtEnd(const NavNode* end) const { return NextRef(end); }
     // The link before this one in the chain of that end; null when this one is first or the
     // node is no end.
     NavLink* PrevAt(const NavNode* node) const;

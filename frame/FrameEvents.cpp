@@ -16,6 +16,8 @@
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
 #include "stream/BlockReader.h"
+#include "ui/Sound.h"
+#include "ui/TextToSpeech.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
 
@@ -142,14 +144,17 @@ void SpeakTextEvent::Write(std::ostream& out) const {
 }
 
 void SpeakTextEvent::Execute() {
-    // Text-to-speech is not part of this game yet: without it the text is not spoken.
     Game* game = GameOf(*this);
     if (game == nullptr || game->GetTextToSpeech() == nullptr)
         return;
+    game->GetTextToSpeech()->Speak(text_);
 }
 
 // --- PlaySoundEvent -------------------------------------------------------------------------
 
 void PlaySoundEvent::Execute() {
-    // Sounds are not part of this game yet: the event never holds one.
+    if (sound_ == nullptr)
+        return;
+    sound_->Play(1);
+    sound_->Release();
 }

@@ -92,6 +92,11 @@ public:
     void RequestClose();
     // Dispatches the calling thread's pending messages (the game thread has none of its own).
     void PumpMessages();
+    // Sound upkeep of one frame: the CD track's restart and the synthesiser's audio.
+    void UpdateSounds();
+    // The sound listener follows the view location: its position, and as the right ear the
+    // negated first column of its orientation.
+    void UpdateListener(int32_t time);
 
     // Sets the quit flag and wakes the main thread so that it notices at once.
     void SetQuitFlag(QuitState state);
@@ -220,6 +225,12 @@ private:
     void ForgetPlayer();
     void RunThreadServices();
     void TearDownThreadServices();
+    // The sound manager and text-to-speech from the preferences; a device or engine that
+    // cannot be had leaves the game without them.
+    void StartSoundServices();
+    // The speech recogniser when the SpeechGrammar preference names a grammar.
+    void StartSpeechRecognizer();
+    void StopSoundServices();
     // Ends the AI link once, as the end of a run does: releases the library's waits for node
     // deletions that will never run now, sends the time toggle and the mission end, then closes
     // the library.

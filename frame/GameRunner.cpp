@@ -58,6 +58,7 @@ void GameRunner::RunFrame() {
     game_->SetFrameTime(gameTime);
     renderer.SetFrameTime(gameTime);
     game_->PumpMessages();
+    game_->UpdateSounds();
 
     RunDueEvents(game_->RealTimeQueue(), realTime, false);
     if (GetState() == kRunnerPlaying)
@@ -100,8 +101,11 @@ void GameRunner::Start() {
         return;
     }
     SetState(kRunnerLevelMenu);
-    game_->GetHud()->ShowMainScreen(levelMenu);
     game_->GetHud()->ShowOverlayScreen("");
+    // A menu that cannot be shown could never be left: the level named on the command line
+    // starts instead.
+    if (!game_->GetHud()->ShowMainScreen(levelMenu))
+        StartLevel(game_->GetLevelFileName());
 }
 
 void GameRunner::StartPlay() {

@@ -52,10 +52,9 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
         SetState(kRunnerLoading);
         return;
     }
-    // Inline on the game thread: play starts once, here; with a start screen it waits for the
-    // screen's start button.
+    // Inline on the game thread: play starts here at once, whatever the start screen.
     game_->LoadLevel();
-    if (game_->Prefs().startGameHud.empty() && GetState() != kRunnerPlaying) {
+    if (GetState() != kRunnerPlaying) {
         StartPlay();
     }
 }

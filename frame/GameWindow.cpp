@@ -10,6 +10,7 @@
 #include "frame/ResizeEvent.h"
 #include "platform/Clock.h"
 #include "render/GLRenderer.h"
+#include "ui/SpeechRecognizer.h"
 
 using platform::Window;
 
@@ -90,11 +91,14 @@ void GameWindow::HandleEvent(const platform::WindowEvent& event) {
                    [&](const platform::Focus& focus) { OnFocus(window, focus); },
                    [&](const platform::CloseRequest&) { OnCloseRequest(); },
                    // Nothing is bound to the wheel. A wake-up only makes the pump look at the
-                   // quit flag. Speech notifications have no reader until a recogniser exists.
-                   // Quit is the pump's own end.
+                   // quit flag. Quit is the pump's own end.
                    [](const platform::MouseWheel&) {},
                    [](const platform::Wake&) {},
-                   [](const platform::SpeechNotification&) {},
+                   [&](const platform::SpeechNotification& note) {
+                       WithSpeechRecognizer([&](SpeechRecognizer& recognizer) {
+                           recognizer.OnEngineMessage(note.message);
+                       });
+                   },
                    [](const platform::Quit&) {},
                },
                event);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,20 @@ public:
     void SetInput(KeyTable* input) { input_ = input; }
     void SetCamera(ViewCamera* camera) { camera_ = camera; }
     ViewCamera* GetCamera() const { return camera_; }
-    void SetSpeechRecognizer(SpeechRecognizer* recognizer) { speechRecognizer_ = recognizer; }
+    // Registers the target of speech notifications and the push-to-talk key, or none. Taken
+    // under the lock of their dispatch: once none is set, no notification is inside the old one.
+    void SetSpeechRecognizer(SpeechRecognizer* recognizer) {
+        std::lock_guard<std::mutex> hold(speechLock_);
+        speechRecognizer_ = recognizer;
+    }
+    // Runs action on the registered recogniser, under the lock of the dispatch; nothing when
+    // none is registered.
+    template <typename Action>
+    void WithSpeechRecognizer(Action&& action) {
+        std::lock_guard<std::mutex> hold(speechLock_);
+        if (SpeechRecognizer* recognizer = speechRecognizer_)
+            action(*recognizer);
+    }
     MousePointer* GetMousePointer() const { return mousePointer_.get(); }
     // Replaces the mouse pointer (tests and the input layer).
     void SetMousePointer(std::unique_ptr<MousePointer> pointer);
@@ -95,6 +109,7 @@ private:
     std::atomic<Renderer*> renderer_{nullptr};
     std::atomic<KeyTable*> input_{nullptr};
     std::atomic<ViewCamera*> camera_{nullptr};
+    std::mutex speechLock_;
     std::atomic<SpeechRecognizer*> speechRecognizer_{nullptr};
     std::unique_ptr<MousePointer> mousePointer_;
     std::atomic<int> clientWidth_{0};

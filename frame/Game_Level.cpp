@@ -46,6 +46,25 @@ public:
     }
 };
 
+// Shows the start screen over the level that the level-load thread has loaded: screens are
+// read and drawn on the game thread only. Its START button starts play.
+class ShowStartScreenEvent : public Event {
+public:
+    void Execute() override {
+        Game* game = GameOf(*this);
+        if (game == nullptr || game->GetLevelState() != kLevelLoaded)
+            return;
+        Hud* display = game->GetHud();
+        if (display != nullptr && display->ShowOverlayScreen(game->Prefs().startGameHud))
+            return;
+        // A start screen that cannot be shown has no START button: play starts at once.
+        GameRunner* runner = game->GetRunner();
+        if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
+            runner->GetState() != kRunnerStop)
+            runner->StartPlay();
+    }
+};
+
 std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name) {
     BlockReader reader(file, name);
     // An empty file, or one too short for a block header, holds no first block.
@@ -117,14 +136,15 @@ int Game::LoadLevel() {
         aiHost_->Send(std::make_unique<CAIMissionStart>(static_cast<uint32_t>(frameTime_.load()),
                                                         name.substr(0, 255)));
         levelState_ = kLevelLoaded;
-        if (!prefs_.startGameHud.empty()) {
-            if (Hud* display = GetHud()) {
-                display->ShowOverlayScreen(prefs_.startGameHud);
-            }
-        } else if (!OnGameThread()) {
-            // Play starts on the game thread; the inline road starts it after this returns.
-            realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
-                                MakeEvent<StartPlayEvent>());
+        // Play starts on the game thread: after a threaded load behind the start screen when
+        // one is named, else at once; the inline road starts it after this returns.
+        if (!OnGameThread()) {
+            if (!prefs_.startGameHud.empty())
+                realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
+                                    MakeEvent<ShowStartScreenEvent>());
+            else
+                realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
+                                    MakeEvent<StartPlayEvent>());
         }
         return 1;
     } catch (const std::exception& error) {

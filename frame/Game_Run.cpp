@@ -144,9 +144,14 @@ void Game::RunThreadServices() {
     if (renderer == nullptr)
         return;
     hud_ = HudMaker::Make(*this, prefs_.loadingHud, prefs_.statsHud).release();
+    if (aiHost_->InitDeclined())
+        ShowMessage("The AI library did not start: playing without AI.",
+                    Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     renderer->SetFrameTime(frameTime_);
     if (Hud* hud = GetHud())
         hud->DrawLoadingScreen(*renderer);
+    StartSoundServices();
+    StartSpeechRecognizer();
     RunFrameLoop();
 }
 
@@ -172,6 +177,7 @@ void Game::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
+    StopSoundServices();
     delete hud_.exchange(nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "link/AIHost.h"
 #include "nav/NavNet.h"
 #include "platform/Clock.h"
+#include "ui/SpeechRecognizer.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -54,9 +55,16 @@ void InputController::ShowMessage(const std::string& text) {
 
 // --- Main thread -----------------------------------------------------------------------------
 
-void InputController::PushToTalk(int32_t /*keyCode*/, GameWindow* /*window*/, bool /*pressed*/) {
-    // The microphone belongs to the speech recogniser, which this build does not have yet:
-    // without one the key does nothing.
+void InputController::PushToTalk(int32_t /*keyCode*/, GameWindow* window, bool pressed) {
+    // Without a recogniser the key does nothing.
+    if (window == nullptr)
+        return;
+    window->WithSpeechRecognizer([pressed](SpeechRecognizer& recognizer) {
+        if (pressed)
+            recognizer.MicOn();
+        else
+            recognizer.MicOff();
+    });
 }
 
 void InputController::ToggleDisplay2D(int32_t /*keyCode*/, GameWindow* /*window*/, bool pressed) {

@@ -60,7 +60,7 @@ void Visibility::VisibilityPass(int32_t time) {
                 CheckVisibility(observer, other, time);
         }
     }
-    // The sound listener would follow the view location here; the game has no sound manager.
+    game_.UpdateListener(time);
 }
 
 void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32_t time) {

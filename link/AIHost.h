@@ -82,6 +82,8 @@ public:
 
     // True when messages reach a receiver: the library's ReceiveMessage or a sink.
     bool IsBound() const { return receive_ != nullptr || static_cast<bool>(sink_); }
+    // True when the library was loaded but its InitAI declined to start (returned 0).
+    bool InitDeclined() const { return init_ != nullptr && aiHandle_ == 0; }
     // True while a loaded library receives the messages (not a sink).
     bool HasLibrary() const { return receive_ != nullptr; }
     // True once Close ran: timed callbacks of the library no longer run.

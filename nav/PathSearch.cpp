@@ -1,7 +1,5 @@
 #include "nav/PathSearch.h"
 
-#include <algorithm>
-
 PathSearch::~PathSearch() {
     Clear();
 }
@@ -36,10 +34,8 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
             here.Reset();
             return result_;
         }
-        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-            NavNode* next = link->OtherEnd(node);
-            if (next == nullptr)
-                continue;
+        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAtEnd(node)) {
+            NavNode* next = link->OtherEndOf(node);
             NavNodeScratch& there = Rec(next);
             const float cost = here.m_rCost + link->GetLength();
             const bool seen = there.m_state != NavNodeScratch::kNone;
@@ -53,15 +49,16 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
             there.m_state = NavNodeScratch::kOpen;
             if (was == NavNodeScratch::kOpen) {
                 // A smaller total only moves a node up the heap.
-                const auto at = std::find(open_.begin(), open_.end(), next);
-                SiftUp(static_cast<size_t>(at - open_.begin()));
+                SiftUp(there.m_heapIndex, next, there.m_rBoth);
                 continue;
             }
-            if (was == NavNodeScratch::kClosed)
-                RemoveFromClosed(next);
+            // A closed node that improved goes back on the heap and stays listed as closed.
             Push(next);
         }
-        closed_.push_back(node);
+        if (!here.m_listed) {
+            here.m_listed = true;
+            closed_.push_back(node);
+        }
         here.m_state = NavNodeScratch::kClosed;
     }
     Clear();
@@ -71,51 +68,47 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
 void PathSearch::Push(NavNode* node) {
     Rec(node).m_state = NavNodeScratch::kOpen;
     open_.push_back(node);
-    SiftUp(open_.size() - 1);
+    totals_.push_back(0.0f);
+    SiftUp(open_.size() - 1, node, Rec(node).m_rBoth);
 }
 
 NavNode* PathSearch::PopSmallest() {
     NavNode* top = open_.front();
-    open_.front() = open_.back();
+    Rec(top).m_heapIndex = NavNodeScratch::kNotHeld;
+    NavNode* last = open_.back();
+    const float lastTotal = totals_.back();
     open_.pop_back();
+    totals_.pop_back();
     if (!open_.empty())
-        SiftDown(0);
+        SiftDown(0, last, lastTotal);
     return top;
 }
 
-void PathSearch::SiftUp(size_t index) {
-    NavNode* node = open_[index];
-    const float total = Rec(node).m_rBoth;
+void PathSearch::SiftUp(size_t index, NavNode* node, float total) {
     while (index > 0) {
         const size_t parent = (index - 1) / 2;
-        if (Rec(open_[parent]).m_rBoth <= total)
+        if (totals_[parent] <= total)
             break;
-        open_[index] = open_[parent];
+        Place(index, open_[parent], totals_[parent]);
         index = parent;
     }
-    open_[index] = node;
+    Place(index, node, total);
 }
 
-void PathSearch::SiftDown(size_t index) {
-    NavNode* node = open_[index];
-    const float total = Rec(node).m_rBoth;
+void PathSearch::SiftDown(size_t index, NavNode* node, float total) {
     const size_t count = open_.size();
     for (;;) {
         size_t child = 2 * index + 1;
         if (child >= count)
             break;
-        if (child + 1 < count && Rec(open_[child + 1]).m_rBoth < Rec(open_[child]).m_rBoth)
+        if (child + 1 < count && totals_[child + 1] < totals_[child])
             ++child;
-        if (Rec(open_[child]).m_rBoth >= total)
+        if (totals_[child] >= total)
             break;
-        open_[index] = open_[child];
+        Place(index, open_[child], totals_[child]);
         index = child;
     }
-    open_[index] = node;
-}
-
-void PathSearch::RemoveFromClosed(NavNode* node) {
-    closed_.erase(std::remove(closed_.begin(), closed_.end(), node), closed_.end());
+    Place(index, node, total);
 }
 
 void PathSearch::Clear() {
@@ -124,6 +117,7 @@ void PathSearch::Clear() {
     for (NavNode* node : closed_)
         Rec(node).Reset();
     open_.clear();
+    totals_.clear();
     closed_.clear();
     start_ = nullptr;
     goal_ = nullptr;

@@ -27,16 +27,23 @@ private:
     static NavNodeScratch& Rec(NavNode* node) { return node->GetScratch(kSlot); }
     void Push(NavNode* node);
     NavNode* PopSmallest();
-    void SiftUp(size_t index);
-    void SiftDown(size_t index);
-    void RemoveFromClosed(NavNode* node);
+    // Move the node with the given total from the index until the heap is in order again; each
+    // node's index is kept in its record (m_heapIndex).
+    void SiftUp(size_t index, NavNode* node, float total);
+    void SiftDown(size_t index, NavNode* node, float total);
+    void Place(size_t index, NavNode* node, float total) {
+        open_[index] = node;
+        totals_[index] = total;
+        Rec(node).m_heapIndex = static_cast<uint32_t>(index);
+    }
     // Resets every record on the heap and in the closed list and empties both.
     void Clear();
 
-    std::vector<NavNode*> closed_;
+    std::vector<NavNode*> closed_;  // every node closed in this search, once (m_listed)
     float result_ = kNoPath;
     NavNode* start_ = nullptr;
     NavNode* goal_ = nullptr;
     Vertex3 goalPosition_;
     std::vector<NavNode*> open_;  // min-heap on the slot-1 total
+    std::vector<float> totals_;   // totals_[i] is the total of open_[i]
 };

@@ -5,8 +5,10 @@
 #include <link.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/Window.h"
@@ -76,6 +78,10 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | (params.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         if (params.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
+        // The launcher's "Maximize" box asks for a maximised window through the environment.
+        if (const char* maximized = std::getenv("ZEL_WINDOW_MAXIMIZED");
+            maximized != nullptr && std::string_view(maximized) == "1" && !params.hidden)
+            flags |= SDL_WINDOW_MAXIMIZED;
         window_ = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width,
                                    params.height, flags);
         if (window_ == nullptr) {

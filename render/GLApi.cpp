@@ -85,6 +85,20 @@ public:
     void Fogi(GLenum name, GLint value) override { glFogi(name, value); }
     void Fogf(GLenum name, GLfloat value) override { glFogf(name, value); }
     void Fogfv(GLenum name, const GLfloat* values) override { glFogfv(name, values); }
+    void EnableClientState(GLenum array) override { glEnableClientState(array); }
+    void DisableClientState(GLenum array) override { glDisableClientState(array); }
+    void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        glVertexPointer(size, type, stride, data);
+    }
+    void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        glColorPointer(size, type, stride, data);
+    }
+    void TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        glTexCoordPointer(size, type, stride, data);
+    }
+    void DrawArrays(GLenum mode, GLint first, GLsizei count) override {
+        glDrawArrays(mode, first, count);
+    }
 };
 
 }  // namespace

@@ -68,4 +68,11 @@ public:
     virtual void Fogi(GLenum name, GLint value) = 0;
     virtual void Fogf(GLenum name, GLfloat value) = 0;
     virtual void Fogfv(GLenum name, const GLfloat* values) = 0;
+    // Client vertex arrays (OpenGL 1.1): the renderer's batches of triangles.
+    virtual void EnableClientState(GLenum array) = 0;
+    virtual void DisableClientState(GLenum array) = 0;
+    virtual void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* data) = 0;
+    virtual void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* data) = 0;
+    virtual void TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* data) = 0;
+    virtual void DrawArrays(GLenum mode, GLint first, GLsizei count) = 0;
 };

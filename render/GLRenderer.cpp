@@ -24,29 +24,32 @@ float Clamp01(float v) {
 
 GLRenderer::GLRenderer(RenderHost* host, std::unique_ptr<platform::GLContext> context, GLApi& gl)
     : Renderer(host), gl_(gl), context_(std::move(context)) {
+    batchPositions_.reserve(4 * kBatchLimit);
+    batchColours_.reserve(3 * kBatchLimit);
+    batchTexCoords_.reserve(3 * kBatchLimit);
     for (Plane4& plane : clipPlanes_)
         plane.coefficients = Vertex4(0.0f, 0.0f, 0.0f, 1.0f);
 
     SetAmbient(Vertex3(0.0f, 0.0f, 0.0f));
-    gl_.Enable(GL_DEPTH_TEST);
-    gl_.CullFace(GL_BACK);
-    gl_.Enable(GL_CULL_FACE);
-    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl_.Enable(GL_TEXTURE_2D);
-    gl_.Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.DepthFunc(GL_LEQUAL);
+    Gl().Enable(GL_DEPTH_TEST);
+    Gl().CullFace(GL_BACK);
+    Gl().Enable(GL_CULL_FACE);
+    Gl().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    Gl().Enable(GL_TEXTURE_2D);
+    Gl().Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Gl().DepthFunc(GL_LEQUAL);
 
     const Preferences& prefs = Prefs();
     if (prefs.Flag(kPrefFog)) {
-        gl_.Enable(GL_FOG);
+        Gl().Enable(GL_FOG);
         fog_ = true;
     }
     const GLfloat fogColour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    gl_.Fogfv(GL_FOG_COLOR, fogColour);
-    gl_.Fogf(GL_FOG_START, static_cast<GLfloat>(prefs.Double(kPrefFogClose)));
-    gl_.Fogf(GL_FOG_END, static_cast<GLfloat>(prefs.Double(kPrefFogFar)));
-    gl_.Fogi(GL_FOG_MODE, GL_LINEAR);
+    Gl().Fogfv(GL_FOG_COLOR, fogColour);
+    Gl().Fogf(GL_FOG_START, static_cast<GLfloat>(prefs.Double(kPrefFogClose)));
+    Gl().Fogf(GL_FOG_END, static_cast<GLfloat>(prefs.Double(kPrefFogFar)));
+    Gl().Fogi(GL_FOG_MODE, GL_LINEAR);
 }
 
 GLRenderer::~GLRenderer() = default;
@@ -66,8 +69,8 @@ void GLRenderer::SetViewport(const BBox2& f) {
     const int y0 = static_cast<int>(f.min.y * static_cast<float>(height_));
     const int x1 = static_cast<int>(f.max.x * static_cast<float>(width_));
     const int y1 = static_cast<int>(f.max.y * static_cast<float>(height_));
-    gl_.Viewport(x0, y0, x1 - x0, y1 - y0);
-    gl_.Scissor(x0, y0, x1 - x0, y1 - y0);
+    Gl().Viewport(x0, y0, x1 - x0, y1 - y0);
+    Gl().Scissor(x0, y0, x1 - x0, y1 - y0);
     viewportRect_ = BBox2(Vertex2(static_cast<float>(x0), static_cast<float>(y0)),
                           Vertex2(static_cast<float>(x1), static_cast<float>(y1)));
 
@@ -82,8 +85,8 @@ void GLRenderer::SetViewport(const BBox2& f) {
                 BBox2(Vertex2(-w / (aspect * h), -1.0f), Vertex2(w / (aspect * h), 1.0f));
         }
     }
-    gl_.MatrixMode(GL_PROJECTION);
-    gl_.LoadIdentity();
+    Gl().MatrixMode(GL_PROJECTION);
+    Gl().LoadIdentity();
 }
 
 void GLRenderer::Resize(int width, int height) {
@@ -91,11 +94,11 @@ void GLRenderer::Resize(int width, int height) {
         height = 1;
     width_ = width;
     height_ = height;
-    gl_.Viewport(0, 0, width, height);
-    gl_.Scissor(0, 0, width, height);
+    Gl().Viewport(0, 0, width, height);
+    Gl().Scissor(0, 0, width, height);
     SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
-    gl_.MatrixMode(GL_MODELVIEW);
-    gl_.LoadIdentity();
+    Gl().MatrixMode(GL_MODELVIEW);
+    Gl().LoadIdentity();
     stack_[top_].SetIdentity();
 }
 
@@ -111,10 +114,10 @@ bool GLRenderer::ProjectionDefined() const {
 }
 
 void GLRenderer::LoadGLFrustum(float left, float right, float bottom, float top) {
-    gl_.MatrixMode(GL_PROJECTION);
-    gl_.LoadIdentity();
-    gl_.Frustum(left, right, bottom, top, near_, far_);
-    gl_.MatrixMode(GL_MODELVIEW);
+    Gl().MatrixMode(GL_PROJECTION);
+    Gl().LoadIdentity();
+    Gl().Frustum(left, right, bottom, top, near_, far_);
+    Gl().MatrixMode(GL_MODELVIEW);
 }
 
 void GLRenderer::UpdateProjection() {
@@ -130,8 +133,8 @@ void GLRenderer::UpdateProjection() {
     projection_.Frustum(left, right, bottom, top, near_, far_);
     if (!SoftwareTransform())
         LoadGLFrustum(left, right, bottom, top);
-    gl_.Enable(GL_DEPTH_TEST);
-    gl_.Enable(GL_CULL_FACE);
+    Gl().Enable(GL_DEPTH_TEST);
+    Gl().Enable(GL_CULL_FACE);
 }
 
 void GLRenderer::MultGLRigidInverse(const Matrix& p) {
@@ -142,9 +145,9 @@ void GLRenderer::MultGLRigidInverse(const Matrix& p) {
             m[i * 4 + j] = p.m[i * 4 + j];
     }
     m[15] = 1.0f;
-    gl_.MultMatrixf(m);
+    Gl().MultMatrixf(m);
     const Vertex3 t = p.GetTranslation();
-    gl_.Translatef(-t.x, -t.y, -t.z);
+    Gl().Translatef(-t.x, -t.y, -t.z);
 }
 
 void GLRenderer::SetCamera(const Matrix& placement) {
@@ -152,18 +155,19 @@ void GLRenderer::SetCamera(const Matrix& placement) {
     stack_[top_].FromMatrix(placement.RigidInverse());
     if (SoftwareTransform())
         return;
-    gl_.MatrixMode(GL_MODELVIEW);
-    gl_.LoadIdentity();
+    Gl().MatrixMode(GL_MODELVIEW);
+    Gl().LoadIdentity();
     MultGLRigidInverse(placement);
 }
 
 void GLRenderer::Begin2D() {
     SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
-    gl_.Ortho2D(viewportRect_.min.x, viewportRect_.max.x, viewportRect_.min.y, viewportRect_.max.y);
-    gl_.MatrixMode(GL_MODELVIEW);
-    gl_.LoadIdentity();
-    gl_.Disable(GL_DEPTH_TEST);
-    gl_.Disable(GL_CULL_FACE);
+    Gl().Ortho2D(viewportRect_.min.x, viewportRect_.max.x, viewportRect_.min.y,
+                 viewportRect_.max.y);
+    Gl().MatrixMode(GL_MODELVIEW);
+    Gl().LoadIdentity();
+    Gl().Disable(GL_DEPTH_TEST);
+    Gl().Disable(GL_CULL_FACE);
 }
 
 void GLRenderer::SetFocal(float focal) {
@@ -190,8 +194,8 @@ void GLRenderer::SetSubViewport(const BBox2& p) {
     const int y = static_cast<int>(v.min.y + vh * (p.min.y + 1.0f) * 0.5f);
     const int width = static_cast<int>(vw * (p.max.x - p.min.x) * 0.5f + 2.0f);
     const int height = static_cast<int>(vh * (p.max.y - p.min.y) * 0.5f + 2.0f);
-    gl_.Viewport(x, y, width, height);
-    gl_.Scissor(x, y, width, height);
+    Gl().Viewport(x, y, width, height);
+    Gl().Scissor(x, y, width, height);
     if (!ProjectionDefined())
         return;
 
@@ -217,14 +221,14 @@ void GLRenderer::PushMatrix() {
         ++top_;
     }
     if (!SoftwareTransform())
-        gl_.PushMatrix();
+        Gl().PushMatrix();
 }
 
 void GLRenderer::PopMatrix() {
     if (top_ > 0)
         --top_;
     if (!SoftwareTransform())
-        gl_.PopMatrix();
+        Gl().PopMatrix();
 }
 
 void GLRenderer::MultMatrix(const Matrix& m) {
@@ -244,8 +248,8 @@ Plane4 GLRenderer::SetClipPlane(int index, const Plane4& plane) {
     clipPlanes_[index] = plane;
     const GLdouble equation[4] = {plane.coefficients.x, plane.coefficients.y, plane.coefficients.z,
                                   plane.coefficients.w};
-    gl_.Enable(GL_CLIP_PLANE0 + index);
-    gl_.ClipPlane(GL_CLIP_PLANE0 + index, equation);
+    Gl().Enable(GL_CLIP_PLANE0 + index);
+    Gl().ClipPlane(GL_CLIP_PLANE0 + index, equation);
     return former;
 }
 
@@ -253,26 +257,26 @@ void GLRenderer::ClearClipPlane(int index) {
     if (index < 0 || index >= kClipPlanes)
         return;
     clipPlanes_[index] = Plane4();
-    gl_.Disable(GL_CLIP_PLANE0 + index);
+    Gl().Disable(GL_CLIP_PLANE0 + index);
 }
 
 void GLRenderer::SetBlendMode(int mode) {
     if (mode == blendMode_)
         return;
     if (blendMode_ == 0)
-        gl_.Enable(GL_BLEND);
+        Gl().Enable(GL_BLEND);
     switch (mode) {
         case 0:
-            gl_.BlendFunc(GL_ONE, GL_ZERO);
-            gl_.Disable(GL_BLEND);
+            Gl().BlendFunc(GL_ONE, GL_ZERO);
+            Gl().Disable(GL_BLEND);
             break;
         case 1:
-            gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            gl_.Enable(GL_BLEND);
+            Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            Gl().Enable(GL_BLEND);
             break;
         case 2:
-            gl_.BlendFunc(GL_ZERO, GL_SRC_COLOR);
-            gl_.Enable(GL_BLEND);
+            Gl().BlendFunc(GL_ZERO, GL_SRC_COLOR);
+            Gl().Enable(GL_BLEND);
             break;
         default:
             break;
@@ -282,9 +286,9 @@ void GLRenderer::SetBlendMode(int mode) {
 
 void GLRenderer::SetFog(bool on) {
     if (on) {
-        gl_.Enable(GL_FOG);
+        Gl().Enable(GL_FOG);
     } else {
-        gl_.Disable(GL_FOG);
+        Gl().Disable(GL_FOG);
     }
     fog_ = on;
 }
@@ -296,20 +300,20 @@ int GLRenderer::AddLight(int kind) {
         return -1;
     const int n = lightCount_++;
     lightKinds_[n] = kind;
-    gl_.Enable(GL_LIGHT0 + n);
+    Gl().Enable(GL_LIGHT0 + n);
     return n;
 }
 
 void GLRenderer::SetAmbient(const Vertex3& c) {
     const GLfloat ambient[4] = {c.x, c.y, c.z, 1.0f};
-    gl_.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    Gl().LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 }
 
 void GLRenderer::SetLightPosition(int index, const Vertex3& p) {
     if (!ValidLight(index))
         return;
     const GLfloat position[4] = {p.x, p.y, p.z, 1.0f};
-    gl_.Lightfv(GL_LIGHT0 + index, GL_POSITION, position);
+    Gl().Lightfv(GL_LIGHT0 + index, GL_POSITION, position);
 }
 
 void GLRenderer::SetLightDirection(int index, const Vertex3& d) {
@@ -317,10 +321,10 @@ void GLRenderer::SetLightDirection(int index, const Vertex3& d) {
         return;
     if (lightKinds_[index] == 3) {
         const GLfloat direction[4] = {d.x, d.y, d.z, 0.0f};
-        gl_.Lightfv(GL_LIGHT0 + index, GL_POSITION, direction);
+        Gl().Lightfv(GL_LIGHT0 + index, GL_POSITION, direction);
     } else {
         const GLfloat direction[3] = {d.x, d.y, d.z};
-        gl_.Lightfv(GL_LIGHT0 + index, GL_SPOT_DIRECTION, direction);
+        Gl().Lightfv(GL_LIGHT0 + index, GL_SPOT_DIRECTION, direction);
     }
 }
 
@@ -328,7 +332,7 @@ void GLRenderer::SetLightColor(int index, const Vertex3& c) {
     if (!ValidLight(index))
         return;
     const GLfloat colour[4] = {c.x, c.y, c.z, 1.0f};
-    gl_.Lightfv(GL_LIGHT0 + index, GL_DIFFUSE, colour);
+    Gl().Lightfv(GL_LIGHT0 + index, GL_DIFFUSE, colour);
 }
 
 void GLRenderer::SetLightRange(int index, const Attenuation& range) {
@@ -336,46 +340,48 @@ void GLRenderer::SetLightRange(int index, const Attenuation& range) {
         return;
     const GLenum light = GL_LIGHT0 + index;
     if (range.farDistance > 0.0f) {
-        gl_.Lightf(light, GL_CONSTANT_ATTENUATION, 0.0f);
-        gl_.Lightf(light, GL_LINEAR_ATTENUATION, 1.0f / (range.farDistance * 0.16f));
+        Gl().Lightf(light, GL_CONSTANT_ATTENUATION, 0.0f);
+        Gl().Lightf(light, GL_LINEAR_ATTENUATION, 1.0f / (range.farDistance * 0.16f));
     } else {
-        gl_.Lightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
-        gl_.Lightf(light, GL_LINEAR_ATTENUATION, 0.0f);
+        Gl().Lightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+        Gl().Lightf(light, GL_LINEAR_ATTENUATION, 0.0f);
     }
-    gl_.Lightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+    Gl().Lightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
 }
 
 void GLRenderer::SetLightSpotAngle(int index, float /*inner*/, float outer) {
     if (!ValidLight(index))
         return;
-    gl_.Lightf(GL_LIGHT0 + index, GL_SPOT_CUTOFF, outer * 0.5f);
+    Gl().Lightf(GL_LIGHT0 + index, GL_SPOT_CUTOFF, outer * 0.5f);
 }
 
 // --- Buffers and display lists ---------------------------------------------------------------
 
 void GLRenderer::Clear() {
-    gl_.Enable(GL_SCISSOR_TEST);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl_.Disable(GL_SCISSOR_TEST);
+    Gl().Enable(GL_SCISSOR_TEST);
+    Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Gl().Disable(GL_SCISSOR_TEST);
 }
 
 void GLRenderer::ClearDepth() {
-    gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    Gl().Clear(GL_DEPTH_BUFFER_BIT);
 }
 
 void GLRenderer::SwapBuffers() {
+    if (batchVertices_ != 0)
+        FlushBatch();
     if (context_)
         context_->SwapBuffers();
 }
 
 void GLRenderer::Flush() {
-    gl_.Flush();
+    Gl().Flush();
 }
 
 int GLRenderer::BeginList() {
-    const auto id = static_cast<int>(gl_.GenLists(1));
+    const auto id = static_cast<int>(Gl().GenLists(1));
     if (id != 0) {
-        gl_.NewList(static_cast<GLuint>(id), GL_COMPILE);
+        Gl().NewList(static_cast<GLuint>(id), GL_COMPILE);
         openList_ = id;
     }
     return id;
@@ -384,57 +390,55 @@ int GLRenderer::BeginList() {
 void GLRenderer::EndList() {
     if (openList_ == 0)
         return;
-    gl_.EndList();
+    Gl().EndList();
     openList_ = 0;
 }
 
 void GLRenderer::CallList(int id) {
     if (id != 0)
-        gl_.CallList(static_cast<GLuint>(id));
+        Gl().CallList(static_cast<GLuint>(id));
 }
 
 void GLRenderer::DeleteList(int id) {
-    gl_.DeleteLists(static_cast<GLuint>(id), 1);
+    Gl().DeleteLists(static_cast<GLuint>(id), 1);
 }
 
 // --- Primitives ------------------------------------------------------------------------------
 
 void GLRenderer::SetColor(const Vertex3& rgb) {
-    gl_.Color3f(rgb.x, rgb.y, rgb.z);
+    Gl().Color3f(rgb.x, rgb.y, rgb.z);
 }
 
 void GLRenderer::DrawTriangleFlat(const Vertex3* a, const Vertex3* b, const Vertex3* c,
                                   const Vertex3& normal) {
-    gl_.Begin(GL_TRIANGLES);
-    gl_.Normal3f(normal.x, normal.y, normal.z);
+    Gl().Begin(GL_TRIANGLES);
+    Gl().Normal3f(normal.x, normal.y, normal.z);
     for (const Vertex3* v : {a, b, c})
         SendVertex(*v);
-    gl_.End();
+    Gl().End();
 }
 
 void GLRenderer::DrawTriangleDepthOnly(const Vertex3* a, const Vertex3* b, const Vertex3* c) {
-    gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    Gl().ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     DrawTriangle(a, b, c);
-    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GLRenderer::DrawTriangle(const Vertex3* a, const Vertex3* b, const Vertex3* c) {
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kPlain);
     for (const Vertex3* v : {a, b, c})
-        SendVertex(*v);
-    gl_.End();
+        BatchPosition(*v);
 }
 
 void GLRenderer::DrawTriangleColored(const Vertex3* a, const Vertex3* b, const Vertex3* c,
                                      const Vertex3* ca, const Vertex3* cb, const Vertex3* cc) {
     const Vertex3* corners[3] = {a, b, c};
     const Vertex3* colours[3] = {ca, cb, cc};
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kColoured);
     for (int i = 0; i < 3; ++i) {
-        SendColour(*colours[i]);
-        SendVertex(*corners[i]);
+        BatchColour(*colours[i]);
+        BatchPosition(*corners[i]);
     }
-    gl_.End();
 }
 
 void GLRenderer::DrawTriangleTexturedFlat(const Vertex3* a, const Vertex3* b, const Vertex3* c,
@@ -442,13 +446,13 @@ void GLRenderer::DrawTriangleTexturedFlat(const Vertex3* a, const Vertex3* b, co
                                           const Vertex3& normal) {
     const Vertex3* corners[3] = {a, b, c};
     const Vertex2* coords[3] = {ta, tb, tc};
-    gl_.Begin(GL_TRIANGLES);
-    gl_.Normal3f(normal.x, normal.y, normal.z);
+    Gl().Begin(GL_TRIANGLES);
+    Gl().Normal3f(normal.x, normal.y, normal.z);
     for (int i = 0; i < 3; ++i) {
         SendTexCoord(*coords[i]);
         SendVertex(*corners[i]);
     }
-    gl_.End();
+    Gl().End();
 }
 
 void GLRenderer::DrawTriangleTexturedColored(const Vertex3* a, const Vertex3* b, const Vertex3* c,
@@ -458,37 +462,34 @@ void GLRenderer::DrawTriangleTexturedColored(const Vertex3* a, const Vertex3* b,
     const Vertex3* corners[3] = {a, b, c};
     const Vertex2* coords[3] = {ta, tb, tc};
     const Vertex3* colours[3] = {ca, cb, cc};
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kTexturedColoured);
     for (int i = 0; i < 3; ++i) {
-        SendColour(*colours[i]);
-        SendTexCoord(*coords[i]);
-        SendVertex(*corners[i]);
+        BatchColour(*colours[i]);
+        BatchTexCoord(*coords[i]);
+        BatchPosition(*corners[i]);
     }
-    gl_.End();
 }
 
 void GLRenderer::DrawTriangleTextured(const Vertex3* a, const Vertex3* b, const Vertex3* c,
                                       const Vertex2* ta, const Vertex2* tb, const Vertex2* tc) {
     const Vertex3* corners[3] = {a, b, c};
     const Vertex2* coords[3] = {ta, tb, tc};
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kTextured);
     for (int i = 0; i < 3; ++i) {
-        SendTexCoord(*coords[i]);
-        SendVertex(*corners[i]);
+        BatchTexCoord(*coords[i]);
+        BatchPosition(*corners[i]);
     }
-    gl_.End();
 }
 
 void GLRenderer::DrawTriangle4Colored(const Vertex4* a, const Vertex4* b, const Vertex4* c,
                                       const Vertex3* ca, const Vertex3* cb, const Vertex3* cc) {
     const Vertex4* corners[3] = {a, b, c};
     const Vertex3* colours[3] = {ca, cb, cc};
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kColoured4);
     for (int i = 0; i < 3; ++i) {
-        SendColour(*colours[i]);
-        SendVertex(*corners[i]);
+        BatchColour(*colours[i]);
+        BatchPosition(*corners[i]);
     }
-    gl_.End();
 }
 
 void GLRenderer::DrawTriangle4TexturedColored(const Vertex4* a, const Vertex4* b, const Vertex4* c,
@@ -498,49 +499,125 @@ void GLRenderer::DrawTriangle4TexturedColored(const Vertex4* a, const Vertex4* b
     const Vertex4* corners[3] = {a, b, c};
     const Vertex3* coords[3] = {stqA, stqB, stqC};
     const Vertex3* colours[3] = {ca, cb, cc};
-    gl_.Begin(GL_TRIANGLES);
+    BatchTriangle(Layout::kTexturedColoured4);
     for (int i = 0; i < 3; ++i) {
-        SendColour(*colours[i]);
-        SendTexCoord(*coords[i]);
-        SendVertex(*corners[i]);
+        BatchColour(*colours[i]);
+        BatchTexCoord(*coords[i]);
+        BatchPosition(*corners[i]);
     }
-    gl_.End();
+}
+
+// --- Batches ---------------------------------------------------------------------------------
+
+void GLRenderer::BatchTriangle(Layout layout) {
+    if (batchVertices_ != 0 && (layout != batchLayout_ || batchVertices_ + 3 > kBatchLimit))
+        FlushBatch();
+    batchLayout_ = layout;
+    batchVertices_ += 3;
+}
+
+void GLRenderer::BatchPosition(const Vertex3& v) {
+    batchPositions_.insert(batchPositions_.end(), {v.x, v.y, v.z});
+}
+
+void GLRenderer::BatchPosition(const Vertex4& v) {
+    batchPositions_.insert(batchPositions_.end(), {v.x, v.y, v.z, v.w});
+}
+
+void GLRenderer::BatchColour(const Vertex3& c) {
+    batchColours_.insert(batchColours_.end(), {Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)});
+}
+
+void GLRenderer::BatchTexCoord(const Vertex2& st) {
+    batchTexCoords_.insert(batchTexCoords_.end(), {st.x, st.y});
+}
+
+void GLRenderer::BatchTexCoord(const Vertex3& stq) {
+    batchTexCoords_.insert(batchTexCoords_.end(), {stq.x, stq.y, stq.z});
+}
+
+void GLRenderer::SetClientArray(GLenum array, bool on, bool& state) {
+    if (on == state)
+        return;
+    if (on) {
+        gl_.EnableClientState(array);
+    } else {
+        gl_.DisableClientState(array);
+    }
+    state = on;
+}
+
+void GLRenderer::FlushBatch() {
+    const Layout layout = batchLayout_;
+    const bool homogeneous = layout == Layout::kColoured4 || layout == Layout::kTexturedColoured4;
+    const bool coloured =
+        layout == Layout::kColoured || layout == Layout::kTexturedColoured || homogeneous;
+    const GLint texSize = layout == Layout::kTexturedColoured4                                 ? 3
+                          : layout == Layout::kTextured || layout == Layout::kTexturedColoured ? 2
+                                                                                               : 0;
+    SetClientArray(GL_VERTEX_ARRAY, true, vertexArrayOn_);
+    gl_.VertexPointer(homogeneous ? 4 : 3, GL_FLOAT, 0, batchPositions_.data());
+    SetClientArray(GL_COLOR_ARRAY, coloured, colourArrayOn_);
+    if (coloured)
+        gl_.ColorPointer(3, GL_FLOAT, 0, batchColours_.data());
+    SetClientArray(GL_TEXTURE_COORD_ARRAY, texSize != 0, texCoordArrayOn_);
+    if (texSize != 0)
+        gl_.TexCoordPointer(texSize, GL_FLOAT, 0, batchTexCoords_.data());
+    gl_.DrawArrays(GL_TRIANGLES, 0, batchVertices_);
+    // Drawn one vertex at a time, the last vertex's colour and texture coordinate would stay
+    // current, and later draws (a plain triangle, a line) take them: keep it so.
+    if (coloured) {
+        const GLfloat* c = &batchColours_[batchColours_.size() - 3];
+        gl_.Color3f(c[0], c[1], c[2]);
+    }
+    if (texSize == 2) {
+        const GLfloat* t = &batchTexCoords_[batchTexCoords_.size() - 2];
+        gl_.TexCoord2f(t[0], t[1]);
+    } else if (texSize == 3) {
+        const GLfloat* t = &batchTexCoords_[batchTexCoords_.size() - 3];
+        gl_.TexCoord3f(t[0], t[1], t[2]);
+    }
+    batchPositions_.clear();
+    batchColours_.clear();
+    batchTexCoords_.clear();
+    batchVertices_ = 0;
+    batchLayout_ = Layout::kNone;
 }
 
 void GLRenderer::SendColour(const Vertex3& colour) {
-    gl_.Color3f(Clamp01(colour.x), Clamp01(colour.y), Clamp01(colour.z));
+    Gl().Color3f(Clamp01(colour.x), Clamp01(colour.y), Clamp01(colour.z));
 }
 
 void GLRenderer::SendTexCoord(const Vertex2& st) {
-    gl_.TexCoord2f(st.x, st.y);
+    Gl().TexCoord2f(st.x, st.y);
 }
 
 void GLRenderer::SendTexCoord(const Vertex3& stq) {
-    gl_.TexCoord3f(stq.x, stq.y, stq.z);
+    Gl().TexCoord3f(stq.x, stq.y, stq.z);
 }
 
 void GLRenderer::SendVertex(const Vertex3& v) {
-    gl_.Vertex3f(v.x, v.y, v.z);
+    Gl().Vertex3f(v.x, v.y, v.z);
 }
 
 void GLRenderer::SendVertex(const Vertex4& v) {
-    gl_.Vertex4f(v.x, v.y, v.z, v.w);
+    Gl().Vertex4f(v.x, v.y, v.z, v.w);
 }
 
 void GLRenderer::BeginPolygon4(int n) {
-    gl_.Begin(n == 3 ? GL_TRIANGLES : GL_TRIANGLE_FAN);
+    Gl().Begin(n == 3 ? GL_TRIANGLES : GL_TRIANGLE_FAN);
 }
 
 void GLRenderer::DrawPolygon4DepthOnly(int n, const Vertex4* vertices) {
     if (n < 3 || vertices == nullptr)
         return;
-    gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    Gl().ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     BeginPolygon4(n);
     for (int i = 0; i < n; ++i) {
         SendVertex(vertices[i]);
     }
-    gl_.End();
-    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Gl().End();
+    Gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GLRenderer::DrawPolygon4Colored(int n, const Vertex4* vertices, const Vertex3* colours) {
@@ -551,7 +628,7 @@ void GLRenderer::DrawPolygon4Colored(int n, const Vertex4* vertices, const Verte
         SendColour(colours[i]);
         SendVertex(vertices[i]);
     }
-    gl_.End();
+    Gl().End();
 }
 
 void GLRenderer::DrawPolygon4TexturedColored(int n, const Vertex4* vertices, const Vertex3* stq,
@@ -564,33 +641,33 @@ void GLRenderer::DrawPolygon4TexturedColored(int n, const Vertex4* vertices, con
         SendTexCoord(stq[i]);
         SendVertex(vertices[i]);
     }
-    gl_.End();
+    Gl().End();
 }
 
 void GLRenderer::DrawBitmap(float x, float y, int width, int height, const Vertex4& rgba,
                             const uint8_t* bits) {
-    gl_.Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
-    gl_.RasterPos2f(x, y);
-    gl_.Bitmap(width, height, 0.0f, 0.0f, 0.0f, 0.0f, bits);
+    Gl().Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
+    Gl().RasterPos2f(x, y);
+    Gl().Bitmap(width, height, 0.0f, 0.0f, 0.0f, 0.0f, bits);
 }
 
 // --- 2D --------------------------------------------------------------------------------------
 
 void GLRenderer::Vertex2D(const Vertex2& p, const Vertex2& o) {
     const BBox2& r = viewportRect_;
-    gl_.Vertex2f(r.min.x + (r.max.x - r.min.x) * (o.x + p.x),
-                 r.min.y + (r.max.y - r.min.y) * (o.y + p.y));
+    Gl().Vertex2f(r.min.x + (r.max.x - r.min.x) * (o.x + p.x),
+                  r.min.y + (r.max.y - r.min.y) * (o.y + p.y));
 }
 
 void GLRenderer::Draw2D(GLenum mode, int n, const Vertex2* points, const Vertex4& rgba,
                         const Vertex2& offset) {
     if (n <= 0 || points == nullptr)
         return;
-    gl_.Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
-    gl_.Begin(mode);
+    Gl().Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
+    Gl().Begin(mode);
     for (int i = 0; i < n; ++i)
         Vertex2D(points[i], offset);
-    gl_.End();
+    Gl().End();
 }
 
 void GLRenderer::DrawLines2D(int n, const Vertex2* points, const Vertex4& rgba,
@@ -617,13 +694,13 @@ void GLRenderer::DrawTexturedPolygon2D(int n, const Vertex2* points, const Verte
                                        const Vertex4& rgba, const Vertex2& offset) {
     if (n <= 0 || points == nullptr || texCoords == nullptr)
         return;
-    gl_.Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
-    gl_.Begin(GL_POLYGON);
+    Gl().Color4f(rgba.x, rgba.y, rgba.z, rgba.w);
+    Gl().Begin(GL_POLYGON);
     for (int i = 0; i < n; ++i) {
         SendTexCoord(texCoords[i]);
         Vertex2D(points[i], offset);
     }
-    gl_.End();
+    Gl().End();
 }
 
 std::unique_ptr<Image> GLRenderer::ReadPixels(int x, int y, int w, int h) {
@@ -636,8 +713,8 @@ std::unique_ptr<Image> GLRenderer::ReadPixels(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0)
         return nullptr;
     auto image = std::make_unique<Image>(w, h, 32, 0);
-    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl_.ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image->Pixels().Data());
+    Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    Gl().ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image->Pixels().Data());
     image->FlipVertical();
     return image;
 }
@@ -649,24 +726,24 @@ void GLRenderer::BindTexture(int id) {
         return;
     if (id > 0) {
         if (boundTexture_ <= 0)
-            gl_.Enable(GL_TEXTURE_2D);
-        gl_.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+            Gl().Enable(GL_TEXTURE_2D);
+        Gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
     } else {
-        gl_.Disable(GL_TEXTURE_2D);
-        gl_.BindTexture(GL_TEXTURE_2D, 0);
+        Gl().Disable(GL_TEXTURE_2D);
+        Gl().BindTexture(GL_TEXTURE_2D, 0);
     }
     boundTexture_ = id;
 }
 
 void GLRenderer::DeleteTexture(int id) {
     const auto name = static_cast<GLuint>(id);
-    gl_.DeleteTextures(1, &name);
+    Gl().DeleteTextures(1, &name);
     BindTexture(0);
 }
 
 void GLRenderer::DrainErrors() {
     // An error left by an earlier call would be taken for the upload's own.
-    for (int i = 0; i < 64 && gl_.GetError() != GL_NO_ERROR; ++i) {
+    for (int i = 0; i < 64 && Gl().GetError() != GL_NO_ERROR; ++i) {
     }
 }
 
@@ -685,43 +762,43 @@ void GLRenderer::EndUpload(int id) {
 
 void GLRenderer::SetTextureFilters(bool mipmapped) {
     const bool linear = Prefs().Flag(kPrefLinear);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     GLint minify = linear ? GL_LINEAR : GL_NEAREST;
     if (mipmapped)
         minify = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
 }
 
 int GLRenderer::CreateTexture(const Image& image, bool mipmap) {
     GLuint id = 0;
-    gl_.GenTextures(1, &id);
+    Gl().GenTextures(1, &id);
     LoadTexture(image, static_cast<int>(id), mipmap);
     return static_cast<int>(id);
 }
 
 void GLRenderer::LoadTexture(const Image& image, int id, bool mipmap) {
     DrainErrors();
-    gl_.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    Gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     const bool mipmapped = mipmap && Prefs().Flag(kPrefMipMap);
     SetTextureFilters(mipmapped);
     const std::unique_ptr<Image> rgba = image.ConvertTo32();
     if (mipmapped) {
-        gl_.Build2DMipmaps(GL_TEXTURE_2D, 4, rgba->Width(), rgba->Height(), GL_RGBA,
-                           GL_UNSIGNED_BYTE, rgba->Pixels().Data());
+        Gl().Build2DMipmaps(GL_TEXTURE_2D, 4, rgba->Width(), rgba->Height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, rgba->Pixels().Data());
     } else {
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->Width(), rgba->Height(), 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, rgba->Pixels().Data());
+        Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->Width(), rgba->Height(), 0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba->Pixels().Data());
     }
-    const GLenum code = gl_.GetError();
+    const GLenum code = Gl().GetError();
     EndUpload(id);
     ThrowIfUploadFailed(code);
 }
 
 int GLRenderer::CreateRawTexture(const RawImage& image, bool mipmap) {
     GLuint id = 0;
-    gl_.GenTextures(1, &id);
+    Gl().GenTextures(1, &id);
     LoadRawTexture(image, static_cast<int>(id), mipmap);
     return static_cast<int>(id);
 }
@@ -744,19 +821,19 @@ void GLRenderer::LoadRawTexture(const RawImage& image, int id, bool mipmap) {
         default:
             throw ZelError("Unknown bit depth in tga file.");
     }
-    gl_.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    Gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     const bool mipmapped = mipmap && Prefs().Flag(kPrefMipMap);
     SetTextureFilters(mipmapped);
     std::unique_ptr<RawImage, void (*)(RawImage*)> rgba(convert(image), FreeRawImage);
     if (rgba) {
         if (mipmapped) {
-            gl_.Build2DMipmaps(GL_TEXTURE_2D, 4, rgba->width, rgba->height, GL_RGBA,
-                               GL_UNSIGNED_BYTE, rgba->pixels.data());
+            Gl().Build2DMipmaps(GL_TEXTURE_2D, 4, rgba->width, rgba->height, GL_RGBA,
+                                GL_UNSIGNED_BYTE, rgba->pixels.data());
         } else {
-            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->width, rgba->height, 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, rgba->pixels.data());
+            Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->width, rgba->height, 0, GL_RGBA,
+                            GL_UNSIGNED_BYTE, rgba->pixels.data());
         }
     }
     EndUpload(id);
@@ -764,46 +841,46 @@ void GLRenderer::LoadRawTexture(const RawImage& image, int id, bool mipmap) {
 
 int GLRenderer::CreateAlphaTexture(const Image& image) {
     GLuint id = 0;
-    gl_.GenTextures(1, &id);
+    Gl().GenTextures(1, &id);
     LoadAlphaTexture(image, static_cast<int>(id));
     return static_cast<int>(id);
 }
 
 void GLRenderer::LoadAlphaTexture(const Image& image, int id) {
-    gl_.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    Gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // One byte per pixel is read; every depth holds at least that many.
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, image.Width(), image.Height(), 0, GL_ALPHA,
-                   GL_UNSIGNED_BYTE, image.Pixels().Data());
+    Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, image.Width(), image.Height(), 0, GL_ALPHA,
+                    GL_UNSIGNED_BYTE, image.Pixels().Data());
     EndUpload(id);
 }
 
 int GLRenderer::CreateRGBTexture(const Image& image) {
     GLuint id = 0;
-    gl_.GenTextures(1, &id);
+    Gl().GenTextures(1, &id);
     LoadRGBTexture(image, static_cast<int>(id));
     return static_cast<int>(id);
 }
 
 void GLRenderer::LoadRGBTexture(const Image& image, int id) {
     DrainErrors();
-    gl_.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SetTextureFilters(false);
     if (image.Bits() == 24) {
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, 3, image.Width(), image.Height(), 0, GL_RGB,
-                       GL_UNSIGNED_BYTE, image.Pixels().Data());
+        Gl().TexImage2D(GL_TEXTURE_2D, 0, 3, image.Width(), image.Height(), 0, GL_RGB,
+                        GL_UNSIGNED_BYTE, image.Pixels().Data());
     } else {
         // Another depth would be read past its pixels as RGB: upload its 32-bit copy instead.
         const std::unique_ptr<Image> rgba = image.ConvertTo32();
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, 3, rgba->Width(), rgba->Height(), 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, rgba->Pixels().Data());
+        Gl().TexImage2D(GL_TEXTURE_2D, 0, 3, rgba->Width(), rgba->Height(), 0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba->Pixels().Data());
     }
-    const GLenum code = gl_.GetError();
+    const GLenum code = Gl().GetError();
     EndUpload(id);
     ThrowIfUploadFailed(code);
 }

@@ -2,8 +2,15 @@
 // The Renderer on OpenGL 1.1 (a compatibility context current on the game thread). Beside the
 // GL state it keeps a software copy of the projection and of an 8-deep matrix stack, so that
 // the render buffer can transform and clip vertices itself under SoftwareXForm.
+//
+// Triangles that arrive one after another under the same state and of the same vertex layout
+// are collected into client vertex arrays and drawn with one glDrawArrays. Every other GL call
+// goes through Gl(), which draws the waiting triangles first, so the order of drawing and state
+// is that of the calls; SwapBuffers draws them at the end of the frame.
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/BBox2.h"
 #include "core/Matrix4.h"
@@ -115,8 +122,38 @@ public:
     int GetBoundTexture() const { return boundTexture_; }
     int GetBlendMode() const { return blendMode_; }
     float GetFocal() const { return focal_; }
+    // Vertices collected and not yet drawn.
+    int GetBatchedVertices() const { return batchVertices_; }
 
 private:
+    // What a batched vertex carries besides its position of three or four coordinates.
+    enum class Layout : uint8_t {
+        kNone,
+        kPlain,              // position
+        kColoured,           // position, colour
+        kTextured,           // position, texture coordinate s t
+        kTexturedColoured,   // position, s t, colour
+        kColoured4,          // homogeneous position, colour
+        kTexturedColoured4,  // homogeneous position, s t q, colour
+    };
+    static constexpr int kBatchLimit = 3 * 4096;
+
+    // The GL, after drawing the waiting triangles: every call but the batch's own goes here.
+    GLApi& Gl() {
+        if (batchVertices_ != 0)
+            FlushBatch();
+        return gl_;
+    }
+    void FlushBatch();
+    // Readies the batch for three vertices of the layout, drawing what waits in another.
+    void BatchTriangle(Layout layout);
+    void BatchPosition(const Vertex3& v);
+    void BatchPosition(const Vertex4& v);
+    void BatchColour(const Vertex3& colour);
+    void BatchTexCoord(const Vertex2& st);
+    void BatchTexCoord(const Vertex3& stq);
+    void SetClientArray(GLenum array, bool on, bool& state);
+
     const Preferences& Prefs() const;
     bool SoftwareTransform() const;
     bool ValidLight(int index) const { return index >= 0 && index < kMaxLights; }
@@ -161,4 +198,13 @@ private:
     int top_ = 0;
     Matrix4 projection_;
     bool fog_ = false;
+
+    Layout batchLayout_ = Layout::kNone;
+    int batchVertices_ = 0;
+    std::vector<GLfloat> batchPositions_;
+    std::vector<GLfloat> batchColours_;
+    std::vector<GLfloat> batchTexCoords_;
+    bool vertexArrayOn_ = false;
+    bool colourArrayOn_ = false;
+    bool texCoordArrayOn_ = false;
 };

@@ -94,12 +94,12 @@ stop_display() {
 
 # ---- Stages ---------------------------------------------------------------------------------
 
-# The instrumented tree: clang, ASan + UBSan, coverage for the fuzz targets. The launcher has no
-# tests yet and stays out.
+# The instrumented tree: clang, ASan + UBSan, coverage for the fuzz targets; the launcher with
+# its tests too.
 configure() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-test" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON \
-    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=OFF
+    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON
 }
 
 build() {

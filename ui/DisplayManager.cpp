@@ -14,7 +14,10 @@
 #include "level/Room.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/TextRasteriser.h"
 #include "render/Renderer.h"
+#include "ui/HudElement.h"
+#include "ui/HudScreenCache.h"
 #include "ui/ViewFromObject.h"
 #include "world/ZelRoom.h"
 
@@ -34,7 +37,22 @@ std::unique_ptr<Hud> DisplayManager::Make(Game& game, const std::string& loading
 
 DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
                                const std::string& statsHud)
-    : game_(game) {
+    : DisplayManager(game, loadingHud, statsHud, platform::MakeSystemTextRasteriser()) {}
+
+DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
+                               const std::string& statsHud,
+                               std::unique_ptr<platform::TextRasteriser> rasteriser)
+    : game_(game), rasteriser_(std::move(rasteriser)) {
+    context_.game = game_;
+    context_.display = this;
+    context_.bindings = &bindings_;
+    context_.rasteriser = rasteriser_.get();
+    context_.realTimeQueue = game_ != nullptr ? &game_->RealTimeQueue() : nullptr;
+    // An element's resource that cannot be loaded is shown once on the message lines.
+    context_.report = [this](const std::string& text) {
+        AddMessage(text, 0.0f, 0.0f, 0.0f, -1.0f, -1);
+    };
+    screenCache_ = std::make_unique<HudScreenCache>(context_);
     loadingScreen_ = loadingHud.empty() ? nullptr : LoadScreen(loadingHud);
     statsScreen_ = statsHud.empty() ? nullptr : LoadScreen(statsHud);
     if (game_ != nullptr)
@@ -46,13 +64,13 @@ DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
 
 DisplayManager::~DisplayManager() = default;
 
-// HUD screen files are read by the HUD screen cache; until a screen is loaded there is none,
-// and a missing screen draws nothing.
-HudElement* DisplayManager::LoadScreen(const std::string& /*fileName*/) {
-    return nullptr;
+HudElement* DisplayManager::LoadScreen(const std::string& fileName) {
+    return screenCache_->GetScreen(fileName);
 }
 
-void DisplayManager::DrawScreen(HudElement* /*screen*/, Renderer& /*renderer*/) {}
+void DisplayManager::DrawScreen(HudElement* screen, Renderer& renderer) {
+    screen->Draw(renderer, Vertex2(0.0f, 0.0f));
+}
 
 HudElement* DisplayManager::SetMainScreen(const std::string& fileName) {
     mainScreen_ = fileName.empty() ? nullptr : LoadScreen(fileName);
@@ -102,9 +120,9 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
 // The world seen from the player's eyes, then the player's weapon over it.
 void DisplayManager::DrawPlayerView(Renderer& renderer) {
     WorldObject* player = game_->Objects().GetPlayer();
-    ViewCamera* view = ViewFromObject(*game_, player, nullptr, 0);
+    std::optional<ViewCamera> view = ViewFromObject(*game_, player, nullptr, 0);
     renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
-    if (view == nullptr) {
+    if (!view) {
         return;
     }
     view->Draw(renderer);
@@ -112,6 +130,7 @@ void DisplayManager::DrawPlayerView(Renderer& renderer) {
     if (player->GetType() != Character::kType || weapon == nullptr) {
         return;
     }
+    // Eyes in no room see the weapon without lights.
     LightList* lights = nullptr;
     const Location4D* eyes = game_->GetViewLocation();
     Level* level = game_->GetLevel();
@@ -207,9 +226,28 @@ int DisplayManager::GetMessageCount() const {
     return messageCount_;
 }
 
-void DisplayManager::OnResize() {}
+void DisplayManager::OnResize() {
+    screenCache_->OnResize();
+}
 
-void DisplayManager::Click(const Vertex2& /*position*/) {}
+// Both screens get the click, whether or not the first one hit something.
+void DisplayManager::Click(const Vertex2& position) {
+    HudElement* main = mainScreen_;
+    if (overlayScreen_ != nullptr)
+        overlayScreen_->Click(position);
+    if (main != nullptr)
+        main->Click(position);
+}
+
+void DisplayManager::ScrollUp(int n) {
+    if (mainScreen_ != nullptr)
+        mainScreen_->ScrollUp(n);
+}
+
+void DisplayManager::ScrollDown(int n) {
+    if (mainScreen_ != nullptr)
+        mainScreen_->ScrollDown(n);
+}
 
 void DisplayManager::CountFrame() {
     const uint32_t now = platform::NowMs();

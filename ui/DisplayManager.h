@@ -12,11 +12,18 @@
 
 #include "actors/Hud.h"
 #include "core/Vertex4.h"
+#include "ui/HudBindings.h"
+#include "ui/HudContext.h"
 
 class Game;
 class HudElement;
+class HudScreenCache;
 class Renderer;
 class Vertex2;
+
+namespace platform {
+class TextRasteriser;
+}
 
 class DisplayManager : public Hud {
 public:
@@ -25,6 +32,9 @@ public:
     // Loads the loading and statistics screens when named. A screen that cannot be loaded is
     // no screen; nothing throws out of here.
     DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud);
+    // The same with the text rasteriser given (tests); null draws no text.
+    DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud,
+                   std::unique_ptr<platform::TextRasteriser> rasteriser);
     ~DisplayManager() override;
     DisplayManager(const DisplayManager&) = delete;
     DisplayManager& operator=(const DisplayManager&) = delete;
@@ -40,8 +50,12 @@ public:
     // An empty name, or a screen that cannot be loaded, removes the screen. Returns the new one.
     HudElement* SetMainScreen(const std::string& fileName);
     HudElement* SetOverlayScreen(const std::string& fileName);
-    void ShowMainScreen(const std::string& fileName) override { SetMainScreen(fileName); }
-    void ShowOverlayScreen(const std::string& fileName) override { SetOverlayScreen(fileName); }
+    bool ShowMainScreen(const std::string& fileName) override {
+        return SetMainScreen(fileName) != nullptr;
+    }
+    bool ShowOverlayScreen(const std::string& fileName) override {
+        return SetOverlayScreen(fileName) != nullptr;
+    }
     HudElement* GetMainScreen() const { return mainScreen_; }
     HudElement* GetOverlayScreen() const { return overlayScreen_; }
 
@@ -60,6 +74,12 @@ public:
     void OnResize() override;
     // A click at a position in 0..1 of the window (y up): overlay first, then main screen.
     void Click(const Vertex2& position) override;
+    // Scrolls the text elements of the main screen whose id is n (0: all of them).
+    void ScrollUp(int n);
+    void ScrollDown(int n);
+
+    HudScreenCache& GetScreenCache() { return *screenCache_; }
+    const HudBindings& GetBindings() const { return bindings_; }
 
     void CountFrame();
     float GetFramesPerSecond() const { return framesPerSecond_; }
@@ -81,6 +101,10 @@ private:
     void RemoveLine(int index);
 
     Game* game_;
+    std::unique_ptr<platform::TextRasteriser> rasteriser_;
+    HudBindings bindings_;
+    HudContext context_;
+    std::unique_ptr<HudScreenCache> screenCache_;
     int messageTime_ = 10000;
     uint32_t frameWindowStart_ = 0;
     int framesInWindow_ = 0;

@@ -1,7 +1,6 @@
 #include "ui/ViewFromObject.h"
 
 #include <cmath>
-#include <memory>
 
 #include "actors/Character.h"
 #include "actors/WorldObject.h"
@@ -23,7 +22,7 @@ constexpr float kBobPhasePerMs = kPi * 0.0026f;
 // The n-th teammate of the player, or null.
 WorldObject* PlayerTeammate(Game& game, int n) {
     auto* player = dynamic_cast<Character*>(game.Objects().GetPlayer());
-    if (player == nullptr) {
+    if (player == nullptr || n < 0) {
         return nullptr;
     }
     const CharacterState& state = player->GetState();
@@ -48,22 +47,18 @@ Matrix EyePlacement(const WorldObject& object, int32_t t) {
 
 }  // namespace
 
-ViewCamera* ViewFromObject(Game& game, WorldObject* object, Room* room, int n) {
-    static std::unique_ptr<ViewCamera> view;
-    if (!view) {
-        view = std::make_unique<ViewCamera>();
-    }
-    *view = game.GetCamera() != nullptr ? *game.GetCamera() : ViewCamera();
+std::optional<ViewCamera> ViewFromObject(Game& game, WorldObject* object, Room* room, int n) {
+    ViewCamera view = game.GetCamera() != nullptr ? *game.GetCamera() : ViewCamera();
     if (room != nullptr) {
-        view->SetRoom(room);
-        view->SetFollowed(nullptr);
+        view.SetRoom(room);
+        view.SetFollowed(nullptr);
         if (const ZelCamera* camera = room->GetZelRoom()->GetCamera()) {
-            view->SetPlacement(camera->GetMatrix());
+            view.SetPlacement(camera->GetMatrix());
         }
-        return view.get();
+        return view;
     }
     if (object == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
     if (n != 0) {
         if (WorldObject* teammate = PlayerTeammate(game, n)) {
@@ -71,9 +66,9 @@ ViewCamera* ViewFromObject(Game& game, WorldObject* object, Room* room, int n) {
         }
     }
     const int32_t t = game.GetFrameTime();
-    view->SetPlacement(EyePlacement(*object, t));
+    view.SetPlacement(EyePlacement(*object, t));
     Level* level = game.GetLevel();
-    view->SetRoom(level != nullptr ? level->GetRoom(object->GetLocation().GetRoomID()) : nullptr);
-    view->SetFollowed(object);
-    return view.get();
+    view.SetRoom(level != nullptr ? level->GetRoom(object->GetLocation().GetRoomID()) : nullptr);
+    view.SetFollowed(object);
+    return view;
 }

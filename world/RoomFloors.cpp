@@ -162,8 +162,20 @@ bool RoomFloors::FloorPathClear(const Vertex3& from, const Vertex3& to, float cl
     crossings.clear();
     const Vertex2 from2(from.x, from.y);
     const Vertex2 to2(to.x, to.y);
+    // The walk's plan, to pass over outlines apart from it by the test of IntersectSegments2D.
+    const float walkMinX = std::min(from.x, to.x);
+    const float walkMaxX = std::max(from.x, to.x);
+    const float walkMinY = std::min(from.y, to.y);
+    const float walkMaxY = std::max(from.y, to.y);
     for (const auto& polygon : polygons_) {
         for (const FloorOutline& outline : polygon->Outlines()) {
+            // An outline's bounds hold all its edges: none crosses a walk apart from them.
+            const BBox& box = outline.Bounds();
+            if (!box.IsEmpty() &&
+                (walkMinX - box.max.x > kGeomEps || box.min.x - walkMaxX > kGeomEps ||
+                 walkMinY - box.max.y > kGeomEps || box.min.y - walkMaxY > kGeomEps)) {
+                continue;
+            }
             const auto& vertices = outline.Vertices();
             const std::size_t count = vertices.size();
             for (std::size_t i = 0; i < count; ++i) {

@@ -14,6 +14,7 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
+#include "core/NavNode.h"
 
 namespace {
 
@@ -560,15 +561,78 @@ void CommandAI::DetermineOutsideRoom() {
     }
 }
 
+namespace {
+
+// One node's links, each with the node at its other end; true when one of them leads to a
+// portal node.
+bool ReportLinks(const NavNode& node) {
+    bool portal = false;
+    for (const NavLink* link = node.GetFirstLink(); link != nullptr; link = link->NextAt(&node)) {
+        const NavNode* other = link->OtherEnd(&node);
+        if (other == nullptr) {
+            continue;
+        }
+        const Vertex3& q = other->GetPosition();
+        AI_TRACE("CommandAI::ReportNodes() NavLink cost=%d connected to %f,%f,%f ",
+                 static_cast<int>(link->GetCost()), static_cast<double>(q.x),
+                 static_cast<double>(q.y), static_cast<double>(q.z));
+        if (other->IsPortal()) {
+            const auto& door = static_cast<const PortalNavNode&>(*other);
+            AI_TRACE("is portal node of room %ld connecting to room %ld ",
+                     static_cast<long>(door.GetRoomID()), static_cast<long>(door.GetTwinRoomID()));
+            portal = true;
+        }
+    }
+    return portal;
+}
+
+void ReportNode(const NavNode& node) {
+    const Vertex3& p = node.GetPosition();
+    AI_TRACE("CommandAI::ReportNodes() NavNode %f,%f,%f found ", static_cast<double>(p.x),
+             static_cast<double>(p.y), static_cast<double>(p.z));
+    if (node.IsPortal()) {
+        AI_TRACE("is portal node ");
+    }
+}
+
+}  // namespace
+
 void CommandAI::ReportNodes() {
+    constexpr int32_t kReportedRoom = 2;
+    constexpr int32_t kLastPortalRoom = 3;
     ZelAI& ai = *m_pAI;
     ZelAI::NavGuard nav(ai);
     int count = 0;
-    for (NavNodeIter it = ai.NavNodeBegin(2); it != ai.NavNodeEnd(2); ++it) {
-        const Vertex3& p = (*it)->GetPosition();
-        AI_TRACE("CommandAI::ReportNodes() NavNode %f,%f,%f found ", static_cast<double>(p.x),
-                 static_cast<double>(p.y), static_cast<double>(p.z));
+    bool portalLinks = false;
+    for (NavNodeIter it = ai.NavNodeBegin(kReportedRoom); it != ai.NavNodeEnd(kReportedRoom);
+         ++it) {
+        ReportNode(**it);
+        portalLinks |= ReportLinks(**it);
         ++count;
     }
     AI_TRACE("CommandAI::ReportNodes() number of nodes is %d ", count);
+    if (!portalLinks) {
+        return;
+    }
+    // Every portal node of the first rooms, its twin on the far side and the node that the
+    // twin leads into, with that node's links.
+    AI_TRACE("\n\nPortal Node Report\n");
+    for (int32_t room = 1; room <= kLastPortalRoom; ++room) {
+        for (NavNodeIter it = ai.NavPortalNodeBegin(room); it != ai.NavPortalNodeEnd(room); ++it) {
+            if (!(*it)->IsPortal()) {
+                continue;
+            }
+            const auto& door = static_cast<const PortalNavNode&>(**it);
+            ReportNode(door);
+            AI_TRACE("is portal node of room %ld connecting to room %ld ",
+                     static_cast<long>(door.GetRoomID()), static_cast<long>(door.GetTwinRoomID()));
+            if (const PortalNavNode* twin = door.GetTwin()) {
+                ReportNode(*twin);
+            }
+            if (const NavNode* next = door.GetTwinNeighbour()) {
+                ReportNode(*next);
+                ReportLinks(*next);
+            }
+        }
+    }
 }

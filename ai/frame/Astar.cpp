@@ -24,6 +24,24 @@ std::unique_ptr<Vertex3[]> Astar::BuildPath(NavNode* goal, int32_t count) const 
     return path;
 }
 
+void Astar::Close(NavNode* node) {
+    NavNodeScratch& record = Rec(node);
+    if (!record.m_listed) {
+        record.m_listed = true;
+        m_lClosed.push_back(node);
+    }
+    record.m_state = NavNodeScratch::kClosed;
+    ++m_closedCount;
+}
+
+void Astar::LeaveClosed(NavNode* node) {
+    NavNodeScratch& record = Rec(node);
+    if (record.m_state == NavNodeScratch::kClosed) {
+        record.m_state = NavNodeScratch::kNone;
+        --m_closedCount;
+    }
+}
+
 std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNode* goal,
                                            int32_t& steps, int32_t& cost) {
     if (start == nullptr || goal == nullptr) {
@@ -54,9 +72,10 @@ std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t
                           static_cast<int>(m_vxGoal.z) == 999;
     NPCMap& map = m_ai->GetNPCMap();
 
+    m_closedCount = 0;
     OpenStart(start, start->GetPosition().Distance(m_vxGoal));
 
-    while (m_lClosed.size() <= kClosedLimit && !OPEN.Empty()) {
+    while (m_closedCount <= kClosedLimit && !OPEN.Empty()) {
         NavNode* n = OPEN.Pop();
         NavNodeScratch& rn = Rec(n);
         const Vertex3& pn = n->GetPosition();
@@ -79,23 +98,20 @@ std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t
                 cost = static_cast<int32_t>(rn.m_rCost);
             }
             AI_TRACE("Astar:: found path of %d steps cost is %d m_lClosed.size()=%d \n", steps,
-                     cost, static_cast<int>(m_lClosed.size()));
+                     cost, static_cast<int>(m_closedCount));
             ClearNode(n);
             Reset();
             AI_TRACE("Astar:: took %u ticks \n", SearchClock::NowMs() - startMs);
             return path;
         }
-        for (NavLink* link = n->GetFirstLink(); link != nullptr; link = link->NextAt(n)) {
+        for (NavLink* link = n->GetFirstLink(); link != nullptr; link = link->NextAtEnd(n)) {
             if (m_ai->IsStopping()) {
                 ClearNode(n);
                 Reset();
                 AI_TRACE("Astar:: Game Over, spent %u ticks \n", SearchClock::NowMs() - startMs);
                 return nullptr;
             }
-            NavNode* m = link->OtherEnd(n);
-            if (m == nullptr) {
-                continue;
-            }
+            NavNode* m = link->OtherEndOf(n);
             if (link->GetCost() == 0.0f) {
                 Close(m);
                 continue;
@@ -136,7 +152,7 @@ std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t
         }
         Close(n);
     }
-    AI_TRACE("Astar::m_lClosed.size()=%d \n", static_cast<int>(m_lClosed.size()));
+    AI_TRACE("Astar::m_lClosed.size()=%d \n", static_cast<int>(m_closedCount));
     Reset();
     AI_TRACE("Astar:: NULL path took %u ticks  \n\n", SearchClock::NowMs() - startMs);
     return nullptr;

@@ -42,7 +42,14 @@ private:
                                       uint32_t startMs);
     bool IsGoal(const NavNode* node) const;
     std::unique_ptr<Vertex3[]> BuildPath(NavNode* goal, int32_t count) const;
+    // CLOSED as a count and a mark: every close counts (a node closed twice counts twice, and the
+    // limit applies to that count), and m_lClosed lists each closed node once, for the reset.
+    void Close(NavNode* node);
+    // A closed node that improved leaves CLOSED: one of its closes is taken back, its state is
+    // none; it stays listed.
+    void LeaveClosed(NavNode* node);
 
+    size_t m_closedCount = 0;
     Vertex3 m_vxGoal;
     NPCPlayer* m_pNPC = nullptr;
 };

@@ -1,7 +1,9 @@
 // OPEN set of the path searchers: a binary min-heap of nav nodes ordered by the search slot's
-// m_rBoth, with its own record of which nodes it holds (a node's search state byte may say
-// "closed" while the node is still queued). Storage grows to the largest search and is then
-// reused, so a search allocates nothing per step.
+// m_rBoth. Each held node's position in the heap lives in its scratch record of that slot
+// (m_heapIndex), so membership and a decrease-key cost no lookup; the heap keeps that field
+// alone (a node's search state byte may say "closed" while the node is still queued). The keys
+// are kept beside the nodes so that sifting reads one flat array. Storage grows to the largest
+// search and is then reused, so a search allocates nothing per step.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -15,7 +17,9 @@ public:
     void SetSlot(int slot) { m_slot = slot; }
     bool Empty() const { return m_heap.empty(); }
     size_t Size() const { return m_heap.size(); }
-    bool Contains(const NavNode* node) const { return FindSlot(node) >= 0; }
+    bool Contains(const NavNode* node) const {
+        return node->GetScratch(m_slot).m_heapIndex != NavNodeScratch::kNotHeld;
+    }
 
     void Push(NavNode* node);
     // The node with the lowest key; the heap must not be empty.
@@ -28,26 +32,17 @@ public:
     const std::vector<NavNode*>& Nodes() const { return m_heap; }
 
 private:
-    float Key(size_t i) const { return m_heap[i]->GetScratch(m_slot).m_rBoth; }
-    // Returns the index where the node came to rest.
-    size_t SiftUp(size_t i);
-    void SiftDown(size_t i);
-    void Place(size_t i, NavNode* node);
-
-    // Open-addressing table node -> heap index (linear probing, no tombstones).
-    static size_t Hash(const NavNode* node);
-    int64_t FindSlot(const NavNode* node) const;
-    void IndexInsert(NavNode* node, size_t heapIndex);
-    void IndexErase(const NavNode* node);
-    void IndexGrow();
-
-    struct IndexEntry {
-        NavNode* node = nullptr;
-        uint32_t heapIndex = 0;
-    };
+    static float KeyOf(const NavNode* node, int slot) { return node->GetScratch(slot).m_rBoth; }
+    // Both return the index where the node came to rest.
+    size_t SiftUp(size_t i, NavNode* node, float key);
+    size_t SiftDown(size_t i, NavNode* node, float key);
+    void Place(size_t i, NavNode* node, float key) {
+        m_heap[i] = node;
+        m_keys[i] = key;
+        node->GetScratch(m_slot).m_heapIndex = static_cast<uint32_t>(i);
+    }
 
     int m_slot;
     std::vector<NavNode*> m_heap;
-    std::vector<IndexEntry> m_index;
-    size_t m_indexUsed = 0;
+    std::vector<float> m_keys;  // m_keys[i] is m_heap[i]'s m_rBoth when it was placed
 };

@@ -1,10 +1,17 @@
+// Binding, the dispatcher of move orders and the adapters of the interface Command AI calls.
 #include "ai/tactics/TacticsAI.h"
 
-#include "ai/frame/AITrace.h"
+#include <mutex>
+
+#include "ai/command/CommandAI.h"
+#include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
-#include "ai/frame/NPCPlayer.h"
-#include "ai/frame/TaskList.h"
-#include "core/CAICommands.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/TacticsTrace.h"
+#include "core/CharacterState.h"
 
 void TacticsAI::Bind(CommandAI& command, ZelAI& owner) {
     m_pCmdAI = &command;
@@ -12,78 +19,106 @@ void TacticsAI::Bind(CommandAI& command, ZelAI& owner) {
 }
 
 void TacticsAI::CreateMoveCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    AI_TRACE("CommandAI::CreateMoveCmds() NPC %d goal %d task %u \n", npc.m_iID, goal.m_iID,
-             task.m_uType);
-}
-
-void TacticsAI::CreateShootCmd(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    AI_TRACE("CommandAI::CreateShootCmd() NPC %d goal %d task %u \n", npc.m_iID, goal.m_iID,
-             task.m_uType);
-}
-
-void TacticsAI::ChangeTeamTask(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    AI_TRACE("CommandAI::ChangeTeamTask() NPC %d goal %d team %d squad %d \n", npc.m_iID,
-             goal.m_iID, task.GetArg(0), task.GetArg(1));
-}
-
-void TacticsAI::PingTaskMates(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::PingTaskMates() NPC %d \n", npc.m_iID);
-}
-
-void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::CheckOverwatchStates() NPC %d \n", npc.m_iID);
-}
-
-void TacticsAI::SquadFormationAlert(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::SquadFormationAlert() NPC %d \n", npc.m_iID);
-}
-
-void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
-    AI_TRACE("CommandAI::DoOverwatchGoal() called=%d caller=%d \n", call.GetNPCID(),
-             call.GetCallerID());
-}
-
-void TacticsAI::InitSearchRooms(NPCPlayer& npc) {
-    AI_TRACE("CommandAI::InitSearchRooms() NPC %d room %d \n", npc.m_iID, npc.m_lRoom);
-}
-
-void TacticsAI::SetNextRoomVertex(NPCPlayer& npc, int32_t room, Vertex3& point) {
-    AI_TRACE("CommandAI::SetNextRoomVertex() NPC %d to room %d at %f,%f,%f \n", npc.m_iID, room,
-             static_cast<double>(point.x), static_cast<double>(point.y),
-             static_cast<double>(point.z));
-}
-
-void TacticsAI::MoveToDest(NPCPlayer& npc, const Vertex3& destination, int32_t stance) {
-    AI_TRACE("CommandAI::MoveToDest() NPC %d to %f,%f,%f stance %d \n", npc.m_iID,
-             static_cast<double>(destination.x), static_cast<double>(destination.y),
-             static_cast<double>(destination.z), stance);
-}
-
-void TacticsAI::CreateMoveOrder(NPCPlayer& npc, const Vertex3& point, int32_t speed) {
-    AI_TRACE("CommandAI::CreateMoveOrder() NPC %d to %f,%f,%f speed %d \n", npc.m_iID,
-             static_cast<double>(point.x), static_cast<double>(point.y),
-             static_cast<double>(point.z), speed);
+    TACTICS_TRACE("CreateMoveCmds", "NPC %d goal %d task %u \n", npc.m_iID, goal.m_iID,
+                  task.m_uType);
+    if (!npc.IsFit()) {
+        TACTICS_TRACE("CreateMoveCmds", "NPC is INCAPCITATED \n");
+        return;
+    }
+    if (npc.HasState(NPC_BROKEN_STATE)) {
+        TACTICS_TRACE("CreateMoveCmds", "NPC is NPC_BROKEN_STATE \n");
+        SetStance(npc, kProne);
+        if (goal.m_ucType != NPC_GOAL_SELFPRESERVE) {
+            return;
+        }
+    }
+    {
+        const CharacterSnapshot snapshot(AI(), npc.m_iID);
+        const CharacterState* state = snapshot.State();
+        if (state == nullptr) {
+            return;
+        }
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_spSpeed = state->GetSpeed();
+        npc.m_iStance = state->GetStance();
+        npc.m_lRoom = snapshot.Room();
+        npc.m_vxLoc = snapshot.Position();
+    }
+    if (npc.HasState(NPC_PANIC_STATE)) {
+        CreatePanicMove(npc);
+        return;
+    }
+    if (npc.HasState(NPC_BERSERK_STATE)) {
+        CreateBerserkMove(npc);
+        return;
+    }
+    switch (task.m_uType) {
+        case NPC_TASK_FORMATION:
+            CreateFormationMove(npc, goal, task);
+            break;
+        case NPC_TASK_OVERWATCH:
+            CreateOverwatchMove(npc, goal, task);
+            break;
+        case NPC_TASK_ESCORT:
+            CreateEscortMove(npc, goal, task);
+            break;
+        case NPC_TASK_SHOOTCOVER:
+        case NPC_TASK_SHOOTMOVE:
+            CreateMoveShoot(npc, goal, task);
+            break;
+        case NPC_TASK_CIRCLESTRAFE:
+            CreateCircleStrafe(npc, goal, task);
+            break;
+        case NPC_TASK_PATROL:
+            CreatePatrolCmds(npc, goal, task);
+            break;
+        case NPC_TASK_PURSUE:
+            CreatePursueMove(npc, goal, task);
+            break;
+        case NPC_TASK_CAPTURE:
+            CreateCaptureMove(npc, goal, task);
+            break;
+        case NPC_TASK_AVOID:
+        case NPC_TASK_MOVESTEALTH:
+            CreateMoveToAvoid(npc, goal, task);
+            break;
+        case NPC_TASK_HITRUN:
+        case NPC_TASK_AMBUSH:
+            CreateHitRunMove(npc, goal, task);
+            break;
+        case NPC_TASK_MOVECOVER:
+        case NPC_TASK_RUNAWAY:
+            CreateMoveToCover(npc, goal, task);
+            break;
+        case NPC_TASK_FLOCKING:
+            CreateFlockingMove(npc, goal, task);
+            break;
+        case NPC_TASK_RALLY:
+        case NPC_TASK_REPAIR:
+        case NPC_TASK_SUPPORT:
+        case NPC_TASK_RECHARGE:
+        case NPC_TASK_RELOAD:
+            CreateMoveToHelp(npc, goal, task);
+            break;
+        case NPC_TASK_MOVERUN:
+        case NPC_TASK_MOVECRAWL:
+        case NPC_TASK_MOVECROUCH:
+            CreatePlainMove(npc, goal, task);
+            break;
+        case NPC_TASK_BOUNDING:
+            CreateBoundingMove(npc, goal, task);
+            break;
+        default:
+            break;
+    }
 }
 
 Vertex3 TacticsAI::GetAdjacentNode(NPCPlayer& npc, const Vertex3& point) {
-    AI_TRACE("CommandAI::GetAdjacentNode() NPC %d at %f,%f,%f \n", npc.m_iID,
-             static_cast<double>(point.x), static_cast<double>(point.y),
-             static_cast<double>(point.z));
-    return point;
+    Vertex3 out = point;
+    GetAdjacentNode(npc, point, out, false);
+    return out;
 }
 
 void TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& destination, int32_t coverFlag) {
-    AI_TRACE("CommandAI::GetCoverNode() NPC %d cover %d \n", npc.m_iID, coverFlag);
-    destination = npc.m_vxLoc;
-}
-
-void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
-    AI_TRACE("CommandAI::ProcessFormationChange() NPC %d formation %d \n", command.GetNPCID(),
-             command.GetFormation());
-}
-
-void TacticsAI::DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination) {
-    AI_TRACE("CommandAI::DoHPCvcFormationMove() NPC %d to %f,%f,%f \n", npc.m_iID,
-             static_cast<double>(destination.x), static_cast<double>(destination.y),
-             static_cast<double>(destination.z));
+    GetCoverNode(npc, destination, coverFlag != 0);
 }

@@ -1,12 +1,39 @@
 #pragma once
-// The movement and tactics behaviours of Command AI. Each behaviour so far only writes its trace
-// line: the NPC keeps the orders Control AI already runs.
+// The movement and tactics behaviours of Command AI: the dispatcher that turns an NPC's task into
+// orders, the movers every behaviour sends its orders through, the nav-node pickers and room
+// routing, attacks and patrols, the fire and cover moves and the cover search.
+//
+// The class is spread over several files by behaviour:
+//   TacticsAI.cpp           binding, the dispatcher and the interface Command AI calls
+//   TacticsAI_Shared.cpp    procedures every behaviour shares: committing a leg, the fallback
+//                           move, the objective gate, the stop check, queued calls
+//   TacticsAI_Movers.cpp    stand-and-shoot, team change and the common movers
+//   TacticsAI_Pickers.cpp   nav-node pickers
+//   TacticsAI_Routing.cpp   room routing and the room search
+//   TacticsAI_Attacks.cpp   ranged and melee attacks, plain moves
+//   TacticsAI_Patrol.cpp    patrols and their destination pickers
+//   TacticsAI_Cover.cpp     the cover search
+//   TacticsAI_Panic.cpp     panic and berserk moves
+//   TacticsAI_FireMoves.cpp move-and-shoot, cover, avoidance, circle strafe, hit-and-run
+//   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
+//   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
+//   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
+//   TacticsAI_Escort.cpp           escort, flocking and their point pickers
+//   TacticsAI_Bounding.cpp         bounding
+//   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
+#include <cstdint>
+#include <vector>
+
 #include "ai/command/CommandTactics.h"
+#include "core/Vertex3.h"
+
+class BBox;
+class NavNode;
 
 class TacticsAI : public CommandTactics {
 public:
+    // ---- CommandTactics ----
     void Bind(CommandAI& command, ZelAI& owner) override;
-
     void CreateMoveCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) override;
     void CreateShootCmd(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) override;
     void ChangeTeamTask(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) override;
@@ -18,12 +45,169 @@ public:
     void SetNextRoomVertex(NPCPlayer& npc, int32_t room, Vertex3& point) override;
     void MoveToDest(NPCPlayer& npc, const Vertex3& destination, int32_t stance) override;
     void CreateMoveOrder(NPCPlayer& npc, const Vertex3& point, int32_t speed) override;
+    // A random adjacent node of the node at the point (the point itself when there is none).
     Vertex3 GetAdjacentNode(NPCPlayer& npc, const Vertex3& point) override;
     void GetCoverNode(NPCPlayer& npc, Vertex3& destination, int32_t coverFlag) override;
     void ProcessFormationChange(const CAIFormationCmd& command) override;
     void DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination) override;
 
+    // ---- Shared procedures ----
+    // Stance codes.
+    static constexpr int32_t kStand = 1;
+    static constexpr int32_t kKneel = 2;
+    static constexpr int32_t kProne = 3;
+    // What a committed leg writes besides the next node, the heading and the path cost.
+    enum LegFields : unsigned {
+        kLegLastLoc = 1u << 0,  // m_vxLastLoc = m_vxLoc
+        kLegOldLoc = 1u << 1,   // m_vxOldLoc = m_vxLoc
+        kLegDest = 1u << 2,     // m_vxDest = the leg
+        kLegSpeed = 1u << 3,    // m_spSpeed = the speed given
+    };
+    // Commits a leg: the record fields under the AI lock, the stance only when it differs from
+    // m_iStance (0: none), then the move command to the leg.
+    void CommitLeg(NPCPlayer& npc, const Vertex3& leg, unsigned fields, int32_t stance,
+                   int32_t speed = 0);
+    // The stance command only when it differs from the NPC's stance.
+    void SetStance(NPCPlayer& npc, int32_t stance);
+    // m_spSpeed under the AI lock.
+    void SetSpeed(NPCPlayer& npc, int32_t speed);
+    // The fallback move towards a point the NPC found no path to: the adjacent portal room's next
+    // portal point, else an adjacent node; then a ping when ping is set. True when a path started.
+    bool FallbackMove(NPCPlayer& npc, const Vertex3& destination, int32_t stance, bool ping);
+    // The objective gate: fills the objective point and room; when the NPC stands at it and the
+    // goal has a linked goal, moves the NPC on to that goal and answers true (the caller stops).
+    bool PassObjective(NPCPlayer& npc, NPCGoal& goal, Vertex3& objective, int32_t& room, bool& at);
+    // The stop check of long searches: true (with the routine's trace) when the AI is shutting
+    // down or the NPC is dead.
+    bool IsHalted(const NPCPlayer& npc, const char* routine) const;
+    // An equal chance among count candidates, from ZelAI's own state: 0..count-1.
+    int PickIndex(int count);
+    // The name of a task kind, null without one.
+    const char* TaskName(int32_t kind) const;
+    const char* GoalName(int32_t kind) const;
+
+    // ---- Common movers ----
+    void QueueMeetingCall(NPCPlayer& caller, int32_t calledId, const Vertex3& point);
+    void GoToObjective(NPCPlayer& npc, Vertex3& point, int32_t room);
+    bool AvoidCollision(NPCPlayer& npc, Vertex3& point);
+
+    // ---- Nav-node pickers ----
+    void GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool nearest);
+    bool GetCircleStrafeNode(NPCPlayer& npc, Vertex3& point);
+    void GetHalfwayVertex(NPCPlayer& npc, Vertex3 destination, Vertex3& out);
+    void GetHalfwayNode(NPCPlayer& npc, Vertex3 destination, Vertex3& out);
+    bool GetEnterRoomNode(NPCPlayer& npc);
+    void GetObjDestNode(NPCPlayer& npc, NPCTask& task, Vertex3& out);
+    bool GetObjectiveVertex(NPCPlayer& npc, int32_t objectiveRoom, Vertex3& out);
+
+    // ---- Room routing and room search ----
+    int32_t GetTrueR2RPathCost(NPCPlayer& npc, const Vertex3& from, int32_t fromRoom,
+                               const Vertex3& to, int32_t toRoom);
+    int32_t GetTrueR2RPathLinks(NPCPlayer& npc, const Vertex3& from, int32_t fromRoom,
+                                const Vertex3& to, int32_t toRoom);
+    void FindNearestSearchRoom(NPCPlayer& npc, int32_t& room);
+
+    // ---- Attacks, patrols and plain moves ----
+    bool DoRangedAttack(NPCPlayer& npc, NPCGoal& goal);
+    bool DoMeleeAttack(NPCPlayer& npc, const BBox* area);
+    void CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void PatrolRoomDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
+    void PatrolRouteDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
+    void PatrolBoundaryDest(NPCPlayer& npc, const Vertex3& a, const Vertex3& b, Vertex3& out);
+    void PatrolNodeDest(NPCPlayer& npc, NPCTask& patrol, const NPCTask& objective);
+
+    // ---- Cover search ----
+    bool GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish);
+    bool GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish);
+    void GetCoverVertex(NPCPlayer& npc, Vertex3& target, bool wish);
+    void GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3& q, Vertex3& r);
+
+    // ---- Panic, berserk and fire moves ----
+    void CreatePanicMove(NPCPlayer& npc);
+    void CreateBerserkMove(NPCPlayer& npc);
+    void CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+
+    // ---- Formations, overwatch, escort, bounding, capture and help ----
+    void CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateEscortMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateFlockingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    void CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+    // The first free point on the way from the point to a free neighbour node of it.
+    void GetFlockingNode(NPCPlayer& npc, Vertex3 point, Vertex3& out);
+    int FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room,
+                              Vertex3& position);
+    // The id of the squad's formation leader (0 when the chosen record is gone).
+    int32_t GetFormationLeader(NPCPlayer& npc);
+    // The steps of the formation step: the leader's next leg once the formation stands, the
+    // re-plan of a leader under way, and a member's walk to its station.
+    void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
+    void FormationReplan(NPCPlayer& leader, NPCTask& task);
+    void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    // True on station; false with station written when a station exists, else untouched.
+    bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
+    bool IsFormationAssembled(NPCPlayer& leader);
+    void UpdateFormationDest(NPCPlayer& leader);
+    void PingFormation(NPCPlayer& leader);
+    void ReAssignFormation(NPCPlayer& npc);
+    void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
+    void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
+                             Vertex3& station);
+    void MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human);
+    void SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human);
+    bool GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination, bool first);
+    // Overwatch's hold (kneeling cover) and its next step of a leg.
+    void HoldOverwatch(NPCPlayer& npc);
+    // Advances an objective's room route; false when the route is done or missing.
+    bool AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTask* objectives);
+    void SendOverwatchStep(NPCPlayer& npc, const Vertex3& step);
+    int32_t GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& closestRoom,
+                                int32_t& closestId);
+    bool IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    void FindMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t room);
+    int32_t FindClassTeamMember(NPCPlayer& npc, int32_t room);
+    // A member's overwatch cost to the point: its true path length in the objective room, else
+    // the room-to-room cost (through its one-entry cache when useRoomCache).
+    int32_t OverwatchCost(NPCPlayer& member, const Vertex3& point, int32_t room, bool useRoomCache);
+    void ReAssignOverwatch(int32_t npcId);
+    bool GetBoundingDest(NPCPlayer& npc, Vertex3& destination);
+    // Starts the bound of the bounder for the NPC whose orders run: towards the bound's end on
+    // the way to destination; prone when it ends within proneWithin. handedOn: the bounder took
+    // the bound over from the NPC.
+    void StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
+                    float proneWithin, bool human, bool handedOn);
+    // The escortee the NPC takes (kNoNPC when none, 0 without a current task).
+    int32_t GetNearestEscort(NPCPlayer& npc, const NPCTask& targets);
+    void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
+    void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
+    // The target of the goal's TARGETS list to pursue (null when none).
+    NPCPlayer* GetPursueTarget(NPCPlayer& npc);
+    // The nearest-target rule over the candidates in argument order; inRoom measures a
+    // candidate in the NPC's room (0: no way).
+    template <class InRoom>
+    NPCPlayer* NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*>& candidates,
+                             InRoom&& inRoom);
+    void FindRepairTarget(NPCPlayer& npc, NPCTask& task);
+    void FindRallyTarget(NPCPlayer& npc, NPCTask& task);
+    void FindSupportTarget(NPCPlayer& npc, NPCTask& task);
+
+    CommandAI& Command() const { return *m_pCmdAI; }
+    ZelAI& AI() const { return *m_pAI; }
+
 private:
+    // Panic and berserk share one skeleton.
+    void PanicOrBerserk(NPCPlayer& npc, bool berserk);
+    // The patrol leg from its destination (steps 11 to 16 of a patrol step).
+    void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
+
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
 };

@@ -1,6 +1,7 @@
 // The game's command intake and the other callbacks the AI library calls.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,34 @@ TEST(CommandIntake, CreationMakesTheRosterCharacterWithTheMissionsTeam) {
     ASSERT_NE(stranger->GetInfo()->GetCharacterState(), nullptr);
     EXPECT_STREQ(stranger->GetInfo()->GetCharacterState()->GetName(), CharacterState::kDefaultName);
     EXPECT_EQ(stranger->GetInfo()->GetCharacterState()->GetTeam(), 5);
+}
+
+TEST(CommandIntake, ThePlayersCharacterFromTheLibraryBecomesThePlayerAndTheView) {
+    // With a library bound and ViewAlways off the game makes no player of its own: the
+    // library's creation with flags 64 gives it one, and the view follows that character.
+    LevelStartWorld world("create-player");
+    world.TakeQueued();
+    world.RunUntil(1);
+    ASSERT_EQ(world.game().Objects().GetPlayer(), nullptr);
+    Location4D place;
+    place.SetRoomID(2);
+    place.SetPosition(Vertex3(5, 6, 0), 0);
+    Receive(world, new CAICreateCmd(100, INT32_MIN, "Soldier", place, 1, AddObjectEvent::kPlayer,
+                                    "Hawk", 50, 1, "Blue", "Alpha", 301));
+    roomfix::WriteTextFile("VXA_NCO.ROF", projfix::BaseDescriptions().at("SOLDIER.ROF"));
+    Receive(world, new CAICreateCmd(100, -2147483647, "Soldier", place, 1,
+                                    AddObjectEvent::kAnnounce, "Stranger", 50, 1, "", "", 302));
+    world.RunUntil(101);
+
+    auto* player = dynamic_cast<Character*>(world.game().Objects().GetPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->GetState().GetName(), "Hawk") << "the AI-controlled one stays an NPC";
+    EXPECT_EQ(world.game().GetViewLocation(), &player->GetLocation());
+    EXPECT_EQ(player->GetLocation().GetRoomID(), 2);
+    const auto created = world.Sent<CAICreateMsg>();
+    ASSERT_EQ(created.size(), 2u) << "both are confirmed to the library";
+    EXPECT_EQ(created[0]->GetOldID(), INT32_MIN);
+    EXPECT_EQ(created[0]->GetNewID(), player->GetId());
 }
 
 TEST(CommandIntake, CallbacksTalkAndNodeDeletionBecomeEvents) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
@@ -98,8 +99,8 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     game_->Objects().AddObject(nullptr, std::move(made));
     game_->SetFrameTime(0);
 
-    const ViewCamera* view = ViewFromObject(*game_, object, nullptr, 0);
-    ASSERT_NE(view, nullptr);
+    std::optional<ViewCamera> view = ViewFromObject(*game_, object, nullptr, 0);
+    ASSERT_TRUE(view.has_value());
     const Matrix& m = view->GetPlacement();
     EXPECT_TRUE(Near(m.GetTranslation(), Vertex3(10, 20, 5.2f)));  // standing still: no bob
     EXPECT_TRUE(Near(m.GetZAxis() * -1.0f, Vertex3(1, 0, 0)));     // the view looks forward
@@ -115,7 +116,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     const float bob = 0.15f * std::cos(100 * 3.14159265f * 0.0026f);
     EXPECT_TRUE(Near(view->GetPlacement().GetTranslation(), Vertex3(11, 20, 5.2f + bob)));
 
-    EXPECT_EQ(ViewFromObject(*game_, nullptr, nullptr, 0), nullptr);
+    EXPECT_FALSE(ViewFromObject(*game_, nullptr, nullptr, 0).has_value());
     Room* room = game_->GetLevel()->GetRoom(1);
     view = ViewFromObject(*game_, object, room, 0);
     EXPECT_EQ(view->GetPlacement(), room->GetZelRoom()->GetCamera()->GetMatrix());

@@ -2,6 +2,7 @@
 // times of mission start, confirmations, voice orders, morale, reinforcements and node deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,15 +71,28 @@ TEST(CommandAIScenario, ConfirmationsAnnounceAndTheLastStartsTheScenario) {
     EXPECT_FALSE(run.AI().GetControlAI().m_bMissionSetUp.load());
     std::vector<const CAICallbackRequest*> callbacks =
         run.Host().CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
-    ASSERT_EQ(callbacks.size(), 1U);
-    EXPECT_EQ(callbacks[0]->GetFireTime(), T + 1000);
-    EXPECT_EQ(run.Host().CommandCount(), 1);
+    // The squad stands at its objective (room 1) with no goal to follow: each of its three
+    // members looks again a second later, besides the first callback.
+    ASSERT_EQ(callbacks.size(), 4U);
+    for (const CAICallbackRequest* callback : callbacks) {
+        EXPECT_EQ(callback->GetFireTime(), T + 1000);
+    }
+    // Besides the callbacks, the defender's first patrol leg and the squad lying down at its
+    // objective in the outside room.
+    EXPECT_EQ(run.Host().CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 1U);
+    const auto lying = run.Host().CommandsOf<CAIStanceCmd>(NPC_STANCE_CMD);
+    for (const CAIStanceCmd* c : lying) {
+        EXPECT_EQ(c->GetStance(), NPC_STANCE_PRONE);
+    }
+    EXPECT_EQ(run.Host().CommandCount(), static_cast<int>(5 + lying.size()));
 
-    // Every NPC has its goal's tasks and its default task; no command ever names the player.
+    // Every NPC has its goal's tasks and its default task (the squad's members, at their
+    // objective, take it up again on their next orders); no command ever names the player.
     NPCPlayer* bravo = run.Map().Find(1002, true);
     ASSERT_NE(bravo, nullptr);
     EXPECT_EQ(bravo->m_iGoal, 10);
-    EXPECT_EQ(bravo->m_iTask, NPC_TASK_BOUNDING);
+    EXPECT_EQ(bravo->m_iTask, 0);
+    EXPECT_NE(bravo->m_taskList.Find(10, NPC_TASK_BOUNDING), nullptr);
     EXPECT_NE(bravo->m_taskList.Find(10, NPC_TASK_OBJECTIVES), nullptr);
     NPCPlayer* red = run.Map().Find(1004, true);
     ASSERT_NE(red, nullptr);
@@ -119,6 +133,8 @@ protected:
 };
 
 TEST_F(VoiceScenario, StanceOrderIsAcknowledgedOnceAndCarriedOut) {
+    // Bravo waits at its objective lying in the outside room; it has stood up since.
+    run.Map().Find(1002, true)->m_iStance = NPC_STANCE_STAND;
     Speak({Word("Bravo", "character_id"), Word("hit_the_dirt", "stance_command")});
     std::vector<const CAITalkCmd*> talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
     ASSERT_EQ(talks.size(), 1U);
@@ -247,8 +263,12 @@ TEST(CommandAIScenario, ALongETAIsArmedWithoutADivisionByZero) {
     run.ConfirmAll();
     std::vector<const CAICallbackRequest*> callbacks =
         run.Host().CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
-    ASSERT_EQ(callbacks.size(), 2U);
-    const uint32_t fire = callbacks[1]->GetFireTime();
+    // The reinforcement's callback fires last (the others are the squad's re-checks).
+    ASSERT_GE(callbacks.size(), 2U);
+    uint32_t fire = 0;
+    for (const CAICallbackRequest* callback : callbacks) {
+        fire = std::max(fire, callback->GetFireTime());
+    }
     EXPECT_GE(fire, run.Host().Now() + 700000);
     EXPECT_LE(fire, run.Host().Now() + 770000);
 }

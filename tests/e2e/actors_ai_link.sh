@@ -16,9 +16,10 @@ export TACMIND_START_DELAY_MS=200
 # that what the game announces is counted alone.
 rm -f ./*.RAI ./*.rai
 
-# Writes Preferences.ini as a file of its own with ViewAlways set to $1.
+# Writes Preferences.ini as a file of its own with ViewAlways set to $1 and no start screen.
 set_view_always() {
-  sed "s/^ViewAlways=.*/ViewAlways=$1/" "$run/Preferences.ini" >Preferences.ini.new
+  sed -e "s/^ViewAlways=.*/ViewAlways=$1/" -e "s/^StartGameHUD=.*/StartGameHUD=/" \
+    "$run/Preferences.ini" >Preferences.ini.new
   rm -f Preferences.ini
   mv Preferences.ini.new Preferences.ini
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Starts the game on a level of the run folder, the way the README's first command does, and
 # reads its window back from the virtual display's frame buffer: the window must show a lit,
-# textured view of the level (many colours, mostly not black), seen from the default player.
+# textured view of the level (many colours, mostly not black), seen from the player's character.
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
 make_work_dir
 cp -rs "$run"/. "$work"/
 cd "$work"
+without_start_screen "$run"
 mkdir fb
 
 # The display keeps its screen as a file in fb/ (XWD form).

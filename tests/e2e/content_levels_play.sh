@@ -10,6 +10,7 @@ make_work_dir
 # Links keep the run folder clean of what the runs write (traces, recordings).
 cp -rs "$run"/. "$work"/
 cd "$work"
+without_start_screen "$run"
 export TACMIND_START_DELAY_MS=200
 
 start_display

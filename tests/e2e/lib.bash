@@ -61,6 +61,14 @@ stop_display() {
   kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
 }
 
+# Test runs start play without the start screen (whose START button waits for a click): the
+# working folder's Preferences.ini becomes a copy of the one in folder $1 without StartGameHUD.
+without_start_screen() {
+  sed 's/^StartGameHUD=.*/StartGameHUD=/' "$1/Preferences.ini" >Preferences.ini.new
+  rm -f Preferences.ini
+  mv Preferences.ini.new Preferences.ini
+}
+
 # The frame count of a run's statistics box.
 frames_of() {
   sed -n 's/^ total frames: \([0-9]*\)$/\1/p' "$1" | head -n 1

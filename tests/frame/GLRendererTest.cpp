@@ -229,3 +229,44 @@ TEST(GLRenderer, SoftwareTransformLeavesTheGLMatricesAlone) {
     }
     prefs.SetFlag(kPrefSoftwareXForm, false);
 }
+
+// Triangles of one texture and layout wait for one glDrawArrays; a texture change, another
+// layout and the end of the frame draw them first, and leave the last vertex's colour and
+// texture coordinate current as drawing them one by one would.
+TEST(GLRenderer, BatchedTrianglesAreDrawnAtATextureChangeAnotherLayoutAndTheFrameEnd) {
+    RendererFixture f;
+    const Vertex3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    const Vertex2 ta(0, 0), tb(1, 0), tc(0.25f, 1);
+    const Vertex3 white(1, 1, 1), bright(2, 0.5f, -1);
+    auto index = [&](const std::string& call) {
+        for (size_t i = 0; i < f.gl.calls.size(); ++i) {
+            if (f.gl.calls[i] == call)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    f.renderer.BindTexture(3);
+    f.gl.calls.clear();
+    for (int i = 0; i < 2; ++i)
+        f.renderer.DrawTriangleTexturedColored(&a, &b, &c, &ta, &tb, &tc, &white, &white, &bright);
+    EXPECT_TRUE(f.gl.calls.empty());
+    EXPECT_EQ(f.renderer.GetBatchedVertices(), 6);
+
+    f.renderer.BindTexture(4);
+    const int drawn = index(Call("DrawArrays", {GL_TRIANGLES, 0, 6}));
+    ASSERT_GE(drawn, 0);
+    EXPECT_LT(drawn, index(Call("BindTexture", {GL_TEXTURE_2D, 4})));
+    EXPECT_LT(drawn, index(Call("Color3f", {1, 0.5, 0})));
+    EXPECT_LT(drawn, index(Call("TexCoord2f", {0.25, 1})));
+    EXPECT_EQ(f.gl.Calls("DrawArrays").size(), 1u);
+    EXPECT_EQ(f.renderer.GetBatchedVertices(), 0);
+
+    f.gl.calls.clear();
+    f.renderer.DrawTriangleTexturedColored(&a, &b, &c, &ta, &tb, &tc, &white, &white, &white);
+    f.renderer.DrawTriangleColored(&a, &b, &c, &white, &white, &white);
+    EXPECT_EQ(f.gl.Calls("DrawArrays"), std::vector<std::string>{Call("DrawArrays", {4, 0, 3})});
+    f.renderer.SwapBuffers();
+    EXPECT_EQ(f.gl.Calls("DrawArrays").size(), 2u);
+    EXPECT_TRUE(f.gl.Has(Call("DisableClientState", {GL_TEXTURE_COORD_ARRAY})));
+    EXPECT_EQ(f.renderer.GetBatchedVertices(), 0);
+}

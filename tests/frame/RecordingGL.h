@@ -129,6 +129,23 @@ public:
         (void)values;
         Record("Fogfv", name, "ptr");
     }
+    void EnableClientState(GLenum array) override { Record("EnableClientState", array); }
+    void DisableClientState(GLenum array) override { Record("DisableClientState", array); }
+    void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        (void)data;
+        Record("VertexPointer", size, type, stride, "ptr");
+    }
+    void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        (void)data;
+        Record("ColorPointer", size, type, stride, "ptr");
+    }
+    void TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* data) override {
+        (void)data;
+        Record("TexCoordPointer", size, type, stride, "ptr");
+    }
+    void DrawArrays(GLenum mode, GLint first, GLsizei count) override {
+        Record("DrawArrays", mode, first, count);
+    }
 
     // Calls whose text begins with the prefix.
     std::vector<std::string> Calls(const std::string& prefix) const {

@@ -27,10 +27,15 @@
 #include "render/Preferences.h"
 #include "render/TgaFile.h"
 #include "stream/BlockReader.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/LevelLayout.h"
 #include "tools/contentbuilder/LevelParser.h"
 #include "tools/contentbuilder/SourceFile.h"
+#include "ui/HudBindings.h"
+#include "ui/HudContext.h"
+#include "ui/HudElement.h"
+#include "ui/HudScreenCache.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/Portal.h"
@@ -326,10 +331,13 @@ TEST_F(RunFolderTest, PreferencesGiveEveryKeyWithDesktopValues) {
     ASSERT_TRUE(prefs.Load(path));
     EXPECT_EQ(prefs.dll, "Tacmind.dll");
     EXPECT_DOUBLE_EQ(prefs.Double(kPrefTimeScale), 1.0);
-    EXPECT_GE(prefs.Int(kPrefRoomDepth), 2);   // rooms behind portals are drawn
-    EXPECT_FALSE(prefs.Flag(kPrefDisplay2D));  // the 3D view, not the HUD screens
-    EXPECT_TRUE(prefs.gameListHud.empty());    // the level starts without a menu
-    EXPECT_TRUE(prefs.startGameHud.empty());
+    EXPECT_GE(prefs.Int(kPrefRoomDepth), 2);  // rooms behind portals are drawn
+    EXPECT_TRUE(prefs.Flag(kPrefDisplay2D));  // the HUD screens, the player's eyes in a window
+    EXPECT_TRUE(prefs.gameListHud.empty());   // the level starts without a menu
+    EXPECT_EQ(prefs.loadingHud, "Loading.hud");
+    EXPECT_EQ(prefs.statsHud, "Stats.hud");
+    EXPECT_EQ(prefs.startGameHud, "BriefStart1.hud");
+    EXPECT_FALSE(prefs.Flag(kPrefViewAlways));  // the AI makes the player's character
     EXPECT_GT(prefs.Double(kPrefFocal), 0.0);
     EXPECT_GT(prefs.Double(kPrefFar), prefs.Double(kPrefNear));
 }
@@ -419,6 +427,43 @@ TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
                       nullptr);
         }
     }
+}
+
+TEST_F(RunFolderTest, EveryHudScreenLoadsAndDrawsWithItsTextures) {
+    InFolder in(Run());
+    HudBindings bindings;
+    std::vector<std::string> reports;
+    HudContext context;
+    context.bindings = &bindings;
+    context.report = [&reports](const std::string& text) { reports.push_back(text); };
+    HudScreenCache cache(context);
+    std::set<std::string> screens;
+    for (const auto& entry : fs::directory_iterator(Run())) {
+        if (entry.path().extension() == ".hud")
+            screens.insert(entry.path().filename().string());
+    }
+    for (const auto& [base, outside] : kMissions)
+        EXPECT_EQ(screens.count(std::string(base) + ".hud"), 1u) << base;
+    for (const char* name : {"Loading.hud", "Stats.hud", "Player.hud", "BriefStart1.hud",
+                             "NoView.hud", "RearView.hud", "TargetView.hud", "UnitView.hud"})
+        EXPECT_EQ(screens.count(name), 1u) << name;
+    // The view screens are the launcher's templates of "UnitView.hud": their root is [UnitView].
+    for (const char* name : {"NoView.hud", "RearView.hud", "TargetView.hud"}) {
+        std::ifstream file(Run() / name, std::ios::binary);
+        const fwini ini(file);
+        std::string type;
+        ini.GetString("UnitView", "Type", type, "");
+        EXPECT_EQ(type, "List") << name;
+        screens.erase(name);
+    }
+    RecordingRenderer renderer;
+    for (const std::string& name : screens) {
+        HudElement* screen = cache.GetScreen(name);
+        ASSERT_NE(screen, nullptr) << name;
+        screen->Draw(renderer, Vertex2(0, 0));
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_GE(renderer.uploads.size(), 2u) << "the gauges' textures";
 }
 
 TEST(LevelDescriptionTest, AGoodDescriptionResolvesItsPortals) {

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/HudWriter.h"
+#include "tools/contentbuilder/LauncherContentWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
+#include "tools/contentbuilder/TestMissionWriter.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "tools/contentbuilder/TextureWriter.h"
 
@@ -21,6 +24,9 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<LevelWriter>(textures));
     writers.push_back(std::make_unique<ModelWriter>(textures));
     writers.push_back(std::make_unique<MissionWriter>());
+    writers.push_back(std::make_unique<TestMissionWriter>(textures));
+    writers.push_back(std::make_unique<LauncherContentWriter>());
+    writers.push_back(std::make_unique<HudWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {

@@ -59,6 +59,11 @@ std::string LevelWriter::ObjectFileText(const LevelPlan& level) {
 bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
     const std::string file = source.string();
     const LevelPlan level = LevelParser::Parse(SourceFile::Read(file), file);
+    WritePlan(level, file, out);
+    return level.isDefault;
+}
+
+void LevelWriter::WritePlan(const LevelPlan& level, const std::string& file, RunFolder& out) const {
     const std::vector<RoomLayout> layouts = LevelLayout::Resolve(level);
     const RoomBuilder builder(catalogue_);
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
@@ -80,7 +85,6 @@ bool LevelWriter::WriteLevel(const fs::path& source, RunFolder& out) {
         out.WriteFile("default.lev", text, file);
         out.WriteFile("default.LOB", objects, file);
     }
-    return level.isDefault;
 }
 
 void LevelWriter::Write(const fs::path& data, RunFolder& out) {

@@ -22,6 +22,10 @@ public:
     // The text of its object file: every room with the objects standing on its floor.
     static std::string ObjectFileText(const LevelPlan& level);
 
+    // Writes the room files, level file and object file of a parsed level; `file` names its
+    // source in errors.
+    void WritePlan(const LevelPlan& level, const std::string& file, RunFolder& out) const;
+
 private:
     // Writes one level's files; returns whether it is the default level.
     bool WriteLevel(const std::filesystem::path& source, RunFolder& out);

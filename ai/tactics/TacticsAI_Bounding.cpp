@@ -1,0 +1,326 @@
+// Bounding: where the bounder's next short dash ends.
+#include <mutex>
+
+#include "ai/command/CommandAI.h"
+#include "ai/frame/AITrace.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/TacticsAI.h"
+#include "core/CharacterState.h"
+#include "core/NavNode.h"
+
+namespace {
+
+// A first path vertex farther than this (truncated) is only gone to halfway.
+constexpr int kLongestBound = 30;
+// The player's character, and a member not yet at rest, are looked at again this much later.
+constexpr uint32_t kRecheckMs = 1000;
+constexpr int kTargetSlots = 16;
+
+}  // namespace
+
+bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    {
+        std::lock_guard lock(map);
+        npc.ClearPath();
+        npc.m_vxDest = destination;
+        npc.m_vxOldLoc = npc.m_vxLoc;
+    }
+    AI_TRACE("CommandAI::GetBoundingDest() for NPC %d to %f,%f,%f in room %ld\n", npc.m_iID,
+             destination.x, destination.y, destination.z, static_cast<long>(npc.m_lRoom));
+    control.GetNPCPath(npc, false);
+    Vertex3 step;
+    {
+        std::lock_guard lock(map);
+        const Vertex3* first = npc.m_pvxPath3D ? npc.GetNextPathVertex() : nullptr;
+        if (first == nullptr) {
+            return false;
+        }
+        step = *first;
+    }
+    if (static_cast<int>(npc.m_vxLoc.Distance(step)) > kLongestBound) {
+        step = npc.m_vxLoc + (step - npc.m_vxLoc) / 2.0f;
+    }
+    if (map.IsOccupied(step, npc.m_lRoom, 0) && !control.IsAtVertex(npc, step)) {
+        AI_TRACE("CommandAI::GetBoundingDest() NPC %d destination %f,%f,%f is Occupied \n",
+                 npc.m_iID, step.x, step.y, step.z);
+        const Vertex3 occupied = step;
+        control.GetAdjacentVertex(npc, occupied, step, npc.m_rWidth + npc.m_rHeight, false);
+        AI_TRACE("CommandAI::GetBoundingDest() NPC %d side step to %f,%f,%f \n", npc.m_iID, step.x,
+                 step.y, step.z);
+    }
+    destination = step;
+    return true;
+}
+
+void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*task*/) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const char* taskName = TaskName(npc.m_iTask);
+    AI_TRACE("CommandAI::CreateBoundingMove() for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
+             taskName ? taskName : "", npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z);
+    const bool outside = npc.m_lRoom == control.m_lOutsideRoom.load();
+    SetStance(npc, outside ? kProne : kKneel);
+    if (goal.m_ucType != NPC_GOAL_TRAINING && npc.m_ucControl == 1) {
+        if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
+            return;
+        }
+        DoRangedAttack(npc, goal);
+    }
+
+    Vertex3 objective = npc.m_vxLoc;
+    if (npc.m_lRoom != npc.m_lLastRoom) {
+        if (GetEnterRoomNode(npc)) {
+            return;
+        }
+    } else if (map.IsOccupied(npc.m_vxLoc, npc.m_lRoom, npc.m_iID)) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d and moving out of occupied node \n",
+                 npc.m_iID);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        control.GetAdjacentVertex(npc, npc.m_vxLoc, objective, npc.m_rWidth + npc.m_rHeight, false);
+        MoveToDest(npc, objective, kProne);
+        if (npc.m_pvxPath3D) {
+            return;
+        }
+    }
+    if (npc.m_ucControl == 1 && npc.m_spSpeed != NPC_SPEED_STOPPED &&
+        !control.IsAtVertex(npc, npc.m_vxNextNode)) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d not quite stopped \n", npc.m_iID);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        return;
+    }
+
+    int32_t room = npc.m_lRoom;
+    bool atObjective = false;
+    const float proneWithin = 2.0f * npc.m_rHeight;
+    if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
+        if (!control.AreTargetsActive(npc)) {
+            if (goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+            }
+            PingTaskMates(npc);
+            return;
+        }
+        const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
+        for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
+            const int32_t targetId = targets->GetArg(i);
+            if (targetId == 0) {
+                continue;
+            }
+            NPCPlayer* target = map.FindByTargetID(targetId);
+            if (target == nullptr) {
+                AI_TRACE("CommandAI::CreateBoundingMove() target could be an object %d \n",
+                         targetId);
+                if (const CharacterSnapshot object(ai, targetId); object) {
+                    room = object.Room();
+                    objective = object.Position();
+                    break;
+                }
+                continue;
+            }
+            room = target->m_lRoom;
+            if (target->m_lRoom != npc.m_lRoom) {
+                if (objective == npc.m_vxLoc) {
+                    if (const NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom)) {
+                        objective = node->GetPosition();
+                        AI_TRACE(
+                            "CommandAI::CreateBoundingMove() NPC %d %f,%f,%f as objective "
+                            "node \n",
+                            npc.m_iID, objective.x, objective.y, objective.z);
+                    }
+                }
+                continue;
+            }
+            if (!control.DoNPCShootTarget(npc, *target)) {
+                continue;
+            }
+            NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom);
+            if (node != nullptr && control.CanReach(npc, node, false)) {
+                objective = node->GetPosition();
+            } else {
+                objective = target->m_vxLoc;
+                AI_TRACE("CommandAI::CreateBoundingMove() NPC %d can't reach target %d/%d \n",
+                         npc.m_iID, target->m_iID, target->m_iTargetID);
+            }
+            if (target->m_lRoom == control.m_lOutsideRoom.load()) {
+                GetAdjacentNode(npc, objective, objective, false);
+            } else {
+                GetHalfwayNode(npc, objective, objective);
+            }
+            if (objective == target->m_vxLoc || objective == npc.m_vxLoc) {
+                objective = target->m_vxLoc;
+                GetAdjacentNode(npc, npc.m_vxLoc, objective, true);
+            }
+            break;
+        }
+    } else {
+        atObjective = control.IsAtGoalObjective(npc, objective, room);
+    }
+
+    if (atObjective) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d at objective \n", npc.m_iID);
+        {
+            std::lock_guard lock(map);
+            npc.m_dwState &= ~NPC_BOUNDING_STATE;
+        }
+        if (control.IsSquadAtGoalObjective(npc)) {
+            if (goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+            } else {
+                control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+                std::lock_guard lock(map);
+                npc.m_iTask = 0;
+                // Every mate stands at the objective too and looks again on its own call
+                // back: pinging them here would have each ping the others back at once, for
+                // ever.
+                return;
+            }
+        }
+        PingTaskMates(npc);
+        return;
+    }
+
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding objective is %f,%f,%f in room %d \n",
+             npc.m_iID, objective.x, objective.y, objective.z, room);
+    Vertex3 destination = objective;
+    const bool human = control.IsHPCSquad(npc);
+    if (npc.m_ucControl == 0 && human && npc.m_spSpeed != NPC_SPEED_STOPPED) {
+        AI_TRACE("CommandAI::CreateBoundingMove() HPC %d not quite stopped \n", npc.m_iID);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        return;
+    }
+    if (room != npc.m_lRoom) {
+        SetNextRoomVertex(npc, room, destination);
+    }
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding room destination is %f,%f,%f \n",
+             npc.m_iID, destination.x, destination.y, destination.z);
+
+    const int32_t bounder = control.FindBoundingSquadMember(npc);
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d is bounding mover %d \n", npc.m_iID, bounder);
+    if (bounder == 0) {
+        {
+            std::lock_guard lock(map);
+            npc.m_dwState |= NPC_BOUNDING_STATE;
+            npc.m_spSpeed = NPC_SPEED_MOVE;
+        }
+        StartBound(npc, objective, destination, proneWithin, human, false);
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d first return bHumanBounding=%d \n",
+                 npc.m_iID, human ? 1 : 0);
+        return;
+    }
+    if (bounder == npc.m_iID) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding dest is %f,%f,%f \n", npc.m_iID,
+                 destination.x, destination.y, destination.z);
+        {
+            std::lock_guard lock(map);
+            npc.m_dwState &= ~NPC_BOUNDING_STATE;
+            npc.ClearPath();
+            npc.ClearRoomPath();
+        }
+        const int32_t nextId = control.GetBoundingMember(npc, destination);
+        NPCPlayer* next = nextId != 0 ? map.Find(nextId, true) : nullptr;
+        if (next == nullptr) {
+            PingTaskMates(npc);
+            return;
+        }
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d next to bound %d \n", npc.m_iID,
+                 next->m_iID);
+        {
+            std::lock_guard lock(map);
+            next->m_dwState |= NPC_BOUNDING_STATE;
+            next->m_spSpeed = NPC_SPEED_MOVE;
+        }
+        StartBound(*next, objective, destination, proneWithin, human, true);
+        AI_TRACE("CommandAI::CreateBoundingMove() pNextNPC %d second return bHumanBounding=%d \n",
+                 next->m_iID, human ? 1 : 0);
+        return;
+    }
+    NPCPlayer* mover = map.Find(bounder, true);
+    if (mover == nullptr) {
+        PingTaskMates(npc);
+        return;
+    }
+    if (mover->m_spSpeed == NPC_SPEED_STOPPED) {
+        const CharacterSnapshot snapshot(ai, mover->m_iID);
+        if (const CharacterState* state = snapshot ? snapshot.State() : nullptr) {
+            std::lock_guard lock(map);
+            mover->m_spSpeed = state->GetSpeed();
+        }
+        if (mover->m_spSpeed == NPC_SPEED_STOPPED) {
+            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d pinged \n", mover->m_iID);
+            control.PingNPC(*mover);
+        }
+    }
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d third return, m_spSpeed=%d \n", npc.m_iID,
+             mover->m_spSpeed);
+}
+
+void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
+                           float proneWithin, bool human, bool handedOn) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    if (!GetBoundingDest(bounder, destination)) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d could not find destination \n",
+                 bounder.m_iID);
+        if (bounder.m_ucControl == 1 && FallbackMove(bounder, destination, kProne, false)) {
+            return;
+        }
+        PingTaskMates(bounder);
+        std::lock_guard lock(map);
+        bounder.m_iTask = 0;
+        bounder.m_spSpeed = NPC_SPEED_STOPPED;
+        bounder.m_dwState &= ~NPC_BOUNDING_STATE;
+        return;
+    }
+    const bool mayGo = control.IsClosestInSquad(bounder, objective);
+    if (bounder.m_ucControl == 0) {
+        if (!human) {
+            return;
+        }
+        if (mayGo) {
+            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding to %f,%f,%f \n",
+                     bounder.m_iID, destination.x, destination.y, destination.z);
+            Command().SayClassResponse(bounder);
+        } else {
+            AI_TRACE("CommandAI::CreateBoundingMove() HPC %d waiting to bound \n", bounder.m_iID);
+            control.PingNPC(bounder);
+        }
+        return;
+    }
+    if (!mayGo) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d waiting to bound \n", bounder.m_iID);
+        SetSpeed(bounder, NPC_SPEED_STOPPED);
+        control.PingNPC(bounder);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding to %f,%f,%f \n", bounder.m_iID,
+             destination.x, destination.y, destination.z);
+    if (human) {
+        Command().SayClassResponse(bounder);
+    }
+    const int32_t stance = bounder.m_vxLoc.Distance(destination) < proneWithin ? kProne : kStand;
+    MoveToDest(bounder, destination, stance);
+    if (!handedOn || bounder.m_pvxPath3D) {
+        return;
+    }
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding move failed \n", bounder.m_iID);
+    if (bounder.m_vxLoc == destination) {
+        GetAdjacentNode(bounder, destination, destination, false);
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d now bounding to %f,%f,%f \n",
+                 bounder.m_iID, destination.x, destination.y, destination.z);
+        MoveToDest(bounder, destination, kStand);
+    } else {
+        PingTaskMates(bounder);
+    }
+}

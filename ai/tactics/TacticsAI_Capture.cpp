@@ -1,0 +1,660 @@
+// Capture, pursuit and help: the finders that choose whom a supporter helps.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ai/command/CommandAI.h"
+#include "ai/frame/AITrace.h"
+#include "ai/frame/Astar.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/GoalList.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskList.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/TacticsAI.h"
+
+namespace {
+
+constexpr int kFullHealth = 100;
+// A rally candidate whose last report lies this long before now is not rallied any more.
+constexpr uint32_t kRallyMaxAgeMs = 30000;
+constexpr int32_t kSupportStartLength = 99999;
+// The measure a support target must exceed: this many times twice the supporter's width.
+constexpr int kSupportDistanceFactor = 5;
+// A path costlier than this many times the two NPCs' widths calls the helped NPC to a meeting.
+constexpr int kMeetingDistanceFactor = 5;
+// A visible supporter approaches prone at this health or less, kneeling up to the second.
+constexpr int kProneHealth = 80;
+constexpr int kKneelHealth = 98;
+constexpr int32_t kHelpSpeedCode = 2;
+// The approach moves of capture use the same code.
+constexpr int32_t kApproachSpeedCode = 2;
+// A training capture waits below this task priority, re-checking each second.
+constexpr int32_t kTrainingTrigger = 9;
+constexpr uint32_t kRecheckMs = 1000;
+// A remembered captive must stay above this health.
+constexpr int kCaptiveHealth = 32;
+// A capture needs a path of fewer steps than this.
+constexpr int32_t kCaptureSteps = 2;
+constexpr int32_t kCaptureResponse = 120;
+constexpr int kCapturePauseMs = 500;
+constexpr int32_t kNoMeasure = 0x7fff;
+// A defending pursuer follows the NPC it shot at no more room links away than this.
+constexpr int32_t kPursuitLinks = 2;
+constexpr int kPursueRecheckMs = 1000;
+constexpr int kTargetSlots = 16;
+
+int Trunc(float value) {
+    return static_cast<int>(value);
+}
+
+// The first of the NPC's squad mates (live, same team and squad, not the NPC) that passes the
+// test, in id order; null when none.
+template <class Test>
+NPCPlayer* FirstSquadMate(NPCMap& map, const NPCPlayer& npc, Test&& test) {
+    return map.FindIf([&](const NPCPlayer& mate) {
+        return &mate != &npc && mate.IsLive() && mate.m_ucTeamID == npc.m_ucTeamID &&
+               mate.m_ucSquadID == npc.m_ucSquadID && test(mate);
+    });
+}
+
+void SetHelped(NPCMap& map, NPCTask& task, int32_t id) {
+    std::lock_guard lock(map);
+    task.SetArg(0, id);
+}
+
+const char* NameOr(const std::string* name) {
+    return name ? name->c_str() : "";
+}
+
+}  // namespace
+
+void TacticsAI::FindRepairTarget(NPCPlayer& npc, NPCTask& task) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    const auto damaged = [](const NPCPlayer& mate) { return mate.m_ucHealth < kFullHealth; };
+    NPCPlayer* found = FirstSquadMate(
+        map, npc, [&](const NPCPlayer& mate) { return mate.IsFit() && damaged(mate); });
+    if (found == nullptr) {
+        found = FirstSquadMate(map, npc, damaged);
+    }
+    if (found != nullptr) {
+        SetHelped(map, task, found->m_iID);
+    }
+}
+
+void TacticsAI::FindRallyTarget(NPCPlayer& npc, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const ControlAI& control = ai.GetControlAI();
+    const uint32_t now = ai.GetGameTime();
+    // Only a time before now can be too old: a time ahead of the clock (a wait still running)
+    // is recent, not the largest age the unsigned difference would make of it.
+    const auto tooOld = [now](const NPCPlayer& mate) {
+        return mate.m_dwTime != 0 && mate.m_dwTime < now && now - mate.m_dwTime > kRallyMaxAgeMs;
+    };
+    const auto wild = [](const NPCPlayer& mate) {
+        return mate.HasState(NPC_PANIC_STATE | NPC_BERSERK_STATE);
+    };
+    const auto broken = [&](const NPCPlayer& mate) {
+        return control.IsMoraleBroken(mate) && !tooOld(mate);
+    };
+    NPCPlayer* found = FirstSquadMate(map, npc, [&](const NPCPlayer& mate) {
+        return broken(mate) && mate.IsFit() && !wild(mate);
+    });
+    if (found == nullptr) {
+        found = FirstSquadMate(map, npc,
+                               [&](const NPCPlayer& mate) { return broken(mate) && !wild(mate); });
+    }
+    if (found == nullptr) {
+        found = FirstSquadMate(map, npc, broken);
+    }
+    if (found != nullptr) {
+        SetHelped(map, task, found->m_iID);
+    }
+}
+
+void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    SetHelped(map, task, 0);
+    const bool known = control.AreOpforsKnown(npc);
+
+    std::vector<NPCPlayer*> team;
+    {
+        std::lock_guard lock(map);
+        for (const auto& [id, record] : map) {
+            if (record.get() != &npc && record->IsLive() && record->m_ucTeamID == npc.m_ucTeamID) {
+                team.push_back(record.get());
+            }
+        }
+    }
+    const NPCPlayer* chosen = nullptr;
+    int32_t best = known ? 0 : kSupportStartLength;
+    for (NPCPlayer* mate : team) {
+        if (known) {
+            int distance = 0;
+            const int32_t enemy =
+                control.GetNearestOpfor(mate->m_ucTeamID, mate->m_vxLoc, npc.m_lRoom, distance);
+            if (map.Find(enemy, true) != nullptr && distance != 0 && best < distance) {
+                best = distance;
+                chosen = mate;
+            }
+        } else {
+            const int32_t length =
+                control.GetTruePathLength(*mate, mate->m_vxLoc, npc.m_vxLoc, npc.m_lRoom, false);
+            if (length != 0 && length < best) {
+                best = length;
+                chosen = mate;
+            }
+        }
+    }
+    if (chosen != nullptr && best > kSupportDistanceFactor * Trunc(npc.m_rWidth + npc.m_rWidth)) {
+        SetHelped(map, task, chosen->m_iID);
+        AI_TRACE("CommandAI::FindSupportTarget() NPC %d supports NPC %d at %d \n", npc.m_iID,
+                 chosen->m_iID, best);
+    }
+}
+
+void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
+             npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
+             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    if (task.GetArg(0) == 0) {
+        switch (task.m_uType) {
+            case NPC_TASK_REPAIR:
+                FindRepairTarget(npc, task);
+                break;
+            case NPC_TASK_RALLY:
+                FindRallyTarget(npc, task);
+                break;
+            case NPC_TASK_SUPPORT:
+                FindSupportTarget(npc, task);
+                break;
+            default:
+                break;
+        }
+    }
+    if (task.GetArg(0) == 0) {
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
+        SetStance(npc, kKneel);
+        return;
+    }
+    NPCPlayer* helped = map.Find(task.GetArg(0), true);
+    if (helped == nullptr) {
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d support target %d is KIA \n",
+                 npc.m_iID, npc.m_ucTeamID, task.GetArg(0));
+        SetHelped(map, task, 0);
+        control.PingNPC(npc);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
+             npc.m_ucTeamID, helped->m_iID);
+    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    if (from == nullptr) {
+        return;
+    }
+    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
+                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
+    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
+    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
+    if (otherRoom) {
+        SetNextRoomVertex(npc, helped->m_lRoom, point);
+    } else {
+        GetFlockingNode(npc, point, point);
+    }
+
+    // The meeting point lies in the supporter's room either way (the next portal point towards
+    // the other room, or a point beside the NPC helped in this one): its node is looked up,
+    // placed and removed there.
+    const bool support = task.m_uType == NPC_TASK_SUPPORT;
+    const float width = otherRoom ? npc.m_rWidth : helped->m_rWidth;
+    const float height = otherRoom ? npc.m_rHeight : helped->m_rHeight;
+    int32_t stance = 1;
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    }
+    Vertex3 meeting;
+    std::unique_ptr<Vertex3[]> path;
+    int32_t steps = 0;
+    int32_t cost = 0;
+    {
+        PlacedNavNode placed(ai, npc.m_lRoom);
+        NavNode* node = placed.Find(point, width, height);
+        bool inCover = false;
+        if (support) {
+            node = control.FindHiddenNode(npc, node, inCover);
+        }
+        if (node == nullptr) {
+            return;
+        }
+        meeting = node->GetPosition();
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
+            "incover=%d \n",
+            npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z, inCover ? 1 : 0);
+        path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, steps, cost);
+    }
+
+    if (!path) {
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
+            "node \n",
+            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        if (!FallbackMove(npc, point, stance, false)) {
+            control.PingNPC(npc);
+        }
+        return;
+    }
+
+    Vertex3 leg;
+    {
+        std::lock_guard lock(map);
+        task.SetArg(3, Trunc(meeting.x));
+        task.SetArg(4, Trunc(meeting.y));
+        task.SetArg(5, Trunc(meeting.z));
+        npc.SetPath(std::move(path), steps);
+        const Vertex3* next = npc.GetNextPathVertex();
+        if (next == nullptr) {
+            AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d cannot take first step \n",
+                     npc.m_iID, npc.m_ucTeamID);
+            return;
+        }
+        leg = *next;
+        npc.m_vxLastLoc = npc.m_vxLoc;
+        npc.m_vxDest = meeting;
+        npc.m_lNextRoom = npc.m_lRoom;
+        npc.m_vxNextNode = leg;
+        npc.m_vxHeading = leg - npc.m_vxLoc;
+    }
+    SetStance(npc, stance);
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
+             npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z);
+    CreateMoveOrder(npc, leg, kHelpSpeedCode);
+
+    if (cost > kMeetingDistanceFactor * Trunc(helped->m_rWidth + npc.m_rWidth) &&
+        helped->m_ucControl == 1 && helped->IsFit() && !support) {
+        QueueMeetingCall(npc, helped->m_iID, meeting);
+        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
+                 npc.m_iID, npc.m_ucTeamID, helped->m_iID);
+    }
+}
+
+template <class InRoom>
+NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*>& candidates,
+                                    InRoom&& inRoom) {
+    int32_t best = kNoMeasure;
+    int32_t length = 0;
+    int32_t cost = kNoMeasure;
+    bool sawSame = false;
+    bool sawOther = false;
+    NPCPlayer* choice = nullptr;
+    for (NPCPlayer* target : candidates) {
+        if (target->m_lRoom == npc.m_lRoom) {
+            length = inRoom(*target);
+            sawSame = sawSame || length != 0;
+        } else {
+            cost =
+                GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, target->m_vxLoc, target->m_lRoom);
+            sawOther = sawOther || cost != 0;
+        }
+        if (sawSame) {
+            if (sawOther) {
+                best = kNoMeasure;
+            }
+            if (length < best) {
+                best = length;
+                choice = target;
+            }
+        } else if (sawOther && cost < best) {
+            best = cost;
+            choice = target;
+        }
+    }
+    return choice;
+}
+
+void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
+    if (targets == nullptr || targets->m_iUsed == 0) {
+        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d has no targets to capture \n", npc.m_iID);
+        return;
+    }
+    const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
+    if (training && task.m_iPriority < kTrainingTrigger) {
+        AI_TRACE("CommandAI::CreateCaptureMove() training NPC %d is waiting for a trigger \n",
+                 npc.m_iID);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d at %f,%f,%f in room %ld \n\n", npc.m_iID,
+             npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, static_cast<long>(npc.m_lRoom));
+    if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
+        return;
+    }
+
+    NPCPlayer* captive = nullptr;
+    if (!training && task.GetArg(1) != 0) {
+        captive = map.FindByTargetID(task.GetArg(1));
+        if (captive != nullptr &&
+            (captive->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE) ||
+             captive->m_ucHealth <= kCaptiveHealth || control.IsMoraleBroken(*captive))) {
+            captive = nullptr;
+        }
+        if (captive != nullptr) {
+            AI_TRACE(
+                "CommandAI::CreateCaptureMove() NPC %d previously decided to capture %d of "
+                "team %d CapturedState=%d \n",
+                npc.m_iID, captive->m_iID, captive->m_ucTeamID,
+                captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+        }
+    }
+    if (captive == nullptr) {
+        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d looking for targets to capture \n",
+                 npc.m_iID);
+        std::vector<NPCPlayer*> candidates;
+        for (int i = 0; i < targets->m_iUsed; ++i) {
+            NPCPlayer* target = map.FindByTargetID(targets->GetArg(i));
+            if (target != nullptr && !target->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE)) {
+                candidates.push_back(target);
+            }
+        }
+        captive = NearestTarget(npc, candidates, [&](NPCPlayer& target) {
+            return control.IsAtVertex(npc, target.m_vxLoc)
+                       ? 1
+                       : control.GetTruePathLength(target, target.m_vxLoc, npc.m_vxLoc, npc.m_lRoom,
+                                                   false);
+        });
+    }
+    if (captive == nullptr) {
+        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d no targets left to capture \n", npc.m_iID);
+        PingTaskMates(npc);
+        if (goal.m_iLinkedGoal != 0) {
+            if (training) {
+                if (const NPCPlayer* partner = map.FindByTargetID(task.GetArg(15))) {
+                    const Vertex3 point(static_cast<float>(task.GetArg(13)), 0.0f,
+                                        static_cast<float>(task.m_iOrder));
+                    if (Command().QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
+                        AI_TRACE(
+                            "CommandAI::CreateCaptureMove() training notify called=%d "
+                            "caller=%d type=%d \n",
+                            partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
+                    }
+                }
+            }
+            Command().ReAssignGoal(npc);
+            return;
+        }
+        {
+            std::lock_guard lock(map);
+            npc.m_iTask = NPC_TASK_SHOOTCOVER;
+        }
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        return;
+    }
+
+    if (!training && task.GetArg(1) == 0) {
+        std::lock_guard lock(map);
+        task.SetArg(1, captive->m_iTargetID);
+    }
+    AI_TRACE(
+        "CommandAI::CreateCaptureMove() NPC %d attempting to capture %d of team %d "
+        "CapturedState=%d \n",
+        npc.m_iID, captive->m_iID, captive->m_ucTeamID,
+        captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+    Vertex3 point = captive->m_vxLoc;
+    AI_TRACE("CommandAI::CreateCaptureMove() located at %f,%f,%f in room %ld \n", point.x, point.y,
+             point.z, static_cast<long>(captive->m_lRoom));
+    if (captive->m_lRoom != npc.m_lRoom) {
+        int32_t room = captive->m_lRoom;
+        if (!control.GetTeamNextRoom(npc, task, room)) {
+            FindNearestSearchRoom(npc, room);
+            if (room == npc.m_lRoom) {
+                room = captive->m_lRoom;
+            }
+            control.SetTeamNextRoom(npc, room);
+        }
+        if (room != captive->m_lRoom) {
+            point = kNoPosition;
+        }
+        SetNextRoomVertex(npc, room, point);
+        if (point.x != kNoCoord && npc.m_ucControl == 1) {
+            {
+                std::lock_guard lock(map);
+                npc.m_vxDest = point;
+                npc.m_lNextRoom = room;
+            }
+            AI_TRACE(
+                "CommandAI::CreateCaptureMove() NPC %d attempting overwatch movement to "
+                "%f,%f,%f in room %ld \n",
+                npc.m_iID, point.x, point.y, point.z, static_cast<long>(room));
+            CreateOverwatchMove(npc, goal, task);
+            return;
+        }
+    }
+    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
+             point.y, point.z);
+
+    for (bool first = true;; first = false) {
+        const auto nodeAt = [&](const Vertex3& at) {
+            NavNode* node = ai.GetNodeNear(at, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
+            return node != nullptr ? node : ai.GetNearestNode(at, npc.m_lRoom);
+        };
+        NavNode* goalNode = nodeAt(point);
+        NavNode* startNode = nodeAt(npc.m_vxLoc);
+        int32_t steps = 0;
+        int32_t cost = 0;
+        std::unique_ptr<Vertex3[]> path;
+        if (goalNode != nullptr && startNode != nullptr) {
+            path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, startNode, goalNode, steps, cost);
+        }
+        if (path) {
+            AI_TRACE("CommandAI::CreateCaptureMove() NPC %d found path of %d steps to target %d \n",
+                     npc.m_iID, steps, captive->m_iID);
+            if (captive->m_lRoom == npc.m_lRoom && !captive->HasState(NPC_CAPTURED_STATE) &&
+                steps < kCaptureSteps && cost <= npc.m_ucObservation) {
+                AI_TRACE(
+                    "CommandAI::CreateCaptureMove() NPC=%d Team=%d capturing %d of team %d "
+                    "in room %d \n",
+                    npc.m_iID, npc.m_ucTeamID, captive->m_iID, captive->m_ucTeamID, npc.m_lRoom);
+                Command().SaySomething(&npc, captive, kCaptureResponse, 1);
+                Command().QueueCall(captive->m_iID, npc.m_iID, Vertex3(0.0f, 0.0f, 0.0f),
+                                    NPC_CALL_CAPTURED);
+                path.reset();
+                {
+                    std::lock_guard lock(map);
+                    if (!training) {
+                        task.SetArg(1, 0);
+                    }
+                    npc.ClearPath();
+                    npc.ClearRoomPath();
+                    npc.m_lNextRoom = npc.m_lRoom;
+                    npc.m_spSpeed = NPC_SPEED_STOPPED;
+                }
+                const int pause = kCapturePauseMs + ai.Random(kCapturePauseMs, npc);
+                control.SetNPCPingCallBack(npc.m_iID, static_cast<uint32_t>(pause));
+                return;
+            }
+            Vertex3 leg;
+            {
+                std::lock_guard lock(map);
+                npc.SetPath(std::move(path), steps);
+                npc.m_vxLastLoc = kNoPosition;
+                npc.m_vxDest = goalNode->GetPosition();
+                npc.m_lNextRoom = npc.m_lRoom;
+                npc.m_spSpeed = NPC_SPEED_MOVE;
+                const Vertex3* next = npc.GetNextPathVertex();
+                leg = next != nullptr ? *next : npc.m_vxDest;
+                npc.m_vxNextNode = leg;
+                npc.m_vxOldLoc = npc.m_vxLoc;
+                npc.m_vxHeading = leg - npc.m_vxLoc;
+            }
+            SetStance(npc, kStand);
+            CreateMoveOrder(npc, leg, kApproachSpeedCode);
+            return;
+        }
+        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d NULL path found \n", npc.m_iID);
+        AI_TRACE("CommandAI::CreateCaptureMove() from %f,%f,%f to %f,%f,%f \n\n", npc.m_vxLoc.x,
+                 npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z);
+        if (const int32_t room = ai.GetAdjacentPortalRoom(npc, point); room != 0) {
+            point = kNoPosition;
+            SetNextRoomVertex(npc, room, point);
+            SetSpeed(npc, NPC_SPEED_MOVE);
+            MoveToDest(npc, point, kKneel);
+            if (npc.m_pvxPath3D) {
+                return;
+            }
+        }
+        if (!first) {
+            control.PingNPC(npc);
+            return;
+        }
+        GetAdjacentNode(npc, point, point, false);
+    }
+}
+
+NPCPlayer* TacticsAI::GetPursueTarget(NPCPlayer& npc) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
+    if (targets == nullptr) {
+        return nullptr;
+    }
+    std::vector<NPCPlayer*> candidates;
+    for (int i = 0; i < kTargetSlots && targets->GetArg(i) != 0; ++i) {
+        NPCPlayer* target = map.FindByTargetID(targets->GetArg(i));
+        if (target != nullptr && !target->HasState(NPC_DELAYED_STATE)) {
+            candidates.push_back(target);
+        }
+    }
+    ControlAI& control = ai.GetControlAI();
+    return NearestTarget(npc, candidates, [&](NPCPlayer& target) {
+        return control.GetTruePathLength(target, target.m_vxLoc, npc.m_vxLoc, npc.m_lRoom, false);
+    });
+}
+
+void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    AI_TRACE("CommandAI::CreatePursueMove() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
+             npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
+             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
+        return;
+    }
+    Vertex3 point = npc.m_vxLoc;
+    int32_t room = npc.m_lRoom;
+    switch (goal.m_ucType) {
+        case NPC_GOAL_SEEKDESTROY:
+        case NPC_GOAL_DESTROY: {
+            if (!control.AreTargetsActive(npc) && goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+                return;
+            }
+            NPCPlayer* target = GetPursueTarget(npc);
+            if (target == nullptr) {
+                control.DoNPCShoot(npc, nullptr);
+                int distance = 0;
+                target = map.Find(
+                    control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance),
+                    true);
+                if (target == nullptr) {
+                    CreateMoveShoot(npc, goal, task);
+                    return;
+                }
+            }
+            if (target->m_lRoom == npc.m_lRoom) {
+                control.DoNPCShootTarget(npc, *target);
+                point = target->m_vxLoc;
+                GetAdjacentNode(npc, point, point, false);
+            } else {
+                room = target->m_lRoom;
+                FindNearestSearchRoom(npc, room);
+                point = room == target->m_lRoom ? target->m_vxLoc : kNoPosition;
+                SetNextRoomVertex(npc, room, point);
+                room = npc.m_lRoom;
+            }
+            AI_TRACE("CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while SEEKing \n",
+                     npc.m_iID, point.x, point.y, point.z, room);
+            break;
+        }
+        case NPC_GOAL_ATTACK:
+        case NPC_GOAL_ATTACKROOMS:
+            if (control.IsObjectiveClear(npc) && goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+                return;
+            }
+            if (control.IsAtGoalObjective(npc, point, room)) {
+                control.DoNPCShoot(npc, nullptr);
+                CreateMoveShoot(npc, goal, task);
+                return;
+            }
+            AI_TRACE(
+                "CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while "
+                "ATTACKing \n",
+                npc.m_iID, point.x, point.y, point.z, room);
+            break;
+        case NPC_GOAL_DEFEND:
+        case NPC_GOAL_DEFENDROOMS: {
+            control.DoNPCShoot(npc, nullptr);
+            NPCPlayer* target = map.Find(npc.m_iShootTarget, true);
+            if (target == nullptr) {
+                control.PingNPC(npc);
+                return;
+            }
+            if (const CharacterSnapshot snapshot(ai, target->m_iID); snapshot) {
+                std::lock_guard lock(map);
+                target->m_lRoom = snapshot.Room();
+                target->m_vxLoc = snapshot.Position();
+            }
+            if (target->m_lRoom == npc.m_lRoom) {
+                control.DoNPCShootTarget(npc, *target);
+                point = target->m_vxLoc;
+                GetAdjacentNode(npc, point, point, false);
+            } else {
+                const int32_t links = GetTrueR2RPathLinks(npc, npc.m_vxLoc, npc.m_lRoom,
+                                                          target->m_vxLoc, target->m_lRoom);
+                if (links == 0 || links > kPursuitLinks) {
+                    {
+                        std::lock_guard lock(map);
+                        npc.m_iShootTarget = 0;
+                    }
+                    control.PingNPC(npc);
+                    return;
+                }
+                point = target->m_vxLoc;
+                SetNextRoomVertex(npc, target->m_lRoom, point);
+                room = npc.m_lRoom;
+            }
+            AI_TRACE(
+                "CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while "
+                "DEFENDing \n",
+                npc.m_iID, point.x, point.y, point.z, room);
+            break;
+        }
+        default:
+            break;
+    }
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    GoToObjective(npc, point, room);
+    if (npc.m_pvxPath3D) {
+        return;
+    }
+    if (FallbackMove(npc, point, kKneel, false)) {
+        return;
+    }
+    control.SetNPCPingCallBack(npc.m_iID, static_cast<uint32_t>(ai.Random(kPursueRecheckMs, npc)));
+}

@@ -1,0 +1,348 @@
+// The cover search: a place out of enemy sight (or, for a shooter, in it), the portal fallback,
+// the pull-back of a path's end to the first step in or out of sight, and the run-away pick.
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "ai/frame/Astar.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/NPCKinds.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
+#include "core/NavNode.h"
+
+namespace {
+
+// Game time the breadth-first search may take.
+constexpr uint32_t kSearchBudgetMs = 1000;
+constexpr int32_t kFarthest = 0x7fff;
+
+bool IsNoPoint(const Vertex3& point) {
+    return point.x == kNoCoord || point.y == kNoCoord;
+}
+
+bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
+    return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);
+}
+
+// The fallbacks move towards the threat, except for these tasks, which move away from it.
+bool ApproachFlag(const NPCPlayer& npc) {
+    switch (npc.m_iTask) {
+        case NPC_TASK_AVOID:
+        case NPC_TASK_RUNAWAY:
+        case NPC_TASK_REPAIR:
+        case NPC_TASK_RALLY:
+        case NPC_TASK_SUPPORT:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = ai.GetNPCMap();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        SetStance(npc, kProne);
+    }
+    const Vertex3 here = npc.m_vxLoc;
+    const bool seen = astar.CanBeSeen(&npc, here);
+    TACTICS_TRACE("GetCoverNode", "for NPC %d at %f,%f,%f  InCover=%d CanBeSeen=%d \n", npc.m_iID,
+                  TACTICS_XYZ(here), wish ? 1 : 0, seen ? 1 : 0);
+    auto satisfies = [&](bool pointSeen) { return wish ? !pointSeen : pointSeen; };
+    if (satisfies(seen)) {
+        out = here;
+        TACTICS_TRACE("GetCoverNode", "location %f,%f,%f is InCover=%d \n", TACTICS_XYZ(here),
+                      wish ? 1 : 0);
+        return true;
+    }
+    const Vertex3 dest = npc.m_vxDest;
+    if (!IsNoPoint(dest) && dest != here && satisfies(astar.CanBeSeen(&npc, dest))) {
+        out = dest;
+        TACTICS_TRACE("GetCoverNode", "destination %f,%f,%f is InCover=%d \n", TACTICS_XYZ(dest),
+                      wish ? 1 : 0);
+        return true;
+    }
+    Vertex3 startPoint = here;
+    PlacedNavNode startNode(ai, npc.m_lRoom);
+    NavNode* start = startNode.Find(startPoint, npc.m_rWidth, npc.m_rHeight);
+    if (seen && !npc.HasState(NPC_DODGED_STATE)) {
+        // A quick dodge to a free point beside the NPC, only when there is one.
+        Vertex3 dodge = kNoPosition;
+        control.GetAdjacentVertex(npc, npc.m_vxLoc, dodge, npc.m_rWidth + npc.m_rHeight, false);
+        if (!IsNoPoint(dodge)) {
+            out = dodge;
+            SetSpeed(npc, NPC_SPEED_MOVE);
+            TACTICS_TRACE("GetCoverNode", "quick dodge to %f,%f,%f \n", TACTICS_XYZ(dodge));
+            MoveToDest(npc, dodge, npc.m_iStance);
+            if (npc.m_pvxPath3D != nullptr) {
+                std::lock_guard lock(map);
+                npc.m_dwState |= NPC_DODGED_STATE;
+            }
+        } else {
+            TACTICS_TRACE("GetCoverNode", "no quick dodge point \n");
+        }
+    } else {
+        std::lock_guard lock(map);
+        npc.m_dwState &= ~static_cast<uint32_t>(NPC_DODGED_STATE);
+    }
+    int distance = 0;
+    const int32_t threat =
+        control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
+    bool approach = ApproachFlag(npc);
+    if (threat == kNoNPC) {
+        if (IsNoPoint(dest)) {
+            return false;
+        }
+        approach = true;
+    }
+    Vertex3 fallback = kNoPosition;
+    if (start != nullptr) {
+        NavWalkGuard walk(ai);
+        std::deque<NavNode*> open{start};
+        std::vector<NavNode*> closed;
+        const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
+        auto contains = [](const auto& list, const NavNode* node) {
+            return std::find(list.begin(), list.end(), node) != list.end();
+        };
+        while (!open.empty()) {
+            NavNode* node = open.front();
+            open.pop_front();
+            const Vertex3 p = node->GetPosition();
+            if (IsFreePoint(map, npc, p) && satisfies(astar.CanBeSeen(&npc, p))) {
+                int32_t steps = 0;
+                int32_t cost = 0;
+                if (auto path = astar.FindPath(&npc, start, node, steps, cost)) {
+                    TACTICS_TRACE("GetCoverNode", "%f,%f,%f  can be reached \n", TACTICS_XYZ(p));
+                    {
+                        std::lock_guard lock(map);
+                        npc.ClearPath();
+                        npc.m_vxDest = dest;
+                        npc.SetPath(std::move(path), steps);
+                        npc.m_vxLastLoc = kNoPosition;
+                    }
+                    out = p;
+                    TACTICS_TRACE("GetCoverNode", "node found at %f,%f,%f  cover flag=%d \n",
+                                  TACTICS_XYZ(p), wish ? 1 : 0);
+                    return true;
+                }
+            }
+            closed.push_back(node);
+            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+                NavNode* other = link->OtherEnd(node);
+                if (other == nullptr) {
+                    continue;
+                }
+                if (other->GetPosition() == npc.m_vxSavedDest) {
+                    if (!contains(closed, other)) {
+                        closed.push_back(other);
+                    }
+                    continue;
+                }
+                if (!contains(closed, other) && !contains(open, other)) {
+                    open.push_back(other);
+                }
+            }
+            if (static_cast<int32_t>(ai.GetGameTime() - deadline) > 0) {
+                NPCPlayer* enemy = threat == kNoNPC ? nullptr : map.Find(threat, true);
+                const Vertex3 threatPoint = enemy ? enemy->m_vxLoc : dest;
+                control.PickLinkedNode(npc, start, approach, threatPoint, fallback);
+                TACTICS_TRACE("GetCoverNode", "dodge move found at %f,%f,%f \n",
+                              TACTICS_XYZ(fallback));
+                break;
+            }
+        }
+    }
+    startNode.Release();
+    if (!IsNoPoint(fallback)) {
+        out = fallback;
+        TACTICS_TRACE("GetCoverNode", "node BEST found at %f,%f,%f  cover flag=%d \n",
+                      TACTICS_XYZ(fallback), wish ? 1 : 0);
+        return true;
+    }
+    return GetCoverPortal(npc, out, wish);
+}
+
+bool TacticsAI::GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    NavWalkGuard walk(ai);
+    Vertex3 startPoint = npc.m_vxLoc;
+    PlacedNavNode startNode(ai, npc.m_lRoom);
+    NavNode* start = startNode.Find(startPoint, npc.m_rWidth, npc.m_rHeight);
+    const Vertex3 dest = npc.m_vxDest;
+    bool approach = ApproachFlag(npc);
+    int32_t best = approach ? kFarthest : 0;
+    int own = 0;
+    const int32_t threat = control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, own);
+    if (threat == kNoNPC) {
+        if (IsNoPoint(dest)) {
+            return false;
+        }
+        approach = true;
+        own = static_cast<int>(npc.m_vxLoc.Distance(dest));
+    }
+    NavNodeIter it = ai.NavPortalNodeBegin(npc.m_lRoom);
+    const NavNodeIter end = ai.NavPortalNodeEnd(npc.m_lRoom);
+    Vertex3 chosen = kNoPosition;
+    for (; it != end; ++it) {
+        NavNode* portal = *it;
+        const Vertex3 p = portal->GetPosition();
+        int32_t steps = 0;
+        int32_t cost = 0;
+        if (astar.FindPath(&npc, start, portal, steps, cost) == nullptr) {
+            continue;
+        }
+        const bool pointSeen = astar.CanBeSeen(&npc, p);
+        if (wish ? pointSeen : !pointSeen) {
+            continue;
+        }
+        int d = 0;
+        if (threat == kNoNPC) {
+            d = static_cast<int>(p.Distance(dest));
+        } else {
+            control.GetNearestOpfor(npc.m_ucTeamID, p, npc.m_lRoom, d);
+        }
+        const bool qualifies = approach ? d < own : d > own;
+        if (qualifies) {
+            chosen = p;
+        } else if (approach ? d < best : d > best) {
+            best = d;
+            chosen = p;
+        }
+    }
+    startNode.Release();
+    if (IsNoPoint(chosen)) {
+        return false;
+    }
+    out = chosen;
+    TACTICS_TRACE("GetCoverPortal", "node BEST found at %f,%f,%f  cover flag=%d \n",
+                  TACTICS_XYZ(chosen), wish ? 1 : 0);
+    return true;
+}
+
+void TacticsAI::GetCoverVertex(NPCPlayer& npc, Vertex3& target, bool wish) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    TACTICS_TRACE("GetCoverVertex", "NPC %d  to %f,%f,%f InCover=%d \n", npc.m_iID,
+                  TACTICS_XYZ(target), wish ? 1 : 0);
+    if (npc.m_pvxPath3D == nullptr || npc.m_iNumSteps <= 0) {
+        return;
+    }
+    const int32_t count = npc.m_iNumSteps;
+    const Vertex3 base = count >= 2 ? npc.m_pvxPath3D[count - 2] : npc.m_vxLoc;
+    const Vertex3 direction = (target - base).Normalize();
+    const float size = npc.m_rWidth + npc.m_rHeight;
+    if (!(size > 0.0f)) {
+        return;
+    }
+    int n = static_cast<int>(base.Distance(target) / size);
+    if (n == 1) {
+        n = 2;
+    }
+    TACTICS_TRACE("GetCoverVertex", "rrSize=%f rrBest=%f iIncCnt=%d \n", static_cast<double>(size),
+                  static_cast<double>(base.Distance(target)), n);
+    for (int i = 1; i < n; ++i) {
+        Vertex3 step = base + direction * (static_cast<float>(i) * size);
+        if (!IsFreePoint(map, npc, step)) {
+            continue;
+        }
+        PlacedNavNode::FitToFloor(ai, npc.m_lRoom, step);
+        const bool stepSeen = astar.CanBeSeen(&npc, step);
+        TACTICS_TRACE("GetCoverVertex", "bInCover=%d  step %f,%f,%f CanBeSeen=%d \n", wish ? 1 : 0,
+                      TACTICS_XYZ(step), stepSeen ? 1 : 0);
+        if (wish ? !stepSeen : stepSeen) {
+            target = step;
+            std::lock_guard lock(map);
+            if (npc.m_pvxPath3D != nullptr && npc.m_iNumSteps > 0) {
+                npc.m_pvxPath3D[npc.m_iNumSteps - 1] = step;
+            }
+            return;
+        }
+    }
+}
+
+void TacticsAI::GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3& q, Vertex3& r) {
+    if (IsNoPoint(p)) {
+        return;
+    }
+    ZelAI& ai = AI();
+    NavWalkGuard walk(ai);
+    const NPCMap& map = ai.GetNPCMap();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    auto usable = [&](const Vertex3& point) {
+        return !map.IsOccupied(point, npc.m_lRoom, npc.m_iID) &&
+               !map.IsDestinationTaken(point, npc);
+    };
+    if (!IsNoPoint(r)) {
+        PlacedNavNode holder(ai, npc.m_lRoom);
+        NavNode* node = ai.GetNodeNear(r, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
+        if (node == nullptr) {
+            Vertex3 at = r;
+            node = holder.Find(at, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
+                               PlacedNavNode::Fallback::kNone);
+        }
+        if (node == nullptr) {
+            return;
+        }
+        Vertex3 best = r;
+        for (const bool seenTest : {true, false}) {
+            float bestDistance = r.Distance(p);
+            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+                NavNode* other = link->OtherEnd(node);
+                if (other == nullptr) {
+                    continue;
+                }
+                const Vertex3 point = other->GetPosition();
+                if (!usable(point) || (seenTest && astar.CanBeSeen(&npc, point))) {
+                    continue;
+                }
+                if (point.Distance(p) > bestDistance) {
+                    best = point;
+                    bestDistance = point.Distance(p);
+                }
+            }
+            if (best != r) {
+                break;
+            }
+        }
+        r = best;
+        TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d cover found at %f,%f,%f \n", npc.m_iID,
+                      npc.m_ucTeamID, TACTICS_XYZ(r));
+        return;
+    }
+    Vertex3 here = npc.m_vxLoc;
+    PlacedNavNode holder(ai, npc.m_lRoom);
+    NavNode* node = holder.Find(here, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
+                                PlacedNavNode::Fallback::kNone);
+    if (node == nullptr) {
+        return;
+    }
+    Vertex3 best = npc.m_vxLoc;
+    float bestDistance = npc.m_vxLoc.Distance(q);
+    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+        NavNode* other = link->OtherEnd(node);
+        if (other == nullptr) {
+            continue;
+        }
+        const Vertex3 point = other->GetPosition();
+        if (usable(point) && point.Distance(q) > bestDistance) {
+            best = point;
+            bestDistance = point.Distance(q);
+        }
+    }
+    r = best;
+    TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d no cover found at %f,%f,%f \n", npc.m_iID,
+                  npc.m_ucTeamID, TACTICS_XYZ(r));
+}

@@ -1,0 +1,111 @@
+// Panic and berserk moves: one node at a time away from (panic) or towards (berserk) the enemy
+// nearest to each neighbouring node.
+#include <mutex>
+
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/ZelAI.h"
+#include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
+#include "core/CharacterState.h"
+#include "core/NavNode.h"
+
+namespace {
+
+constexpr int kBerserkStart = 0x7fff;
+
+}  // namespace
+
+void TacticsAI::CreatePanicMove(NPCPlayer& npc) {
+    if (npc.m_ucControl == 0) {
+        return;
+    }
+    PanicOrBerserk(npc, false);
+}
+
+void TacticsAI::CreateBerserkMove(NPCPlayer& npc) {
+    PanicOrBerserk(npc, true);
+}
+
+void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    const char* routine = berserk ? "CreateBerserkMove" : "CreatePanicMove";
+    if (const char* name = TaskName(npc.m_iTask)) {
+        AI_TRACE("CommandAI::%s() for NPC %d Task=%s from %f,%f,%f \n", routine, npc.m_iID, name,
+                 TACTICS_XYZ(npc.m_vxLoc));
+    }
+    if (berserk) {
+        control.DoNPCShoot(npc, nullptr);
+    }
+    Vertex3 here = npc.m_vxLoc;
+    // No neighbour with an enemy: best stays unset, which sends no move.
+    Vertex3 best = kNoPosition;
+    const int start = berserk ? kBerserkStart : 0;
+    int bestDistance = start;
+    {
+        NavWalkGuard walk(ai);
+        PlacedNavNode startNode(ai, npc.m_lRoom);
+        if (NavNode* node = startNode.Find(here, npc.m_rWidth, npc.m_rHeight)) {
+            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+                NavNode* other = link->OtherEnd(node);
+                if (other == nullptr) {
+                    continue;
+                }
+                const Vertex3 p = other->GetPosition();
+                int d = 0;
+                const int32_t enemy = control.GetNearestOpfor(npc.m_ucTeamID, p, npc.m_lRoom, d);
+                if (enemy == kNoNPC) {
+                    continue;
+                }
+                AI_TRACE("CommandAI::%s() Opfor %d is at distance %d best is %f,%f,%f \n", routine,
+                         enemy, d, TACTICS_XYZ(best));
+                if (d != 0 && (berserk ? d < bestDistance : d > bestDistance)) {
+                    bestDistance = d;
+                    best = p;
+                }
+            }
+        }
+    }
+    if (bestDistance == start) {
+        GetAdjacentNode(npc, here, best, false);
+    }
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    AI_TRACE("CommandAI::%s() NPC %d going to %f,%f,%f \n", routine, npc.m_iID, TACTICS_XYZ(best));
+    if (!berserk) {
+        const CharacterSnapshot snapshot(ai, npc.m_iID);
+        if (const CharacterState* state = snapshot.State()) {
+            AI_TRACE("CommandAI::CreatePanicMove() CharInfo Health=%f Morale=%f Stamina=%f \n",
+                     static_cast<double>(state->GetHealth()),
+                     static_cast<double>(state->GetMorale()),
+                     static_cast<double>(state->GetStamina()));
+            AI_TRACE(
+                "CommandAI::CreatePanicMove() CharInfo Stance=%d Speed=%d Velocity=%f,%f,%f  time "
+                "%u \n\n",
+                state->GetStance(), state->GetSpeed(), TACTICS_XYZ(snapshot.Velocity()),
+                ai.GetGameTime());
+        }
+    }
+    if (best.x == kNoCoord) {
+        // Nowhere to go: no neighbour had an enemy and no adjacent node was found.
+        AI_TRACE("CommandAI::%s() NPC %d has no node to go to \n", routine, npc.m_iID);
+    } else if (npc.m_vxDest != best) {
+        int32_t stance = kStand;
+        if (!berserk) {
+            stance = npc.m_ucHealth <= 80 ? kProne : npc.m_ucHealth <= 98 ? kKneel : kStand;
+        }
+        MoveToDest(npc, best, stance);
+        if (berserk && npc.m_pvxPath3D == nullptr) {
+            GetAdjacentNode(npc, npc.m_vxLoc, best, true);
+            AI_TRACE("CommandAI::CreateBerserkMove() NPC %d trying adjacent node of %f,%f,%f \n",
+                     npc.m_iID, TACTICS_XYZ(best));
+            MoveToDest(npc, best, kStand);
+        }
+    }
+    if (berserk) {
+        control.DoNPCShoot(npc, nullptr);
+    }
+}

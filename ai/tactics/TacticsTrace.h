@@ -1,0 +1,11 @@
+#pragma once
+// Trace lines of the movement behaviours: each begins with the behaviour's own name, as in
+// "CommandAI::MoveToDest() ".
+#include "ai/frame/AITrace.h"
+
+#define TACTICS_TRACE(routine, format, ...) \
+    AI_TRACE("CommandAI::" routine "() " format __VA_OPT__(, ) __VA_ARGS__)
+
+// A Vertex3 as three printf doubles.
+#define TACTICS_XYZ(v) \
+    static_cast<double>((v).x), static_cast<double>((v).y), static_cast<double>((v).z)

@@ -1,0 +1,51 @@
+#include "tests/launcher/LauncherFolder.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+LauncherFolder::LauncherFolder() {
+    static std::atomic<int> counter{0};
+    path_ = (fs::temp_directory_path() /
+             ("launcher-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
+                .string();
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+LauncherFolder::~LauncherFolder() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+}
+
+std::string LauncherFolder::PathOf(std::string_view name) const {
+    return (fs::path(path_) / name).string();
+}
+
+void LauncherFolder::Write(std::string_view name, std::string_view text) const {
+    const fs::path path = PathOf(name);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+std::string LauncherFolder::Read(std::string_view name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    if (!in) {
+        return "<missing>";
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool LauncherFolder::Has(std::string_view name) const {
+    return fs::exists(PathOf(name));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A temporary launcher folder for one test, removed with everything in it afterwards.
+#include <string>
+#include <string_view>
+
+class LauncherFolder {
+public:
+    LauncherFolder();
+    ~LauncherFolder();
+    LauncherFolder(const LauncherFolder&) = delete;
+    LauncherFolder& operator=(const LauncherFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string PathOf(std::string_view name) const;
+    void Write(std::string_view name, std::string_view text) const;
+    std::string Read(std::string_view name) const;
+    bool Has(std::string_view name) const;
+
+private:
+    std::string path_;
+};

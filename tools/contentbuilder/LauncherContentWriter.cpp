@@ -1,0 +1,208 @@
+#include "tools/contentbuilder/LauncherContentWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+#include "core/ZelError.h"
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SourceFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The room files of the character models that the briefing screen may show.
+constexpr const char* kWalkerModels[] = {"VXAGunnerCollection.ZEL", "VXAGunnerPCollection.ZEL",
+                                         "VXAncoCollection.ZEL",    "VXANCOKneel.zel",
+                                         "VXAncoPCollection.ZEL",   "VXANCOStand.ZEL",
+                                         "VXANCOWalk.zel",          "VXARifleCollection.ZEL",
+                                         "VXARifleCollection2.ZEL", "VXARifleKneel.ZEL",
+                                         "VXARiflePCollection.ZEL", "VXARifleProne.zel",
+                                         "VXARifleStand.zel",       "VXATechCollection.ZEL",
+                                         "VXATechKneel.ZEL",        "VXATechPCollection.ZEL",
+                                         "VXATechRun.ZEL",          "VXATechStand.ZEL",
+                                         "UNRifleCollection.ZEL",   "CivutilCollection.ZEL",
+                                         "CivCollection.ZEL",       "9thrflmn.zel"};
+constexpr const char* kWalkerSource = "Soldier50.zel";
+constexpr const char* kPlayerSource = "Trooper.rof";
+
+void Put16(std::string& bytes, std::uint16_t v) {
+    bytes += static_cast<char>(v & 0xff);
+    bytes += static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& bytes, std::uint32_t v) {
+    Put16(bytes, static_cast<std::uint16_t>(v & 0xffff));
+    Put16(bytes, static_cast<std::uint16_t>(v >> 16));
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        throw ZelError("Can't open file for input: " + path.string());
+    }
+    return bytes.str();
+}
+
+int Channel(const SourceLine& line, std::size_t index) {
+    const int value = line.Integer(index, "a colour channel 0..255");
+    if (value < 0 || value > 255) {
+        line.Fail("a colour channel must lie in 0..255");
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string LauncherContentWriter::PictureBytes(int width, int height, int r, int g, int b) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const auto size = static_cast<std::uint32_t>(rowBytes * height);
+    std::string bytes = "BM";
+    Put32(bytes, 54 + size);
+    Put32(bytes, 0);
+    Put32(bytes, 54);
+    Put32(bytes, 40);
+    Put32(bytes, static_cast<std::uint32_t>(width));
+    Put32(bytes, static_cast<std::uint32_t>(height));
+    Put16(bytes, 1);
+    Put16(bytes, 24);
+    Put32(bytes, 0);
+    Put32(bytes, size);
+    Put32(bytes, 2835);
+    Put32(bytes, 2835);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    for (int row = height - 1; row >= 0; --row) {  // bottom row first
+        for (int x = 0; x < width; ++x) {
+            const bool frame = x < 2 || row < 2 || x >= width - 2 || row >= height - 2;
+            const bool stripe = (x + row) / 12 % 2 == 0;
+            int pr = r, pg = g, pb = b;
+            if (frame) {
+                pr = 0, pg = 255, pb = 0;
+            } else if (stripe) {
+                pr = std::min(255, r + 40), pg = std::min(255, g + 40), pb = std::min(255, b + 40);
+            }
+            bytes += static_cast<char>(pb);
+            bytes += static_cast<char>(pg);
+            bytes += static_cast<char>(pr);
+        }
+        bytes.append(static_cast<std::size_t>(rowBytes - width * 3), '\0');
+    }
+    return bytes;
+}
+
+std::string LauncherContentWriter::SoundBytes(int frequency, int milliseconds) {
+    constexpr int kRate = 22050;
+    const int count = kRate * milliseconds / 1000;
+    std::string bytes = "RIFF";
+    Put32(bytes, static_cast<std::uint32_t>(36 + count * 2));
+    bytes += "WAVEfmt ";
+    Put32(bytes, 16);
+    Put16(bytes, 1);
+    Put16(bytes, 1);
+    Put32(bytes, kRate);
+    Put32(bytes, kRate * 2);
+    Put16(bytes, 2);
+    Put16(bytes, 16);
+    bytes += "data";
+    Put32(bytes, static_cast<std::uint32_t>(count * 2));
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < count; ++i) {
+        const double fade = 1.0 - static_cast<double>(i) / count;
+        double wave;
+        if (frequency > 0) {
+            wave = std::sin(2.0 * std::numbers::pi * frequency * i / kRate);
+        } else {
+            noise = noise * 1103515245u + 12345u;
+            wave = static_cast<double>((noise >> 16) & 0x7fff) / 16384.0 - 1.0;
+        }
+        Put16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * fade * wave)));
+    }
+    return bytes;
+}
+
+void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
+    const fs::path root = data / "launcher";
+    const fs::path files = root / "files";
+    if (!fs::is_directory(files)) {
+        throw ZelError("The data folder has no launcher/files/ folder: " + files.string());
+    }
+    std::vector<fs::path> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(files)) {
+        if (entry.is_regular_file()) {
+            copied.push_back(entry.path());
+        }
+    }
+    std::sort(copied.begin(), copied.end());
+    for (const fs::path& file : copied) {
+        out.WriteFile(fs::relative(file, files).generic_string(), ReadBytes(file), file.string());
+    }
+    out.WriteFile("roster0.ini", ReadBytes(data / "files" / "Roster1.ini"),
+                  "the neutral roster (files/Roster1.ini)");
+
+    for (const SourceLine& line : SourceFile::Read((root / "pictures.txt").string())) {
+        line.ExpectAtMost(6);
+        const int width = line.Integer(1, "a width");
+        const int height = line.Integer(2, "a height");
+        if (width < 1 || height < 1 || width > 2048 || height > 2048) {
+            line.Fail("a picture is 1 to 2048 pixels wide and high");
+        }
+        out.WriteFile(
+            "BMP/" + line.Word(0, "a picture name"),
+            PictureBytes(width, height, Channel(line, 3), Channel(line, 4), Channel(line, 5)),
+            line.file + ":" + std::to_string(line.number));
+    }
+    for (const SourceLine& line : SourceFile::Read((root / "sounds.txt").string())) {
+        line.ExpectAtMost(3);
+        const int frequency = line.Integer(1, "a frequency in Hz (0 for noise)");
+        const int milliseconds = line.Integer(2, "a length in milliseconds");
+        if (frequency < 0 || frequency > 11025 || milliseconds < 1 || milliseconds > 10000) {
+            line.Fail("a sound has a frequency of 0..11025 Hz and lasts 1..10000 ms");
+        }
+        out.WriteFile("WAV/" + line.Word(0, "a sound name"), SoundBytes(frequency, milliseconds),
+                      line.file + ":" + std::to_string(line.number));
+    }
+
+    // The player's description: the troop description of the soldier model with weapon 1, which
+    // the launcher replaces by the weapon chosen for a mission.
+    const fs::path troop = out.Staging() / kPlayerSource;
+    if (!fs::is_regular_file(troop)) {
+        throw ZelError(std::string("The player's description needs ") + kPlayerSource);
+    }
+    std::string player = ReadBytes(troop);
+    const std::string weapons = "[Weapons]\n1=";
+    const size_t at = player.find(weapons);
+    if (at == std::string::npos) {
+        throw ZelError(std::string(kPlayerSource) + " has no [Weapons] line 1=");
+    }
+    const size_t valueStart = at + weapons.size();
+    player.replace(valueStart, player.find('\n', valueStart) - valueStart, "UNRifle.rof");
+    out.WriteFile("SampleVXANCO.rof", player,
+                  std::string("the troop description ") + kPlayerSource);
+
+    const fs::path model = out.Staging() / kWalkerSource;
+    if (!fs::is_regular_file(model)) {
+        throw ZelError(std::string("The walker models need the soldier model ") + kWalkerSource);
+    }
+    const std::string modelBytes = ReadBytes(model);
+    for (const char* walker : kWalkerModels) {
+        out.WriteFile(walker, modelBytes, std::string("the soldier model ") + kWalkerSource);
+    }
+
+    // The launcher's settings dialog edits "Preferencez.ini"; the game reads "Preferences.ini".
+    if (!out.Has("Preferences.ini")) {
+        throw ZelError("The launcher's settings need Preferences.ini in the run folder");
+    }
+    std::error_code error;
+    fs::create_symlink("Preferences.ini", out.Staging() / "Preferencez.ini", error);
+    if (error) {
+        throw ZelError("Cannot make the link Preferencez.ini: " + error.message());
+    }
+}

@@ -1,0 +1,197 @@
+#include "tools/contentbuilder/TestMissionWriter.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "core/ZelError.h"
+#include "core/fwini.h"
+#include "tools/contentbuilder/IniSource.h"
+#include "tools/contentbuilder/LevelParser.h"
+#include "tools/contentbuilder/LevelWriter.h"
+#include "tools/contentbuilder/MissionChecker.h"
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SourceFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One soldier of the mission: its section, roster entry and place.
+struct Soldier {
+    const char* name;
+    int team;
+    int squad;
+    const char* squadName;
+    const char* object;  // the ZELOBJECT key
+    const char* description;
+    int control;  // 0: the player's character
+    int classId;
+    int targetId;
+    int goal;
+    int room;
+    float x, y;
+    int accuracy;
+};
+
+// The player's room (north): y 0..30, the other side's (south): y -30..0, both x -15..15; the
+// doorway spans x -5..5 at y 0. The player's character faces -y, as every soldier is placed:
+// its view holds its two mates a little ahead and the other side beyond the doorway, and every
+// soldier is in sight of every soldier of the other side. Each stands on a node of its room's
+// nav net, so that no two are moved onto the same one.
+constexpr Soldier kSoldiers[] = {
+    {"Alpha", 50, 1, "Blue", "TROOPER", "Trooper.rof", 0, 1, 301, 0, 1, 0, 22, 70},
+    {"Bravo", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 302, 1, 1, -3, 12, 65},
+    {"Charlie", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 303, 1, 1, 3, 12, 60},
+    {"Xray", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 401, 2, 2, -7, -21, 55},
+    {"Yankee", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 402, 2, 2, 7, -21, 55},
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw ZelError("Can't open file for input: " + path.string());
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::unique_ptr<fwini> ParseIni(const std::string& text, const std::string& file) {
+    IniSource(text, file).CheckEverySectionReachable();
+    std::istringstream in(text);
+    return std::make_unique<fwini>(in);
+}
+
+}  // namespace
+
+std::string TestMissionWriter::LevelSource() {
+    // Grey and neutral surfaces only, so that blue and red on a picture are the uniforms.
+    return "# The test mission: two rooms joined by a wide doorway.\n"
+           "level Skirmish\n"
+           "id 90\n"
+           "start north\n"
+           "walls PANEL_GREY\n"
+           "floor TILE_GREY\n"
+           "ceiling CEILING\n"
+           "trim CONCRETE\n"
+           "blocks CONCRETE\n"
+           "\n"
+           "room north\n"
+           "  box -15 0 0 15 30 12\n"
+           "  ambient 0.35 0.35 0.35\n"
+           "  light 0 15 10 0.9 0.9 0.9 range 10 60\n"
+           "  camera 0 28 facing 0 -1\n"
+           "\n"
+           "room south\n"
+           "  box -15 -30 0 15 0 12\n"
+           "  ambient 0.35 0.35 0.35\n"
+           "  light 0 -15 10 0.9 0.9 0.9 range 10 60\n"
+           "  camera 0 -28 facing 0 1\n"
+           "\n"
+           "door north south width 10\n";
+}
+
+std::string TestMissionWriter::MissionSource() {
+    std::ostringstream text;
+    text << "[Speech]\nACKNOWLEDGEMENTS=T\n\n"
+         << "[CurrentMission]\nTHISMISSION=Mission\nSEED=7\nDEFAULTCOVERME=F\nOUTSIDEROOM=1\n"
+         << "LOCATIONS=NorthRoom,SouthRoom\nTEAMS=Blue,Red\n\n"
+         << "[Mission]\nBlue=Team50\nRed=Team100\n\n"
+         << "[NorthRoom]\nNAME=north\nROOM=1\nLOCATION=0,15,0\n\n"
+         << "[SouthRoom]\nNAME=south\nROOM=2\nLOCATION=0,-15,0\n\n"
+         << "[Team50]\nTYPE=1\nTEAMID=50\nMISSIONOBJECTIVES=TakeSouth\n"
+         << "STARTNPCS=Alpha,Bravo,Charlie\n\n"
+         << "[Team100]\nTYPE=1\nTEAMID=100\nMISSIONOBJECTIVES=TakeNorth\nSTARTNPCS=Xray,Yankee\n\n"
+         // Each side attacks the other's room: both advance through the doorway and fire.
+         << "[TakeSouth]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=2\n\n"
+         << "[TakeNorth]\nTYPE=214\nOBJECTIVEID=2\nGOALID=2\nROOM=1\n";
+    for (const Soldier& s : kSoldiers) {
+        text << "\n[" << s.name << "]\nCALLSIGN=" << s.name << "\nNICKNAME=" << s.name
+             << "\nCONTROL=" << s.control << "\nZELOBJECT=" << s.object << "\nCLASSID=" << s.classId
+             << "\nTEAMID=" << s.team << "\nSQUADID=" << s.squad << "\nSQUADNAME=" << s.squadName
+             << "\nTARGETID=" << s.targetId << "\nGOALID=" << s.goal << "\nROOM=" << s.room
+             << "\nLOCATION=" << s.x << "," << s.y << ",0\n";
+    }
+    return text.str();
+}
+
+std::string TestMissionWriter::RosterSource() {
+    std::ostringstream text;
+    const char* between = "";
+    for (const Soldier& s : kSoldiers) {
+        text << between << "[" << s.name << "]\n"
+             << "Accuracy=" << s.accuracy << "\nShields=50\nHealth=100\nMorale=70\nSpeed=55\n"
+             << "Observation=70\nStamina=60\nExperience=30\nLeadership=50\nRiskTaking=50\n"
+             << "Dependability=70\nType=" << s.description << "\n";
+        between = "\n";
+    }
+    return text.str();
+}
+
+std::string TestMissionWriter::UnattendedPreferences(const std::string& preferences) {
+    struct Setting {
+        const char* key;
+        const char* value;
+        bool found;
+    };
+    Setting settings[] = {
+        {"TimeScale", "4.0", false},  // four game seconds to the second
+        {"ViewAlways", "0", false},   // the AI makes the player's character
+        {"StartGameHUD", "", false},  // no start screen: play begins once the level is in
+        {"BriefingHUD", "", false},   //
+        {"Enable", "0", false},       // no sound
+    };
+    std::istringstream in(preferences);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (Setting& setting : settings) {
+            const std::string key = std::string(setting.key) + "=";
+            if (line.rfind(key, 0) == 0) {
+                line = key + setting.value;
+                setting.found = true;
+            }
+        }
+        out << line << "\n";
+    }
+    for (const Setting& setting : settings) {
+        if (!setting.found) {
+            throw ZelError(std::string("Preferences.ini has no key ") + setting.key +
+                           " to set for unattended runs");
+        }
+    }
+    return out.str();
+}
+
+void TestMissionWriter::Write(const fs::path& data, RunFolder& out) {
+    const std::string origin = "the test mission";
+    const std::string levelName = std::string(kBase) + ".level (generated)";
+    const LevelPlan level =
+        LevelParser::Parse(SourceFile::Split(LevelSource(), levelName), levelName);
+    LevelWriter(catalogue_).WritePlan(level, levelName, out);
+
+    // The mission is checked against its level, the rosters the game searches (the shipped
+    // roster first) and "Objects.ini", as the shipped missions are.
+    const std::string roster = RosterSource();
+    MissionWorld world;
+    world.level = &level;
+    std::unique_ptr<fwini> shipped;
+    if (fs::exists(data / "files" / "Roster1.ini")) {
+        shipped = ParseIni(ReadBytes(data / "files" / "Roster1.ini"), "Roster1.ini");
+        world.rosters.push_back(shipped.get());
+    }
+    const std::unique_ptr<fwini> own = ParseIni(roster, "Roster2.ini (generated)");
+    world.rosters.push_back(own.get());
+    const std::unique_ptr<fwini> objects =
+        ParseIni(ReadBytes(data / "files" / "Objects.ini"), "Objects.ini");
+    world.objects = objects.get();
+    const std::string mission = MissionSource();
+    MissionChecker::Check(IniSource(mission, std::string(kBase) + ".RAI (generated)"), world);
+
+    out.WriteFile(std::string(kBase) + ".RAI", mission, origin);
+    out.WriteFile("Roster2.ini", roster, origin);
+    out.WriteFile(kPreferences,
+                  UnattendedPreferences(ReadBytes(data / "files" / "Preferences.ini")), origin);
+}

@@ -1,0 +1,48 @@
+#include "ui/HudScreenCache.h"
+
+#include <exception>
+
+#include "core/InputFile.h"
+
+HudScreenCache::HudScreenCache(const HudContext& context) : context_(context) {}
+
+HudScreenCache::~HudScreenCache() = default;
+
+HudElement* HudScreenCache::GetScreen(const std::string& fileName) {
+    if (fileName.empty())
+        return nullptr;
+    if (const auto cached = screens_.find(fileName); cached != screens_.end())
+        return cached->second.get();
+    // A file that lists itself, directly or through others, is not loaded again inside its
+    // own load.
+    if (!loading_.insert(fileName).second)
+        return nullptr;
+    std::unique_ptr<HudElement> root;
+    try {
+        HudScreenParser::Chain chain;
+        root = ReadTree(fileName, chain);
+    } catch (const std::exception&) {
+        // A file that cannot be read, whatever the cause, is no screen; a later request tries
+        // it again.
+        root.reset();
+    }
+    loading_.erase(fileName);
+    if (root == nullptr)
+        return nullptr;
+    root->OnLoaded();
+    HudElement* kept = root.get();
+    screens_[fileName] = std::move(root);
+    return kept;
+}
+
+std::unique_ptr<HudElement> HudScreenCache::ReadTree(const std::string& fileName,
+                                                     HudScreenParser::Chain& chain) {
+    InputFile in(fileName);
+    HudScreenParser parser(in, fileName, *this, chain);
+    return parser.ReadElement(HudScreenParser::BaseName(fileName));
+}
+
+void HudScreenCache::OnResize() {
+    for (auto& [name, root] : screens_)
+        root->OnResize();
+}

@@ -1,0 +1,78 @@
+// The CD track: played through the virtual disc, restarted from its start each time the timer
+// marks its end.
+#include "platform/audio/VirtualCd.h"
+#include "ui/SoundManager.h"
+
+int SoundManager::PlayCdTrack(int track, int offsetMs) {
+    if (cd_ == nullptr)
+        return 0;
+    if (cdTrack_ != 0)
+        StopCd();
+    cdTrack_ = track;
+    if (track != 0) {
+        if (!cd_->TrackInfo(track, trackStart_, trackEnd_))
+            trackStart_ = trackEnd_ = 0;
+        const uint32_t length = trackEnd_ - trackStart_;
+        uint32_t offset = offsetMs < 0 ? 0 : static_cast<uint32_t>(offsetMs);
+        if (offset > length)
+            offset = 0;
+        if (cdTimer_ < 0)
+            cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
+        const int playing = cd_->Play(trackStart_ + offset, trackEnd_);
+        if (cdTimer_ >= 0 && playing == 1) {
+            mixer_->SetTimerPeriod(cdTimer_, (length - offset) * 1000);
+            mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
+            mixer_->StartTimer(cdTimer_);
+        }
+    }
+    cdRestart_ = false;
+    return 0;
+}
+
+void SoundManager::Update() {
+    if (cdTrack_ == 0 || !cdRestart_)
+        return;
+    if (cdTimer_ < 0)
+        cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
+    if (cd_ != nullptr && cd_->Play(trackStart_, trackEnd_) == 1) {
+        if (cdTimer_ >= 0) {
+            mixer_->SetTimerPeriod(cdTimer_, (trackEnd_ - trackStart_) * 1000);
+            mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
+            mixer_->StartTimer(cdTimer_);
+        }
+    } else if (cdTimer_ >= 0) {
+        mixer_->ReleaseTimer(cdTimer_);
+        cdTimer_ = -1;
+    }
+    cdRestart_ = false;
+}
+
+int SoundManager::StopCd() {
+    int position = 0;
+    if (cd_ != nullptr && cdTrack_ != 0) {
+        position = static_cast<int>(cd_->Position()) - static_cast<int>(trackStart_);
+        cd_->Stop();
+    }
+    if (cdTimer_ >= 0) {
+        mixer_->ReleaseTimer(cdTimer_);
+        cdTimer_ = -1;
+    }
+    cdTrack_ = 0;
+    cdRestart_ = false;
+    return position;
+}
+
+void SoundManager::SetCdVolume(int volume) {
+    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
+    if (cd_ != nullptr)
+        cd_->SetVolume(volume);
+}
+
+int SoundManager::GetCdVolume() const {
+    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
+    return cd_ == nullptr ? 0 : cd_->Volume();
+}
+
+void SoundManager::CdTimerCallback(intptr_t user) {
+    reinterpret_cast<SoundManager*>(user)->cdRestart_ = true;  // NOLINT: the timer's user
+}
