@@ -8,6 +8,7 @@
 
 #include "actors/Hud.h"
 #include "core/CAIGameMessages.h"
+#include "core/Vertex4.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
