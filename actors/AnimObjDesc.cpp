@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "actors/ActorContext.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "render/Renderer.h"
 #include "world/AnimationCode.h"
 #include "world/BoneAnim.h"
@@ -74,7 +74,7 @@ void GrowByPosedChild(BBox& box, const Drawable& child, int32_t frameTime) {
 
 }  // namespace
 
-AnimObjDesc::AnimObjDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
+AnimObjDesc::AnimObjDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) {
     ini.GetString("Bullets", "1", bulletFile_, "laser.rof");
     width_ = ini.GetFloat("Info", "Width", 2.5f);
     height_ = ini.GetFloat("Info", "Height", 6.5f);
@@ -89,7 +89,7 @@ int AnimObjDesc::AnimTypeFromName(const std::string& name) const {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-void AnimObjDesc::Load(const fwini& ini, Game& game) {
+void AnimObjDesc::Load(const fwini& ini, ActorContext& game) {
     const int roomCount = ReadCount(ini, "Stats", "NumRooms", 0);
     const int animCount = ReadCount(ini, "Stats", "NumAnims", 0);
     rooms_.reserve(static_cast<std::size_t>(roomCount));
@@ -100,24 +100,24 @@ void AnimObjDesc::Load(const fwini& ini, Game& game) {
         LoadAnim(ini, game, n);
 }
 
-void AnimObjDesc::LoadRoom(const fwini& ini, Game& game, int n) {
+void AnimObjDesc::LoadRoom(const fwini& ini, ActorContext& game, int n) {
     const std::string section = "Room" + std::to_string(n);
     std::string fileName;
     ini.GetString(section, "Room", fileName, "~");
     AnimRoom room;
     room.attachCount = ini.GetInt(section, "NumAttach", 0);
     if (fileName != "~") {
-        room.model = game.Assets().LoadRoomFile(fileName);
+        room.model = game.LoadRoomFile(fileName);
         if (room.model == nullptr)
             throw ZelError("Bad description (model " + fileName + " holds no room)");
-        if (Renderer* renderer = game.GetWindow() ? game.GetWindow()->GetRenderer() : nullptr)
+        if (Renderer* renderer = game.GetRenderer())
             room.model->ComputeLighting(*renderer);
         room.mesh = FindAnimatedMesh(room.model->GetObjectList());
     }
     rooms_.push_back(room);
 }
 
-void AnimObjDesc::LoadAnim(const fwini& ini, Game& /*game*/, int n) {
+void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& /*game*/, int n) {
     const std::string section = std::to_string(n);
     AnimRecord anim;
     anim.model = ini.GetInt(section, "Room", 0);

@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kSoundLoopFlag = 0x10;
 
     // Reads [Bullets] 1, [Info] Width and Height. The models and animations come with Load.
-    AnimObjDesc(const fwini& ini, Game& game);
+    AnimObjDesc(const fwini& ini, ActorContext& game);
     ~AnimObjDesc() override;
 
     float GetHeight() const override { return height_; }
@@ -101,11 +101,11 @@ protected:
     // Reads [Stats] NumRooms and NumAnims, loads the models 1..NumRooms, then the animations
     // 1..NumAnims; each animation with a non-zero code enters the index (a later one replaces
     // an earlier one of the same code). A room file that cannot be read throws ZelError.
-    void Load(const fwini& ini, Game& game);
+    void Load(const fwini& ini, ActorContext& game);
 
 private:
-    void LoadRoom(const fwini& ini, Game& game, int n);
-    void LoadAnim(const fwini& ini, Game& game, int n);
+    void LoadRoom(const fwini& ini, ActorContext& game, int n);
+    void LoadAnim(const fwini& ini, ActorContext& game, int n);
     // The model of an animation with its mesh, or null when its model number is out of range.
     const AnimRoom* ModelOf(const AnimRecord& anim) const;
     void ComputeAnimBox(AnimRecord& anim) const;

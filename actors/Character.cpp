@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "actors/ActorContext.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
 #include "actors/MotionEvents.h"
 #include "actors/TroopDesc.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
-#include "frame/Game.h"
-#include "link/AIHost.h"
 #include "render/RenderHost.h"
 #include "render/Renderer.h"
 
@@ -51,13 +50,12 @@ TroopDesc& Character::GetTroopDesc() const {
     return *static_cast<TroopDesc*>(GetDescription());
 }
 
-bool Character::IsPlayer(const Game& game) const {
-    return game.GetPlayer() == this;
+bool Character::IsPlayer(const ActorContext& game) const {
+    return game.Objects().GetPlayer() == this;
 }
 
-void Character::SendToAI(Game& game, std::unique_ptr<CAIMessage> message) {
-    if (AIHost* ai = game.GetAIHost())
-        ai->Send(std::move(message));
+void Character::SendToAI(ActorContext& game, std::unique_ptr<CAIMessage> message) {
+    game.SendToAI(std::move(message));
 }
 
 void Character::Draw(Renderer& renderer, int flags) {
@@ -120,7 +118,7 @@ bool Character::SetPosture(int32_t posture, int32_t time) {
     return true;
 }
 
-void Character::PostStop(Game& game, int32_t time) const {
+void Character::PostStop(ActorContext& game, int32_t time) const {
     game.GameTimeQueue().Post(time, MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, 0, 0)));
 }
 
@@ -129,7 +127,7 @@ int32_t Character::AnimLength(const std::string& name) const {
     return desc.GetAnimLength(desc.AnimTypeFromName(name));
 }
 
-void Character::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32_t time,
+void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*/, int32_t time,
                         int32_t inflictorId) {
     if (state_.GetHealth() <= 0.0f)
         return;

@@ -32,9 +32,9 @@ public:
     // Nothing for the player's own character; else the animation of the state.
     void Draw(Renderer& renderer, int flags) override;
     // Contact with room geometry: step up, slide along walls, push out of the floor.
-    void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override;
+    void OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) override;
     // Shields, health, morale, kill credit and the messages to the AI library.
-    void TakeHit(Game& game, int32_t damage, WorldObject* self, int32_t time,
+    void TakeHit(ActorContext& game, int32_t damage, WorldObject* self, int32_t time,
                  int32_t inflictorId) override;
     // The troop description's eye offset for the posture.
     Vertex3 GetEyeOffset() const override;
@@ -46,7 +46,7 @@ public:
     GameObjInfo* MakeInfo(int32_t time) override;
     // Drives the character towards its goal; posts the arrival at its expected time and reports
     // a character stuck against a wall as blocked. False when it does not steer.
-    bool SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) override;
+    bool SteerToGoal(ActorContext& game, int32_t time, const CollisionHit* hit) override;
 
     // Move mode through the character's posture: mode 1 walks as 2; modes 3 and 4 run (4) when
     // standing, else 2. Then the state's own rules.
@@ -82,17 +82,17 @@ public:
     // across it, and the driven velocity (0, -speed, 0) carries the character along it.
     static float HeadingTowards(const Vertex3& direction);
     // Hands a message to the AI library (dropped without one).
-    static void SendToAI(Game& game, std::unique_ptr<CAIMessage> message);
+    static void SendToAI(ActorContext& game, std::unique_ptr<CAIMessage> message);
 
 private:
     static Vertex3 NoPoint() { return Vertex3(kNoPoint, kNoPoint, kNoPoint); }
-    bool IsPlayer(const Game& game) const;
+    bool IsPlayer(const ActorContext& game) const;
     // Cosine of the FloorAngle preference: surfaces whose normal rises more steeply are floors.
-    static float FloorCosine(const Game& game);
+    static float FloorCosine(const ActorContext& game);
     // Arrival radius and blocked test; true when the blocked report ended the steering.
-    bool ReportBlocked(Game& game, int32_t time, const CollisionHit* hit);
+    bool ReportBlocked(ActorContext& game, int32_t time, const CollisionHit* hit);
     // Posts a zero driven velocity for this character at the time.
-    void PostStop(Game& game, int32_t time) const;
+    void PostStop(ActorContext& game, int32_t time) const;
     // Length in ms of the troop animation with that type name ("SIXX", "KYXX" ...).
     int32_t AnimLength(const std::string& name) const;
     // Moves the character out of the hit triangle when its box reaches behind the triangle's

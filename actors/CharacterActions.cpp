@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "actors/ActorContext.h"
 #include "actors/AnimObjDesc.h"
 #include "actors/Character.h"
 #include "actors/HeldWeapon.h"
@@ -15,7 +16,6 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
-#include "frame/Game.h"
 #include "stream/BlockReader.h"
 
 namespace {
@@ -45,7 +45,7 @@ int32_t ResumedMoveCode(int32_t mode) {
     return mode == CharacterState::kStopped ? 4 : mode;
 }
 
-void PostMove(Game& game, int32_t time, Character& character, int32_t moveCode) {
+void PostMove(ActorContext& game, int32_t time, Character& character, int32_t moveCode) {
     game.GameTimeQueue().Post(
         time, MakeEvent<MoveCommandEvent>(character, character.GetGoal(), moveCode));
 }
@@ -66,7 +66,7 @@ CharacterEvent::CharacterEvent(BlockReader& reader) : Event(reader), readBack_(t
 }
 
 Character* CharacterEvent::LiveCharacter() const {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (readBack_ || game == nullptr)
         return nullptr;
     return AsCharacter(game->Objects().FindObject(characterId_));
@@ -123,13 +123,13 @@ void MoveCommandEvent::Execute() {
         dx * dx + dy * dy >= kMoveThresholdSquared ? moveCode_ : CharacterState::kStopped);
     character->SetGoal(goal_);
     character->ClearReportedPoint();
-    character->SteerToGoal(*GetOwner(), t, nullptr);
+    character->SteerToGoal(*ContextOf(*this), t, nullptr);
 }
 
 // --- ShootCommandEvent -------------------------------------------------------------------------
 
 void ShootCommandEvent::Execute() {
-    Game& game = *GetOwner();
+    ActorContext& game = *ContextOf(*this);
     Character* shooter = AsCharacter(game.Objects().FindObject(shooterId_));
     WorldObject* target = game.Objects().FindObject(targetId_);
     if (shooter == nullptr || target == nullptr)
@@ -194,13 +194,13 @@ void StanceCommandEvent::Execute() {
     character->SetPosture(posture_, t);
     // A moving character takes its move again so that its speed follows the posture.
     if (character->GetLocation().velocity.LengthSquared() > 1e-10f)
-        PostMove(*GetOwner(), t, *character, character->GetState().GetMoveMode());
+        PostMove(*ContextOf(*this), t, *character, character->GetState().GetMoveMode());
 }
 
 // --- RallyEvent --------------------------------------------------------------------------------
 
 void RallyEvent::Execute() {
-    Game& game = *GetOwner();
+    ActorContext& game = *ContextOf(*this);
     Character* rallying = AsCharacter(game.Objects().FindObject(rallyingId_));
     Character* rallied = AsCharacter(game.Objects().FindObject(ralliedId_));
     if (rallying == nullptr || rallied == nullptr)
@@ -230,7 +230,7 @@ void FireEndEvent::Execute() {
     state.SetFiringStance(stance_);
     state.UpdateAnimCode(t);
     if (stance_ == CharacterState::kNormal)
-        PostMove(*GetOwner(), t, *character, ResumedMoveCode(state.GetMoveMode()));
+        PostMove(*ContextOf(*this), t, *character, ResumedMoveCode(state.GetMoveMode()));
 }
 
 // --- ArriveEvent -------------------------------------------------------------------------------
@@ -241,7 +241,7 @@ void ArriveEvent::Execute() {
     Character* character = LiveCharacter();
     if (character == nullptr)
         return;
-    Game& game = *GetOwner();
+    ActorContext& game = *ContextOf(*this);
     const int32_t t = GetDueTime();
     const Vertex3 goal = character->GetGoal();
     const bool reported = character->IsGoalReported();
@@ -309,8 +309,8 @@ Matrix LaserBoltPlacement(const Vertex3& origin, const Vertex3& direction) {
     return Matrix(xAxis, back, xAxis.Cross(back), origin);
 }
 
-void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Vertex3& direction,
-                    int32_t time, WorldObject& owner) {
+void SpawnLaserBolt(ActorContext& game, const Vertex3& origin, int32_t roomNumber,
+                    Vertex3& direction, int32_t time, WorldObject& owner) {
     direction = direction / direction.Length();
 
     const auto* ownerDesc = dynamic_cast<const AnimObjDesc*>(owner.GetDescription());

@@ -11,7 +11,7 @@
 #include "stream/Event.h"
 
 class Character;
-class Game;
+class ActorContext;
 class WorldObject;
 
 // Base of the events that act on one character: remembers the character's id.
@@ -150,5 +150,5 @@ Matrix LaserBoltPlacement(const Vertex3& origin, const Vertex3& direction);
 // Launches a laser bolt of the owner's bullet description from the origin along the direction
 // (normalised in place) and posts its addition to the room at the time, with its removal after
 // the description's lifetime.
-void SpawnLaserBolt(Game& game, const Vertex3& origin, int32_t roomNumber, Vertex3& direction,
-                    int32_t time, WorldObject& owner);
+void SpawnLaserBolt(ActorContext& game, const Vertex3& origin, int32_t roomNumber,
+                    Vertex3& direction, int32_t time, WorldObject& owner);

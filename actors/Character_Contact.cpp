@@ -2,8 +2,8 @@
 // floor triangle.
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
-#include "frame/Game.h"
 #include "world/CollisionHit.h"
 #include "world/TriMesh.h"
 
@@ -64,7 +64,7 @@ bool Character::PushOutOfTriangle(const TriMesh& mesh, int triangle, int32_t tim
     return true;
 }
 
-void Character::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
+void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) {
     if (time != contactTime_) {
         contactTime_ = time;
         contactsAtTime_ = 0;

@@ -2,12 +2,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/MotionEvents.h"
 #include "core/CAIGameMessages.h"
-#include "frame/Game.h"
-#include "link/AIHost.h"
 #include "world/CollisionHit.h"
 
 namespace {
@@ -18,7 +17,7 @@ constexpr float kStuckSpeedSquared = 0.000025f;
 
 }  // namespace
 
-float Character::FloorCosine(const Game& game) {
+float Character::FloorCosine(const ActorContext& game) {
     return static_cast<float>(
         std::cos(game.Prefs().Double(kPrefFloorAngle) * std::numbers::pi / 180.0));
 }
@@ -31,7 +30,7 @@ float Character::HeadingTowards(const Vertex3& direction) {
     return direction.x >= 0.0f ? std::asin(sine) + halfPi : 3.0f * halfPi - std::asin(sine);
 }
 
-bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit) {
+bool Character::ReportBlocked(ActorContext& game, int32_t time, const CollisionHit* hit) {
     if (hit == nullptr || commandedMoveMode_ == CharacterState::kStopped)
         return false;
     // Once per goal: a goal already reported is not reported again.
@@ -46,7 +45,7 @@ bool Character::ReportBlocked(Game& game, int32_t time, const CollisionHit* hit)
     return true;
 }
 
-bool Character::SteerToGoal(Game& game, int32_t time, const CollisionHit* hit) {
+bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit* hit) {
     const Location4D& location = GetLocation();
     const Vertex3 position = location.GetPositionAt(time);
     const Vertex3 toGoal = goal_ - position;

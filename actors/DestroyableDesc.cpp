@@ -3,7 +3,7 @@
 #include "core/fwini.h"
 #include "world/AnimationCode.h"
 
-DestroyableDesc::DestroyableDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game) {
+DestroyableDesc::DestroyableDesc(const fwini& ini, ActorContext& game) : AnimObjDesc(ini, game) {
     hits_ = ini.GetFloat("Info", "Hits", 20.0f);
     corpse_ = ini.GetBool("Info", "Corpse", false);
     Load(ini, game);

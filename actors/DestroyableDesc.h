@@ -6,7 +6,7 @@
 class DestroyableDesc : public AnimObjDesc {
 public:
     // [Info] Hits (20.0) and Corpse (no), then the models and animations.
-    DestroyableDesc(const fwini& ini, Game& game);
+    DestroyableDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescDestroyable; }
     int AnimTypeFromName(const std::string& name) const override;

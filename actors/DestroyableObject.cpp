@@ -1,13 +1,12 @@
 #include "actors/DestroyableObject.h"
 
+#include "actors/ActorContext.h"
 #include "actors/DestroyableDesc.h"
 #include "actors/ObjectEvents.h"
 #include "core/BBox.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "core/GameTime.h"
-#include "frame/Game.h"
-#include "link/AIHost.h"
 #include "render/RenderHost.h"
 #include "render/Renderer.h"
 
@@ -45,8 +44,8 @@ void DestroyableObject::Draw(Renderer& renderer, int flags) {
                                   animOrigin_);
 }
 
-void DestroyableObject::TakeHit(Game& game, int32_t damage, WorldObject* /*self*/, int32_t time,
-                                int32_t inflictorId) {
+void DestroyableObject::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*/,
+                                int32_t time, int32_t inflictorId) {
     if (IsDestroyed()) {
         return;
     }
@@ -62,9 +61,7 @@ void DestroyableObject::TakeHit(Game& game, int32_t damage, WorldObject* /*self*
         game.GameTimeQueue().Post(gametime::Add(time, desc.GetAnimLength(desc.GetAnimCount())),
                                   removal);
     }
-    if (AIHost* host = game.GetAIHost()) {
-        host->Send(std::make_unique<CAIKilledMsg>(static_cast<uint32_t>(time), id_, inflictorId));
-    }
+    game.SendToAI(std::make_unique<CAIKilledMsg>(static_cast<uint32_t>(time), id_, inflictorId));
 }
 
 bool DestroyableObject::SweptBoxHitTransformed(int32_t time, const BBox& box, const Vertex3& move,

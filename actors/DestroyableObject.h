@@ -21,7 +21,7 @@ public:
     void Draw(Renderer& renderer, int flags) override;
     // Ignored once destroyed; at destruction the animation restarts, the removal is posted
     // (unless the description leaves a corpse) and the AI hears NPC_KILLED.
-    void TakeHit(Game& game, int32_t damage, WorldObject* self, int32_t time,
+    void TakeHit(ActorContext& game, int32_t damage, WorldObject* self, int32_t time,
                  int32_t inflictorId) override;
     bool SweptBoxHitTransformed(int32_t time, const BBox& box, const Vertex3& move,
                                 CollisionHit& hit, const Matrix& m) override;

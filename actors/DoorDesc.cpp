@@ -3,7 +3,7 @@
 #include "core/fwini.h"
 #include "world/AnimationCode.h"
 
-DoorDesc::DoorDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game) {
+DoorDesc::DoorDesc(const fwini& ini, ActorContext& game) : AnimObjDesc(ini, game) {
     range_ = ini.GetFloat("Info", "Range", 5.0f);
     restTime_ = TruncToInt32(ini.GetFloat("Info", "Rest", 0.5f) * 1000.0f);
     doorType_ = ini.GetInt("Info", "DoorType", 1);

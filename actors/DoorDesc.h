@@ -8,7 +8,7 @@
 class DoorDesc : public AnimObjDesc {
 public:
     // [Info] Range (5.0), Rest (0.5 s, kept in ms) and DoorType (1), then the models.
-    DoorDesc(const fwini& ini, Game& game);
+    DoorDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescDoor; }
     // "Open" (up to 5 characters) 1, longer "Opening" 3, "Closed" 2, "Closing" 4; else 0.

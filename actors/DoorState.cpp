@@ -2,8 +2,9 @@
 
 #include "actors/DoorDesc.h"
 #include "core/BBox.h"
-#include "frame/Game.h"
 #include "render/Renderer.h"
+#include "stream/EventContext.h"
+#include "stream/EventQueue.h"
 #include "stream/LevelLifetime.h"
 #include "world/CollisionHit.h"
 #include "world/DrawableList.h"
@@ -38,35 +39,43 @@ const Portal* FirstPortal(const ZelRoom* model) {
 DoorState::DoorState(DoorDesc* description, int state, int flag)
     : state_(state), flag_(flag), description_(description) {}
 
-bool DoorState::Open(Game& game, int32_t t) {
+int DoorState::GetDoorType() const {
+    return description_ != nullptr ? description_->GetDoorType() : 0;
+}
+
+float DoorState::GetRange() const {
+    return description_ != nullptr ? description_->GetRange() : 0.0f;
+}
+
+bool DoorState::Open(EventContext& context, int32_t t) {
     lastUse_ = t;
     if (state_ != kClosed) {
         return false;
     }
-    SetState(game, kOpening);
+    SetState(context, kOpening);
     animOrigin_ = t;
-    PostEnd(game, t, kOpen);
+    PostEnd(context, t, kOpen);
     return true;
 }
 
-bool DoorState::Close(Game& game, int32_t t) {
+bool DoorState::Close(EventContext& context, int32_t t) {
     const int32_t rest = description_ != nullptr ? description_->GetRestTime() : 0;
     if (state_ != kOpen || t - lastUse_ <= rest + kCloseDelayMs) {
         return false;
     }
-    SetState(game, kClosing);
+    SetState(context, kClosing);
     animOrigin_ = t;
-    PostEnd(game, t, kClosed);
+    PostEnd(context, t, kClosed);
     return true;
 }
 
-void DoorState::PostEnd(Game& game, int32_t t, int target) {
+void DoorState::PostEnd(EventContext& context, int32_t t, int target) {
     // The end comes after the animation of the state just entered (opening or closing).
     const int32_t length = description_ != nullptr ? description_->GetAnimLength(state_) : 0;
-    game.GameTimeQueue().Post(t + length, MakeEvent<DoorEndEvent>(this, target, levelSerial_));
+    context.GameTimeQueue().Post(t + length, MakeEvent<DoorEndEvent>(this, target, levelSerial_));
 }
 
-void DoorState::SetState(Game& /*game*/, int s) {
+void DoorState::SetState(EventContext& /*context*/, int s) {
     // Sounds come from the sound manager; without one every animation sound is null, and the
     // sound of the new state (played at the portals of the player's room) stays silent.
     currentSound_ = nullptr;
@@ -130,9 +139,9 @@ void DoorState::AddSide(PortalLink* link) {
 }
 
 void DoorEndEvent::Execute() {
-    Game* game = GetOwner();
-    if (game == nullptr) {
+    EventContext* context = GetOwner();
+    if (context == nullptr) {
         return;
     }
-    LevelLifetime::RunIfAlive(levelSerial_, [&] { door_->SetState(*game, target_); });
+    LevelLifetime::RunIfAlive(levelSerial_, [&] { door_->SetState(*context, target_); });
 }

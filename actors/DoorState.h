@@ -7,22 +7,14 @@
 #include <cstdint>
 
 #include "core/Matrix.h"
+#include "level/PortalDoor.h"
 #include "stream/Event.h"
 
-class BBox;
 class DoorDesc;
-class Game;
-class LightList;
-class Portal;
-class PortalLink;
-class Renderer;
 class Sound;
-class Vertex3;
-struct CollisionHit;
 
-class DoorState {
+class DoorState : public PortalDoor {
 public:
-    enum State : int32_t { kOpen = 1, kClosed = 2, kOpening = 3, kClosing = 4 };
     // A closing door waits this long after Rest before it may close.
     static constexpr int32_t kCloseDelayMs = 550;
 
@@ -32,41 +24,45 @@ public:
 
     // Someone is near at game time t: a closed door starts opening (true). Every call counts
     // as a use.
-    bool Open(Game& game, int32_t t);
+    bool Open(EventContext& context, int32_t t) override;
     // Nobody is near: an open door unused for more than Rest + 550 ms starts closing (true).
-    bool Close(Game& game, int32_t t);
+    bool Close(EventContext& context, int32_t t) override;
     // Enters state s and plays its animation's sound for the player's room.
-    void SetState(Game& game, int s);
+    void SetState(EventContext& context, int s) override;
 
     // Maps the coordinates of the room that holds `portal` into the door model's coordinates;
     // `flip` turns the door half about the portal's x axis. Identity without a model portal.
-    Matrix GetPose(const Portal& portal, bool flip) const;
+    Matrix GetPose(const Portal& portal, bool flip) const override;
     // Draws the door's model at its pose in the portal's room.
     void Draw(Renderer& renderer, const Matrix& camera, LightList* lights, const Portal& portal,
-              bool flip);
+              bool flip) override;
     // The door's swept-box and segment tests at game time t; `pose` comes from GetPose.
     bool SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
-                     const Matrix& pose) const;
+                     const Matrix& pose) const override;
     bool SegmentHit(int32_t t, const Vertex3& from, const Vertex3& to, const Matrix& pose,
-                    Vertex3* point, Vertex3* normal) const;
+                    Vertex3* point, Vertex3* normal) const override;
 
     // Enters the link in the first free side slot; a third side is ignored.
-    void AddSide(PortalLink* link);
-    PortalLink* GetSide(int n) const { return n == 0 ? sides_[0] : n == 1 ? sides_[1] : nullptr; }
+    void AddSide(PortalLink* link) override;
+    PortalLink* GetSide(int n) const override {
+        return n == 0 ? sides_[0] : n == 1 ? sides_[1] : nullptr;
+    }
 
-    int32_t GetState() const { return state_; }
-    int32_t GetFlag() const { return flag_; }
+    int32_t GetState() const override { return state_; }
+    int32_t GetFlag() const override { return flag_; }
+    int GetDoorType() const override;
+    float GetRange() const override;
     int32_t GetAnimOrigin() const { return animOrigin_; }
     int32_t GetLastUse() const { return lastUse_; }
     DoorDesc* GetDescription() const { return description_; }
     Sound* GetCurrentSound() const { return currentSound_; }
     // The serial of the level whose rooms hold the door; its end events act only while that
     // level lives.
-    void SetLevelSerial(uint64_t serial) { levelSerial_ = serial; }
+    void SetLevelSerial(uint64_t serial) override { levelSerial_ = serial; }
     uint64_t GetLevelSerial() const { return levelSerial_; }
 
 private:
-    void PostEnd(Game& game, int32_t t, int target);
+    void PostEnd(EventContext& context, int32_t t, int target);
 
     int32_t state_;
     int32_t flag_;

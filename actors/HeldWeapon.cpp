@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
+#include "actors/Hud.h"
 #include "actors/LaserDesc.h"
 #include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
@@ -11,10 +13,8 @@
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
 #include "core/Location4D.h"
-#include "frame/Game.h"
 #include "platform/Clock.h"
 #include "render/Renderer.h"
-#include "ui/DisplayManager.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 
@@ -214,7 +214,7 @@ void HeldWeapon::Launch(int32_t t, int32_t number) {
 // --- Sound, HUD and drawing ----------------------------------------------------------------------
 
 bool HeldWeapon::OwnerIsPlayer() const {
-    return game_ != nullptr && owner_ != nullptr && game_->GetPlayer() == owner_;
+    return game_ != nullptr && owner_ != nullptr && game_->Objects().GetPlayer() == owner_;
 }
 
 void HeldWeapon::UpdateSound() {
@@ -233,13 +233,13 @@ void HeldWeapon::UpdateHud() {
     if (!OwnerIsPlayer() || description_ == nullptr) {
         return;
     }
-    DisplayManager* display = game_->GetDisplayManager();
+    Hud* display = game_->GetHud();
     if (display == nullptr) {
         return;
     }
     const WeaponMode* mode = description_->GetMode(mode_);
-    display->SetOverlayScreen(mode != nullptr && !mode->hud.empty() ? mode->hud
-                                                                    : description_->GetHud());
+    display->ShowOverlayScreen(mode != nullptr && !mode->hud.empty() ? mode->hud
+                                                                     : description_->GetHud());
 }
 
 void HeldWeapon::Draw(Renderer& renderer, LightList* /*lights*/) {
@@ -259,7 +259,7 @@ void HeldWeapon::Draw(Renderer& renderer, LightList* /*lights*/) {
 // --- Events and input ----------------------------------------------------------------------------
 
 void WeaponAnimEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (HeldWeapon* weapon =
             game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->OnAnimEnd(GetDueTime());
@@ -267,7 +267,7 @@ void WeaponAnimEvent::Execute() {
 }
 
 void LaunchEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (HeldWeapon* weapon =
             game != nullptr ? game->Objects().FindWeapon(weaponSerial_) : nullptr) {
         weapon->Launch(GetDueTime(), launch_);
@@ -281,7 +281,7 @@ class WeaponInputEvent : public Event {
 public:
     explicit WeaponInputEvent(WeaponInput input) : input_(input) {}
     void Execute() override {
-        Game* game = GetOwner();
+        ActorContext* game = ContextOf(*this);
         if (game == nullptr) {
             return;
         }
@@ -296,7 +296,7 @@ private:
 
 }  // namespace
 
-void PostWeaponInput(Game& game, WeaponInput input) {
+void PostWeaponInput(ActorContext& game, WeaponInput input) {
     game.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()),
                               MakeEvent<WeaponInputEvent>(input));
 }

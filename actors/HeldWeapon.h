@@ -12,7 +12,7 @@
 
 #include "stream/Event.h"
 
-class Game;
+class ActorContext;
 struct AnimRecord;
 class LightList;
 class Renderer;
@@ -66,7 +66,7 @@ public:
     bool IsTriggerHeld() const { return triggerHeld_; }
     WeaponDesc* GetDescription() const { return description_; }
     WorldObject* GetOwner() const { return owner_; }
-    Game* GetGame() const { return game_; }
+    ActorContext* GetGame() const { return game_; }
     Sound* GetCurrentSound() const { return currentSound_; }
 
     // Serial of a weapon made without a game (no description): it posts no events.
@@ -91,7 +91,7 @@ private:
     WeaponDesc* description_;
     bool triggerHeld_ = false;
     Sound* currentSound_ = nullptr;
-    Game* game_ = nullptr;
+    ActorContext* game_ = nullptr;
     // Never outlived: a character owns its weapon, and the game drops the first-person weapon
     // as the player's object goes.
     WorldObject* owner_;
@@ -136,7 +136,7 @@ enum class WeaponInput : int32_t {
 
 // Any thread: posts the key on the real-time queue; on the game thread it acts on the game's
 // first-person weapon (nothing when there is none then) at the frame's game time.
-void PostWeaponInput(Game& game, WeaponInput input);
+void PostWeaponInput(ActorContext& game, WeaponInput input);
 
 // Applies a weapon key to the weapon at game time t (game thread).
 void ApplyWeaponInput(HeldWeapon& weapon, WeaponInput input, int32_t t);

@@ -1,5 +1,6 @@
 #include "actors/HitEvent.h"
 
+#include "actors/ActorContext.h"
 #include "actors/ObjectRegistry.h"
 #include "actors/WorldObject.h"
 
@@ -8,7 +9,7 @@ HitEvent::HitEvent(const ObjectRegistry& objects, const WorldObject& first,
     : objects_(&objects), firstId_(first.GetId()), secondId_(second.GetId()), contact_(contact) {}
 
 void HitEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (game == nullptr)
         return;
     const ObjectRegistry& objects = *objects_;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "actors/ActorContext.h"
 #include "actors/LaserDesc.h"
 #include "actors/ObjectEvents.h"
 #include "actors/Projectile.h"
@@ -13,7 +14,6 @@
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/Room.h"
 
@@ -34,7 +34,7 @@ Matrix ShardPlacement(const Vertex3& d, const Vertex3& point) {
 
 // The description of a shard type; null when its file is missing, so that the shard is
 // skipped instead of ending the event that spawns it.
-ObjDesc* FindShardDesc(Game& game, const std::string& name) {
+ObjDesc* FindShardDesc(ActorContext& game, const std::string& name) {
     try {
         return game.GetDescription(name);
     } catch (const ZelError&) {
@@ -44,7 +44,7 @@ ObjDesc* FindShardDesc(Game& game, const std::string& name) {
 
 }  // namespace
 
-ImpactDesc::ImpactDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
+ImpactDesc::ImpactDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) {
     shardCount_ = ReadCount(ini, "Stats", "ShardCount", 6);
     const int typeCount = ReadCount(ini, "Stats", "ShardTypes", 1);
     dispersion_ = ini.GetInt("Stats", "Dispersion", 0);
@@ -57,7 +57,7 @@ ImpactDesc::ImpactDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
     // The impact sound comes from the game's sound manager; without one it stays null.
 }
 
-int ImpactDesc::CountLiveShards(Game& game) {
+int ImpactDesc::CountLiveShards(ActorContext& game) {
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     const Level* level = game.GetLevel();
     if (level == nullptr)
@@ -75,7 +75,8 @@ int ImpactDesc::CountLiveShards(Game& game) {
     return live;
 }
 
-void ImpactDesc::SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const {
+void ImpactDesc::SpawnShards(ActorContext& game, int roomId, const Vertex3& point,
+                             int32_t time) const {
     const int32_t typeCount = GetShardTypeCount();
     if (typeCount == 0)
         return;  // no shard type to draw from

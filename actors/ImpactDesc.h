@@ -10,7 +10,7 @@
 class ImpactDesc : public ObjDesc {
 public:
     // [Stats] ShardCount, ShardTypes, Dispersion, TypeSelection, Type1..; [Sounds] Impact.
-    ImpactDesc(const fwini& ini, Game& game);
+    ImpactDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescImpact; }
 
@@ -21,9 +21,9 @@ public:
     // (straight up with Dispersion 1) at its description's speed, posted at `time` and removed
     // after its lifetime, while fewer than kMaxLiveShards shards live in the level. Shards whose
     // type names no Laser description are skipped.
-    void SpawnShards(Game& game, int roomId, const Vertex3& point, int32_t time) const;
+    void SpawnShards(ActorContext& game, int roomId, const Vertex3& point, int32_t time) const;
     // The shards that live in the game's level.
-    static int CountLiveShards(Game& game);
+    static int CountLiveShards(ActorContext& game);
 
     Sound* GetImpactSound() const { return impactSound_; }
     int32_t GetShardCount() const { return shardCount_; }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "render/Renderer.h"
 #include "world/ZelRoom.h"
 
@@ -21,7 +21,7 @@ const Vertex3 kBoltD(0.0f, 3.0f, 0.0f);
 
 }  // namespace
 
-LaserDesc::LaserDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
+LaserDesc::LaserDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) {
     bounceCount_ = ini.GetInt("Stats", "BounceCount", 0);
     damage_ = ini.GetInt("Stats", "Damage", 10);
     speed_ = ini.GetFloat("Stats", "Speed", 0.5f);
@@ -39,10 +39,10 @@ LaserDesc::LaserDesc(const fwini& ini, Game& game) : ObjDesc(ini, game) {
     std::string model;
     ini.GetString("Graphics", "Draw", model, "~");
     if (model != "~") {
-        drawModel_ = game.Assets().LoadRoomFile(model);
+        drawModel_ = game.LoadRoomFile(model);
         if (drawModel_ == nullptr)
             throw ZelError("Bad description (model " + model + " holds no room)");
-        if (Renderer* renderer = game.GetWindow() ? game.GetWindow()->GetRenderer() : nullptr)
+        if (Renderer* renderer = game.GetRenderer())
             drawModel_->ComputeLighting(*renderer);
     }
 }

@@ -11,7 +11,7 @@ class ZelRoom;
 class LaserDesc : public ObjDesc {
 public:
     // [Stats], [Sounds] and [Graphics] keys; the Draw model, when named, is read and lit once.
-    LaserDesc(const fwini& ini, Game& game);
+    LaserDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescLaser; }
     // Draws the model (or the default four-triangle bolt in the colour) placed by `placement`,

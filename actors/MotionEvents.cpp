@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectMotionEvents.h"
 #include "actors/TroopDesc.h"
 #include "actors/WorldObject.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "stream/BlockReader.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 constexpr int32_t kMoveModeMoving = 2;
 
 // The keyboard walking speed of the player's description (troops only), times Drag.
-float KeyWalkSpeed(const Game& game, const WorldObject& player) {
+float KeyWalkSpeed(const ActorContext& game, const WorldObject& player) {
     const ObjDesc* desc = player.GetDescription();
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return 0.0f;
@@ -26,27 +25,24 @@ float KeyWalkSpeed(const Game& game, const WorldObject& player) {
 }
 
 // The game time that matches a real-time due time.
-int32_t GameTimeOf(Game& game, int32_t realTime) {
-    GameWindow* window = game.GetWindow();
-    if (window == nullptr)
-        return game.GetFrameTime();
-    return window->GameTimeAt(static_cast<uint32_t>(realTime));
+int32_t GameTimeOf(ActorContext& game, int32_t realTime) {
+    return game.GameTimeAt(static_cast<uint32_t>(realTime));
 }
 
 }  // namespace
 
-Location4D* FindEventLocation(Game& game, int32_t objectId) {
+Location4D* FindEventLocation(ActorContext& game, int32_t objectId) {
     if (objectId == kViewLocationId)
         return game.GetViewLocation();
-    WorldObject* object = game.FindObject(objectId);
+    WorldObject* object = game.Objects().FindObject(objectId);
     return object != nullptr ? &object->GetLocation() : nullptr;
 }
 
 // --- MotionInputEvent -----------------------------------------------------------------------
 
 void MotionInputEvent::Execute() {
-    Game* game = GetOwner();
-    WorldObject* player = game != nullptr ? game->GetPlayer() : nullptr;
+    ActorContext* game = ContextOf(*this);
+    WorldObject* player = game != nullptr ? game->Objects().GetPlayer() : nullptr;
     if (player == nullptr)
         return;
     const float forward = KeyWalkSpeed(*game, *player);
@@ -123,7 +119,7 @@ namespace {
 // Brings the named location to the due time, changes it and schedules its owner's update.
 template <class Change>
 void ChangeLocation(Event& event, int32_t objectId, int32_t delay, Change change) {
-    Game* game = event.GetOwner();
+    ActorContext* game = ContextOf(event);
     if (game == nullptr)
         return;
     Location4D* location = FindEventLocation(*game, objectId);
@@ -170,7 +166,7 @@ void LocationSnapshotEvent::Write(std::ostream& out) const {
 }
 
 void LocationSnapshotEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (game == nullptr || objectId_ != kViewLocationId)
         return;
     if (Location4D* view = game->GetViewLocation())
@@ -197,13 +193,13 @@ void SetObjectVelocityEvent::Write(std::ostream& out) const {
 }
 
 void SetObjectVelocityEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (game == nullptr || readBack_)
         return;
     WorldObject* object = nullptr;
     if (!onView_) {
         // An object removed since the posting is left alone.
-        object = game->FindObject(objectId_);
+        object = game->Objects().FindObject(objectId_);
         if (object == nullptr)
             return;
     }
@@ -224,7 +220,7 @@ void SetObjectVelocityEvent::Execute() {
 // --- MouseLookEvent -------------------------------------------------------------------------
 
 void MouseLookEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     Location4D* view = game != nullptr ? game->GetViewLocation() : nullptr;
     if (view == nullptr)
         return;

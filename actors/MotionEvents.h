@@ -12,7 +12,7 @@
 #include "core/Vertex3.h"
 #include "stream/Event.h"
 
-class Game;
+class ActorContext;
 class MousePointer;
 class WorldObject;
 
@@ -21,7 +21,7 @@ inline constexpr int32_t kViewLocationId = -1;
 
 // The location an object id names at execution: the view location for kViewLocationId, else
 // the location of the registered object; null when there is none.
-Location4D* FindEventLocation(Game& game, int32_t objectId);
+Location4D* FindEventLocation(ActorContext& game, int32_t objectId);
 
 // A motion key went down or up (real-time queue). Turns into the velocity or spin change of
 // the player object on the game-time queue, at the game time that matches the key's time.
@@ -226,13 +226,12 @@ private:
 // preference (a negative speed inverts the pitch, not the turn).
 class MouseLookEvent : public Event {
 public:
-    MouseLookEvent(MousePointer* pointer, const Vertex2& delta)
-        : pointer_(pointer), delta_(delta) {}
+    // The pointer that reported the movement is not kept: the turn needs only the delta.
+    MouseLookEvent(MousePointer* /*pointer*/, const Vertex2& delta) : delta_(delta) {}
     void Execute() override;
 
     const Vertex2& GetDelta() const { return delta_; }
 
 private:
-    MousePointer* pointer_;
     Vertex2 delta_;
 };

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "core/PathName.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "world/ZelAnchor.h"
 
 std::string DescriptionFileName(const std::string& name) {
@@ -28,7 +28,7 @@ int32_t TruncToInt32(double value) {
     return static_cast<int32_t>(value);
 }
 
-ObjDesc::ObjDesc(const fwini& ini, Game& game) {
+ObjDesc::ObjDesc(const fwini& ini, ActorContext& game) {
     std::string arrive;
     ini.GetString("Sounds", "Arrive", arrive, "");
     // The arrival sound comes from the game's sound manager; without one the slot stays empty.

@@ -9,7 +9,7 @@
 #include "core/Matrix.h"
 #include "core/Vertex3.h"
 
-class Game;
+class ActorContext;
 class Renderer;
 class Sound;
 class ZelAnchor;
@@ -35,7 +35,7 @@ int32_t TruncToInt32(double value);
 class ObjDesc {
 public:
     // Reads [Sounds] Arrive (loaded only when the Game has a sound manager).
-    ObjDesc(const fwini& ini, Game& game);
+    ObjDesc(const fwini& ini, ActorContext& game);
     virtual ~ObjDesc();
     ObjDesc(const ObjDesc&) = delete;
     ObjDesc& operator=(const ObjDesc&) = delete;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "actors/ActorContext.h"
 #include "actors/HeldWeapon.h"
+#include "actors/Hud.h"
 #include "actors/LaserDesc.h"
 #include "actors/ObjDesc.h"
 #include "actors/Projectile.h"
@@ -11,12 +13,8 @@
 #include "actors/WorldObject.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "level/Level.h"
-#include "link/AIHost.h"
 #include "stream/LevelLifetime.h"
-#include "ui/DisplayManager.h"
 
 // --- AddObjectEvent -------------------------------------------------------------------------
 
@@ -24,7 +22,8 @@ AddObjectEvent::AddObjectEvent(std::unique_ptr<WorldObject> object, Room* room, 
                                uint64_t levelSerial)
     : object_(std::move(object)), room_(room), flags_(flags), levelSerial_(levelSerial) {}
 
-AddObjectEvent* AddObjectEvent::ForCurrentLevel(Game& game, std::unique_ptr<WorldObject> object,
+AddObjectEvent* AddObjectEvent::ForCurrentLevel(ActorContext& game,
+                                                std::unique_ptr<WorldObject> object,
                                                 int32_t roomIndex, int32_t flags) {
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     Level* level = game.GetLevel();
@@ -37,7 +36,7 @@ AddObjectEvent* AddObjectEvent::ForCurrentLevel(Game& game, std::unique_ptr<Worl
 AddObjectEvent::~AddObjectEvent() = default;
 
 void AddObjectEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (game == nullptr || object_ == nullptr)
         return;
     const int32_t time = GetDueTime();
@@ -46,11 +45,11 @@ void AddObjectEvent::Execute() {
     LevelLifetime::RunIfAlive(levelSerial_, [&] { Add(*game, time); });
 }
 
-void AddObjectEvent::Add(Game& game, int32_t time) {
+void AddObjectEvent::Add(ActorContext& game, int32_t time) {
     WorldObject* object = object_.get();
     object->GetLocation().owner = object;
     const ObjectRegistry& objects = game.Objects();
-    const int32_t id = game.AddObject(room_, std::move(object_));
+    const int32_t id = game.Objects().AddObject(room_, std::move(object_));
 
     // Each step may remove the object again: the next one looks it up by its id.
     object->OnAdd(game, time);
@@ -69,28 +68,26 @@ void AddObjectEvent::Add(Game& game, int32_t time) {
         game.GameTimeQueue().Post(removalTime_, MakeEvent<RemoveObjectEvent>(id));
 }
 
-void AddObjectEvent::Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const {
+void AddObjectEvent::Announce(ActorContext& game, WorldObject& object, int32_t id,
+                              int32_t time) const {
     std::unique_ptr<GameObjInfo> info(object.MakeInfo(time));
-    if (AIHost* host = game.GetAIHost()) {
-        host->Send(std::make_unique<CAICreateMsg>(static_cast<uint32_t>(time), oldId_, id,
-                                                  std::move(info)));
-    }
+    game.SendToAI(
+        std::make_unique<CAICreateMsg>(static_cast<uint32_t>(time), oldId_, id, std::move(info)));
 }
 
-void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
+void AddObjectEvent::MakePlayer(ActorContext& game, WorldObject& object) const {
     game.SetViewLocation(&object.GetLocation());
-    game.SetPlayer(&object);
+    game.Objects().SetPlayer(&object);
     if (object.GetType() != kDescTroop || object.GetDescription() == nullptr)
         return;
     const auto& troop = *static_cast<const TroopDesc*>(object.GetDescription());
-    if (DisplayManager* display = game.GetDisplayManager())
-        display->SetMainScreen(troop.GetMainHud());
+    if (Hud* display = game.GetHud())
+        display->ShowMainScreen(troop.GetMainHud());
 
     game.SetFirstPersonWeapon(nullptr);
-    ObjDesc* weaponDesc = game.Assets().FindDescription(troop.GetWeaponFile());
+    ObjDesc* weaponDesc = game.FindDescription(troop.GetWeaponFile());
     if (weaponDesc != nullptr && weaponDesc->GetType() == kDescWeapon) {
-        GameWindow* window = game.GetWindow();
-        const int32_t now = window != nullptr ? window->GetGameTime() : game.GetFrameTime();
+        const int32_t now = game.GameTimeNow();
         game.SetFirstPersonWeapon(
             std::make_unique<HeldWeapon>(static_cast<WeaponDesc*>(weaponDesc), &object, now));
     }
@@ -100,8 +97,8 @@ void AddObjectEvent::MakePlayer(Game& game, WorldObject& object) const {
 // --- RemoveObjectEvent ----------------------------------------------------------------------
 
 void RemoveObjectEvent::Execute() {
-    Game* game = GetOwner();
-    WorldObject* object = game != nullptr ? game->FindObject(id_) : nullptr;
+    ActorContext* game = ContextOf(*this);
+    WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr;
     if (object == nullptr)
         return;
     if (object->GetType() == LaserBolt::kType) {
@@ -111,5 +108,5 @@ void RemoveObjectEvent::Execute() {
             bolt->SpawnImpact(*game, bolt->GetLocation().GetPositionAt(time), time);
         }
     }
-    game->RemoveObject(id_);
+    game->Objects().RemoveObject(id_);
 }

@@ -5,7 +5,7 @@
 
 #include "stream/Event.h"
 
-class Game;
+class ActorContext;
 class Level;
 class Room;
 class WorldObject;
@@ -31,7 +31,7 @@ public:
                    uint64_t levelSerial);
     // For the current level of the game: the room with the index, the level's serial. Null (and
     // the object freed) when there is no level or no such room.
-    static AddObjectEvent* ForCurrentLevel(Game& game, std::unique_ptr<WorldObject> object,
+    static AddObjectEvent* ForCurrentLevel(ActorContext& game, std::unique_ptr<WorldObject> object,
                                            int32_t roomIndex, int32_t flags);
     // Frees the object when the event never ran or could not add it.
     ~AddObjectEvent() override;
@@ -56,9 +56,9 @@ public:
     int32_t GetRemovalTime() const { return removalTime_; }
 
 private:
-    void Add(Game& game, int32_t time);
-    void Announce(Game& game, WorldObject& object, int32_t id, int32_t time) const;
-    void MakePlayer(Game& game, WorldObject& object) const;
+    void Add(ActorContext& game, int32_t time);
+    void Announce(ActorContext& game, WorldObject& object, int32_t id, int32_t time) const;
+    void MakePlayer(ActorContext& game, WorldObject& object) const;
 
     std::unique_ptr<WorldObject> object_;
     Room* room_;

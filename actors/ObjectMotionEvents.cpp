@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/WorldObject.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
@@ -19,7 +19,7 @@ constexpr float kNearSlack = 0.00001f;
 
 }  // namespace
 
-void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t time) {
+void ScheduleObjectUpdate(ActorContext& game, Location4D& location, int32_t now, int32_t time) {
     auto* owner = static_cast<WorldObject*>(location.owner);
     if (owner == nullptr)
         return;
@@ -38,7 +38,7 @@ void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t
 ObjectUpdateEvent::ObjectUpdateEvent(const WorldObject& object) : id_(object.GetId()) {}
 
 void ObjectUpdateEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr;
     if (object != nullptr)
         object->ApplyPhysics(*game, GetDueTime());
@@ -56,7 +56,7 @@ PortalCrossingEvent::PortalCrossingEvent(const WorldObject& object, int32_t room
       reference_(reference) {}
 
 void PortalCrossingEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr;
     if (object == nullptr)
         return;
@@ -106,12 +106,12 @@ ArrivalCheckEvent::ArrivalCheckEvent(const CollisionHit& hit, const WorldObject&
     : hit_(hit), id_(object.GetId()) {}
 
 void ArrivalCheckEvent::Execute() {
-    Game* game = GetOwner();
+    ActorContext* game = ContextOf(*this);
     if (WorldObject* object = game != nullptr ? game->Objects().FindObject(id_) : nullptr)
         Check(*game, *object, hit_, GetDueTime());
 }
 
-void ArrivalCheckEvent::Check(Game& game, WorldObject& object, const CollisionHit& hit,
+void ArrivalCheckEvent::Check(ActorContext& game, WorldObject& object, const CollisionHit& hit,
                               int32_t time) {
     const Location4D& location = object.GetLocation();
     const Vertex3 velocity = location.GetVelocity();

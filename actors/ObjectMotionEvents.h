@@ -8,7 +8,7 @@
 #include "stream/Event.h"
 #include "world/CollisionHit.h"
 
-class Game;
+class ActorContext;
 class Location4D;
 class WorldObject;
 
@@ -16,7 +16,7 @@ class WorldObject;
 // update for L's owning object is posted at `time` (and E becomes `time`) when E is 0, now >= E
 // or time < E. Then, in every case, the owner's Update(game, now) runs. Nothing without an
 // owner.
-void ScheduleObjectUpdate(Game& game, Location4D& location, int32_t now, int32_t time);
+void ScheduleObjectUpdate(ActorContext& game, Location4D& location, int32_t now, int32_t time);
 
 // The physics step of one object (WorldObject::ApplyPhysics) at the due time.
 class ObjectUpdateEvent : public Event {
@@ -60,7 +60,8 @@ public:
     ArrivalCheckEvent(const CollisionHit& hit, const WorldObject& object);
     void Execute() override;
     // The same check at once, on an object at hand.
-    static void Check(Game& game, WorldObject& object, const CollisionHit& hit, int32_t time);
+    static void Check(ActorContext& game, WorldObject& object, const CollisionHit& hit,
+                      int32_t time);
 
     const CollisionHit& GetHit() const { return hit_; }
     int32_t GetObjectId() const { return id_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/DoorState.h"
 #include "actors/HitEvent.h"
@@ -13,7 +14,6 @@
 #include "core/BBox.h"
 #include "core/GameTime.h"
 #include "core/ZelError.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
@@ -89,7 +89,7 @@ void FindDoorHit(const Room& room, int32_t now, const Vertex3& from, const Verte
     if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr) {
         return;
     }
-    const DoorState& door = *link->GetDoor();
+    const PortalDoor& door = *link->GetDoor();
     const Matrix pose = door.GetPose(*link->GetPortal(), link->GetDoorFlip());
     Vertex3 point;
     Vertex3 normal;
@@ -103,7 +103,7 @@ void FindDoorHit(const Room& room, int32_t now, const Vertex3& from, const Verte
 }
 
 // The team of the bolt's owner; false when the owner is gone or is no character.
-bool OwnerTeam(Game& game, int32_t ownerId, int32_t& team) {
+bool OwnerTeam(ActorContext& game, int32_t ownerId, int32_t& team) {
     WorldObject* owner = game.Objects().FindObject(ownerId);
     if (owner == nullptr || owner->GetType() != Character::kType) {
         return false;
@@ -125,7 +125,7 @@ BBox CharacterBox(WorldObject& character, int32_t now) {
 
 // The nearest object of the room on the path, never the bolt itself, its owner or a character
 // of the owner's team.
-void FindObjectHit(Game& game, const Room& room, const WorldObject& bolt, int32_t ownerId,
+void FindObjectHit(ActorContext& game, const Room& room, const WorldObject& bolt, int32_t ownerId,
                    int32_t now, const Vertex3& from, const Vertex3& to, PathHit& nearest) {
     int32_t ownerTeam = 0;
     const bool ownerHasTeam = OwnerTeam(game, ownerId, ownerTeam);
@@ -193,7 +193,7 @@ LaserDesc& LaserBolt::GetLaserDesc() const {
     return *static_cast<LaserDesc*>(description_);
 }
 
-bool LaserBolt::Update(Game& game, int32_t now) {
+bool LaserBolt::Update(ActorContext& game, int32_t now) {
     Level* level = game.GetLevel();
     Room* room = level != nullptr ? level->GetRoom(location_.GetRoomID()) : nullptr;
     if (room == nullptr) {
@@ -244,7 +244,7 @@ bool LaserBolt::Update(Game& game, int32_t now) {
     return true;
 }
 
-void LaserBolt::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
+void LaserBolt::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) {
     if (bouncesLeft_ <= 0) {
         End(game, time);
         return;
@@ -265,7 +265,7 @@ void LaserBolt::OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) {
     Update(game, time);
 }
 
-void LaserBolt::OnHitObject(Game& game, WorldObject* other, int32_t time) {
+void LaserBolt::OnHitObject(ActorContext& game, WorldObject* other, int32_t time) {
     if (other->GetId() == ownerId_) {
         return;
     }
@@ -273,7 +273,7 @@ void LaserBolt::OnHitObject(Game& game, WorldObject* other, int32_t time) {
     PostRemoval(game, time);
 }
 
-void LaserBolt::SpawnImpact(Game& game, const Vertex3& point, int32_t time) {
+void LaserBolt::SpawnImpact(ActorContext& game, const Vertex3& point, int32_t time) {
     if (impactSpawned_) {
         return;
     }
@@ -294,7 +294,7 @@ void LaserBolt::SpawnImpact(Game& game, const Vertex3& point, int32_t time) {
     }
 }
 
-void LaserBolt::End(Game& game, int32_t time) {
+void LaserBolt::End(ActorContext& game, int32_t time) {
     SpawnImpact(game, location_.GetPositionAt(time), time);
     // The bolt stops at the wall and leaves the game through its removal event, so that no
     // caller up the stack (an add-object event, a crossing) is left holding a freed object.
@@ -304,7 +304,7 @@ void LaserBolt::End(Game& game, int32_t time) {
     PostRemoval(game, time);
 }
 
-void LaserBolt::PostRemoval(Game& game, int32_t time) {
+void LaserBolt::PostRemoval(ActorContext& game, int32_t time) {
     auto* event = MakeEvent<RemoveObjectEvent>(GetId());
     event->SetOwner(&game);
     game.GameTimeQueue().Post(time, event);

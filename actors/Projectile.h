@@ -45,14 +45,14 @@ public:
     int GetType() const override { return kType; }
     // Predicts the flight up to the description's lifetime: a portal crossing, and the nearest
     // of a wall, a door or an object, each posted as an event at its time.
-    bool Update(Game& game, int32_t now) override;
+    bool Update(ActorContext& game, int32_t now) override;
     // Bounces off the wall, or ends in an impact when no bounce is left.
-    void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override;
+    void OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) override;
     // Hands the damage to the other object (never the owner) and removes the bolt.
-    void OnHitObject(Game& game, WorldObject* other, int32_t time) override;
+    void OnHitObject(ActorContext& game, WorldObject* other, int32_t time) override;
     // Scatters the shards of the description's impact at the point (none for "None", none for a
     // shard); a bolt leaves at most one impact.
-    void SpawnImpact(Game& game, const Vertex3& point, int32_t time);
+    void SpawnImpact(ActorContext& game, const Vertex3& point, int32_t time);
 
     LaserDesc& GetLaserDesc() const;
 
@@ -67,8 +67,8 @@ public:
 
 private:
     // Ends at a wall with no bounce left: the impact, then the bolt stops and is removed.
-    void End(Game& game, int32_t time);
-    void PostRemoval(Game& game, int32_t time);
+    void End(ActorContext& game, int32_t time);
+    void PostRemoval(ActorContext& game, int32_t time);
 
     bool impactSpawned_ = false;
     bool shard_ = false;

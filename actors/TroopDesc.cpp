@@ -1,12 +1,12 @@
 #include "actors/TroopDesc.h"
 
+#include "actors/ActorContext.h"
 #include "actors/WeaponDesc.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "world/AnimationCode.h"
 
-TroopDesc::TroopDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game) {
+TroopDesc::TroopDesc(const fwini& ini, ActorContext& game) : AnimObjDesc(ini, game) {
     walkSpeed_ = ini.GetFloat("Info", "WalkSpeed", 0.012f);
     jogSpeed_ = ini.GetFloat("Info", "JogSpeed", 0.018f);
     runSpeed_ = ini.GetFloat("Info", "RunSpeed", 0.025f);
@@ -25,7 +25,7 @@ TroopDesc::TroopDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game) {
     weaponDesc_ = FindWeapon(game);
 }
 
-WeaponDesc* TroopDesc::FindWeapon(Game& game) const {
+WeaponDesc* TroopDesc::FindWeapon(ActorContext& game) const {
     ObjDesc* weapon = nullptr;
     try {
         weapon = game.GetDescription(weaponFile_);

@@ -19,7 +19,7 @@ public:
 
     // [Info], [Weapons] 1 and [HUD] Main, then the models and animations, then the weapon
     // description (dropped unless it is a Weapon description).
-    TroopDesc(const fwini& ini, Game& game);
+    TroopDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescTroop; }
     // Four letters, case ignored: posture, health code, stance, move mode ("SYXX" 0x15000).
@@ -42,7 +42,7 @@ public:
     WeaponDesc* GetWeaponDesc() const { return weaponDesc_; }
 
 private:
-    WeaponDesc* FindWeapon(Game& game) const;
+    WeaponDesc* FindWeapon(ActorContext& game) const;
 
     float walkSpeed_ = 0.012f;
     float jogSpeed_ = 0.018f;

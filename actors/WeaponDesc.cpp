@@ -6,7 +6,8 @@
 #include "render/Renderer.h"
 #include "world/AnimationCode.h"
 
-WeaponDesc::WeaponDesc(const fwini& ini, Game& game) : AnimObjDesc(ini, game), game_(&game) {
+WeaponDesc::WeaponDesc(const fwini& ini, ActorContext& game)
+    : AnimObjDesc(ini, game), game_(&game) {
     Load(ini, game);
     focal_ = ini.GetFloat("Info", "Focal", 200.0f);
     near_ = ini.GetFloat("Info", "Near", 1.0f);

@@ -26,7 +26,7 @@ class WeaponDesc : public AnimObjDesc {
 public:
     // The models and animations, then [Info] Focal, Near, the far distance and HUD, then the
     // modes and launches.
-    WeaponDesc(const fwini& ini, Game& game);
+    WeaponDesc(const fwini& ini, ActorContext& game);
 
     int GetType() const override { return kDescWeapon; }
     // The weapon state letter (L D Q F R S W) x 0x100, a digit second x 0x10, and for S a digit
@@ -37,7 +37,7 @@ public:
     // SetFocal(focal), then SetNearFar(near, far).
     virtual void ApplyView(Renderer& renderer) const;
 
-    Game& GetGame() const { return *game_; }
+    ActorContext& GetGame() const { return *game_; }
     float GetNear() const { return near_; }
     float GetFar() const { return far_; }
     const std::string& GetHud() const { return hud_; }
@@ -48,7 +48,7 @@ public:
     const WeaponLaunch* GetLaunch(int n) const;
 
 private:
-    Game* game_;
+    ActorContext* game_;
     float focal_ = 200.0f;
     float near_ = 1.0f;
     float far_ = 10.0f;

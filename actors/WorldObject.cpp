@@ -15,16 +15,17 @@ void WorldObject::Print(std::ostream& /*out*/) const {}
 
 void WorldObject::Write(std::ostream& /*out*/) const {}
 
-void WorldObject::OnHitWorld(Game& /*game*/, int32_t /*time*/, const CollisionHit& /*hit*/) {}
+void WorldObject::OnHitWorld(ActorContext& /*game*/, int32_t /*time*/,
+                             const CollisionHit& /*hit*/) {}
 
-void WorldObject::OnHitObject(Game& /*game*/, WorldObject* /*other*/, int32_t /*time*/) {}
+void WorldObject::OnHitObject(ActorContext& /*game*/, WorldObject* /*other*/, int32_t /*time*/) {}
 
-void WorldObject::TakeHit(Game& /*game*/, int32_t /*damage*/, WorldObject* /*self*/,
+void WorldObject::TakeHit(ActorContext& /*game*/, int32_t /*damage*/, WorldObject* /*self*/,
                           int32_t /*time*/, int32_t /*inflictorId*/) {}
 
-void WorldObject::OnAdd(Game& /*game*/, int32_t /*time*/) {}
+void WorldObject::OnAdd(ActorContext& /*game*/, int32_t /*time*/) {}
 
-void WorldObject::OnNotify(Game& /*game*/, int32_t /*time*/) {}
+void WorldObject::OnNotify(ActorContext& /*game*/, int32_t /*time*/) {}
 
 bool WorldObject::SweptBoxHitTransformed(int32_t /*time*/, const BBox& /*box*/,
                                          const Vertex3& /*move*/, CollisionHit& /*hit*/,
@@ -37,7 +38,8 @@ bool WorldObject::SweptBoxHit(int32_t /*time*/, const BBox& /*box*/, const Verte
     return false;
 }
 
-bool WorldObject::SteerToGoal(Game& /*game*/, int32_t /*time*/, const CollisionHit* /*hit*/) {
+bool WorldObject::SteerToGoal(ActorContext& /*game*/, int32_t /*time*/,
+                              const CollisionHit* /*hit*/) {
     return false;
 }
 

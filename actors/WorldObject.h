@@ -18,7 +18,7 @@
 #include "stream/BlockObject.h"
 
 class BBox;
-class Game;
+class ActorContext;
 class GameObjInfo;
 class Matrix;
 class ObjDesc;
@@ -51,18 +51,18 @@ public:
     virtual void Draw(Renderer& renderer, int flags);
     // Collision prediction up to the next update: posts the portal crossing and the contact
     // along the way, then steers (SteerToGoal). Always true.
-    virtual bool Update(Game& game, int32_t now);
+    virtual bool Update(ActorContext& game, int32_t now);
     // Contact with room geometry that was predicted and confirmed (ArrivalCheckEvent).
-    virtual void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit);
+    virtual void OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit);
     // Contact with another world object.
-    virtual void OnHitObject(Game& game, WorldObject* other, int32_t time);
+    virtual void OnHitObject(ActorContext& game, WorldObject* other, int32_t time);
     // Damage from a hit; `self` is this object, `inflictorId` the shooter's id.
-    virtual void TakeHit(Game& game, int32_t damage, WorldObject* self, int32_t time,
+    virtual void TakeHit(ActorContext& game, int32_t damage, WorldObject* self, int32_t time,
                          int32_t inflictorId);
     // Called once when the add-object event has registered the object.
-    virtual void OnAdd(Game& game, int32_t time);
+    virtual void OnAdd(ActorContext& game, int32_t time);
     // A second notification of the same form; nothing in every class.
-    virtual void OnNotify(Game& game, int32_t time);
+    virtual void OnNotify(ActorContext& game, int32_t time);
     // Offset of the eye from the object's position: the description's.
     virtual Vertex3 GetEyeOffset() const;
     // Swept box against the object placed by the matrix (world into the object's frame).
@@ -84,13 +84,13 @@ public:
     // A new snapshot for the AI library; the caller owns it.
     virtual GameObjInfo* MakeInfo(int32_t time);
     // Steering towards a goal with the predicted contact (or null); false: does not steer.
-    virtual bool SteerToGoal(Game& game, int32_t time, const CollisionHit* hit);
+    virtual bool SteerToGoal(ActorContext& game, int32_t time, const CollisionHit* hit);
 
     // --- Motion ------------------------------------------------------------------------------
 
     // The physics step at time t (ObjectUpdateEvent): integrates velocity and acceleration,
     // keeps the floor contact, and schedules the next update while the object moves.
-    void ApplyPhysics(Game& game, int32_t t);
+    void ApplyPhysics(ActorContext& game, int32_t t);
     // Records the last surface contact: time, normal, mesh and triangle.
     void SetMotionContext(int32_t time, const Vertex3& normal, const TriMesh* mesh,
                           int32_t triangle);
@@ -138,7 +138,7 @@ protected:
 private:
     // The collision prediction from now to the end time in the room; the contact to steer by
     // (one of the two records) or null.
-    const CollisionHit* PredictContacts(Game& game, Room& room, int32_t now, int32_t end,
+    const CollisionHit* PredictContacts(ActorContext& game, Room& room, int32_t now, int32_t end,
                                         CollisionHit& moveHit, CollisionHit& endHit);
     // The door in a portal near the swept box, at its current pose; a nearer contact replaces
     // the record.

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "actors/ActorContext.h"
 #include "actors/DoorState.h"
 #include "actors/ObjectMotionEvents.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
@@ -85,7 +85,7 @@ PortalLink* FarLinkTouching(const Room& room, const BBox& box) {
 
 // --- Physics step ------------------------------------------------------------------------------
 
-void WorldObject::ApplyPhysics(Game& game, int32_t t) {
+void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
     const Vertex3 oldVelocity = location_.velocity;
     const int32_t dt = t - location_.time;
     location_.Update(t);
@@ -138,7 +138,7 @@ void WorldObject::ApplyPhysics(Game& game, int32_t t) {
 
 // --- Collision prediction ----------------------------------------------------------------------
 
-bool WorldObject::Update(Game& game, int32_t now) {
+bool WorldObject::Update(ActorContext& game, int32_t now) {
     const CollisionHit* hit = nullptr;
     CollisionHit moveHit;
     CollisionHit endHit;
@@ -151,8 +151,9 @@ bool WorldObject::Update(Game& game, int32_t now) {
     return true;
 }
 
-const CollisionHit* WorldObject::PredictContacts(Game& game, Room& room, int32_t now, int32_t end,
-                                                 CollisionHit& moveHit, CollisionHit& endHit) {
+const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room, int32_t now,
+                                                 int32_t end, CollisionHit& moveHit,
+                                                 CollisionHit& endHit) {
     const Vertex3 p0 = location_.GetPositionAt(now);
     const Vertex3 p1 = location_.GetPositionAt(end);
     const Vertex3 move = p1 - p0;
@@ -243,7 +244,7 @@ void WorldObject::SweepDoor(const Room& room, int32_t now, const BBox& box, cons
     const PortalLink* link = portal != 0 ? room.FindPortalLink(portal) : nullptr;
     if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr)
         return;
-    const DoorState& door = *link->GetDoor();
+    const PortalDoor& door = *link->GetDoor();
     CollisionHit doorHit;
     doorHit.distance = CollisionHit::kNoContact;
     const Matrix pose = door.GetPose(*link->GetPortal(), link->GetDoorFlip());

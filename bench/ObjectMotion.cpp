@@ -67,7 +67,7 @@ struct MotionWorld {
         auto made = std::make_unique<Crate>(desc.get(), location);
         Crate* crate = made.get();
         crate->GetLocation().owner = crate;
-        game->AddObject(game->GetLevel()->GetRoom(1), std::move(made));
+        game->Objects().AddObject(game->GetLevel()->GetRoom(1), std::move(made));
         return crate;
     }
 

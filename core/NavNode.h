@@ -13,7 +13,7 @@
 
 class NavLink;
 class NavNode;
-class PortalLink;
+class NavPortal;
 
 // Per-node state of one path search; a search leaves every record it touched at rest.
 struct NavNodeScratch {
@@ -92,14 +92,14 @@ private:
 class PortalNavNode : public NavNode {
 public:
     PortalNavNode(const Vertex3& position, float costWeight, float valueWeight,
-                  PortalLink* portalLink, int32_t roomId)
+                  NavPortal* portalLink, int32_t roomId)
         : NavNode(position, costWeight, valueWeight), m_portalLink(portalLink), m_roomId(roomId) {}
     // Deletes the cross-chain links first, and unpairs the twin.
     ~PortalNavNode() override;
 
     bool IsPortal() const override { return true; }
 
-    PortalLink* GetPortalLink() const { return m_portalLink; }
+    NavPortal* GetPortalLink() const { return m_portalLink; }
     int32_t GetRoomID() const { return m_roomId; }
 
     PortalNavNode* GetTwin() const { return m_twin; }
@@ -118,7 +118,7 @@ public:
 private:
     friend class NavLink;  // long links thread themselves into the cross chain
 
-    PortalLink* m_portalLink;
+    NavPortal* m_portalLink;
     int32_t m_roomId;
     PortalNavNode* m_twin = nullptr;
     NavLink* m_firstCrossLink = nullptr;

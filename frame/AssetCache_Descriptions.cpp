@@ -14,6 +14,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/AssetCache.h"
+#include "frame/Game.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "actors/Hud.h"
 #include "core/OutputFile.h"
 #include "core/Vertex4.h"
 #include "core/WaitEvent.h"
@@ -15,14 +16,13 @@
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
 #include "stream/BlockReader.h"
-#include "ui/DisplayManager.h"
 #include "ui/Sound.h"
 #include "ui/TextToSpeech.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
 
 void VisibilityCheckEvent::Execute() {
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     if (game == nullptr)
         return;
     const int32_t time = GetDueTime();
@@ -47,10 +47,10 @@ void ScreenshotEvent::ResetCount() {
 }
 
 void ScreenshotEvent::Execute() {
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     if (game == nullptr)
         return;
-    if (DisplayManager* display = game->GetDisplayManager()) {
+    if (Hud* display = game->GetHud()) {
         display->RequestScreenshot();
         return;
     }
@@ -90,8 +90,8 @@ void RunStateEvent::PostStateChange(Game& game, GameRunner* runner, int32_t stat
 // --- MouseClickEvent ------------------------------------------------------------------------
 
 void MouseClickEvent::Execute() {
-    Game* game = GetOwner();
-    if (DisplayManager* display = game != nullptr ? game->GetDisplayManager() : nullptr)
+    Game* game = GameOf(*this);
+    if (Hud* display = game != nullptr ? game->GetHud() : nullptr)
         display->Click(position_);
 }
 
@@ -112,7 +112,7 @@ DeleteNodesEvent::~DeleteNodesEvent() {
 void DeleteNodesEvent::Execute() {
     // The wait is signalled here, once: the handle is let go of.
     std::shared_ptr<WaitEvent> waitHandle = std::move(waitHandle_);
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     AIHost* host = game != nullptr ? game->GetAIHost() : nullptr;
     if (host != nullptr) {
         host->FlushNodeDeletions(waitHandle);
@@ -144,7 +144,7 @@ void SpeakTextEvent::Write(std::ostream& out) const {
 }
 
 void SpeakTextEvent::Execute() {
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     if (game == nullptr || game->GetTextToSpeech() == nullptr)
         return;
     game->GetTextToSpeech()->Speak(text_);

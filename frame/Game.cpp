@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "actors/HeldWeapon.h"
+#include "actors/Hud.h"
 #include "actors/WorldObject.h"
+#include "core/CAIMessage.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
@@ -12,7 +14,6 @@
 #include "link/AIHost.h"
 #include "stream/Event.h"
 #include "stream/EventList.h"
-#include "ui/DisplayManager.h"
 
 Game::Game() {
     objects_.SetPlayerGoneHook([this] { ForgetPlayer(); });
@@ -37,16 +38,12 @@ Game::~Game() {
         EndAILink();
     delete camera_;
     camera_ = nullptr;
-    ClearObjects();
+    objects_.ClearObjects();
     FreeLevel();
     assets_.Free();
     recorder_.reset();
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
-}
-
-int32_t Game::AddObject(Room* room, std::unique_ptr<WorldObject> object) {
-    return objects_.AddObject(room, std::move(object));
 }
 
 void Game::ForgetPlayer() {
@@ -57,6 +54,23 @@ void Game::ForgetPlayer() {
 
 void Game::SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) {
     firstPersonWeapon_ = std::move(weapon);
+}
+
+int32_t Game::GameTimeNow() {
+    return window_ != nullptr ? window_->GetGameTime() : GetFrameTime();
+}
+
+int32_t Game::GameTimeAt(uint32_t realTime) {
+    return window_ != nullptr ? window_->GameTimeAt(realTime) : GetFrameTime();
+}
+
+Renderer* Game::GetRenderer() const {
+    return window_ != nullptr ? window_->GetRenderer() : nullptr;
+}
+
+void Game::SendToAI(std::unique_ptr<CAIMessage> message) {
+    if (aiHost_ != nullptr)
+        aiHost_->Send(std::move(message));
 }
 
 void Game::SetQuitFlag(QuitState state) {
@@ -79,7 +93,7 @@ std::string Game::GetFatalText() const {
 }
 
 void Game::ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) {
-    if (DisplayManager* display = GetDisplayManager()) {
+    if (Hud* display = GetHud()) {
         display->AddMessage(text, colour.x, colour.y, colour.z, colour.w, durationMs);
     }
 }

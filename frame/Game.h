@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "actors/ActorContext.h"
 #include "actors/ObjectRegistry.h"
 #include "frame/AssetCache.h"
+#include "frame/GameStats.h"
 #include "frame/GameWindow.h"
 #include "frame/Visibility.h"
 #include "render/Preferences.h"
@@ -26,15 +28,17 @@
 #include "stream/EventQueue.h"
 
 class AIHost;
+class CAIMessage;
 class Character;
-class DisplayManager;
 class EventList;
 class GameRunner;
 class HeldWeapon;
+class Hud;
 class KeyTable;
 class Level;
 class Location4D;
 class ObjDesc;
+class Renderer;
 class Room;
 class SoundManager;
 class SpeechRecognizer;
@@ -59,7 +63,7 @@ enum LevelState : int32_t {
     kLevelLoaded = 3,
 };
 
-class Game : public RenderHost {
+class Game : public RenderHost, public ActorContext {
 public:
     // Reads "Preferences.ini" from the working directory and loads the AI library it names.
     Game();
@@ -128,38 +132,41 @@ public:
     // --- Parts of the game -------------------------------------------------------------------
 
     EventQueue& RealTimeQueue() override { return realTimeQueue_; }
-    EventQueue& GameTimeQueue() { return gameTimeQueue_; }
+    EventQueue& GameTimeQueue() override { return gameTimeQueue_; }
     GameWindow* GetWindow() const { return window_.get(); }
-    DisplayManager* GetDisplayManager() const { return displayManager_.load(); }
+    // The HUD, while the game thread runs (HudMaker); null before and after.
+    Hud* GetHud() const override { return hud_.load(); }
     GameRunner* GetRunner() const { return runner_.load(); }
     AIHost* GetAIHost() const { return aiHost_.get(); }
     KeyTable* GetKeyTable() const { return keyTable_.get(); }
-    SoundManager* GetSoundManager() const { return soundManager_; }
+    SoundManager* GetSoundManager() const override { return soundManager_; }
     TextToSpeech* GetTextToSpeech() const { return textToSpeech_; }
     SpeechRecognizer* GetSpeechRecognizer() const { return speechRecognizer_; }
 
     // The game-clock time read at the start of the current frame.
     int32_t GetFrameTime() const override { return frameTime_; }
     void SetFrameTime(int32_t time) { frameTime_ = time; }
+    // The window's game clock now, or at a real time; the frame time without a window.
+    int32_t GameTimeNow() override;
+    int32_t GameTimeAt(uint32_t realTime) override;
 
     const std::string& GetLevelFileName() const { return levelFileName_; }
     void SetLevelFileName(const std::string& name) { levelFileName_ = name; }
     LevelState GetLevelState() const { return static_cast<LevelState>(levelState_.load()); }
     void SetLevelState(LevelState state) { levelState_ = state; }
-    Level* GetLevel() const { return level_; }
+    Level* GetLevel() const override { return level_; }
     ViewCamera* GetCamera() const { return camera_; }
 
-    // The player's object and location (object id -1 in events), the first-person weapon;
-    // all three are forgotten when the player's object is removed.
-    WorldObject* GetPlayer() const { return objects_.GetPlayer(); }
-    void SetPlayer(WorldObject* player) { objects_.SetPlayer(player); }
+    // The player's location (object id -1 in events) and first-person weapon; the player's
+    // object is the registry's (Objects). All three are forgotten when the player's object is
+    // removed.
     // The player's object is the viewpoint: the world does not draw it.
     bool IsViewpoint(const BlockObject& object) const override;
-    Location4D* GetViewLocation() const { return viewLocation_; }
-    void SetViewLocation(Location4D* location) { viewLocation_ = location; }
-    HeldWeapon* GetFirstPersonWeapon() const { return firstPersonWeapon_.get(); }
+    Location4D* GetViewLocation() const override { return viewLocation_; }
+    void SetViewLocation(Location4D* location) override { viewLocation_ = location; }
+    HeldWeapon* GetFirstPersonWeapon() const override { return firstPersonWeapon_.get(); }
     // Replaces the first-person weapon, which the Game owns; the old one is deleted.
-    void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon);
+    void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) override;
 
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const override {
@@ -176,36 +183,41 @@ public:
     void SetRecorder(std::unique_ptr<EventList> recorder);
     std::unique_ptr<EventList> TakeRecorder();
 
+    // The statistics of the run, shown when it ends.
+    GameStats& Stats() { return stats_; }
+
     // --- HUD ---------------------------------------------------------------------------------
 
     // Puts a text on the HUD message lines; colour (0,0,0,-1) is the line's own colour and a
     // negative duration the MessageTime preference. Does nothing without a display manager.
-    void ShowMessage(const std::string& text, const Vertex4& colour, int durationMs);
+    void ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) override;
+    // Hands the message to the AI host; dropped without one.
+    void SendToAI(std::unique_ptr<CAIMessage> message) override;
 
     // --- Registries (under the Game lock) ----------------------------------------------------
 
-    std::recursive_mutex& Lock() { return lock_; }
+    std::recursive_mutex& Lock() override { return lock_; }
     // Guards the rooms' nav nets against the AI thread; taken outside the Game lock.
-    std::recursive_mutex& NavLock() { return navLock_; }
-    // The world objects by id, the troops, the targets and the weapons.
-    ObjectRegistry& Objects() { return objects_; }
-    const ObjectRegistry& Objects() const { return objects_; }
-    int32_t AddObject(Room* room, std::unique_ptr<WorldObject> object);
-    bool RemoveObject(int32_t id) { return objects_.RemoveObject(id); }
-    WorldObject* FindObject(int32_t id) const { return objects_.FindObject(id); }
-    Character* FindTeammate(int32_t team, int32_t side, int32_t n) const {
-        return objects_.FindTeammate(team, side, n);
-    }
-    void NextTroop() { objects_.NextTroop(); }
-    // Deletes every registered object and forgets the player, its view location and its
-    // first-person weapon (end of the run).
-    void ClearObjects() { objects_.ClearObjects(); }
+    std::recursive_mutex& NavLock() override { return navLock_; }
+    // The world objects by id, the troops, the targets, the weapons and the player. Clearing
+    // it (end of the run) also forgets the player's view location and first-person weapon.
+    ObjectRegistry& Objects() override { return objects_; }
+    const ObjectRegistry& Objects() const override { return objects_; }
 
     // --- Assets (the asset cache owns them) -------------------------------------------------
 
     AssetCache& Assets() { return assets_; }
     int RegisterTexture(Texture* texture) override { return assets_.RegisterTexture(texture); }
-    ObjDesc* GetDescription(const std::string& name) { return assets_.GetDescription(name); }
+    ObjDesc* GetDescription(const std::string& name) override {
+        return assets_.GetDescription(name);
+    }
+    ObjDesc* FindDescription(const std::string& name) override {
+        return assets_.FindDescription(name);
+    }
+    ZelRoom* LoadRoomFile(const std::string& fileName) override {
+        return assets_.LoadRoomFile(fileName);
+    }
+    Renderer* GetRenderer() const override;
 
 private:
     friend class GameRunner;
@@ -238,7 +250,7 @@ private:
     std::unique_ptr<EventList> recorder_;
     std::unique_ptr<KeyTable> keyTable_;
     std::unique_ptr<GameWindow> window_;
-    std::atomic<DisplayManager*> displayManager_{nullptr};
+    std::atomic<Hud*> hud_{nullptr};
     std::atomic<GameRunner*> runner_{nullptr};
     std::mutex runnerLock_;  // the runner is published and stopped under it
     Level* level_ = nullptr;
@@ -251,6 +263,7 @@ private:
     std::recursive_mutex navLock_;
     AssetCache assets_{*this, lock_};
     Visibility visibility_{*this};
+    GameStats stats_;
 
     std::string levelFileName_;
     std::atomic<int32_t> levelState_{kLevelIdle};
@@ -269,3 +282,8 @@ private:
     mutable std::mutex fatalLock_;
     std::string fatalText_;
 };
+
+// The Game that runs an event of the frame: every owner of a run's events is its Game.
+inline Game* GameOf(const Event& event) {
+    return static_cast<Game*>(ContextOf(event));
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "actors/Hud.h"
 #include "core/CAIGameMessages.h"
 #include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
@@ -16,7 +17,6 @@
 #include "render/Renderer.h"
 #include "stream/Event.h"
 #include "stream/EventQueue.h"
-#include "ui/DisplayManager.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ RunnerState GameRunner::SetState(RunnerState state) {
 }
 
 void GameRunner::Run() {
-    if (game_ == nullptr || game_->GetDisplayManager() == nullptr)
+    if (game_ == nullptr || game_->GetHud() == nullptr)
         return;
     if (game_->GetWindow() == nullptr || game_->GetWindow()->GetRenderer() == nullptr)
         return;
@@ -63,8 +63,8 @@ void GameRunner::RunFrame() {
     RunDueEvents(game_->RealTimeQueue(), realTime, false);
     if (GetState() == kRunnerPlaying)
         RunDueEvents(game_->GameTimeQueue(), gameTime, true);
-    ++gamestats::FrameCounter;
-    game_->GetDisplayManager()->DrawFrame(renderer);
+    game_->Stats().CountFrame();
+    game_->GetHud()->DrawFrame(renderer);
     CountPlayFrame();
 }
 
@@ -101,10 +101,10 @@ void GameRunner::Start() {
         return;
     }
     SetState(kRunnerLevelMenu);
-    game_->GetDisplayManager()->SetOverlayScreen("");
+    game_->GetHud()->ShowOverlayScreen("");
     // A menu that cannot be shown could never be left: the level named on the command line
     // starts instead.
-    if (game_->GetDisplayManager()->SetMainScreen(levelMenu) == nullptr)
+    if (!game_->GetHud()->ShowMainScreen(levelMenu))
         StartLevel(game_->GetLevelFileName());
 }
 
@@ -113,7 +113,7 @@ void GameRunner::StartPlay() {
         SetPointerMode(*game_, MousePointer::kMouseLook);
     SetState(kRunnerPlaying);
     game_->SetupCamera();
-    if (DisplayManager* display = game_->GetDisplayManager()) {
+    if (Hud* display = game_->GetHud()) {
         display->AddMessage(GameWindow::kTitle, 1.0f, 0.0f, 0.0f, 1.0f, kTitleMessageMs);
     }
     game_->GetAIHost()->Send(

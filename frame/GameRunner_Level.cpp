@@ -1,6 +1,7 @@
 // Start of a level: the loading screen, and the load on the level-load thread or inline.
 #include <exception>
 
+#include "actors/Hud.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
 #include "frame/Game.h"
@@ -8,7 +9,6 @@
 #include "frame/GameWindow.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
-#include "ui/DisplayManager.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string LoadingScreenFor(const Game& game, const std::string& levelFileName)
 }  // namespace
 
 void GameRunner::StartLevel(const std::string& levelFileName) {
-    DisplayManager* display = game_->GetDisplayManager();
+    Hud* display = game_->GetHud();
     if (Renderer* renderer = game_->GetWindow()->GetRenderer()) {
         display->DrawLoadingScreen(*renderer);
     }
@@ -47,8 +47,8 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
                 platform::ShowMessageBox(GameWindow::kTitle, error.what());
             }
         });
-        display->SetMainScreen(loadingScreen);
-        display->SetOverlayScreen("");
+        display->ShowMainScreen(loadingScreen);
+        display->ShowOverlayScreen("");
         SetState(kRunnerLoading);
         return;
     }

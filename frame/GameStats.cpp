@@ -6,21 +6,13 @@
 #include "world/Bone.h"
 #include "world/TriMesh.h"
 
-namespace gamestats {
-
-std::atomic<int32_t> FrameCounter{0};
-std::atomic<uint32_t> StartTime{0};
-std::atomic<int32_t> LightCalcTime{0};
-
-}  // namespace gamestats
-
 // The world's counters are written by the game and level-load threads, which have ended
 // (joined) when the statistics are taken.
-GameStatsSnapshot TakeGameStats(uint32_t now) {
+GameStatsSnapshot GameStats::Take(uint32_t now) const {
     GameStatsSnapshot s;
-    s.frames = gamestats::FrameCounter;
-    s.elapsedMs = static_cast<int32_t>(now - gamestats::StartTime);
-    s.lightCalcMs = gamestats::LightCalcTime;
+    s.frames = frames_;
+    s.elapsedMs = static_cast<int32_t>(now - startTime_);
+    s.lightCalcMs = lightCalcMs_;
     s.textureMemory = TextureMemoryTotal;
     s.meshTriangles = MeshTriangleTotal;
     s.meshVertices = MeshVertexTotal;

@@ -1,20 +1,31 @@
 #pragma once
-// Process-wide statistics of a run, shown by the statistics box when the game ends. Each is
-// written by one thread at a time and read by others, so each is atomic.
+// The statistics of a run, shown by the statistics box when the game ends: the Game's own
+// counters and the world's totals. Each counter is written by one thread at a time and read by
+// others, so each is atomic.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-namespace gamestats {
+struct GameStatsSnapshot;
 
-// Frames drawn since the start.
-extern std::atomic<int32_t> FrameCounter;
-// Real time when the window was made, set again when a level finished loading.
-extern std::atomic<uint32_t> StartTime;
-// Milliseconds spent lighting the last loaded level.
-extern std::atomic<int32_t> LightCalcTime;
+class GameStats {
+public:
+    // One more frame drawn.
+    void CountFrame() { ++frames_; }
+    // The real time the elapsed time counts from: when the window was made, and again when a
+    // level finished loading.
+    void SetStartTime(uint32_t now) { startTime_ = now; }
+    // Milliseconds spent lighting the last loaded level.
+    void SetLightCalcTime(int32_t ms) { lightCalcMs_ = ms; }
 
-}  // namespace gamestats
+    // The counters now, with the elapsed time since the start time.
+    GameStatsSnapshot Take(uint32_t now) const;
+
+private:
+    std::atomic<int32_t> frames_{0};
+    std::atomic<uint32_t> startTime_{0};
+    std::atomic<int32_t> lightCalcMs_{0};
+};
 
 struct GameStatsSnapshot {
     int32_t frames = 0;
@@ -28,7 +39,5 @@ struct GameStatsSnapshot {
     int32_t keyBoneVertices = 0;
 };
 
-// The counters now, with the elapsed time since the start time.
-GameStatsSnapshot TakeGameStats(uint32_t now);
 // The text of the statistics box.
 std::string FormatGameStats(const GameStatsSnapshot& stats);

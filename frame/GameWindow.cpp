@@ -182,7 +182,7 @@ void GameWindow::OnCreate(Window& window) {
     }
     RefreshClientRect(window);
     mousePointer_ = std::make_unique<MousePointer>(this, game_->Prefs().Flag(kPrefMouseLook));
-    gamestats::StartTime = platform::NowMs();
+    game_->Stats().SetStartTime(platform::NowMs());
 }
 
 void GameWindow::OnDestroy(Window& window) {

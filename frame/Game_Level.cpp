@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "actors/Hud.h"
+#include "actors/LevelObjects.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
@@ -24,7 +26,6 @@
 #include "render/Renderer.h"
 #include "stream/BlockReader.h"
 #include "stream/Event.h"
-#include "ui/DisplayManager.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr long long kBlockHeaderBytes = 8;
 class StartPlayEvent : public Event {
 public:
     void Execute() override {
-        Game* game = GetOwner();
+        Game* game = GameOf(*this);
         GameRunner* runner = game != nullptr ? game->GetRunner() : nullptr;
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop) {
@@ -50,11 +51,11 @@ public:
 class ShowStartScreenEvent : public Event {
 public:
     void Execute() override {
-        Game* game = GetOwner();
+        Game* game = GameOf(*this);
         if (game == nullptr || game->GetLevelState() != kLevelLoaded)
             return;
-        DisplayManager* display = game->GetDisplayManager();
-        if (display != nullptr && display->SetOverlayScreen(game->Prefs().startGameHud) != nullptr)
+        Hud* display = game->GetHud();
+        if (display != nullptr && display->ShowOverlayScreen(game->Prefs().startGameHud))
             return;
         // A start screen that cannot be shown has no START button: play starts at once.
         GameRunner* runner = game->GetRunner();
@@ -85,7 +86,7 @@ std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::
     objects.SetExtension("LOB");
     InputFile objectFile(objects);
     const fwini objectIni(objectFile);
-    level->LoadObjects(*game, objectIni, level->GetRoomCount(), objects);
+    LevelObjects(*game, *level).Load(objectIni, level->GetRoomCount(), objects);
     return level;
 }
 
@@ -112,7 +113,7 @@ int Game::LoadLevel() {
             level->LoadTextures(*renderer);
             const uint32_t lightStart = platform::NowMs();
             level->ComputeLighting(*renderer);
-            gamestats::LightCalcTime = static_cast<int32_t>(platform::NowMs() - lightStart);
+            stats_.SetLightCalcTime(static_cast<int32_t>(platform::NowMs() - lightStart));
         }
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -131,7 +132,7 @@ int Game::LoadLevel() {
         }
         VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
                                           : frameTime_.load());
-        gamestats::StartTime = platform::NowMs();
+        stats_.SetStartTime(platform::NowMs());
         aiHost_->Send(std::make_unique<CAIMissionStart>(static_cast<uint32_t>(frameTime_.load()),
                                                         name.substr(0, 255)));
         levelState_ = kLevelLoaded;

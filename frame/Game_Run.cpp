@@ -6,17 +6,19 @@
 #include <string>
 #include <variant>
 
+#include "actors/Hud.h"
 #include "core/CAIGameMessages.h"
+#include "core/Vertex4.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
+#include "frame/HudMaker.h"
 #include "frame/QuitAfter.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
-#include "ui/DisplayManager.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ int Game::Run() {
 }
 
 void Game::ShowGameStats() {
-    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(TakeGameStats(platform::NowMs())));
+    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(stats_.Take(platform::NowMs())));
 }
 
 void Game::Stop() {
@@ -142,12 +144,13 @@ void Game::RunThreadServices() {
     Renderer* renderer = window_->GetRenderer();
     if (renderer == nullptr)
         return;
-    displayManager_ = new DisplayManager(this, prefs_.loadingHud, prefs_.statsHud);
+    hud_ = HudMaker::Make(*this, prefs_.loadingHud, prefs_.statsHud).release();
     if (aiHost_->InitDeclined())
         ShowMessage("The AI library did not start: playing without AI.",
                     Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     renderer->SetFrameTime(frameTime_);
-    GetDisplayManager()->DrawLoadingScreen(*renderer);
+    if (Hud* hud = GetHud())
+        hud->DrawLoadingScreen(*renderer);
     StartSoundServices();
     StartSpeechRecognizer();
     RunFrameLoop();
@@ -176,7 +179,7 @@ void Game::TearDownThreadServices() {
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
     StopSoundServices();
-    delete displayManager_.exchange(nullptr);
+    delete hud_.exchange(nullptr);
 }
 
 void Game::EndAILink() {

@@ -33,7 +33,7 @@ void Game::StartSpeechRecognizer() {
     };
     host.gameTime = [this] { return static_cast<uint32_t>(window_->GetGameTime()); };
     host.playerId = [this] {
-        const WorldObject* player = GetPlayer();
+        const WorldObject* player = objects_.GetPlayer();
         return player != nullptr ? player->GetId() : -1;
     };
     host.sounds = [this] { return soundManager_; };
@@ -59,7 +59,7 @@ void Game::StartSoundServices() {
     // Channels follow objects by id: a sound of an object that is gone stays where it was.
     soundManager_->SetObjectLocator([this](int32_t id, int32_t time, Vertex3& position) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        const WorldObject* object = FindObject(id);
+        const WorldObject* object = objects_.FindObject(id);
         if (object == nullptr)
             return false;
         position = object->GetLocation().GetPositionAt(time);

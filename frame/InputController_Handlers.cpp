@@ -6,6 +6,7 @@
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
+#include "actors/Hud.h"
 #include "actors/MotionEvents.h"
 #include "core/Location4D.h"
 #include "core/Vertex4.h"
@@ -20,7 +21,6 @@
 #include "link/AIHost.h"
 #include "nav/NavNet.h"
 #include "platform/Clock.h"
-#include "ui/DisplayManager.h"
 #include "ui/SpeechRecognizer.h"
 #include "world/ZelRoom.h"
 
@@ -35,7 +35,7 @@ int32_t RealTimeNow() {
 
 // The player's character, when the player object is a troop.
 Character* PlayerTroop(Game& game) {
-    WorldObject* player = game.GetPlayer();
+    WorldObject* player = game.Objects().GetPlayer();
     if (player == nullptr || player->GetType() != Character::kType)
         return nullptr;
     return static_cast<Character*>(player);
@@ -206,7 +206,7 @@ void InputController::ReloadWeapon(bool /*pressed*/, int32_t gameTime) {
 // The nav-node editor: the modifier keys held choose what it does to the player's room's net.
 void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
     constexpr int kAddKey = 25, kEraseKey = 32, kRebuildKey = 19, kShowKey = 20;
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
     ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
     std::lock_guard<std::recursive_mutex> hold(game_.NavLock());
@@ -258,7 +258,7 @@ void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
 // Rallies the nearest troop of the player's room whose morale is below 20, measured to the
 // low corner of its box.
 void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     if (player == nullptr)
         return;
     Room* room = RoomOf(game_, player->GetLocation());
@@ -312,7 +312,7 @@ void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
     if (view == nullptr)
         return;
     std::string roomName;
-    if (WorldObject* player = game_.GetPlayer()) {
+    if (WorldObject* player = game_.Objects().GetPlayer()) {
         if (Room* room = RoomOf(game_, player->GetLocation()))
             roomName = room->GetName();
     }
@@ -324,7 +324,7 @@ void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
 
 void InputController::NextView(bool pressed, int32_t /*gameTime*/) {
     if (pressed)
-        game_.NextTroop();
+        game_.Objects().NextTroop();
 }
 
 void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
@@ -338,7 +338,7 @@ void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
 
 // Writes the nav net of the player's room to its room file's "NDS" file.
 void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
-    WorldObject* player = game_.GetPlayer();
+    WorldObject* player = game_.Objects().GetPlayer();
     Room* room = player != nullptr ? RoomOf(game_, player->GetLocation()) : nullptr;
     if (room == nullptr || room->GetZelRoom() == nullptr)
         return;
@@ -354,6 +354,6 @@ void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
 }
 
 void InputController::ShowStatsCommand(bool /*pressed*/, int32_t /*gameTime*/) {
-    if (DisplayManager* display = game_.GetDisplayManager())
+    if (Hud* display = game_.GetHud())
         display->ToggleShowStats();
 }

@@ -33,7 +33,7 @@ void RecordCommandEvent::Write(std::ostream& out) const {
 }
 
 void RecordCommandEvent::Execute() {
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     if (game == nullptr || game->GetWindow() == nullptr)
         return;
     // The command was posted in real time; the recording runs on the game clock.
@@ -58,7 +58,7 @@ void RecordCommandEvent::Execute() {
 }
 
 void RecordCommandEvent::StartRecording(int32_t gameTime) {
-    Game& game = *GetOwner();
+    Game& game = *GameOf(*this);
     std::unique_ptr<EventList> running = game.TakeRecorder();
     auto recording = std::make_unique<EventList>();
     // A replay starts from where the view stood when the recording began.
@@ -74,7 +74,7 @@ void RecordCommandEvent::StartRecording(int32_t gameTime) {
 }
 
 void RecordCommandEvent::StopRecording(int32_t gameTime) {
-    Game& game = *GetOwner();
+    Game& game = *GameOf(*this);
     std::unique_ptr<EventList> recording = game.TakeRecorder();
     if (!recording)
         return;
@@ -85,7 +85,7 @@ void RecordCommandEvent::StopRecording(int32_t gameTime) {
 }
 
 void RecordCommandEvent::PlayRecording(int32_t gameTime) {
-    Game& game = *GetOwner();
+    Game& game = *GameOf(*this);
     InputFile file(kRecordingFile);
     BlockReader reader(file, kRecordingFile);
     std::unique_ptr<BlockObject> block(reader.ReadObject());

@@ -1,16 +1,16 @@
 #include "frame/ResizeEvent.h"
 
+#include "actors/Hud.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "render/Renderer.h"
-#include "ui/DisplayManager.h"
 
 void ResizeEvent::Execute() {
-    Game* game = GetOwner();
+    Game* game = GameOf(*this);
     if (game == nullptr || game->GetWindow() == nullptr)
         return;
     if (Renderer* renderer = game->GetWindow()->GetRenderer())
         renderer->Resize(width_, height_);
-    if (DisplayManager* display = game->GetDisplayManager())
+    if (Hud* display = game->GetHud())
         display->OnResize();
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "actors/LevelObjects.h"
 #include "core/Matrix.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fwini file(in);
     EventQueue& queue = world.game->RealTimeQueue();
     try {
-        Check(world.level->LoadObjects(*world.game, file, 3, "fuzz.LOB") == 1);
+        Check(LevelObjects(*world.game, *world.level).Load(file, 3, "fuzz.LOB") == 1);
     } catch (const ZelError&) {
         Check(queue.Empty());
     }

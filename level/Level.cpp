@@ -15,10 +15,10 @@ constexpr int kMaxRooms = 4096;
 
 }  // namespace
 
-Level::Level(std::istream& levelFile, Game* game, const std::string& fileName)
+Level::Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName)
     : serial_(LevelLifetime::Open()) {
     try {
-        Build(levelFile, game, fileName);
+        Build(levelFile, doors, fileName);
     } catch (...) {
         // Events of this level must not reach its rooms once they are freed.
         LevelLifetime::Close(serial_);
@@ -40,7 +40,7 @@ Level::~Level() {
     LevelLifetime::Close(serial_);
 }
 
-void Level::Build(std::istream& levelFile, Game* game, const std::string& fileName) {
+void Level::Build(std::istream& levelFile, DoorMaker* doors, const std::string& fileName) {
     const fwini ini(levelFile);
     levelId_ = ini.GetInt("Level", "LevelID", 0);
     startRoomIndex_ = ini.GetInt("Level", "StartRoom", 0);
@@ -58,7 +58,7 @@ void Level::Build(std::istream& levelFile, Game* game, const std::string& fileNa
             throw ZelError("Missing template name in level ini.");
         }
         ZelRoom* geometry = LoadTemplate(templateName);
-        rooms_.push_back(std::make_unique<Room>(ini, n, geometry, game));
+        rooms_.push_back(std::make_unique<Room>(ini, n, geometry, doors));
         std::string name;
         ini.GetString(section, "Name", name, templateName);
         rooms_.back()->SetName(name);
@@ -97,6 +97,10 @@ Room* Level::GetRoom(int index) const {
         return nullptr;
     }
     return rooms_[static_cast<std::size_t>(index)].get();
+}
+
+NavRoom* Level::GetNavRoom(int index) const {
+    return GetRoom(index);
 }
 
 void Level::ComputeLighting(Renderer& renderer) {

@@ -1,12 +1,11 @@
 #include "level/PortalLink.h"
 
-#include "actors/DoorDesc.h"
-#include "actors/DoorState.h"
 #include "core/BBox2.h"
 #include "core/Matrix4.h"
 #include "core/Plane.h"
 #include "core/Plane4.h"
 #include "level/Level.h"
+#include "level/PortalDoor.h"
 #include "level/Room.h"
 #include "render/Renderer.h"
 #include "render/WorldPrefs.h"
@@ -62,7 +61,7 @@ BBox2 ScreenBounds(Renderer& renderer, const TriMesh& mesh, const BBox2& clip) {
 }  // namespace
 
 PortalLink::PortalLink(Room* room, int portalId, int targetRoom, int targetPortal, float angle,
-                       DoorState* door)
+                       PortalDoor* door)
     : portalId_(portalId),
       targetPortalId_(targetPortal),
       targetRoomIndex_(targetRoom),
@@ -83,20 +82,25 @@ void PortalLink::Resolve(Level& level) {
     }
 }
 
-bool PortalLink::UpdateDoor(Game& game, const Vertex3& position, float radius, int32_t time) {
+bool PortalLink::UpdateDoor(EventContext& context, const Vertex3& position, float radius,
+                            int32_t time) {
     if (door_ == nullptr || portal_ == nullptr) {
         return false;
     }
     const Vertex3 d = position - portal_->GetMatrix().GetTranslation();
-    const float reach = door_->GetDescription()->GetRange() + radius;
+    const float reach = door_->GetRange() + radius;
     if (reach * reach > d.LengthSquared()) {
-        return door_->Open(game, time);
+        return door_->Open(context, time);
     }
-    return door_->Close(game, time);
+    return door_->Close(context, time);
 }
 
 Room* PortalLink::GetTargetRoom() const {
     return farLink_ != nullptr ? farLink_->room_ : nullptr;
+}
+
+NavRoom* PortalLink::GetNavRoom() const {
+    return room_;
 }
 
 Matrix PortalLink::GetTransform() const {
@@ -122,10 +126,10 @@ void PortalLink::DrawThrough(Renderer& renderer, const Matrix& camera, const BBo
     const Vertex3 centre = portal_->GetMatrix().GetTranslation();
     const Vertex3 normal = portal_->GetMatrix().GetZAxis();
     const Plane plane(centre, normal);
-    if (door_ != nullptr && door_->GetState() == DoorState::kClosed) {
+    if (door_ != nullptr && door_->GetState() == PortalDoor::kClosed) {
         // A closed door hides the far room, or, by its type, shows it from one side only and
         // nothing beyond it.
-        switch (door_->GetDescription()->GetDoorType()) {
+        switch (door_->GetDoorType()) {
             case 1:
                 return;
             case 2:

@@ -5,22 +5,22 @@
 #include <cstdint>
 
 #include "core/Matrix.h"
+#include "nav/NavPortal.h"
 
 class BBox2;
-class DoorState;
-class Game;
+class EventContext;
+class PortalDoor;
 class Level;
 class Portal;
-class PortalNavNode;
 class Renderer;
 class Room;
 
-class PortalLink {
+class PortalLink : public NavPortal {
 public:
     // `targetRoom` is the far room's index (never 0), `targetPortal` its portal's id; `angle`
     // (degrees) turns about the portal's z axis when passing through.
     PortalLink(Room* room, int portalId, int targetRoom, int targetPortal, float angle,
-               DoorState* door);
+               PortalDoor* door);
     PortalLink(const PortalLink&) = delete;
     PortalLink& operator=(const PortalLink&) = delete;
 
@@ -31,11 +31,11 @@ public:
     // The far link's room; null while unresolved or when the link leads nowhere.
     Room* GetTargetRoom() const;
     // Carries coordinates of this room into the far room; identity while unresolved.
-    Matrix GetTransform() const;
+    Matrix GetTransform() const override;
 
     // Opens the door for an opener whose position lies within the door's Range plus its radius
     // of the portal's centre, else lets it close; false without a door.
-    bool UpdateDoor(Game& game, const Vertex3& position, float radius, int32_t time);
+    bool UpdateDoor(EventContext& context, const Vertex3& position, float radius, int32_t time);
 
     // Draws the far room seen through this portal; `depth` is the far room's depth.
     void DrawThrough(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth);
@@ -44,17 +44,15 @@ public:
 
     int GetPortalId() const { return portalId_; }
     int GetTargetPortalId() const { return targetPortalId_; }
-    int GetTargetRoomIndex() const { return targetRoomIndex_; }
-    Portal* GetPortal() const { return portal_; }
+    int GetTargetRoomIndex() const override { return targetRoomIndex_; }
+    Portal* GetPortal() const override { return portal_; }
     Room* GetRoom() const { return room_; }
-    PortalLink* GetFarLink() const { return farLink_; }
+    NavRoom* GetNavRoom() const override;
+    PortalLink* GetFarLink() const override { return farLink_; }
     float GetAngle() const { return angle_; }
-    DoorState* GetDoor() const { return door_; }
+    PortalDoor* GetDoor() const { return door_; }
     bool GetDoorFlip() const { return doorFlip_; }
     void SetDoorFlip(bool flip) { doorFlip_ = flip; }
-    // The nav net's portal node of this link; set by that node.
-    PortalNavNode* GetPortalNode() const { return portalNode_; }
-    void SetPortalNode(PortalNavNode* node) { portalNode_ = node; }
 
 private:
     int portalId_;
@@ -64,7 +62,6 @@ private:
     Room* room_;
     PortalLink* farLink_ = nullptr;
     float angle_;
-    PortalNavNode* portalNode_ = nullptr;
-    DoorState* door_;
+    PortalDoor* door_;
     bool doorFlip_ = false;
 };

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "actors/DoorDesc.h"
-#include "actors/DoorState.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/BBox2.h"
 #include "core/Matrix.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
+#include "level/DoorMaker.h"
 #include "level/Level.h"
+#include "level/PortalDoor.h"
 #include "level/PortalLink.h"
 #include "nav/NavNet.h"
 #include "render/Renderer.h"
@@ -20,7 +19,7 @@
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
 
-Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game)
+Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, DoorMaker* doors)
     : index_(index), geometry_(geometry), navNet_(std::make_unique<NavNet>(this, geometry)) {
     const int linkCount = geometry->GetPortalCount();
     links_.resize(static_cast<std::size_t>(linkCount) + 1);
@@ -55,7 +54,7 @@ Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game)
         const int targetRoom = levelFile.GetInt(section, "Room" + key, 0);
         const int targetPortal = levelFile.GetInt(section, "Portal" + key, 0);
         const float angle = levelFile.GetFloat(section, "Angle" + key, 0.0f);
-        DoorState* door = MakeDoor(levelFile, section, "Door" + key, game);
+        PortalDoor* door = MakeDoor(levelFile, section, "Door" + key, doors);
         if (targetRoom == 0) {
             continue;
         }
@@ -65,18 +64,18 @@ Room::Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game)
     }
 }
 
-DoorState* Room::MakeDoor(const fwini& levelFile, const std::string& section,
-                          const std::string& key, Game* game) {
+PortalDoor* Room::MakeDoor(const fwini& levelFile, const std::string& section,
+                           const std::string& key, DoorMaker* doors) {
     std::string name;
     levelFile.GetString(section, key, name, "");
-    if (name.empty() || game == nullptr) {
+    if (name.empty() || doors == nullptr) {
         return nullptr;
     }
-    auto* description = dynamic_cast<DoorDesc*>(game->GetDescription(name));
-    if (description == nullptr) {
+    std::unique_ptr<PortalDoor> door = doors->MakeDoor(name, kDoorReaderFlag);
+    if (door == nullptr) {
         return nullptr;
     }
-    doors_.push_back(std::make_unique<DoorState>(description, DoorState::kClosed, kDoorReaderFlag));
+    doors_.push_back(std::move(door));
     return doors_.back().get();
 }
 
@@ -107,6 +106,10 @@ PortalLink* Room::GetLink(int k) const {
     return links_[static_cast<std::size_t>(k)].get();
 }
 
+NavPortal* Room::GetNavPortal(int k) const {
+    return GetLink(k);
+}
+
 PortalLink* Room::FindPortalLink(int portalId) const {
     for (std::size_t k = 1; k < links_.size(); ++k) {
         const PortalLink* link = links_[k].get();
@@ -126,10 +129,10 @@ void Room::LinkPortals(Level& level) {
     }
 }
 
-void Room::UpdateDoors(Game& game, const Vertex3& position, float radius, int32_t time) {
+void Room::UpdateDoors(EventContext& context, const Vertex3& position, float radius, int32_t time) {
     for (std::size_t k = 1; k < links_.size(); ++k) {
         if (links_[k]) {
-            links_[k]->UpdateDoor(game, position, radius, time);
+            links_[k]->UpdateDoor(context, position, radius, time);
         }
     }
 }
@@ -210,10 +213,10 @@ void Room::DrawDoors(Renderer& renderer, const Matrix& camera) {
         if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr) {
             continue;
         }
-        DoorState& door = *link->GetDoor();
+        PortalDoor& door = *link->GetDoor();
         const bool flip = link->GetDoorFlip();
         bool drawn = false;
-        switch (door.GetDescription()->GetDoorType()) {
+        switch (door.GetDoorType()) {
             case 1:
                 drawn = true;
                 break;

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "core/Vertex3.h"
+#include "nav/NavRoom.h"
 #include "world/MarkerSlot.h"
 
 class BBox;
 class BBox2;
-class DoorState;
-class Game;
+class DoorMaker;
+class EventContext;
 class Level;
 class Matrix;
 class NavNet;
+class PortalDoor;
 class PortalLink;
 class Renderer;
 class WorldObject;
@@ -32,34 +34,36 @@ struct AmbientSoundSettings {
     float range = 0.0f;
 };
 
-class Room {
+class Room : public NavRoom {
 public:
     // A room of a level file: its links from section "Room<index>".
-    Room(const fwini& levelFile, int index, ZelRoom* geometry, Game* game);
+    // Doors come from the maker; without one the room has none.
+    Room(const fwini& levelFile, int index, ZelRoom* geometry, DoorMaker* doors);
     // The room of a single-room level: no links, no ambient sound.
     Room(ZelRoom* geometry, int index);
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
-    ~Room();
+    ~Room() override;
 
     int AddObject(WorldObject* object);
     void RemoveObject(WorldObject* object);
     bool ContainsObject(const WorldObject* object) const;
     const std::list<WorldObject*>& Objects() const { return objects_; }
 
-    ZelRoom* GetZelRoom() const { return geometry_; }
-    int GetIndex() const { return index_; }
+    ZelRoom* GetZelRoom() const override { return geometry_; }
+    int GetIndex() const override { return index_; }
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
     const AmbientSoundSettings& GetAmbientSound() const { return ambient_; }
 
-    int GetLinkCount() const { return static_cast<int>(links_.size()) - 1; }
+    int GetLinkCount() const override { return static_cast<int>(links_.size()) - 1; }
     // The link of portal id k (1..link count), or null.
     PortalLink* GetLink(int k) const;
+    NavPortal* GetNavPortal(int k) const override;
     PortalLink* FindPortalLink(int portalId) const;
     void LinkPortals(Level& level);
     // Opens or closes the door of every link for an opener at the position with the radius.
-    void UpdateDoors(Game& game, const Vertex3& position, float radius, int32_t time);
+    void UpdateDoors(EventContext& context, const Vertex3& position, float radius, int32_t time);
 
     // The id of the first portal whose bounds overlap the box; 0 for none.
     int PortalTouchingBox(const BBox& box) const;
@@ -72,18 +76,18 @@ public:
     void Draw(Renderer& renderer, const Matrix& camera, const BBox2& clip, int depth);
 
     // The nav net's node and link markers (drawn with the ShowNodes preference).
-    MarkerSlot& Markers() { return markers_; }
-    void ClearMarkers() { markers_.Clear(); }
+    MarkerSlot& Markers() override { return markers_; }
+    void ClearMarkers() override { markers_.Clear(); }
 
     // The room's nav net: empty until the level loader builds it.
-    NavNet& GetNavNet() const { return *navNet_; }
+    NavNet& GetNavNet() const override { return *navNet_; }
 
 private:
     // Set by the level reader on every door it makes; not read by the game.
     static constexpr int kDoorReaderFlag = 2;
 
-    DoorState* MakeDoor(const fwini& levelFile, const std::string& section, const std::string& key,
-                        Game* game);
+    PortalDoor* MakeDoor(const fwini& levelFile, const std::string& section, const std::string& key,
+                         DoorMaker* doors);
     void DrawDoors(Renderer& renderer, const Matrix& camera);
 
     int index_;
@@ -93,7 +97,7 @@ private:
     MarkerSlot markers_;
     // The doors the level file names for this room's portals; a link may share the far
     // room's door instead of its own.
-    std::vector<std::unique_ptr<DoorState>> doors_;
+    std::vector<std::unique_ptr<PortalDoor>> doors_;
     std::string name_;
     AmbientSoundSettings ambient_;
     // Last, so that its portal nodes go before the links they serve.

@@ -6,8 +6,9 @@
 #include <mutex>
 
 #include "core/PathName.h"
-#include "level/Level.h"
-#include "level/Room.h"
+#include "nav/NavLevel.h"
+#include "nav/NavPortal.h"
+#include "nav/NavRoom.h"
 #include "render/Preferences.h"
 #include "world/DrawableList.h"
 #include "world/RoomFloors.h"
@@ -41,7 +42,7 @@ bool OnSomeFloor(const float* heights, float z) {
 
 }  // namespace
 
-NavNet::NavNet(Room* room, ZelRoom* geometry) : geometry_(geometry), room_(room) {}
+NavNet::NavNet(NavRoom* room, ZelRoom* geometry) : geometry_(geometry), room_(room) {}
 
 NavNet::~NavNet() {
     for (NavNode* node : portalNodes_)
@@ -69,7 +70,7 @@ std::string NavNet::NavFileName(const std::string& roomFileName) {
     return name;
 }
 
-void NavNet::Build(Room& room, const Preferences& prefs) {
+void NavNet::Build(NavRoom& room, const Preferences& prefs) {
     room_ = &room;
     geometry_ = room.GetZelRoom();
     if (geometry_ == nullptr)
@@ -85,7 +86,7 @@ void NavNet::Build(Room& room, const Preferences& prefs) {
     }
     const bool adjust = prefs.Flag(kPrefAdjPortalNodes);
     for (int k = 1; k <= room.GetLinkCount(); ++k) {
-        if (PortalLink* link = room.GetLink(k))
+        if (NavPortal* link = room.GetNavPortal(k))
             PlacePortalNodes(*link, kCostWeight, kValueWeight, adjust);
     }
     if (loaded)
@@ -226,12 +227,12 @@ void NavNet::RemoveUnlinkedNodes() {
     }
 }
 
-void BuildLevelNavNets(Level& level, const Preferences& prefs, std::recursive_mutex& navLock) {
+void BuildLevelNavNets(NavLevel& level, const Preferences& prefs, std::recursive_mutex& navLock) {
     // The AI thread may already walk the nets; the Game lock is not needed and not held.
     std::lock_guard<std::recursive_mutex> hold(navLock);
     if (prefs.Flag(kPrefCreateNodes)) {
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
-            Room* room = level.GetRoom(index);
+            NavRoom* room = level.GetNavRoom(index);
             ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
             if (geometry == nullptr)
                 continue;
@@ -247,7 +248,7 @@ void BuildLevelNavNets(Level& level, const Preferences& prefs, std::recursive_mu
     }
     if (prefs.Flag(kPrefShowNodes)) {
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
-            if (Room* room = level.GetRoom(index))
+            if (NavRoom* room = level.GetNavRoom(index))
                 room->GetNavNet().BuildMarkers();
         }
     }

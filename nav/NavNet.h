@@ -15,10 +15,10 @@
 #include "core/Vertex3.h"
 
 class Preferences;
-class Level;
-class PortalLink;
+class NavLevel;
+class NavPortal;
+class NavRoom;
 struct GameCallbackTable;
-class Room;
 class ZelRoom;
 
 class NavNet {
@@ -36,14 +36,14 @@ public:
     static constexpr int32_t kFileVersion = 1;
 
     // An empty net of the room.
-    NavNet(Room* room, ZelRoom* geometry);
+    NavNet(NavRoom* room, ZelRoom* geometry);
     NavNet(const NavNet&) = delete;
     NavNet& operator=(const NavNet&) = delete;
     // Deletes every node of both lists (their links go with them).
     ~NavNet();
 
     ZelRoom* GetGeometry() const { return geometry_; }
-    Room* GetRoom() const { return room_; }
+    NavRoom* GetRoom() const { return room_; }
     float GetSpacing() const { return spacing_; }
     void SetSpacing(float spacing) { spacing_ = spacing; }
     // The ordinary nodes; their positions are what the node-list callbacks hand out.
@@ -67,7 +67,7 @@ public:
     // --- Building (NavNet.cpp) ----------------------------------------------------------------
     // Reads the room's nav file, or builds the net from the floors when that fails; the portal
     // nodes are placed either way; the preferences choose the builder.
-    void Build(Room& room, const Preferences& prefs);
+    void Build(NavRoom& room, const Preferences& prefs);
 
     // --- Queries and placement (NavNet.cpp) ---------------------------------------------------
     // The ordinary node nearest to the point (first of equals); null when every node is 1e4 or
@@ -118,7 +118,7 @@ public:
     // --- Portal nodes (NavNet_PortalNodes.cpp) ------------------------------------------------
     // The portal node of the link, joined to a room node just inside the opening and paired
     // with the far link's portal node when that exists; null without a room node.
-    PortalNavNode* PlacePortalNodes(PortalLink& link, float costWeight, float valueWeight,
+    PortalNavNode* PlacePortalNodes(NavPortal& link, float costWeight, float valueWeight,
                                     bool adjust);
     // Makes `other` the node's twin; with adjust, moves the node to the room node beyond the
     // twin, carried into the node's room.
@@ -143,7 +143,7 @@ public:
 
 private:
     ZelRoom* geometry_;
-    Room* room_;
+    NavRoom* room_;
     float spacing_ = 0.0f;
     NavNodeList nodes_;
     NavNodeList portalNodes_;
@@ -159,4 +159,4 @@ void AddNavCallbacks(GameCallbackTable& table);
 // The level loader's nav pass: with CreateNodes, floors and a built net for every room (and the
 // long links with CreateTopLinks, the floor outlines with ShowFloors); then with ShowNodes the
 // markers of every room's net. Runs under the nav lock (the AI thread may already walk the nets).
-void BuildLevelNavNets(Level& level, const Preferences& prefs, std::recursive_mutex& navLock);
+void BuildLevelNavNets(NavLevel& level, const Preferences& prefs, std::recursive_mutex& navLock);

@@ -1,6 +1,6 @@
 // The long links between a room's portal nodes, and the net's display markers.
-#include "level/Room.h"
 #include "nav/NavNet.h"
+#include "nav/NavRoom.h"
 #include "nav/PathSearch.h"
 #include "world/ZelRoom.h"
 

@@ -5,9 +5,9 @@
 
 #include "core/BBox.h"
 #include "core/Matrix.h"
-#include "level/PortalLink.h"
-#include "level/Room.h"
 #include "nav/NavNet.h"
+#include "nav/NavPortal.h"
+#include "nav/NavRoom.h"
 #include "render/Preferences.h"
 #include "world/Portal.h"
 #include "world/RoomFloors.h"
@@ -92,10 +92,10 @@ PortalStands StandsOf(const Portal& portal, const ZelRoom& geometry) {
 
 }  // namespace
 
-PortalNavNode* NavNet::PlacePortalNodes(PortalLink& link, float costWeight, float valueWeight,
+PortalNavNode* NavNet::PlacePortalNodes(NavPortal& link, float costWeight, float valueWeight,
                                         bool adjust) {
     const Portal* portal = link.GetPortal();
-    if (portal == nullptr || geometry_ == nullptr || link.GetRoom() == nullptr)
+    if (portal == nullptr || geometry_ == nullptr || link.GetNavRoom() == nullptr)
         return nullptr;
     const PortalStands stands = StandsOf(*portal, *geometry_);
 
@@ -107,7 +107,7 @@ PortalNavNode* NavNet::PlacePortalNodes(PortalLink& link, float costWeight, floa
         return nullptr;
 
     auto* portalNode = new PortalNavNode(stands.portal, costWeight, valueWeight, &link,
-                                         link.GetRoom()->GetIndex());
+                                         link.GetNavRoom()->GetIndex());
     link.SetPortalNode(portalNode);
     const float length = stands.portal.Distance(stands.room);
     NavLink& joint = stands.portal.z >= stands.room.z
@@ -116,7 +116,7 @@ PortalNavNode* NavNet::PlacePortalNodes(PortalLink& link, float costWeight, floa
     joint.SetVertical(stands.vertical);
     portalNodes_.push_back(portalNode);
 
-    const PortalLink* farLink = link.GetFarLink();
+    const NavPortal* farLink = link.GetFarLink();
     if (PortalNavNode* twin = farLink != nullptr ? farLink->GetPortalNode() : nullptr) {
         SetTwin(*portalNode, *twin, adjust);
         SetTwin(*twin, *portalNode, adjust);

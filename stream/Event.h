@@ -1,7 +1,7 @@
 #pragma once
 // A timed action of the game: a pooled block with a due time and one operation, Execute.
-// Events are posted on the real-time or the game-time queue of the Game; only the game thread
-// executes them. `new` and `delete` of every event class go through the EventPool.
+// Events are posted on the real-time or the game-time queue of their EventContext; only the game
+// thread executes them. `new` and `delete` of every event class go through the EventPool.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -10,7 +10,7 @@
 #include "stream/EventPool.h"
 
 class BlockReader;
-class Game;
+class EventContext;
 
 class Event : public BlockObject {
 public:
@@ -31,8 +31,8 @@ public:
 
     int32_t GetDueTime() const { return dueTime_; }
     void SetDueTime(int32_t time) { dueTime_ = time; }
-    Game* GetOwner() const { return owner_; }
-    void SetOwner(Game* owner) { owner_ = owner; }
+    EventContext* GetOwner() const { return owner_; }
+    void SetOwner(EventContext* owner) { owner_ = owner; }
 
     static void* operator new(std::size_t size) { return EventPool::Alloc(size); }
     static void operator delete(void* block, std::size_t size) { EventPool::Free(block, size); }
@@ -46,7 +46,7 @@ protected:
 
 private:
     int32_t dueTime_ = 0;
-    Game* owner_ = nullptr;
+    EventContext* owner_ = nullptr;
 };
 
 // Makes an event from the pool; an event class too big for the pool does not compile.

@@ -7,7 +7,7 @@
 #include <vector>
 
 class Event;
-class Game;
+class EventContext;
 
 class EventQueue {
 public:
@@ -17,8 +17,8 @@ public:
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
 
-    void SetOwner(Game* owner) { owner_ = owner; }
-    Game* GetOwner() const { return owner_; }
+    void SetOwner(EventContext* owner) { owner_ = owner; }
+    EventContext* GetOwner() const { return owner_; }
 
     // Stamps the event with the due time and the queue's Game, then queues it. The queue owns
     // the event from now on.
@@ -38,5 +38,5 @@ private:
 
     mutable std::mutex lock_;
     std::vector<Event*> heap_;
-    Game* owner_ = nullptr;
+    EventContext* owner_ = nullptr;
 };

@@ -73,12 +73,14 @@ for layer in "${!rank[@]}"; do
 done
 
 for entry in "${!allowed[@]}"; do
-    [ -n "${seen[$entry]:-}" ] ||
+    if [ -z "${seen[$entry]:-}" ]; then
         echo "check-layers: listed exception no longer needed: ${entry/ / -> }" >&2
+        failures=$((failures + 1))
+    fi
 done
 
 if [ "$failures" -gt 0 ]; then
-    echo "check-layers: $failures include(s) against the layer order of ARCHITECTURE.md" >&2
+    echo "check-layers: $failures include(s) against the layer order of ARCHITECTURE.md, or listed and gone" >&2
     exit 1
 fi
 echo "check-layers: every include follows the layer order (${#allowed[@]} listed exceptions)"

@@ -30,6 +30,11 @@ bool Before(uint32_t a, uint32_t b) {
 
 }  // namespace
 
+std::unique_ptr<Hud> DisplayManager::Make(Game& game, const std::string& loadingHud,
+                                          const std::string& statsHud) {
+    return std::make_unique<DisplayManager>(&game, loadingHud, statsHud);
+}
+
 DisplayManager::DisplayManager(Game* game, const std::string& loadingHud,
                                const std::string& statsHud)
     : DisplayManager(game, loadingHud, statsHud, platform::MakeSystemTextRasteriser()) {}
@@ -98,7 +103,7 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
             if (MousePointer* pointer = window->GetMousePointer())
                 pointer->Draw(renderer);
         }
-    } else if (game_ != nullptr && game_->GetPlayer() != nullptr) {
+    } else if (game_ != nullptr && game_->Objects().GetPlayer() != nullptr) {
         DrawPlayerView(renderer);
     }
     Begin2DOverlay(renderer);
@@ -114,7 +119,7 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
 
 // The world seen from the player's eyes, then the player's weapon over it.
 void DisplayManager::DrawPlayerView(Renderer& renderer) {
-    WorldObject* player = game_->GetPlayer();
+    WorldObject* player = game_->Objects().GetPlayer();
     std::optional<ViewCamera> view = ViewFromObject(*game_, player, nullptr, 0);
     renderer.SetViewport(BBox2(Vertex2(0.0f, 0.0f), Vertex2(1.0f, 1.0f)));
     if (!view) {

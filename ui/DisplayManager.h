@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "actors/Hud.h"
 #include "core/Vertex4.h"
 #include "ui/HudBindings.h"
 #include "ui/HudContext.h"
@@ -24,7 +25,7 @@ namespace platform {
 class TextRasteriser;
 }
 
-class DisplayManager {
+class DisplayManager : public Hud {
 public:
     static constexpr int kMessageLines = 4;
 
@@ -34,24 +35,33 @@ public:
     // The same with the text rasteriser given (tests); null draws no text.
     DisplayManager(Game* game, const std::string& loadingHud, const std::string& statsHud,
                    std::unique_ptr<platform::TextRasteriser> rasteriser);
-    ~DisplayManager();
+    ~DisplayManager() override;
     DisplayManager(const DisplayManager&) = delete;
     DisplayManager& operator=(const DisplayManager&) = delete;
+    // The game's HUD maker (HudMaker), which the program registers at start-up.
+    static std::unique_ptr<Hud> Make(Game& game, const std::string& loadingHud,
+                                     const std::string& statsHud);
 
     // Draws and presents one frame.
-    void DrawFrame(Renderer& renderer);
+    void DrawFrame(Renderer& renderer) override;
     // Draws and presents the loading screen; without one it presents nothing.
-    void DrawLoadingScreen(Renderer& renderer);
+    void DrawLoadingScreen(Renderer& renderer) override;
 
     // An empty name, or a screen that cannot be loaded, removes the screen. Returns the new one.
     HudElement* SetMainScreen(const std::string& fileName);
     HudElement* SetOverlayScreen(const std::string& fileName);
+    bool ShowMainScreen(const std::string& fileName) override {
+        return SetMainScreen(fileName) != nullptr;
+    }
+    bool ShowOverlayScreen(const std::string& fileName) override {
+        return SetOverlayScreen(fileName) != nullptr;
+    }
     HudElement* GetMainScreen() const { return mainScreen_; }
     HudElement* GetOverlayScreen() const { return overlayScreen_; }
 
     // Adds a line; a fifth pushes the oldest out. A negative duration lives MessageTime ms.
     void AddMessage(const std::string& text, float red, float green, float blue, float alpha,
-                    int durationMs);
+                    int durationMs) override;
     void ExpireMessages();
     void ClearMessages();
     // Text of line n (1..4); a line not in use gives its current (empty) text.
@@ -61,9 +71,9 @@ public:
     int GetMessageCount() const;
 
     // The window changed size: the screens recompute their layout.
-    void OnResize();
+    void OnResize() override;
     // A click at a position in 0..1 of the window (y up): overlay first, then main screen.
-    void Click(const Vertex2& position);
+    void Click(const Vertex2& position) override;
     // Scrolls the text elements of the main screen whose id is n (0: all of them).
     void ScrollUp(int n);
     void ScrollDown(int n);
@@ -75,11 +85,11 @@ public:
     float GetFramesPerSecond() const { return framesPerSecond_; }
 
     // Asks for a screenshot of the next frame, read once it is drawn and before the swap.
-    void RequestScreenshot() { screenshotPending_ = true; }
+    void RequestScreenshot() override { screenshotPending_ = true; }
     bool ScreenshotPending() const { return screenshotPending_; }
 
     bool GetShowStats() const { return showStats_; }
-    void ToggleShowStats() { showStats_ = !showStats_; }
+    void ToggleShowStats() override { showStats_ = !showStats_; }
     int GetMessageTime() const { return messageTime_; }
 
 private:

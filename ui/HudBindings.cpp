@@ -25,13 +25,13 @@ const Vertex4 kRed(1.0f, 0.0f, 0.0f, 1.0f);
 const Character* CharacterN(const HudContext& context, int n) {
     if (context.game == nullptr || n < 0)
         return nullptr;
-    const auto* player = dynamic_cast<const Character*>(context.game->GetPlayer());
+    const auto* player = dynamic_cast<const Character*>(context.game->Objects().GetPlayer());
     if (player == nullptr)
         return nullptr;
     if (n == 0)
         return player;
     const CharacterState& state = player->GetState();
-    return context.game->FindTeammate(state.GetTeam(), state.GetSquad(), n);
+    return context.game->Objects().FindTeammate(state.GetTeam(), state.GetSquad(), n);
 }
 
 float HealthOf(const HudContext& c, int n) {
@@ -120,7 +120,7 @@ std::string TroopName(const HudContext& c, int n) {
 std::optional<ViewCamera> PlayerLocation(const HudContext& c, Room* room, int n) {
     if (c.game == nullptr)
         return std::nullopt;
-    return ViewFromObject(*c.game, c.game->GetPlayer(), room, n);
+    return ViewFromObject(*c.game, c.game->Objects().GetPlayer(), room, n);
 }
 std::optional<ViewCamera> PlayerRearView(const HudContext& c, Room* room, int n) {
     std::optional<ViewCamera> view = PlayerLocation(c, room, n);

@@ -72,13 +72,14 @@ void HudViewWindow::DrawView(Renderer& renderer, const Vertex2& offset) {
     renderer.SetViewport(BBox2(offset + corner1_, offset + corner2_));
     view->Draw(renderer);
     if (drawWeapon_ && view->GetFollowedId() != ViewCamera::kNoObject) {
-        const WorldObject* object = game.FindObject(view->GetFollowedId());
+        const WorldObject* object = game.Objects().FindObject(view->GetFollowedId());
         const auto* seen = dynamic_cast<const Character*>(object);
         // The player is seen with the first-person weapon, as in the full-window view.
-        HeldWeapon* weapon = seen == nullptr ? nullptr
-                             : object == game.GetPlayer() && game.GetFirstPersonWeapon() != nullptr
-                                 ? game.GetFirstPersonWeapon()
-                                 : seen->GetWeapon();
+        HeldWeapon* weapon =
+            seen == nullptr ? nullptr
+            : object == game.Objects().GetPlayer() && game.GetFirstPersonWeapon() != nullptr
+                ? game.GetFirstPersonWeapon()
+                : seen->GetWeapon();
         if (weapon != nullptr) {
             LightList* lights = nullptr;
             if (Level* level = game.GetLevel()) {

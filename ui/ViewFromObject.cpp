@@ -21,12 +21,12 @@ constexpr float kBobPhasePerMs = kPi * 0.0026f;
 
 // The n-th teammate of the player, or null.
 WorldObject* PlayerTeammate(Game& game, int n) {
-    auto* player = dynamic_cast<Character*>(game.GetPlayer());
+    auto* player = dynamic_cast<Character*>(game.Objects().GetPlayer());
     if (player == nullptr || n < 0) {
         return nullptr;
     }
     const CharacterState& state = player->GetState();
-    return game.FindTeammate(state.GetTeam(), state.GetSquad(), n);
+    return game.Objects().FindTeammate(state.GetTeam(), state.GetSquad(), n);
 }
 
 // An object's eyes at game time t: its placement turned so that the view looks along its

@@ -163,7 +163,7 @@ TEST(CommandIntake, CreationMakesTheRosterCharacterWithTheMissionsTeam) {
     const CAICreateMsg* hawk = created[1];
     EXPECT_EQ(hawk->GetOldID(), -2147483647);
     EXPECT_EQ(stranger->GetOldID(), -2147483646);
-    auto* character = dynamic_cast<Character*>(world.game().FindObject(hawk->GetNewID()));
+    auto* character = dynamic_cast<Character*>(world.game().Objects().FindObject(hawk->GetNewID()));
     ASSERT_NE(character, nullptr);
     EXPECT_STREQ(character->GetState().GetName(), "Hawk");
     EXPECT_EQ(character->GetState().GetShields(), 40.0f);
@@ -183,7 +183,7 @@ TEST(CommandIntake, ThePlayersCharacterFromTheLibraryBecomesThePlayerAndTheView)
     LevelStartWorld world("create-player");
     world.TakeQueued();
     world.RunUntil(1);
-    ASSERT_EQ(world.game().GetPlayer(), nullptr);
+    ASSERT_EQ(world.game().Objects().GetPlayer(), nullptr);
     Location4D place;
     place.SetRoomID(2);
     place.SetPosition(Vertex3(5, 6, 0), 0);
@@ -194,7 +194,7 @@ TEST(CommandIntake, ThePlayersCharacterFromTheLibraryBecomesThePlayerAndTheView)
                                     AddObjectEvent::kAnnounce, "Stranger", 50, 1, "", "", 302));
     world.RunUntil(101);
 
-    auto* player = dynamic_cast<Character*>(world.game().GetPlayer());
+    auto* player = dynamic_cast<Character*>(world.game().Objects().GetPlayer());
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->GetState().GetName(), "Hawk") << "the AI-controlled one stays an NPC";
     EXPECT_EQ(world.game().GetViewLocation(), &player->GetLocation());

@@ -65,7 +65,7 @@ TEST_F(CharacterActionsTest, EventsForAGoneCharacterDoNothing) {
     Character* character = Spawn(Vertex3(0, 0, 0));
     auto* move = MakeEvent<MoveCommandEvent>(*character, Vertex3(10, 0, 0), 2);
     auto* recovery = MakeEvent<HitRecoveryEvent>(*character, 1);
-    ASSERT_TRUE(game().RemoveObject(character->GetId()));
+    ASSERT_TRUE(game().Objects().RemoveObject(character->GetId()));
     Run(move, 100);
     Run(recovery, 100);
     EXPECT_TRUE(DrainQueue().empty());

@@ -158,11 +158,11 @@ TEST_F(CharacterTest, StuckAgainstAWallIsReportedBlockedOncePerGoal) {
 
 TEST_F(CharacterTest, DeadCharactersAndThePlayerDoNotSteer) {
     Character* player = Spawn(Vertex3(0, 0, 0));
-    game().SetPlayer(player);
+    game().Objects().SetPlayer(player);
     player->SetGoal(Vertex3(0, 20, 0));
     player->SetCommandedMoveMode(2);
     EXPECT_FALSE(player->SteerToGoal(game(), 0, nullptr));
-    game().SetPlayer(nullptr);
+    game().Objects().SetPlayer(nullptr);
 
     Character* corpse = Spawn(Vertex3(0, 0, 0));
     corpse->GetState().SetHealthCode(CharacterState::kDead);

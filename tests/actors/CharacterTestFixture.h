@@ -64,7 +64,7 @@ protected:
         auto made =
             std::make_unique<Character>(troop != nullptr ? troop : troop_, location, nullptr, 0, 0);
         Character* character = made.get();
-        game_->AddObject(nullptr, std::move(made));
+        game_->Objects().AddObject(nullptr, std::move(made));
         character->GetLocation().owner = character;
         return character;
     }

@@ -81,7 +81,7 @@ TEST(DestroyableObject, DamageWalksThroughTheAnimationsThenItIsRemoved) {
 
     // Animation 4 has no frames here, so the removal is due at the destruction itself.
     world.RunUntil(31);
-    EXPECT_EQ(world.game().FindObject(id), nullptr);
+    EXPECT_EQ(world.game().Objects().FindObject(id), nullptr);
 }
 
 TEST(DestroyableObject, WithACorpseItFallsAndStays) {
@@ -96,7 +96,7 @@ TEST(DestroyableObject, WithACorpseItFallsAndStays) {
     EXPECT_EQ(wreck->AnimationNumber(40), 3) << "falling while its animation lasts";
     EXPECT_EQ(wreck->AnimationNumber(41), 4) << "then lying";
     world.RunUntil(5000);
-    EXPECT_EQ(world.game().FindObject(id), wreck);
+    EXPECT_EQ(world.game().Objects().FindObject(id), wreck);
 }
 
 TEST(DestroyableObject, BoltsHitItButNotThroughAWall) {

@@ -5,6 +5,7 @@
 
 #include "actors/Character.h"
 #include "actors/DestroyableObject.h"
+#include "actors/LevelObjects.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "tests/actors/ProjectileTestWorld.h"
@@ -104,7 +105,7 @@ TEST(LevelObjects, BadEntriesAreRefusedNamingTheFileAndPlaceNothing) {
         std::istringstream text(good + c.text);
         const fwini file(text);
         try {
-            world.level().LoadObjects(world.game(), file, 3, "broken.LOB");
+            LevelObjects(world.game(), world.level()).Load(file, 3, "broken.LOB");
             ADD_FAILURE() << "accepted";
         } catch (const ZelError& error) {
             const std::string message = error.what();

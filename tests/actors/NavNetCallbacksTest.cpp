@@ -126,7 +126,7 @@ TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
     LevelStartWorld world("nav-editor", options);
     ASSERT_TRUE(world.Loaded());
     world.RunUntil(1);
-    WorldObject* player = world.game().GetPlayer();
+    WorldObject* player = world.game().Objects().GetPlayer();
     ASSERT_NE(player, nullptr);
     Room& room = world.room(player->GetLocation().GetRoomID());
     NavNet& net = room.GetNavNet();

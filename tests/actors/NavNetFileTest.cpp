@@ -13,9 +13,9 @@
 #include "tests/actors/NavNetFixtures.h"
 #include "tests/support/RoomFixtures.h"
 
+using navfix::FixtureRoom;
 using navfix::FlatRoom;
 using navfix::LinksBetween;
-using navfix::NavRoom;
 
 namespace {
 
@@ -61,7 +61,7 @@ void PutFloat(std::string& bytes, float value) {
 }  // namespace
 
 TEST(NavFile, ThreeNodesInARowWriteEachLinkOnceUnderItsLaterEnd) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     ThreeInARow(room.net());
     const std::string bytes = BytesOf(room.net());
     // count, then per node 8 header + 20 floats + 4 count + 20 per link record.
@@ -85,7 +85,7 @@ TEST(NavFile, ThreeNodesInARowWriteEachLinkOnceUnderItsLaterEnd) {
 
 TEST(NavFile, SavedNetLoadsBackWithItsNodesAndLinks) {
     testsupport::ScopedWorkDir dir("navfile-roundtrip");
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     ThreeInARow(room.net());
     // Links to portal nodes and cut links stay out of the file.
     auto* portal = new PortalNavNode({5, 10, 0}, 4, 7, nullptr, 1);
@@ -93,7 +93,7 @@ TEST(NavFile, SavedNetLoadsBackWithItsNodesAndLinks) {
     new NavLink(room.net().Nodes().front(), portal, 4, 7, false, 0);
     room.net().Save("room.NDS");
 
-    NavRoom copy = FlatRoom(0, 0, 100, 100);
+    FixtureRoom copy = FlatRoom(0, 0, 100, 100);
     ASSERT_TRUE(copy.net().Load("room.NDS"));
     ASSERT_EQ(copy.net().Nodes().size(), 3u);
     std::vector<NavNode*> nodes(copy.net().Nodes().begin(), copy.net().Nodes().end());
@@ -146,7 +146,7 @@ TEST(NavFile, BrokenFilesAreRefusedNamingTheFile) {
         {"not a number", notANumber, "Bad data in broken.NDS"},
     };
     for (const Case& c : cases) {
-        NavRoom room = FlatRoom(0, 0, 10, 10);
+        FixtureRoom room = FlatRoom(0, 0, 10, 10);
         std::istringstream in(c.bytes);
         try {
             room.net().Read(in, "broken.NDS");
@@ -161,13 +161,13 @@ TEST(NavFile, BrokenFilesAreRefusedNamingTheFile) {
     // Load reports every failure as false, a missing file too.
     testsupport::ScopedWorkDir dir("navfile-broken");
     roomfix::WriteTextFile("broken.NDS", unknownLink);
-    NavRoom room = FlatRoom(0, 0, 10, 10);
+    FixtureRoom room = FlatRoom(0, 0, 10, 10);
     EXPECT_FALSE(room.net().Load("broken.NDS"));
     EXPECT_FALSE(room.net().Load("missing.NDS"));
 }
 
 TEST(NavFile, SaveToAnUnwritablePlaceThrows) {
-    NavRoom room = FlatRoom(0, 0, 10, 10);
+    FixtureRoom room = FlatRoom(0, 0, 10, 10);
     try {
         room.net().Save("no/such/dir/room.NDS");
         FAIL() << "saved";
@@ -183,11 +183,11 @@ TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
     Game game;
     {
-        NavRoom saved = FlatRoom(0, 0, 100, 100);
+        FixtureRoom saved = FlatRoom(0, 0, 100, 100);
         ThreeInARow(saved.net());
         saved.net().Save("room.NDS");
     }
-    NavRoom loaded = FlatRoom(0, 0, 100, 100);
+    FixtureRoom loaded = FlatRoom(0, 0, 100, 100);
     loaded.geometry->SetFileName("room.zel");
     loaded.net().Build(*loaded.room, game.Prefs());
     EXPECT_EQ(loaded.net().Nodes().size(), 3u) << "the file's nodes and nothing built";
@@ -205,7 +205,7 @@ TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     for (float f : {50000.0f, 0.0f, 0.0f, 4.0f, 7.0f})
         PutFloat(broken, f);
     roomfix::WriteTextFile("room.NDS", broken);
-    NavRoom built = FlatRoom(0, 0, 100, 100);
+    FixtureRoom built = FlatRoom(0, 0, 100, 100);
     built.geometry->SetFileName("room.zel");
     built.net().Build(*built.room, game.Prefs());
     EXPECT_GT(built.net().Nodes().size(), 3u);

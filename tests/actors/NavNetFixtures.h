@@ -26,13 +26,13 @@ inline std::unique_ptr<TriMesh> WallAtX(float at, float y0, float y1, float heig
     return roomfix::Quad({at, y0, 0}, {0, y1 - y0, 0}, {0, 0, height}, -1, {1, 1, 1});
 }
 
-struct NavRoom {
+struct FixtureRoom {
     std::unique_ptr<ZelRoom> geometry;
     std::unique_ptr<Room> room;
 
     // meshes: floors and walls; portals: quads that become portals 1, 2, ...
-    explicit NavRoom(std::vector<std::unique_ptr<TriMesh>> meshes,
-                     std::vector<std::unique_ptr<TriMesh>> portals = {}) {
+    explicit FixtureRoom(std::vector<std::unique_ptr<TriMesh>> meshes,
+                         std::vector<std::unique_ptr<TriMesh>> portals = {}) {
         auto objects = std::make_unique<DrawableList>();
         for (auto& mesh : meshes)
             objects->Append(mesh.release());
@@ -54,10 +54,10 @@ struct NavRoom {
 };
 
 // A flat floor from (x0, y0) to (x1, y1) at height 0.
-inline NavRoom FlatRoom(float x0, float y0, float x1, float y1) {
+inline FixtureRoom FlatRoom(float x0, float y0, float x1, float y1) {
     std::vector<std::unique_ptr<TriMesh>> meshes;
     meshes.push_back(fixtures::MakeFloor(x0, y0, x1, y1, 0));
-    return NavRoom(std::move(meshes));
+    return FixtureRoom(std::move(meshes));
 }
 
 // Sets the process-wide nav parameters for a test and restores them.

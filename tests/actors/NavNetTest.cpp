@@ -7,9 +7,9 @@
 #include "nav/PathSearch.h"
 #include "tests/actors/NavNetFixtures.h"
 
+using navfix::FixtureRoom;
 using navfix::FlatRoom;
 using navfix::LinksBetween;
-using navfix::NavRoom;
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(NavNet, SpacingFollowsTheRoomSizeBetweenItsLimits) {
     };
     for (const Case& c : cases) {
         navfix::ScopedNavParameters parameters(c.nodeSpacing);
-        NavRoom room = FlatRoom(0, 0, c.sizeX, c.sizeY);
+        FixtureRoom room = FlatRoom(0, 0, c.sizeX, c.sizeY);
         EXPECT_FLOAT_EQ(NavNet::SpacingFor(*room.geometry), c.expected)
             << c.sizeX << " x " << c.sizeY;
     }
@@ -47,7 +47,7 @@ TEST(NavNet, CanLinkNeedsFloorOpenAirAndNoOpening) {
     meshes.push_back(navfix::WallAtX(50, 20, 40, 20));  // the upper half of y is walled at x 50
     std::vector<std::unique_ptr<TriMesh>> portals;
     portals.push_back(roomfix::Quad({70, 0, 0}, {0, 20, 0}, {0, 0, 10}, -1, {1, 1, 1}));
-    NavRoom room(std::move(meshes), std::move(portals));
+    FixtureRoom room(std::move(meshes), std::move(portals));
     const NavNet& net = room.net();
     struct Case {
         Vertex3 a, b;
@@ -66,7 +66,7 @@ TEST(NavNet, CanLinkNeedsFloorOpenAirAndNoOpening) {
 }
 
 TEST(NavNet, AddNodeReusesANodeWithinAnEighthOfAUnit) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     NavNode* first = Add(net, {10, 10, 0});
     EXPECT_EQ(Add(net, {10.1f, 10, 0}), first);
@@ -79,7 +79,7 @@ TEST(NavNet, AddNodeReusesANodeWithinAnEighthOfAUnit) {
 }
 
 TEST(NavNet, PlaceNodeNeedsTheFloorHeightAndALink) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     NavNodeIter position = net.Nodes().begin();
 
@@ -114,7 +114,7 @@ TEST(NavNet, LinkNodeReachSlopeAndDirection) {
     std::vector<std::unique_ptr<TriMesh>> meshes;
     meshes.push_back(fixtures::MakeMesh({{0, 0, 0}, {20, 0, 2.9f}, {20, 20, 2.9f}, {0, 20, 0}},
                                         {{0, 1, 2}, {0, 2, 3}}));
-    NavRoom room(std::move(meshes));
+    FixtureRoom room(std::move(meshes));
     NavNet& net = room.net();
     net.SetSpacing(12.0f);  // reach 23.9
     NavNode* low = Add(net, {0.5f, 10, 0.0725f});
@@ -123,7 +123,7 @@ TEST(NavNet, LinkNodeReachSlopeAndDirection) {
     EXPECT_EQ(high->GetFirstLink()->GetFrom(), low) << "the lower end comes first";
 
     // Out of reach: 1.993 x spacing.
-    NavRoom flat = FlatRoom(0, 0, 100, 100);
+    FixtureRoom flat = FlatRoom(0, 0, 100, 100);
     NavNode* a = Add(flat.net(), {10, 10, 0});
     NavNode* b = Add(flat.net(), {10 + 19.94f, 10, 0});
     NavNode* c = Add(flat.net(), {10, 10 + 19.9f, 0});
@@ -133,7 +133,7 @@ TEST(NavNet, LinkNodeReachSlopeAndDirection) {
 
 TEST(NavNet, SteepStepsAreNotLinked) {
     // Whatever the floors say, 3.5 up over 4 across is too steep with FloorAngle 30.
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     NavNode* low = new NavNode({10, 10, 0}, 4, 7);
     NavNode* high = new NavNode({14, 10, 3.5f}, 4, 7);
@@ -144,7 +144,7 @@ TEST(NavNet, SteepStepsAreNotLinked) {
 }
 
 TEST(NavNet, PortalNodesAreNeverLinkedByLinkNode) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     auto* portal = new PortalNavNode({10, 10, 0}, 4, 7, nullptr, 1);
     net.PortalNodes().push_back(portal);
@@ -155,7 +155,7 @@ TEST(NavNet, PortalNodesAreNeverLinkedByLinkNode) {
 }
 
 TEST(NavNet, EraseNodeTakesItsLinksAndOnlyOnce) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     NavNode* a = Add(net, {10, 10, 0});
     Add(net, {20, 10, 0});
@@ -172,7 +172,7 @@ TEST(NavNet, EraseNodeTakesItsLinksAndOnlyOnce) {
 }
 
 TEST(NavNet, FindNearestNodeIsTheFirstOfEqualsWithinItsLimit) {
-    NavRoom room = FlatRoom(-20000, -20000, 20000, 20000);
+    FixtureRoom room = FlatRoom(-20000, -20000, 20000, 20000);
     NavNet& net = room.net();
     EXPECT_EQ(net.FindNearestNode({0, 0, 0}), nullptr);
     auto* left = new NavNode({-5, 0, 0}, 4, 7);
@@ -186,7 +186,7 @@ TEST(NavNet, FindNearestNodeIsTheFirstOfEqualsWithinItsLimit) {
 }
 
 TEST(NavNet, MarkersShowNodesAndEachLinkOnce) {
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     Add(net, {10, 10, 0});
     Add(net, {20, 10, 0});
@@ -199,7 +199,7 @@ TEST(NavNet, MarkersShowNodesAndEachLinkOnce) {
 
 TEST(NavNet, LongLinksJoinPortalNodesWithTheirPathLength) {
     // Two portal nodes at the ends of a row of room nodes 10 apart.
-    NavRoom room = FlatRoom(0, 0, 100, 100);
+    FixtureRoom room = FlatRoom(0, 0, 100, 100);
     NavNet& net = room.net();
     NavNode* first = Add(net, {10, 50, 0});
     Add(net, {20, 50, 0});

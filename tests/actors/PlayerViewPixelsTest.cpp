@@ -117,12 +117,12 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
             Matrix(Vertex3(0, 1, 0), Vertex3(-1, 0, 0), Vertex3(0, 0, 1), Vertex3(-50, 0, 34.8f)),
             0);
         WorldObject* player = new WorldObject(game.GetDescription("eyes.rof"), at, 0, 0);
-        game.SetPlayer(player);
+        game.Objects().SetPlayer(player);
         game.SetViewLocation(&player->GetLocation());
 
         DisplayManager display(&game, "", "");
         display.DrawFrame(*renderer);
-        game.SetPlayer(nullptr);
+        game.Objects().SetPlayer(nullptr);
         game.SetViewLocation(nullptr);
         delete player;
     }

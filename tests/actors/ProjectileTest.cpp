@@ -54,7 +54,7 @@ TEST(LaserBolt, HitsTheFirstCharacterOfAnotherTeamOnly) {
         auto* target = Soldier(world, {0, 0, 0}, c.targetTeam);
         const int32_t targetId = world.Add(target, 1, 10);
         if (!c.ownerAlive) {
-            world.game().RemoveObject(ownerId);
+            world.game().Objects().RemoveObject(ownerId);
         }
         const float before = Toughness(*target);
 
@@ -66,11 +66,12 @@ TEST(LaserBolt, HitsTheFirstCharacterOfAnotherTeamOnly) {
         EXPECT_EQ(Toughness(*target), before);
         world.RunUntil(182);
         EXPECT_EQ(Toughness(*target), c.hit ? before - 10.0f : before);
-        EXPECT_EQ(world.game().FindObject(boltId) == nullptr, c.hit) << "a hit ends the bolt";
+        EXPECT_EQ(world.game().Objects().FindObject(boltId) == nullptr, c.hit)
+            << "a hit ends the bolt";
         // Otherwise it ends at the wall, 140 units away.
         world.RunUntil(382);
-        EXPECT_EQ(world.game().FindObject(boltId), nullptr);
-        EXPECT_EQ(world.game().FindObject(targetId), target);
+        EXPECT_EQ(world.game().Objects().FindObject(boltId), nullptr);
+        EXPECT_EQ(world.game().Objects().FindObject(targetId), target);
     }
 }
 
@@ -83,19 +84,19 @@ TEST(LaserBolt, BouncesItsCountThenEndsInAnImpact) {
     const int32_t id = world.Add(bolt, 1, 0, 10000);
 
     world.RunUntil(202);
-    ASSERT_EQ(world.game().FindObject(id), bolt);
+    ASSERT_EQ(world.game().Objects().FindObject(id), bolt);
     EXPECT_EQ(bolt->GetBouncesLeft(), 1);
     EXPECT_EQ(bolt->GetLocation().GetVelocity(), Vertex3(0, 0.5f, 0));
     EXPECT_NEAR(bolt->GetLocation().GetPositionAt(202).y, -99.0f, 0.01f);
 
     world.RunUntil(602);
-    ASSERT_EQ(world.game().FindObject(id), bolt);
+    ASSERT_EQ(world.game().Objects().FindObject(id), bolt);
     EXPECT_EQ(bolt->GetBouncesLeft(), 0);
     EXPECT_EQ(bolt->GetLocation().GetVelocity(), Vertex3(0, -0.5f, 0));
     EXPECT_EQ(world.CountInRoom(1, LaserBolt::kType), 1) << "no impact at a bounce";
 
     world.RunUntil(1002);
-    EXPECT_EQ(world.game().FindObject(id), nullptr) << "no bounce left at the third wall";
+    EXPECT_EQ(world.game().Objects().FindObject(id), nullptr) << "no bounce left at the third wall";
     int shards = 0;
     for (WorldObject* object : world.room(1).Objects()) {
         ASSERT_EQ(object->GetType(), LaserBolt::kType);
@@ -121,7 +122,7 @@ TEST(LaserBolt, EndsAtOnceAtANearWallWithOneImpact) {
                                World::At(1, {0, -99.9f, 50}, {0, -0.5f, 0}, 100), 100, 0);
     const int32_t id = world.Add(bolt, 1, 100, 10100);
     world.RunUntil(102);
-    EXPECT_EQ(world.game().FindObject(id), nullptr);
+    EXPECT_EQ(world.game().Objects().FindObject(id), nullptr);
     EXPECT_EQ(world.CountInRoom(1, LaserBolt::kType), 3) << "the shards of one impact";
 }
 
@@ -134,7 +135,7 @@ TEST(LaserBolt, CrossesPortalsIntoTheNextRoom) {
     world.RunUntil(190);
     EXPECT_EQ(bolt->GetLocation().GetRoomID(), 1);
     world.RunUntil(210);
-    ASSERT_EQ(world.game().FindObject(id), bolt);
+    ASSERT_EQ(world.game().Objects().FindObject(id), bolt);
     EXPECT_EQ(bolt->GetLocation().GetRoomID(), 2);
     EXPECT_TRUE(world.room(2).ContainsObject(bolt));
     EXPECT_FALSE(world.room(1).ContainsObject(bolt));
@@ -168,9 +169,10 @@ TEST(LaserBolt, StopsAtAClosedDoorInThePortal) {
         new LaserBolt(Laser(world, "Bolt.rof"), World::At(1, {0, 0, 40}, {0.5f, 0, 0}), 0, 0);
     const int32_t id = world.Add(bolt, 1, 0, 10000);
     world.RunUntil(190);
-    EXPECT_EQ(world.game().FindObject(id), bolt);
+    EXPECT_EQ(world.game().Objects().FindObject(id), bolt);
     world.RunUntil(202);
-    EXPECT_EQ(world.game().FindObject(id), nullptr) << "ended at the door, 99.5 units away";
+    EXPECT_EQ(world.game().Objects().FindObject(id), nullptr)
+        << "ended at the door, 99.5 units away";
     EXPECT_EQ(world.CountInRoom(2, LaserBolt::kType), 0);
 }
 

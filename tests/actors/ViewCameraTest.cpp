@@ -96,7 +96,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
                  0);
     auto made = std::make_unique<WorldObject>(game_->GetDescription("eyes.rof"), at, 0, 0);
     WorldObject* object = made.get();
-    game_->AddObject(nullptr, std::move(made));
+    game_->Objects().AddObject(nullptr, std::move(made));
     game_->SetFrameTime(0);
 
     std::optional<ViewCamera> view = ViewFromObject(*game_, object, nullptr, 0);

@@ -46,10 +46,10 @@ TEST(DefaultPlayer, MadeWithoutAnAILibraryAtTheRoomCameraFromTheRoster) {
     options.viewAlways = false;  // no library: made whatever ViewAlways says
     LevelStartWorld world("player", options);
     ASSERT_TRUE(world.Loaded());
-    EXPECT_EQ(world.game().GetPlayer(), nullptr) << "joins the world when its event runs";
+    EXPECT_EQ(world.game().Objects().GetPlayer(), nullptr) << "joins the world when its event runs";
 
     world.RunUntil(1);
-    auto* player = dynamic_cast<Character*>(world.game().GetPlayer());
+    auto* player = dynamic_cast<Character*>(world.game().Objects().GetPlayer());
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->GetState().GetName(), roster::kDefaultPlayerName);
     EXPECT_EQ(player->GetState().GetAccuracy(), 70.0f) << "the roster's state";
@@ -69,7 +69,7 @@ TEST(DefaultPlayer, WithALibraryOnlyWhenViewAlwaysIsSet) {
         LevelStartWorld world("bound-noview");
         ASSERT_TRUE(world.Loaded());
         world.RunUntil(1);
-        EXPECT_EQ(world.game().GetPlayer(), nullptr);
+        EXPECT_EQ(world.game().Objects().GetPlayer(), nullptr);
         ASSERT_EQ(world.Sent<CAIMissionStart>().size(), 1u);
         EXPECT_STREQ(world.Sent<CAIMissionStart>()[0]->GetLevelName(), "test.lev");
     }
@@ -77,7 +77,7 @@ TEST(DefaultPlayer, WithALibraryOnlyWhenViewAlwaysIsSet) {
     options.viewAlways = true;
     LevelStartWorld world("bound-view", options);
     world.RunUntil(1);
-    ASSERT_NE(world.game().GetPlayer(), nullptr);
+    ASSERT_NE(world.game().Objects().GetPlayer(), nullptr);
     ASSERT_EQ(world.Sent<CAICreateMsg>().size(), 1u) << "the player is announced to the library";
 }
 
@@ -88,7 +88,7 @@ TEST(DefaultPlayer, WithoutARosterEntryOrDescriptionTheLevelStillLoads) {
     LevelStartWorld world("no-roster", options);
     EXPECT_TRUE(world.Loaded()) << "the default description is missing: no player, no failure";
     world.RunUntil(1);
-    EXPECT_EQ(world.game().GetPlayer(), nullptr);
+    EXPECT_EQ(world.game().Objects().GetPlayer(), nullptr);
 }
 
 TEST(VisibilityPass, ReportsEachChangeOnceInBothDirections) {

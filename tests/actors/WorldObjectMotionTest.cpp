@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         game_->GameTimeQueue().Clear();
         for (int32_t id : boxIds_)
-            game_->RemoveObject(id);  // false for one removed already
+            game_->Objects().RemoveObject(id);  // false for one removed already
         desc_.reset();
         game_.reset();
     }
@@ -59,7 +59,7 @@ protected:
         auto made = std::make_unique<Box>(desc_.get(), location);
         Box* box = made.get();
         box->GetLocation().owner = box;
-        boxIds_.push_back(game_->AddObject(&RoomAt(1), std::move(made)));
+        boxIds_.push_back(game_->Objects().AddObject(&RoomAt(1), std::move(made)));
         ScheduleObjectUpdate(*game_, box->GetLocation(), time, time + 10);
         return box;
     }
@@ -258,7 +258,7 @@ TEST_F(DoorMotion, ClosedDoorStopsTheObjectInThePortal) {
     auto made = std::make_unique<Box>(desc_.get(), location);
     Box* box = made.get();
     box->GetLocation().owner = box;
-    game_->AddObject(&first, std::move(made));
+    game_->Objects().AddObject(&first, std::move(made));
     ScheduleObjectUpdate(*game_, box->GetLocation(), 1000, 1010);
     RunGameTime(*game_, 1000, 4000);
 
@@ -269,14 +269,14 @@ TEST_F(DoorMotion, ClosedDoorStopsTheObjectInThePortal) {
     EXPECT_NEAR(box->hits[0].hit.normal.x, -1.0f, 1e-4f);
     EXPECT_EQ(box->GetLocation().GetRoomID(), 1);
     EXPECT_TRUE(first.ContainsObject(box));
-    game_->RemoveObject(box->GetId());
+    game_->Objects().RemoveObject(box->GetId());
 }
 
 TEST_F(ObjectMotion, RemovedObjectsEventsDoNothing) {
     Box* box = Launch({0, 50, 10}, {0, 0.01f, 0}, 1000);
     const int32_t id = box->GetId();
     EXPECT_FALSE(game_->GameTimeQueue().Empty());
-    ASSERT_TRUE(game_->RemoveObject(id));
+    ASSERT_TRUE(game_->Objects().RemoveObject(id));
     // The pending update and any contact check find no object under the id.
     RunGameTime(*game_, 1000, 7000);
     EXPECT_TRUE(game_->GameTimeQueue().Empty());

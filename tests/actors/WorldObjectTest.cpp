@@ -43,7 +43,7 @@ TEST_F(WorldObjects, FreshObjectHasItsDefaults) {
 TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
     std::unique_ptr<Box> made(MakeBox({0, 0, 10}));
     Box* old = made.get();
-    const int32_t oldId = game_.AddObject(nullptr, std::move(made));
+    const int32_t oldId = game_.Objects().AddObject(nullptr, std::move(made));
     auto* update = MakeEvent<ObjectUpdateEvent>(*old);
     CollisionHit hit;
     hit.position = Vertex3(0, 0, 10);
@@ -53,12 +53,12 @@ TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
         e->SetOwner(&game_);
         e->SetDueTime(2000);
     }
-    ASSERT_TRUE(game_.RemoveObject(oldId));
+    ASSERT_TRUE(game_.Objects().RemoveObject(oldId));
     made.reset(MakeBox({0, 0, 10}));
     Box* next = made.get();
     ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(old)) << "the same block again";
     next->GetLocation().velocity = Vertex3(0, 0, -0.01f);
-    game_.AddObject(nullptr, std::move(made));
+    game_.Objects().AddObject(nullptr, std::move(made));
     update->Execute();
     arrival->Execute();
     EXPECT_TRUE(next->hits.empty());
@@ -66,7 +66,7 @@ TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
     EXPECT_EQ(next->GetLocation().nextUpdateTime, 0);
     delete update;
     delete arrival;
-    game_.ClearObjects();
+    game_.Objects().ClearObjects();
 }
 
 TEST_F(WorldObjects, PoolKeepsBlocksPerSizeClassAndServesLargerObjectsFromTheHeap) {

@@ -46,7 +46,7 @@ class Box : public WorldObject {
 public:
     Box(ObjDesc* desc, const Location4D& location) : WorldObject(desc, location, 0, 0) {}
 
-    void OnHitWorld(Game& game, int32_t time, const CollisionHit& hit) override {
+    void OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) override {
         hits.push_back({time, hit});
         location_.Update(time);
         if (hit.normal.z > MeshFace::FloorCosine()) {
@@ -62,7 +62,7 @@ public:
             location_.acceleration = Vertex3();
         }
     }
-    bool SteerToGoal(Game& /*game*/, int32_t time, const CollisionHit* hit) override {
+    bool SteerToGoal(ActorContext& /*game*/, int32_t time, const CollisionHit* hit) override {
         steers.push_back({time, hit != nullptr});
         return false;
     }

@@ -56,7 +56,7 @@ TEST(EventQueue, EqualTimesFollowTheHeapRuleNotPostingOrder) {
 TEST(EventQueue, PostStampsOwnerAndDueTime) {
     EventQueue queue;
     std::vector<int> log;
-    Game* owner = reinterpret_cast<Game*>(0x1234);
+    EventContext* owner = reinterpret_cast<EventContext*>(0x1234);
     queue.SetOwner(owner);
     queue.Post(99, MakeEvent<TaggedEvent>(1, &log));
     Event* event = queue.PopDue(100);

@@ -37,9 +37,9 @@ TEST(GameRegistry, TexturesAndTroopCycling) {
     Game game;
     EXPECT_EQ(game.RegisterTexture(nullptr), 1);
     EXPECT_EQ(game.RegisterTexture(nullptr), 2);
-    game.NextTroop();
+    game.Objects().NextTroop();
     EXPECT_EQ(game.Objects().GetCycledTroopIndex(), 0) << "no troops: back to 0";
-    EXPECT_EQ(game.FindObject(1), nullptr);
+    EXPECT_EQ(game.Objects().FindObject(1), nullptr);
     EXPECT_EQ(game.Assets().FindDescription("LASER"), nullptr);
 }
 
@@ -72,5 +72,5 @@ TEST(GameRegistry, RegisteredTexturesAreFreedWithTheGame) {
 TEST(GameRegistry, MessagesWithoutADisplayGoNowhere) {
     Game game;
     game.ShowMessage("nobody sees this", Vertex4(0, 0, 0, -1), -1);
-    EXPECT_EQ(game.GetDisplayManager(), nullptr);
+    EXPECT_EQ(game.GetHud(), nullptr);
 }

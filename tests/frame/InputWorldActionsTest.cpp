@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.Loaded());
         world.RunUntil(1);
-        player = dynamic_cast<Character*>(world.game().GetPlayer());
+        player = dynamic_cast<Character*>(world.game().Objects().GetPlayer());
         ASSERT_NE(player, nullptr);
         input = std::make_unique<RecordingInputController>(world.game(), "no-such-keys.ini");
     }

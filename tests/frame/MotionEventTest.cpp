@@ -30,7 +30,7 @@ protected:
         Run(MakeEvent<AddObjectEvent>(std::move(player), RoomOne(), AddObjectEvent::kPlayer,
                                       game_->GetLevel()->GetSerial()),
             0);
-        ASSERT_EQ(game_->GetPlayer(), player_);
+        ASSERT_EQ(game_->Objects().GetPlayer(), player_);
         game_->GameTimeQueue().Clear();
     }
 
@@ -155,7 +155,7 @@ TEST_F(MotionEvents, ObjectVelocitySetsTheTroopsMoveMode) {
     location.SetRoomID(1);
     auto made = std::make_unique<Character>(nullptr, location, nullptr, 0, 0);
     Character* troop = made.get();
-    game_->AddObject(RoomOne(), std::move(made));
+    game_->Objects().AddObject(RoomOne(), std::move(made));
 
     Run(MakeEvent<SetObjectVelocityEvent>(*troop, Vertex3(0.01f, 0, 0)), 500);
     EXPECT_EQ(troop->GetLocation().velocity, Vertex3(0.01f, 0, 0));

@@ -79,7 +79,7 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
         const int32_t id = game_->Objects().PeekNextObjectId();
         Run(event, 300);
 
-        EXPECT_EQ(game_->FindObject(id), object);
+        EXPECT_EQ(game_->Objects().FindObject(id), object);
         EXPECT_EQ(object->GetId(), id);
         EXPECT_TRUE(RoomOne()->ContainsObject(object));
         EXPECT_EQ(object->GetLocation().owner, object);
@@ -94,7 +94,7 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
             EXPECT_EQ(created.GetTime(), 300u);
             EXPECT_NE(created.GetInfo(), nullptr);
         }
-        EXPECT_EQ(game_->GetPlayer() == object, c.player);
+        EXPECT_EQ(game_->Objects().GetPlayer() == object, c.player);
         EXPECT_EQ(game_->GetViewLocation() == &object->GetLocation(), c.player);
     }
     const auto targeted = game_->Objects().GetTargetedObjects();
@@ -118,9 +118,9 @@ TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
     EXPECT_EQ(lastCallback.time, 300);
 
     EXPECT_EQ(testsupport::RunGameTimeUntil(*game_, 900), 0) << "removal is due at 900";
-    EXPECT_EQ(game_->FindObject(id), object);
+    EXPECT_EQ(game_->Objects().FindObject(id), object);
     EXPECT_EQ(testsupport::RunGameTimeUntil(*game_, 901), 1);
-    EXPECT_EQ(game_->FindObject(id), nullptr);
+    EXPECT_EQ(game_->Objects().FindObject(id), nullptr);
     EXPECT_FALSE(RoomOne()->ContainsObject(object));
 }
 
@@ -145,7 +145,7 @@ TEST_F(ObjectEvents, ObjectsThatNeverEnterAreFreed) {
     EXPECT_EQ(destroyed, 3);
 
     EXPECT_EQ(game_->Objects().GetObjectCount(), 0u);
-    EXPECT_EQ(game_->GetPlayer(), nullptr);
+    EXPECT_EQ(game_->Objects().GetPlayer(), nullptr);
     EXPECT_TRUE(sent_.empty());
 }
 
@@ -156,9 +156,9 @@ TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
     Event* staleRemoval = MakeEvent<RemoveObjectEvent>(firstId);
     Event* staleVelocity = MakeEvent<SetObjectVelocityEvent>(*first, Vertex3(1, 0, 0));
 
-    EXPECT_TRUE(game_->RemoveObject(firstId));
-    EXPECT_FALSE(game_->RemoveObject(firstId)) << "removing twice";
-    EXPECT_EQ(game_->FindObject(firstId), nullptr);
+    EXPECT_TRUE(game_->Objects().RemoveObject(firstId));
+    EXPECT_FALSE(game_->Objects().RemoveObject(firstId)) << "removing twice";
+    EXPECT_EQ(game_->Objects().FindObject(firstId), nullptr);
 
     made = NewObject();
     WorldObject* second = made.get();
@@ -168,11 +168,11 @@ TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
 
     Run(staleRemoval, 200);
     Run(staleVelocity, 200);
-    EXPECT_EQ(game_->FindObject(secondId), second);
+    EXPECT_EQ(game_->Objects().FindObject(secondId), second);
     EXPECT_TRUE(RoomOne()->ContainsObject(second));
     EXPECT_EQ(second->GetLocation().velocity, Vertex3());
 
-    EXPECT_TRUE(game_->RemoveObject(secondId));
+    EXPECT_TRUE(game_->Objects().RemoveObject(secondId));
     EXPECT_EQ(game_->Objects().GetObjectCount(), 0u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ObjectEvents, RemovingThePlayerForgetsTheView) {
     ASSERT_EQ(game_->GetViewLocation(), &player->GetLocation());
 
     Run(MakeEvent<RemoveObjectEvent>(id), 200);
-    EXPECT_EQ(game_->GetPlayer(), nullptr);
+    EXPECT_EQ(game_->Objects().GetPlayer(), nullptr);
     EXPECT_EQ(game_->GetViewLocation(), nullptr);
     // Events for the view location now find nothing to act on.
     Run(MakeEvent<AddVelocityEvent>(kViewLocationId, Vertex3(0, 1, 0)), 300);
@@ -198,15 +198,15 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
         character->GetState().SetTeam(team);
         character->GetState().SetSquad(squad);
         Character* added = character.get();
-        game_->AddObject(RoomOne(), std::move(character));
+        game_->Objects().AddObject(RoomOne(), std::move(character));
         return added;
     };
     Character* a = troop(1, 1);
     Character* b = troop(2, 1);
     Character* c = troop(1, 1);
     Character* player = troop(1, 1);
-    game_->SetPlayer(player);
-    const int32_t boxId = game_->AddObject(RoomOne(), NewObject(3));
+    game_->Objects().SetPlayer(player);
+    const int32_t boxId = game_->Objects().AddObject(RoomOne(), NewObject(3));
 
     const struct {
         int32_t team, side, n;
@@ -219,22 +219,22 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.team << "," << k.side << "," << k.n);
-        EXPECT_EQ(game_->FindTeammate(k.team, k.side, k.n), k.expected);
+        EXPECT_EQ(game_->Objects().FindTeammate(k.team, k.side, k.n), k.expected);
     }
 
     const ObjectRegistry& objects = game_->Objects();
     EXPECT_EQ(objects.GetTroops().size(), 4u) << "the box is not a troop";
     for (int32_t expected : {1, 2, 3, 0, 1}) {
-        game_->NextTroop();
+        game_->Objects().NextTroop();
         EXPECT_EQ(objects.GetCycledTroopIndex(), expected);
     }
     EXPECT_EQ(objects.GetCycledTroop(), b);
 
-    EXPECT_TRUE(game_->RemoveObject(b->GetId()));
-    EXPECT_TRUE(game_->RemoveObject(boxId));
+    EXPECT_TRUE(game_->Objects().RemoveObject(b->GetId()));
+    EXPECT_TRUE(game_->Objects().RemoveObject(boxId));
     EXPECT_EQ(objects.GetTroops(), (std::vector<WorldObject*>{a, c, player}));
     EXPECT_TRUE(objects.GetTargetedObjects().empty());
-    EXPECT_EQ(game_->FindTeammate(2, 1, 1), nullptr);
+    EXPECT_EQ(game_->Objects().FindTeammate(2, 1, 1), nullptr);
 }
 
 TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
@@ -266,6 +266,6 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     ASSERT_NE(game_->GetFirstPersonWeapon(), nullptr);
     EXPECT_EQ(game_->GetFirstPersonWeapon()->GetOwner(), second);
 
-    EXPECT_TRUE(game_->RemoveObject(secondId));
+    EXPECT_TRUE(game_->Objects().RemoveObject(secondId));
     EXPECT_EQ(game_->GetFirstPersonWeapon(), nullptr) << "no weapon without its holder";
 }

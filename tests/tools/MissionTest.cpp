@@ -476,7 +476,7 @@ TEST_F(ShippedMissions, ADoorClosesTheWayIntoTheObjectiveRoom) {
         ASSERT_EQ(sides.size(), 2u);
         EXPECT_EQ(sides[0]->GetDoor(), sides[1]->GetDoor());
         EXPECT_NE(sides[0]->GetDoorFlip(), sides[1]->GetDoorFlip());
-        DoorState& door = *sides[0]->GetDoor();
+        DoorState& door = dynamic_cast<DoorState&>(*sides[0]->GetDoor());
         ASSERT_EQ(door.GetState(), DoorState::kClosed);
         DoorState open(door.GetDescription(), DoorState::kOpen, 2);
         for (const PortalLink* side : sides) {

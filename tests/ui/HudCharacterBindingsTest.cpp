@@ -31,7 +31,7 @@ protected:
 
 TEST_F(HudCharacterBindings, CharacterNIsThePlayerOrItsNthTeammate) {
     Character* player = Troop("Lead", 20.5f, 70);
-    game_->SetPlayer(player);
+    game_->Objects().SetPlayer(player);
     Troop("One", 20, 19);
     Spawn(Vertex3(0, 0, 0))->GetState().SetTeam(7);  // another team is nobody's teammate
     Troop("Two", 40.5f, 45);

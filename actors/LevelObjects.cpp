@@ -1,8 +1,10 @@
-// Placing the troops and destroyable objects of a level's object file (".LOB").
+#include "actors/LevelObjects.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/DestroyableDesc.h"
 #include "actors/DestroyableObject.h"
@@ -12,8 +14,6 @@
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "platform/Clock.h"
@@ -83,18 +83,20 @@ void ReadRoomEntries(const fwini& file, const std::string& fileName, const Level
 
 }  // namespace
 
-int Level::LoadObjects(Game& game, const fwini& objectFile, int roomCount,
-                       const std::string& fileName) {
+LevelObjects::LevelObjects(ActorContext& context, Level& level)
+    : context_(context), level_(level) {}
+
+int LevelObjects::Load(const fwini& objectFile, int roomCount, const std::string& fileName) {
     std::vector<ObjectEntry> entries;
-    const int rooms = roomCount < GetRoomCount() ? roomCount : GetRoomCount();
+    const int rooms = roomCount < level_.GetRoomCount() ? roomCount : level_.GetRoomCount();
     for (int n = 1; n <= rooms; ++n) {
-        ReadRoomEntries(objectFile, fileName, *this, n, entries);
+        ReadRoomEntries(objectFile, fileName, level_, n, entries);
     }
     // Every description is read before the first object is posted, so that a file that cannot
     // be read leaves nothing of the level behind.
     for (const ObjectEntry& entry : entries) {
         try {
-            game.GetDescription(entry.type);
+            context_.GetDescription(entry.type);
         } catch (const ZelError& error) {
             throw ZelError("Bad object file " + fileName + ": [Room" + std::to_string(entry.room) +
                            "] Type \"" + entry.type + "\": " + error.what());
@@ -106,16 +108,16 @@ int Level::LoadObjects(Game& game, const fwini& objectFile, int roomCount,
     for (const ObjectEntry& entry : entries) {
         placement.SetRoomID(entry.room);
         if (entry.anchor == nullptr) {
-            placement.SetPosition(entry.position, game.GetFrameTime());
+            placement.SetPosition(entry.position, context_.GetFrameTime());
         }
-        PlaceObject(game, entry.type, placement, entry.anchor, entry.targetId);
+        PlaceObject(entry.type, placement, entry.anchor, entry.targetId);
     }
     return 1;
 }
 
-void Level::PlaceObject(Game& game, const std::string& descName, Location4D& placement,
-                        const ZelAnchor* anchor, int targetId) {
-    ObjDesc* desc = game.GetDescription(descName);
+void LevelObjects::PlaceObject(const std::string& descName, Location4D& placement,
+                               const ZelAnchor* anchor, int targetId) {
+    ObjDesc* desc = context_.GetDescription(descName);
     if (desc == nullptr) {
         return;
     }
@@ -124,10 +126,10 @@ void Level::PlaceObject(Game& game, const std::string& descName, Location4D& pla
     }
     switch (desc->GetType()) {
         case kDescTroop:
-            PlaceTroop(game, *static_cast<TroopDesc*>(desc), placement, targetId);
+            PlaceTroop(*static_cast<TroopDesc*>(desc), placement, targetId);
             break;
         case kDescDestroyable:
-            PlaceDestroyable(game, *static_cast<DestroyableDesc*>(desc), placement, targetId);
+            PlaceDestroyable(*static_cast<DestroyableDesc*>(desc), placement, targetId);
             break;
         default:
             break;  // doors, lasers, weapons and the like are not placed
@@ -136,33 +138,28 @@ void Level::PlaceObject(Game& game, const std::string& descName, Location4D& pla
 
 namespace {
 
-int32_t CurrentGameTime(Game& game) {
-    GameWindow* window = game.GetWindow();
-    return window != nullptr ? window->GetGameTime() : game.GetFrameTime();
-}
-
 // Posts the add-object event of a new object of this level on the real-time queue; the object
 // enters its room and the registry when the event runs on the game thread.
-void PostAddition(Game& game, const Level& level, std::unique_ptr<WorldObject> object,
+void PostAddition(ActorContext& context, const Level& level, std::unique_ptr<WorldObject> object,
                   int roomIndex) {
     auto* event = MakeEvent<AddObjectEvent>(std::move(object), level.GetRoom(roomIndex), 0,
                                             level.GetSerial());
-    event->SetOwner(&game);
-    game.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+    event->SetOwner(&context);
+    context.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
 }
 
 }  // namespace
 
-void Level::PlaceTroop(Game& game, TroopDesc& desc, const Location4D& placement, int targetId) {
+void LevelObjects::PlaceTroop(TroopDesc& desc, const Location4D& placement, int targetId) {
     auto troop =
-        std::make_unique<Character>(&desc, placement, nullptr, CurrentGameTime(game), targetId);
+        std::make_unique<Character>(&desc, placement, nullptr, context_.GameTimeNow(), targetId);
     // The room's ambient sound starts here for every troop once the game has a sound manager.
-    PostAddition(game, *this, std::move(troop), placement.GetRoomID());
+    PostAddition(context_, level_, std::move(troop), placement.GetRoomID());
 }
 
-void Level::PlaceDestroyable(Game& game, DestroyableDesc& desc, const Location4D& placement,
-                             int targetId) {
+void LevelObjects::PlaceDestroyable(DestroyableDesc& desc, const Location4D& placement,
+                                    int targetId) {
     auto object =
-        std::make_unique<DestroyableObject>(&desc, placement, CurrentGameTime(game), targetId);
-    PostAddition(game, *this, std::move(object), placement.GetRoomID());
+        std::make_unique<DestroyableObject>(&desc, placement, context_.GameTimeNow(), targetId);
+    PostAddition(context_, level_, std::move(object), placement.GetRoomID());
 }

@@ -1,0 +1,83 @@
+#pragma once
+// What world objects, their descriptions and their events need of the game that runs them: the
+// object registry and its lock, the queues and clocks, the level, the descriptions and room
+// files, the renderer, the AI link, the HUD, and the player's view. The Game implements it;
+// every event posted on the game's queues carries it as its owner.
+//
+// Threads: as the Game's; the registry and the caches are guarded by Lock().
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "actors/ObjectRegistry.h"
+#include "level/DoorMaker.h"
+#include "render/Preferences.h"
+#include "stream/Event.h"
+#include "stream/EventContext.h"
+#include "stream/EventQueue.h"
+
+class CAIMessage;
+class HeldWeapon;
+class Hud;
+class Level;
+class Location4D;
+class ObjDesc;
+class Renderer;
+class SoundManager;
+class Vertex4;
+class ZelRoom;
+
+class ActorContext : public EventContext, public DoorMaker {
+public:
+    virtual const Preferences& Prefs() const = 0;
+
+    // The world objects by id, the troops, the targets, the weapons and the player.
+    virtual ObjectRegistry& Objects() = 0;
+    virtual const ObjectRegistry& Objects() const = 0;
+    // The Game lock over the registry and the caches.
+    virtual std::recursive_mutex& Lock() = 0;
+    // Guards the rooms' nav nets against the AI thread; taken outside the Game lock.
+    virtual std::recursive_mutex& NavLock() = 0;
+    // The current level; null while none is loaded.
+    virtual Level* GetLevel() const = 0;
+
+    // The game-clock time now: the window's clock, else the frame time.
+    virtual int32_t GameTimeNow() = 0;
+    // The game-clock time at a real time (ms): the window's clock, else the frame time.
+    virtual int32_t GameTimeAt(uint32_t realTime) = 0;
+
+    // The cached description of the name, or its file read and cached; null for a file of
+    // another kind. Throws ZelError for a file that cannot be read.
+    virtual ObjDesc* GetDescription(const std::string& name) = 0;
+    // A cached description, or null; never reads a file.
+    virtual ObjDesc* FindDescription(const std::string& name) = 0;
+    // The cached room of a room file, or the file read and cached. Throws ZelError.
+    virtual ZelRoom* LoadRoomFile(const std::string& fileName) = 0;
+    // The game thread's renderer; null before the window makes it.
+    virtual Renderer* GetRenderer() const = 0;
+    // Without a sound manager every sound stays silent.
+    virtual SoundManager* GetSoundManager() const = 0;
+
+    // Hands a message to the AI library; dropped without one.
+    virtual void SendToAI(std::unique_ptr<CAIMessage> message) = 0;
+    // The HUD while the game thread runs; null before and after.
+    virtual Hud* GetHud() const = 0;
+    // Puts a text on the HUD message lines; colour (0,0,0,-1) is the line's own colour and a
+    // negative duration the MessageTime preference.
+    virtual void ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) = 0;
+
+    // The player's view location and first-person weapon; forgotten with the player.
+    virtual Location4D* GetViewLocation() const = 0;
+    virtual void SetViewLocation(Location4D* location) = 0;
+    virtual HeldWeapon* GetFirstPersonWeapon() const = 0;
+    virtual void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) = 0;
+
+    // A door of the door description; null for a description of another kind.
+    std::unique_ptr<PortalDoor> MakeDoor(const std::string& descriptionName, int flag) override;
+};
+
+// The context an event runs in: every owner of a game's events is its ActorContext.
+inline ActorContext* ContextOf(const Event& event) {
+    return static_cast<ActorContext*>(event.GetOwner());
+}
