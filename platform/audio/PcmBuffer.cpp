@@ -71,7 +71,9 @@ std::shared_ptr<const PcmBuffer> Convert(SDL_RWops* source, const std::string& w
     }
     const size_t capacity = static_cast<size_t>(rawBytes) * static_cast<size_t>(cvt.len_mult);
     std::vector<uint8_t> work(capacity + 4);
-    std::memcpy(work.data(), raw, rawBytes);
+    if (rawBytes > 0) {  // an empty data chunk comes without a buffer
+        std::memcpy(work.data(), raw, rawBytes);
+    }
     SDL_FreeWAV(raw);
     cvt.buf = work.data();
     cvt.len = static_cast<int>(rawBytes);
@@ -81,7 +83,9 @@ std::shared_ptr<const PcmBuffer> Convert(SDL_RWops* source, const std::string& w
     }
     const size_t bytes = cvt.needed != 0 ? static_cast<size_t>(cvt.len_cvt) : rawBytes;
     std::vector<int16_t> frames(bytes / Mixer::kBytesPerFrame * 2);
-    std::memcpy(frames.data(), work.data(), frames.size() * sizeof(int16_t));
+    if (!frames.empty()) {
+        std::memcpy(frames.data(), work.data(), frames.size() * sizeof(int16_t));
+    }
     return std::make_shared<const PcmBuffer>(std::move(frames));
 }
 

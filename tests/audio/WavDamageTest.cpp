@@ -1,5 +1,6 @@
-// Damaged WAV headers: a chunk that claims more bytes than the file holds is read as the
-// truncated file it is, without reserving memory for the bytes it only claims.
+// Damaged and empty WAV files: a chunk that claims more bytes than the file holds is read as the
+// truncated file it is, without reserving memory for the bytes it only claims; an empty data
+// chunk is a sound of no length.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -75,4 +76,14 @@ TEST(WavDamageTest, ChunkLongerThanTheFileReadsWhatIsThere) {
     if (pcm != nullptr) {
         EXPECT_LE(pcm->FrameCount(), 100u * 2 + 2);
     }
+}
+
+TEST(WavDamageTest, EmptyDataChunkIsASoundOfNoLength) {
+    const int16_t none[1] = {0};
+    const auto image = platform::EncodeWav(none, 0, 1, 22050);
+    std::string error;
+    const auto pcm = platform::PcmBuffer::DecodeWav(image.data(), image.size(), error);
+    ASSERT_NE(pcm, nullptr) << error;
+    EXPECT_EQ(pcm->FrameCount(), 0u);
+    EXPECT_EQ(pcm->LengthMs(), 0u);
 }
