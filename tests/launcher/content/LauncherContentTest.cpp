@@ -101,6 +101,12 @@ TEST_F(LauncherContentTest, MissionsStageAndCleanUpOnTheContent) {
             ReadAll(copy / (LauncherTables::MissionTable()[static_cast<size_t>(mission)].LevelBase +
                             ".lev")));
     }
+    // The briefing screen of the content has the lines RUN rewrites.
+    files.StageMission(4, 1);
+    const std::string briefing = ReadAll(copy / "BriefStart1.hud");
+    EXPECT_NE(briefing.find("[LevelView]"), std::string::npos);
+    EXPECT_NE(briefing.find("\nRoom=Com-outside.zel"), std::string::npos);
+    EXPECT_NE(briefing.find(std::string(GameFiles::LongStartText)), std::string::npos);
     EXPECT_TRUE(files.CleanUpGameFiles().empty());
     // Close leaves the shared files as the content ships them.
     for (const char* name : {"SampleVXANCO.rof", "Roster1.ini", "UnitView.hud"}) {
