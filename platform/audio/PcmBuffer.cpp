@@ -28,13 +28,17 @@ void WriteLe32(uint8_t* at, size_t value) {
 // of the image are cut to the bytes that are there, which SDL reads as the truncated file it is.
 void BoundChunkLengths(std::vector<uint8_t>& image) {
     const size_t size = image.size();
-    if (size < 12 || std::memcmp(image.data(), "RIFF", 4) != 0) {
+    size_t at = 0;
+    if (size >= 12 && std::memcmp(image.data(), "RIFF", 4) == 0) {
+        if (ReadLe32(image.data() + 4) > size - 8) {
+            WriteLe32(image.data() + 4, size - 8);
+        }
+        at = 12;
+    } else if (size >= 4 && std::memcmp(image.data(), "WAVE", 4) == 0) {
+        at = 4;  // SDL also reads the chunks of a file that lacks its RIFF header
+    } else {
         return;
     }
-    if (ReadLe32(image.data() + 4) > size - 8) {
-        WriteLe32(image.data() + 4, size - 8);
-    }
-    size_t at = 12;
     while (size - at >= 8) {
         const size_t length = ReadLe32(image.data() + at + 4);
         const size_t left = size - at - 8;

@@ -55,14 +55,18 @@ std::vector<uint8_t> OverlongDataChunk() {
 
 TEST(WavDamageTest, ChunkLongerThanTheFileReadsWhatIsThere) {
     const auto image = OverlongDataChunk();
-    largestAllocation = 0;
+    // The same without its RIFF header, which SDL reads too.
+    const std::vector<uint8_t> headless(image.begin() + 8, image.end());
     std::string error;
-    auto pcm = platform::PcmBuffer::DecodeWav(image.data(), image.size(), error);
-    EXPECT_LT(largestAllocation.load(), std::size_t{1} << 24);
-    if (pcm != nullptr) {
-        EXPECT_LE(pcm->FrameCount(), 100u * 2 + 2);  // 22050 Hz mono resampled to the mix rate
-    } else {
-        EXPECT_FALSE(error.empty());
+    for (const auto* bytes : {&image, &headless}) {
+        largestAllocation = 0;
+        auto pcm = platform::PcmBuffer::DecodeWav(bytes->data(), bytes->size(), error);
+        EXPECT_LT(largestAllocation.load(), std::size_t{1} << 24);
+        if (pcm != nullptr) {
+            EXPECT_LE(pcm->FrameCount(), 100u * 2 + 2);  // 22050 Hz mono at the mix rate
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
     }
 
     const auto path = std::filesystem::temp_directory_path() / "zel_wav_damage_test.wav";
@@ -70,7 +74,7 @@ TEST(WavDamageTest, ChunkLongerThanTheFileReadsWhatIsThere) {
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));
     largestAllocation = 0;
-    pcm = platform::PcmBuffer::LoadWav(path.string(), error);
+    auto pcm = platform::PcmBuffer::LoadWav(path.string(), error);
     std::filesystem::remove(path);
     EXPECT_LT(largestAllocation.load(), std::size_t{1} << 24);
     if (pcm != nullptr) {
