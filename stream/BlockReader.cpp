@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <iterator>
 
 #include "core/Matrix.h"
 #include "core/StreamBytes.h"
@@ -75,36 +76,51 @@ void BlockReader::Read(void* buffer, std::size_t n) {
     }
 }
 
-int32_t BlockReader::ReadInt32() {
-    unsigned char bytes[4];
-    Read(bytes, 4);
+namespace {
+
+int32_t Int32At(const unsigned char* bytes) {
     const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                           static_cast<uint32_t>(bytes[2]) << 16 |
                           static_cast<uint32_t>(bytes[3]) << 24;
     return static_cast<int32_t>(bits);
 }
 
+float FloatAt(const unsigned char* bytes) {
+    return std::bit_cast<float>(static_cast<uint32_t>(Int32At(bytes)));
+}
+
+}  // namespace
+
+int32_t BlockReader::ReadInt32() {
+    unsigned char bytes[4];
+    Read(bytes, 4);
+    return Int32At(bytes);
+}
+
 float BlockReader::ReadFloat() {
-    return std::bit_cast<float>(static_cast<uint32_t>(ReadInt32()));
+    unsigned char bytes[4];
+    Read(bytes, 4);
+    return FloatAt(bytes);
 }
 
 Vertex2 BlockReader::ReadVertex2() {
-    const float x = ReadFloat();
-    const float y = ReadFloat();
-    return {x, y};
+    unsigned char bytes[8];
+    Read(bytes, sizeof bytes);
+    return {FloatAt(bytes), FloatAt(bytes + 4)};
 }
 
 Vertex3 BlockReader::ReadVertex3() {
-    const float x = ReadFloat();
-    const float y = ReadFloat();
-    const float z = ReadFloat();
-    return {x, y, z};
+    unsigned char bytes[12];
+    Read(bytes, sizeof bytes);
+    return {FloatAt(bytes), FloatAt(bytes + 4), FloatAt(bytes + 8)};
 }
 
 Matrix BlockReader::ReadMatrix() {
+    unsigned char bytes[sizeof(Matrix::m)];
+    Read(bytes, sizeof bytes);
     Matrix matrix;
-    for (float& value : matrix.m) {
-        value = ReadFloat();
+    for (std::size_t i = 0; i < std::size(matrix.m); ++i) {
+        matrix.m[i] = FloatAt(bytes + 4 * i);
     }
     return matrix;
 }
@@ -139,13 +155,18 @@ long long BlockReader::Remaining() {
         in_.clear();
         return -1;
     }
-    in_.seekg(0, std::ios::end);
-    const std::streampos end = in_.tellg();
-    in_.seekg(here);
-    if (end == std::streampos(-1) || !in_.good()) {
-        in_.clear();
+    // The end of the data stays where it is while the reader reads: found once, with the two
+    // seeks that also throw away the stream's buffer.
+    if (!endKnown_) {
+        in_.seekg(0, std::ios::end);
+        end_ = in_.tellg();
         in_.seekg(here);
-        return -1;
+        if (end_ == std::streampos(-1) || !in_.good()) {
+            in_.clear();
+            in_.seekg(here);
+            return -1;
+        }
+        endKnown_ = true;
     }
-    return static_cast<long long>(end - here);
+    return static_cast<long long>(end_ - here);
 }

@@ -92,6 +92,8 @@ private:
     std::istream& in_;
     std::string sourceName_;
     int depth_ = 0;  // nesting of ReadObject, bounded against hostile data
+    bool endKnown_ = false;
+    std::streampos end_ = 0;  // offset of the end of the data, once endKnown_
 };
 
 // The registry of block types. Each layer registers the block classes it owns (stream its own

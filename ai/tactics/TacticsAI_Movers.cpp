@@ -178,6 +178,8 @@ void TacticsAI::ChangeTeamTask(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 
 void TacticsAI::MoveToDest(NPCPlayer& npc, const Vertex3& destination, int32_t stance) {
     ControlAI& control = AI().GetControlAI();
+    TACTICS_TRACE("MoveToDest", "NPC %d to %f,%f,%f stance %d \n", npc.m_iID,
+                  TACTICS_XYZ(destination), stance);
     {
         std::lock_guard lock(AI().GetNPCMap());
         npc.ClearPath();
@@ -203,6 +205,7 @@ void TacticsAI::MoveToDest(NPCPlayer& npc, const Vertex3& destination, int32_t s
 }
 
 void TacticsAI::CreateMoveOrder(NPCPlayer& npc, const Vertex3& point, int32_t speed) {
+    TACTICS_TRACE("CreateMoveOrder", "NPC %d speed %d \n", npc.m_iID, speed);
     SetSpeed(npc, speed);
     TACTICS_TRACE("CreateMoveOrder",
                   "for NPC=%d Squad=%d Team=%d Stance %d going to %f,%f,%f  time %u \n", npc.m_iID,

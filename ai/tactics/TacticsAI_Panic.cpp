@@ -1,6 +1,7 @@
 // Panic and berserk moves: one node at a time away from (panic) or towards (berserk) the enemy
 // nearest to each neighbouring node.
 #include <mutex>
+#include <vector>
 
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/NPCMap.h"
@@ -46,28 +47,31 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
     Vertex3 best = kNoPosition;
     const int start = berserk ? kBerserkStart : 0;
     int bestDistance = start;
+    // The neighbours are read under the nav lock; the enemy queries ask the game for snapshots
+    // and run after it is released.
+    std::vector<Vertex3> neighbours;
     {
-        NavWalkGuard walk(ai);
         PlacedNavNode startNode(ai, npc.m_lRoom);
+        NavWalkGuard walk(ai);
         if (NavNode* node = startNode.Find(here, npc.m_rWidth, npc.m_rHeight)) {
             for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-                NavNode* other = link->OtherEnd(node);
-                if (other == nullptr) {
-                    continue;
-                }
-                const Vertex3 p = other->GetPosition();
-                int d = 0;
-                const int32_t enemy = control.GetNearestOpfor(npc.m_ucTeamID, p, npc.m_lRoom, d);
-                if (enemy == kNoNPC) {
-                    continue;
-                }
-                AI_TRACE("CommandAI::%s() Opfor %d is at distance %d best is %f,%f,%f \n", routine,
-                         enemy, d, TACTICS_XYZ(best));
-                if (d != 0 && (berserk ? d < bestDistance : d > bestDistance)) {
-                    bestDistance = d;
-                    best = p;
+                if (NavNode* other = link->OtherEnd(node)) {
+                    neighbours.push_back(other->GetPosition());
                 }
             }
+        }
+    }
+    for (const Vertex3& p : neighbours) {
+        int d = 0;
+        const int32_t enemy = control.GetNearestOpfor(npc.m_ucTeamID, p, npc.m_lRoom, d);
+        if (enemy == kNoNPC) {
+            continue;
+        }
+        AI_TRACE("CommandAI::%s() Opfor %d is at distance %d best is %f,%f,%f \n", routine, enemy,
+                 d, TACTICS_XYZ(best));
+        if (d != 0 && (berserk ? d < bestDistance : d > bestDistance)) {
+            bestDistance = d;
+            best = p;
         }
     }
     if (bestDistance == start) {

@@ -73,9 +73,8 @@ TEST_F(CaptureTest, ACaptorOneStepAwayCapturesOnceAndPauses) {
     f.Tactics().CreateCaptureMove(npc, *task.goal, *task.task);
     EXPECT_EQ(npc.m_spSpeed, NPC_SPEED_STOPPED);
     EXPECT_TRUE(f.Moves().empty());
-    ASSERT_EQ(f.PingCallbacks().size(), 1u);
-    EXPECT_GE(f.PingCallbacks()[0].second, 500u);
-    EXPECT_LE(f.PingCallbacks()[0].second, 1000u);
+    // A pause of 500 + 0..500 ms from the captor's own seed (0).
+    EXPECT_EQ(f.PingCallbacks(), (std::vector<std::pair<int32_t, uint32_t>>{{1, 755}}));
     EXPECT_EQ(task.task->GetArg(1), 0);
     EXPECT_EQ(f.QueuedMessages(), 1);
     f.Tactics().CreateCaptureMove(npc, *task.goal, *task.task);

@@ -125,13 +125,16 @@ TEST(CommandAIBlocked, WithoutABlockerTheNPCStepsAsideOnANewPath) {
     EXPECT_EQ(npc->m_vxBlocked, Vertex3(20.0f, 0.0f, 0.0f));
     EXPECT_EQ(run.AI().GetControlAI().m_iBlockedNPC.load(), 0) << "released at the exit";
     EXPECT_TRUE(run.trace->Contains("GetBlockedID=5 looking for adjacent vertex"));
-    // Either a side step on a new path or, without one, a move to a vertex nearby: the NPC is
-    // always sent somewhere.
+    // Either a side step on a new path, which is walked at once, or, without one, a move to a
+    // node or vertex nearby (on a path it is pinged again later).
     const bool newPath = run.trace->Contains("GetBlockedID=5 continuing with new path");
-    const bool nearby = run.trace->Contains("CommandAI::MoveToDest() NPC 5");
+    const bool nearby = run.trace->Contains("GetBlockedID=5 trying adjacent vertex") ||
+                        run.trace->Contains("GetBlockedID=5 moving to adjacent") ||
+                        run.trace->Contains("ControlAI::SetNPCPingCallBack() for NPC 5") ||
+                        !MovesOf(run, 5).empty();
     EXPECT_TRUE(newPath || nearby);
     if (newPath) {
-        EXPECT_TRUE(run.trace->Contains("CommandAI::CreateMoveOrder() NPC 5"));
+        EXPECT_FALSE(MovesOf(run, 5).empty());
         EXPECT_EQ(npc->m_vxLastLoc, npc->m_vxLoc);
     }
 }

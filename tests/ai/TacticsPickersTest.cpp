@@ -173,3 +173,17 @@ TEST_F(TacticsPickersTest, TheZeroPointTakesTheOnlyExitWithoutAPathTest) {
     EXPECT_EQ(npc.m_lNextRoom, 1);
     ExpectInvariants("only exit");
 }
+
+// From the outside the router first looks for the exit into room 1; the outside here is room 1
+// itself, which has no exit into room 1, so the nearest exit towards the room is taken.
+TEST_F(TacticsPickersTest, FromTheOutsideWithoutAnExitIntoRoomOneTheNearestExitIsTaken) {
+    NavNet::Chain chain = Net().RoomChain(1, 3);
+    Control().m_lOutsideRoom.store(1);
+    NPCPlayer& npc = AddNPC(1, 50, 1, chain.nodes[0][0]->GetPosition());
+    Vertex3 point = chain.nodes[2][1]->GetPosition();
+    Tactics().SetNextRoomVertex(npc, 3, point);
+    EXPECT_TRUE(Trace().Contains("optimization from"));
+    EXPECT_EQ(point, chain.forward[0]->GetPosition());
+    EXPECT_EQ(npc.m_lNextRoom, 1);
+    ExpectInvariants("outside");
+}

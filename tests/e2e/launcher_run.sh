@@ -10,6 +10,8 @@ make_work_dir
 # Real copies: the launcher rewrites shared files in place.
 cp -a "$run"/. "$work"/
 cd "$work"
+# The game plays without its start screen, whose START button would wait for a click.
+without_start_screen "$run"
 rm -f default.lev default.lob default.rai run.exe launcher.ini
 export TACMIND_START_DELAY_MS=200 ZEL_QUIT_AFTER_FRAMES=$play_frames QT_QPA_PLATFORM=xcb
 start_display

@@ -80,7 +80,11 @@ messages_of() {
   # NPC talk ("  <name> says" and the line spoken) is play, not a report.
   grep '^Quarrytide: ' "$1" |
     awk '/^Quarrytide:   .* says$/ { skip = 1; next } skip { skip = 0; next } { print }' |
-    grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' || true
+    grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' |
+    # A response of the AI library (AI.rsp in the working folder) shown alone is talk too.
+    while IFS= read -r line; do
+      [ -f AI.rsp ] && grep -qxF "DISPLAYRESPONSE=${line#Quarrytide: }" AI.rsp || echo "$line"
+    done || true
 }
 
 # The frames the game draws in play before it closes itself (ZEL_QUIT_AFTER_FRAMES): play starts

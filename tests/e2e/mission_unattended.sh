@@ -95,7 +95,8 @@ grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normal
 frames=$(frames_of out.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "no frames counted: '$frames'"
 ! grep -q -e "Sanitizer" -e "runtime error:" out.txt || fail "a sanitizer report"
-[ -z "$(messages_of out.txt)" ] || fail "the game showed error messages"
+errors=$(messages_of out.txt)
+[ -z "$errors" ] || fail "the game showed error messages: $errors"
 [ -f aiDEBUG.TXT ] || fail "the library wrote no trace (aiDEBUG.TXT)"
 grep -q "stopped thread - aiDEBUG.TXT closed" aiDEBUG.TXT || fail "the AI thread did not stop"
 

@@ -273,6 +273,13 @@ TEST(HudElements, ATextFileWithWindowsLineEndsShowsItsLines) {
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->GetText(), "kept");
     EXPECT_EQ(f.display->GetMessage(1), "Can't open file for input: no.txt");
+
+    // A file without end is not read for ever.
+    auto* endless = dynamic_cast<HudText*>(
+        f.Screen("Z.hud", "[Z]\nType=Text\nText=kept\nTextFile=/dev/zero\n"));
+    ASSERT_NE(endless, nullptr);
+    EXPECT_EQ(endless->GetText(), "kept");
+    EXPECT_EQ(f.display->GetMessage(2), "Text file too large: /dev/zero");
 }
 
 TEST(HudElements, AnImageLoadsItsTextureOnceUntilItsNameChanges) {

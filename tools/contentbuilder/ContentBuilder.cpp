@@ -9,6 +9,7 @@
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SoundWriter.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
@@ -27,6 +28,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<TestMissionWriter>(textures));
     writers.push_back(std::make_unique<LauncherContentWriter>());
     writers.push_back(std::make_unique<HudWriter>());
+    writers.push_back(std::make_unique<SoundWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {
