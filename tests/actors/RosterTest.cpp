@@ -99,5 +99,5 @@ TEST_F(RosterTest, TheShippedRosterNamesTheDefaultPlayer) {
                                "Roster1.ini");
     CharacterState state;
     ASSERT_TRUE(ReadRosterEntry(roster::kDefaultPlayerName, state));
-    EXPECT_EQ(state.GetModelFile(), "Trooper.rof");
+    EXPECT_EQ(state.GetModelFile(), "SampleVXANCO.rof");
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "core/DataFileName.h"
 #include "core/fwini.h"
@@ -20,6 +21,29 @@ namespace {
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reads a file of the run folder by the name the game asks for, whatever its case on disk.
+fwini IniOf(const fs::path& path) {
+    std::ifstream in(DataFileName::ForInput(path.string()), std::ios::binary);
+    return fwini(in);
+}
+
+// The section of the NPC that the player controls ("CONTROL=0") in a mission AI file.
+std::string PlayerSection(const std::string& mission) {
+    std::istringstream lines(mission);
+    std::string section;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.starts_with('[')) {
+            section = line.substr(1, line.find(']') - 1);
+        } else if (line == "CONTROL=0") {
+            return section;
+        }
+    }
+    return {};
 }
 
 // The run folder written once from the project's data for all tests of this file.
@@ -114,6 +138,40 @@ TEST_F(LauncherContentTest, MissionsStageAndCleanUpOnTheContent) {
     }
     EXPECT_NE(ReadAll(Run() / "SampleVXANCO.rof").find("[Weapons]\n1=UNRifle.rof\n"),
               std::string::npos);
+}
+
+TEST_F(LauncherContentTest, ThePlayerOfEveryMissionCarriesTheChosenWeapon) {
+    const fs::path copy = *root_ / "player";
+    fs::copy(Run(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const GameFiles files(copy.string());
+    const auto& weapons = LauncherTables::WeaponTable();
+    for (int mission = 1; mission <= LauncherTables::MissionCount; ++mission) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        const size_t weapon = static_cast<size_t>(mission) % (weapons.size() - 1) + 1;
+        files.CopyRosterFor(mission);
+        files.StageMission(mission, static_cast<int>(weapon));
+
+        // The AI creates the player's character from its call sign's roster entry.
+        const std::string section =
+            PlayerSection(ReadAll(DataFileName::ForInput((copy / "default.rai").string())));
+        ASSERT_FALSE(section.empty());
+        std::string callSign;
+        IniOf(copy / "default.rai").GetString(section, "CALLSIGN", callSign, "");
+        std::string type;
+        IniOf(copy / "Roster1.ini").GetString(callSign, "Type", type, "");
+        EXPECT_EQ(type, "SampleVXANCO.rof") << callSign;
+
+        const fwini player = IniOf(copy / "SampleVXANCO.rof");
+        std::string hud;
+        player.GetString("HUD", "Main", hud, "");
+        EXPECT_EQ(hud, "Player.hud");
+        std::string held;
+        player.GetString("Weapons", "1", held, "");
+        EXPECT_EQ(held, weapons[weapon].WeaponFile);
+        std::string kind;
+        IniOf(copy / held).GetString("Info", "Type", kind, "");
+        EXPECT_EQ(kind, "Weapon") << held;
+    }
 }
 
 }  // namespace
