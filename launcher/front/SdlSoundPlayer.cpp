@@ -43,16 +43,16 @@ bool SdlSoundPlayer::Play(const std::string& path, int player) {
     if (player < 1 || player > 2 || !Open()) {
         return false;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec fileFormat;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) {
+    if (SDL_LoadWAV(path.c_str(), &fileFormat, &samples, &length) == nullptr) {
         return false;
     }
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wave(samples, SDL_FreeWAV);
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, format_, channels_,
-                          frequency_) < 0) {
+    if (SDL_BuildAudioCVT(&convert, fileFormat.format, fileFormat.channels, fileFormat.freq,
+                          format_, channels_, frequency_) < 0) {
         return false;
     }
     std::vector<Uint8> buffer(static_cast<size_t>(length) *

@@ -59,16 +59,16 @@ std::shared_ptr<const PcmBuffer> Convert(SDL_RWops* source, const std::string& w
         error = "Can't read " + what + ".";
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec fileFormat{};
     Uint8* raw = nullptr;
     Uint32 rawBytes = 0;
-    if (SDL_LoadWAV_RW(source, 1, &spec, &raw, &rawBytes) == nullptr) {
+    if (SDL_LoadWAV_RW(source, 1, &fileFormat, &raw, &rawBytes) == nullptr) {
         error = what + " is not a readable WAV file.";
         return nullptr;
     }
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                          Mixer::kChannels, Mixer::kRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq,
+                          AUDIO_S16SYS, Mixer::kChannels, Mixer::kRate) < 0) {
         SDL_FreeWAV(raw);
         error = what + " has a sample format that can't be converted.";
         return nullptr;
