@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeerTiming.h"
 #include "core/BBox.h"
 #include "core/BBox2.h"
 #include "core/InputFile.h"
@@ -229,11 +230,6 @@ void KeepingRenderer::Replay() const {
     restore(GL_TEXTURE_COORD_ARRAY, texOn);
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 // A camera in the middle of the room's floors, at eye height, looking along +x; the made-up
 // level's own when it has no floors.
 Matrix CameraIn(const Room& room) {
@@ -310,30 +306,9 @@ void BM_FrameAgainstBareDraw(benchmark::State& state) {
             renderer.Replay();
             glFinish();
         };
-        using Clock = std::chrono::steady_clock;
-        std::vector<double> ours;
-        std::vector<double> peer;
-        bool oursFirst = true;
-        for (auto _ : state) {
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool runOurs = (turn == 0) == oursFirst;
-                const auto began = Clock::now();
-                if (runOurs) {
-                    frame();
-                } else {
-                    bare();
-                }
-                const double us =
-                    std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-                (runOurs ? ours : peer).push_back(us);
-            }
-            oursFirst = !oursFirst;
-        }
+        bench::Interleave(state, frame, bare, "bare_us");
         state.counters["triangles"] = static_cast<double>(renderer.Triangles());
         state.counters["runs"] = static_cast<double>(renderer.runs.size());
-        state.counters["ours_us"] = Median(ours);
-        state.counters["bare_us"] = Median(peer);
-        state.counters["ratio"] = Median(ours) / Median(peer);
     }
     window.reset();
     platform::ShutdownSystem();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeerTiming.h"
 #include "core/InputFile.h"
 #include "level/Level.h"
 #include "level/Room.h"
@@ -52,37 +53,6 @@ std::vector<char> ReadBytes(const std::string& name) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <typename Ours, typename Peer>
-void Interleave(benchmark::State& state, Ours&& ours, Peer&& peer, const char* peerName) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> oursTimes;
-    std::vector<double> peerTimes;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool runOurs = (turn == 0) == oursFirst;
-            const auto began = Clock::now();
-            if (runOurs) {
-                ours();
-            } else {
-                peer();
-            }
-            const double us =
-                std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-            (runOurs ? oursTimes : peerTimes).push_back(us);
-        }
-        oursFirst = !oursFirst;
-    }
-    state.counters["ours_us"] = Median(oursTimes);
-    state.counters[peerName] = Median(peerTimes);
-    state.counters["ratio"] = Median(oursTimes) / Median(peerTimes);
-}
-
 void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
     const std::string levelName = kLevels[static_cast<size_t>(state.range(0))];
     InRunFolder folder(levelName);
@@ -107,7 +77,7 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
     for (const std::string& name : files) {
         bytes += ReadBytes(name).size();
     }
-    Interleave(
+    bench::Interleave(
         state,
         [&] {
             InputFile file(levelName);
@@ -152,7 +122,7 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
     }
     std::vector<char> copy(bytes.size());
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    Interleave(
+    bench::Interleave(
         state,
         [&] {
             in.clear();

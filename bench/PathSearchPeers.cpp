@@ -23,6 +23,7 @@
 
 #include "ai/frame/Astar.h"
 #include "ai/frame/ZelAI.h"
+#include "bench/PeerTiming.h"
 #include "core/GameCallbackTable.h"
 #include "core/NavNode.h"
 #include "nav/PathSearch.h"
@@ -210,40 +211,6 @@ WalledGrid& GridFor(int wallTop) {
     return *grids.back().second;
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-// Times ours and the peer interleaved; reports the medians in microseconds and their ratio.
-template <typename Ours, typename Peer>
-void Interleave(benchmark::State& state, Ours&& ours, Peer&& peer) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> oursTimes;
-    std::vector<double> peerTimes;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool runOurs = (turn == 0) == oursFirst;
-            const auto began = Clock::now();
-            if (runOurs) {
-                ours();
-            } else {
-                peer();
-            }
-            const double us =
-                std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-            (runOurs ? oursTimes : peerTimes).push_back(us);
-        }
-        oursFirst = !oursFirst;
-    }
-    const double oursMedian = Median(oursTimes);
-    const double peerMedian = Median(peerTimes);
-    state.counters["ours_us"] = oursMedian;
-    state.counters["boost_us"] = peerMedian;
-    state.counters["ratio"] = oursMedian / peerMedian;
-}
-
 void BM_AstarAgainstBoost(benchmark::State& state) {
     const Pair& p = kPairs[static_cast<size_t>(state.range(0))];
     WalledGrid& grid = GridFor(p.wallTop);
@@ -265,7 +232,7 @@ void BM_AstarAgainstBoost(benchmark::State& state) {
         state.SkipWithError("path costs differ");
         return;
     }
-    Interleave(
+    bench::Interleave(
         state,
         [&] {
             auto path = rig.Search().FindPath(nullptr, start, goal, steps, cost);
@@ -274,7 +241,8 @@ void BM_AstarAgainstBoost(benchmark::State& state) {
         [&] {
             benchmark::DoNotOptimize(
                 PeerSearch(grid, static_cast<PeerVertex>(from), static_cast<PeerVertex>(to)));
-        });
+        },
+        "boost_us");
     state.counters["steps"] = steps;
     state.counters["cost"] = cost;
 }
@@ -297,12 +265,13 @@ void BM_NavSearchAgainstBoost(benchmark::State& state) {
         state.SkipWithError("path costs differ");
         return;
     }
-    Interleave(
+    bench::Interleave(
         state, [&] { benchmark::DoNotOptimize(search.FindLength(start, goal)); },
         [&] {
             benchmark::DoNotOptimize(
                 PeerSearch(grid, static_cast<PeerVertex>(from), static_cast<PeerVertex>(to)));
-        });
+        },
+        "boost_us");
     state.counters["cost"] = length;
 }
 BENCHMARK(BM_NavSearchAgainstBoost)

@@ -5,42 +5,49 @@
 namespace platform {
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+// Writes little-endian fields into an image sized beforehand.
+class ImageWriter {
+public:
+    explicit ImageWriter(std::vector<uint8_t>& image) : image_(image) {}
+    void Put32(uint32_t value) { Put(value, 4); }
+    void Put16(uint16_t value) { Put(value, 2); }
+    void PutTag(const char* tag) {
+        for (int i = 0; i < 4; ++i)
+            image_[at_++] = static_cast<uint8_t>(tag[i]);
+    }
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
+private:
+    void Put(uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            image_[at_++] = static_cast<uint8_t>(value >> (8 * i));
+    }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+    std::vector<uint8_t>& image_;
+    size_t at_ = 0;
+};
 
 }  // namespace
 
 std::vector<uint8_t> EncodeWav(const int16_t* samples, size_t count, int channels, int rate) {
     const auto dataBytes = static_cast<uint32_t>(count * sizeof(int16_t));
     const auto blockAlign = static_cast<uint16_t>(channels * 2);
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, static_cast<uint16_t>(channels));
-    Put32(out, static_cast<uint32_t>(rate));
-    Put32(out, static_cast<uint32_t>(rate) * blockAlign);
-    Put16(out, blockAlign);
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, dataBytes);
+    std::vector<uint8_t> out(44 + size_t{dataBytes});
+    ImageWriter writer(out);
+    writer.PutTag("RIFF");
+    writer.Put32(36 + dataBytes);
+    writer.PutTag("WAVE");
+    writer.PutTag("fmt ");
+    writer.Put32(16);
+    writer.Put16(1);  // PCM
+    writer.Put16(static_cast<uint16_t>(channels));
+    writer.Put32(static_cast<uint32_t>(rate));
+    writer.Put32(static_cast<uint32_t>(rate) * blockAlign);
+    writer.Put16(blockAlign);
+    writer.Put16(16);
+    writer.PutTag("data");
+    writer.Put32(dataBytes);
     for (size_t i = 0; i < count; ++i)
-        Put16(out, static_cast<uint16_t>(samples[i]));
+        writer.Put16(static_cast<uint16_t>(samples[i]));
     return out;
 }
 
