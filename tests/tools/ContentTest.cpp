@@ -521,6 +521,10 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
         {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\n"
                 "door a b width 6 with Door.rof\n",
          "bad.level:11: a door fits a doorway of the default size"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  sound ../wind.wav\n",
+         "bad.level:9: sound file names"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  sound hum.wav range 0\n",
+         "bad.level:9: a sound's range is at least 1"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.text);

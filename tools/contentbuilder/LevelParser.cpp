@@ -185,6 +185,21 @@ private:
             room.ambient = ReadColour(line, 1);
             room.hasAmbient = true;
             line.ExpectAtMost(4);
+        } else if (word == "sound") {
+            room.sound = line.Word(1, "a sound file");
+            if (!PlainName(room.sound, false)) {
+                line.Fail("sound file names are letters, digits, '_', '-' and '.'");
+            }
+            if (line.words.size() > 2) {
+                if (line.words[2] != "range") {
+                    line.Fail("expected 'range' but found '" + line.words[2] + "'");
+                }
+                room.soundRange = line.Number(3, "a range");
+                if (room.soundRange < 1.0f) {
+                    line.Fail("a sound's range is at least 1");
+                }
+                line.ExpectAtMost(4);
+            }
         } else if (word == "light") {
             LightPlan light;
             light.vector = ReadVertex(line, 1, "a position X Y Z");
