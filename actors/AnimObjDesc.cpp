@@ -117,7 +117,7 @@ void AnimObjDesc::LoadRoom(const fwini& ini, ActorContext& game, int n) {
     rooms_.push_back(room);
 }
 
-void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& /*game*/, int n) {
+void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& game, int n) {
     const std::string section = std::to_string(n);
     AnimRecord anim;
     anim.model = ini.GetInt(section, "Room", 0);
@@ -148,7 +148,7 @@ void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& /*game*/, int n) {
     std::string soundName;
     ini.GetString(section, "Sound", soundName, "");
     if (!soundName.empty()) {
-        // The sound itself comes from the game's sound manager; without one it stays null.
+        anim.sound = TakeSound(game, soundName, 1);
         anim.loop = ini.GetBool(section, "SoundLoop", false);
         if (anim.loop)
             anim.soundFlags |= kSoundLoopFlag;

@@ -6,6 +6,7 @@
 
 #include "actors/Hud.h"
 #include "actors/LevelObjects.h"
+#include "actors/RoomAmbience.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
@@ -82,6 +83,7 @@ std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& 
 
 std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::string& name) {
     auto level = std::make_unique<Level>(file, game, name);
+    RoomAmbience::TakeSounds(*level, game->GetSoundManager());
     PathName objects(name);
     objects.SetExtension("LOB");
     InputFile objectFile(objects);

@@ -9,6 +9,7 @@
 #include "actors/HeldWeapon.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectEvents.h"
+#include "actors/RoomAmbience.h"
 #include "actors/Roster.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
@@ -24,11 +25,15 @@
 #include "level/Level.h"
 #include "level/Room.h"
 #include "nav/NavNet.h"
+#include "ui/Sound.h"
+#include "ui/SoundManager.h"
 
 namespace {
 
 // A shot later than this after now is dropped.
 constexpr int32_t kShotHorizonMs = 1000;
+// Sampled speech that finds the channel busy starts this long after it is free.
+constexpr int32_t kTalkPauseMs = 500;
 
 // The library's timed callback, carried through a CallbackEvent and freed once it ran. A
 // callback due after the library was closed is not called.
@@ -243,15 +248,28 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
-    // The room's ambient sound would start here; the game has no sound manager yet.
+    if (const Room* room = game_->GetLevel()->GetRoom(command.GetLocation().GetRoomID()))
+        RoomAmbience::Start(*room);
     PostGameTime(time, event);
 }
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     const int32_t time = static_cast<int32_t>(command.GetTime());
     if (game_->Prefs().Flag(kPrefSampledSpeech)) {
-        // Sampled speech plays through the sound manager, which the game does not have yet:
-        // nothing is posted and the channel stays free.
+        // The sound nick, then the answer where the nick ends; a speaker who talks while the
+        // channel is busy waits for it, with a short pause.
+        std::lock_guard<std::mutex> hold(talkLock_);
+        int32_t t = time;
+        if (t < talkFreeAt_)
+            t = talkFreeAt_ + kTalkPauseMs;
+        for (const std::string* name : {&command.GetFirstSound(), &command.GetSecondSound()}) {
+            Sound* sound = SoundManager::GetSound(game_->GetSoundManager(), *name, 1);
+            if (sound == nullptr)
+                continue;
+            PostGameTime(t, MakeEvent<PlaySoundEvent>(sound));
+            t += std::max(sound->Length(), 0);
+            talkFreeAt_ = t;
+        }
     } else {
         const std::string& spoken =
             !command.GetAltText().empty() ? command.GetAltText() : command.GetText();

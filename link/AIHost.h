@@ -139,6 +139,9 @@ private:
     MessageSink sink_;
     std::atomic<bool> closed_{false};
 
+    // Sampled speech: the game time at which the speech channel is free again.
+    std::mutex talkLock_;
+    int32_t talkFreeAt_ = 0;
     mutable std::mutex deletionLock_;
     std::list<PendingNodeDeletion> pendingDeletions_;
     int pendingCount_ = 0;
