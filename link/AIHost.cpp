@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "actors/AmbienceEvent.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectEvents.h"
-#include "actors/RoomAmbience.h"
 #include "actors/Roster.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
@@ -24,6 +24,7 @@
 #include "frame/GameWindow.h"
 #include "level/Level.h"
 #include "level/Room.h"
+#include "link/SampledTalkEvent.h"
 #include "nav/NavNet.h"
 #include "ui/Sound.h"
 #include "ui/SoundManager.h"
@@ -248,28 +249,17 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
-    if (const Room* room = game_->GetLevel()->GetRoom(command.GetLocation().GetRoomID()))
-        RoomAmbience::Start(*room);
     PostGameTime(time, event);
+    // The room's ambience starts with the character, on the game thread.
+    PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
+                                                game_->GetLevel()->GetSerial()));
 }
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     const int32_t time = static_cast<int32_t>(command.GetTime());
     if (game_->Prefs().Flag(kPrefSampledSpeech)) {
-        // The sound nick, then the answer where the nick ends; a speaker who talks while the
-        // channel is busy waits for it, with a short pause.
-        std::lock_guard<std::mutex> hold(talkLock_);
-        int32_t t = time;
-        if (t < talkFreeAt_)
-            t = talkFreeAt_ + kTalkPauseMs;
-        for (const std::string* name : {&command.GetFirstSound(), &command.GetSecondSound()}) {
-            Sound* sound = SoundManager::GetSound(game_->GetSoundManager(), *name, 1);
-            if (sound == nullptr)
-                continue;
-            PostGameTime(t, MakeEvent<PlaySoundEvent>(sound));
-            t += std::max(sound->Length(), 0);
-            talkFreeAt_ = t;
-        }
+        PostGameTime(time, MakeEvent<SampledTalkEvent>(*this, command.GetFirstSound(),
+                                                       command.GetSecondSound()));
     } else {
         const std::string& spoken =
             !command.GetAltText().empty() ? command.GetAltText() : command.GetText();
@@ -278,6 +268,23 @@ void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     }
     if (game_->Prefs().Flag(kPrefDisplayTalk) && !command.GetText().empty())
         game_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
+}
+
+void AIHost::PlaySampledTalk(const std::string& firstSound, const std::string& secondSound,
+                             int32_t time) {
+    // The sound nick, then the answer where the nick ends; a speaker who talks while the channel
+    // is busy waits for it, with a short pause.
+    int32_t t = time;
+    if (t < talkFreeAt_)
+        t = talkFreeAt_ + kTalkPauseMs;
+    for (const std::string* name : {&firstSound, &secondSound}) {
+        Sound* sound = SoundManager::GetSound(game_->GetSoundManager(), *name, 1);
+        if (sound == nullptr)
+            continue;
+        PostGameTime(t, MakeEvent<PlaySoundEvent>(sound));
+        t += std::max(sound->Length(), 0);
+        talkFreeAt_ = t;
+    }
 }
 
 void AIHost::OnDeleteNodesCommand(const CAIMessage& command) {

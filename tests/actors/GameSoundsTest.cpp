@@ -22,6 +22,7 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
+#include "link/SampledTalkEvent.h"
 #include "platform/audio/WavEncoder.h"
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/actors/WorldObjectTestSupport.h"
@@ -257,11 +258,15 @@ TEST_F(GameSoundsTest, AmbienceStartsOnEveryTrigger) {
     EXPECT_TRUE(Plays(second));
     EXPECT_FALSE(Plays(first));
 
-    // A character the AI library creates in room 1.
+    // A character the AI library creates in room 1: the ambience starts with it, on the game
+    // thread (the library's thread never reaches the sound output).
     AIHost& host = *game_->GetAIHost();
     host.Callbacks().ReceiveMessage(
         host.HostValue(), new CAICreateCmd(20, 7, "HAWK", projfix::World::At(1, {5, 5, 0}), 0,
                                            CAICreateCmd::kAIControlled, "Hawk", 50, 1, "", "", 0));
+    EXPECT_EQ(Sounds().GetActiveCount(), 0);
+    testsupport::RunGameTimeUntil(*game_, 21);
+    EXPECT_EQ(RoomAt(1).Objects().size(), 1u);
     EXPECT_TRUE(Plays(first));
     EXPECT_FALSE(Plays(second));
     game_->GameTimeQueue().Clear();
@@ -298,7 +303,9 @@ TEST_F(GameSoundsTest, TalkIsSampledOrSynthesisedAsThePreferencesSay) {
         std::vector<Queued> found;
         while (Event* event = game_->GameTimeQueue().PopDue(INT32_MAX)) {
             std::unique_ptr<Event> owned(event);
-            if (dynamic_cast<PlaySoundEvent*>(event) != nullptr) {
+            if (dynamic_cast<SampledTalkEvent*>(event) != nullptr) {
+                event->Execute();  // posts the sounds
+            } else if (dynamic_cast<PlaySoundEvent*>(event) != nullptr) {
                 found.push_back({event->GetDueTime(), true});
                 event->Execute();
             } else if (auto* speak = dynamic_cast<SpeakTextEvent*>(event)) {
