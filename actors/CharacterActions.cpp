@@ -16,9 +16,9 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "stream/BlockReader.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
 
 namespace {
 
@@ -270,8 +270,8 @@ void ArriveEvent::Execute() {
         Character::SendToAI(game, std::make_unique<CAIArrivedMsg>(t, GetCharacterId(), goal));
         const ObjDesc* description = character->GetDescription();
         if (Sound* arrival = description != nullptr ? description->GetArriveSound() : nullptr)
-            arrival->PlayFollowing(character->GetId(), location.GetPositionAt(t),
-                                   SoundManager::kStealIfLouder, true, kEffectRange);
+            arrival->PlayAttached(character->GetId(), location, t, SoundManager::kStealIfLouder,
+                                  true, kEffectRange);
     }
     character->MarkGoalReported();
 }

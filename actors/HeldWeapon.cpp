@@ -15,8 +15,8 @@
 #include "core/Location4D.h"
 #include "platform/Clock.h"
 #include "render/Renderer.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 

@@ -8,7 +8,7 @@
 #include "core/PathName.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "world/ZelAnchor.h"
 
 std::string DescriptionFileName(const std::string& name) {

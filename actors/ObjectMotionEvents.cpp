@@ -9,7 +9,7 @@
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "world/Portal.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "level/Level.h"
 #include "level/Room.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 void RoomAmbience::TakeSounds(Level& level, SoundManager* manager) {
     for (int index = 1; index <= level.GetRoomCount(); ++index) {

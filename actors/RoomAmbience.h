@@ -4,8 +4,9 @@
 // troop is placed in the room, the player is added to it or crosses into it, or the AI library
 // creates a character there. Starting it again restarts it on its one instance.
 //
-// Taken on the level-load thread; started from the level-load thread, the AI thread and the
-// game thread (the sound manager keeps its records under the mixer's lock).
+// Taken on the level-load thread; started from the level-load thread and the game thread (the
+// sound manager keeps its records under the mixer's lock). The AI library's thread never starts
+// one itself: it posts an AmbienceEvent.
 class Level;
 class Room;
 class SoundManager;

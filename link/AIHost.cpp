@@ -26,8 +26,8 @@
 #include "level/Room.h"
 #include "link/SampledTalkEvent.h"
 #include "nav/NavNet.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 namespace {
 

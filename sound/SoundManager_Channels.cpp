@@ -125,8 +125,8 @@ void SoundManager::Reposition(Channel& channel, int32_t time) {
 }
 
 void SoundManager::UpdateListener(const Vertex3& position, const Vertex3& earAxis, int32_t time) {
-    // Positioned sounds also start from the level-load and AI threads, and read the listener
-    // under this lock.
+    // Rooms also start their ambience from the level-load thread, and read the listener under
+    // this lock.
     std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
     listener_ = position;
     earAxis_ = earAxis;

@@ -24,13 +24,13 @@
 #include "link/AIHost.h"
 #include "link/SampledTalkEvent.h"
 #include "platform/audio/WavEncoder.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/actors/WorldObjectTestSupport.h"
 #include "tests/audio/AudioFixtures.h"
 #include "tests/support/RoomFixtures.h"
 #include "tests/support/ScopedWorkDir.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
 #include "world/Portal.h"
 
 namespace {

@@ -300,8 +300,8 @@ TEST_F(SoundManagerTest, DiskDriverRecordsTheToneAtAQuarterAtRange) {
     EXPECT_NEAR(static_cast<double>(far) / near, 31.0 / 127.0, 0.01);
 }
 
-// Rooms start their ambience from the level-load and AI threads while the game thread moves
-// the listener.
+// Rooms start their ambience from the level-load thread while the game thread moves the
+// listener.
 TEST_F(SoundManagerTest, PositionedSoundsStartOnOtherThreadsWhileTheListenerMoves) {
     Open(4);
     Sound* sound = SoundManager::GetSound(manager_.get(), Tone("hum.wav", 22050), 1);
