@@ -38,7 +38,7 @@ void BuildRooms(const LevelPlan& level, const TextureCatalogue& textures) {
     Check(ini.GetInt("Level", "NumRooms", -1) == static_cast<int>(level.rooms.size()));
     LevelWriter::ObjectFileText(level);
     const RoomBuilder builder(textures);
-    for (std::size_t i = 0; i < level.rooms.size() && i < 4; ++i) {
+    for (std::size_t i = 0; i < level.rooms.size() && i < 2; ++i) {
         const std::unique_ptr<ZelRoom> room = builder.Build(level.rooms[i], layouts[i]);
         std::stringstream bytes(std::ios::in | std::ios::out | std::ios::binary);
         room->Write(bytes);

@@ -146,7 +146,8 @@ void Exercise(Game& game, Level& level) {
     std::recursive_mutex navLock;
     BuildLevelNavNets(level, game.Prefs(), navLock);
     RecordingRenderer renderer(&game);
-    for (int n = 1; n <= level.GetRoomCount(); ++n) {
+    // The first rooms only: a level of thousands of rooms is valid, and slow to walk.
+    for (int n = 1; n <= level.GetRoomCount() && n <= 12; ++n) {
         Room& room = *level.GetRoom(n);
         Check(room.GetIndex() == n && room.GetZelRoom() != nullptr);
         for (int k = 0; k <= room.GetLinkCount() + 1; ++k) {
@@ -172,8 +173,9 @@ void Exercise(Game& game, Level& level) {
             room.UpdateDoors(game, to, 10.0f, 1000);
         }
         room.UpdateDoors(game, Vertex3(0, 0, 20), 1.0f, 100000);
-        room.Draw(renderer, Matrix(), BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
     }
+    // Drawing goes through every portal to the room depth: from the start room only.
+    level.GetStartRoom()->Draw(renderer, Matrix(), BBox2(Vertex2(-1, -1), Vertex2(1, 1)), 0);
     DropEvents(game.RealTimeQueue());
     DropEvents(game.GameTimeQueue());
 }
