@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fuzzinput {
@@ -47,16 +49,26 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
 }
 
 // A folder of this process under the temporary folder, made the working directory on the first
-// call; `tag` names the target.
+// call and removed when the process ends; `tag` names the target.
 inline const std::filesystem::path& EnterWorkDir(const std::string& tag) {
-    static const std::filesystem::path dir = [&] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("zel_fuzz_" + tag + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        std::filesystem::current_path(path);
-        return path;
-    }();
-    return dir;
+    struct WorkDir {
+        explicit WorkDir(std::filesystem::path folder) : path(std::move(folder)) {
+            std::filesystem::create_directories(path);
+            std::filesystem::current_path(path);
+        }
+        ~WorkDir() {
+            std::error_code ignored;
+            std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+            std::filesystem::remove_all(path, ignored);
+        }
+        WorkDir(const WorkDir&) = delete;
+        WorkDir& operator=(const WorkDir&) = delete;
+
+        std::filesystem::path path;
+    };
+    static const WorkDir dir(std::filesystem::temp_directory_path() /
+                             ("zel_fuzz_" + tag + "-" + std::to_string(::getpid())));
+    return dir.path;
 }
 
 }  // namespace fuzzinput

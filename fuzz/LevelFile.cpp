@@ -78,7 +78,7 @@ const char* kDoorDescription =
     "[4]\nRoom=1\nFirstFrame=4\nLastFrame=8\nType=Closing\n";
 
 // One game for the whole run, with the door description in its cache, and the stand-in room
-// files written so far in the working folder.
+// files of the input in the working folder.
 struct World {
     World() {
         fuzzinput::EnterWorkDir("lev");
@@ -99,9 +99,11 @@ struct World {
         }
     }
 
-    // Serves a plain room file name (letters, digits, '_', '-', '.', not leading) once.
+    // Writes a stand-in for a plain room file name (letters, digits, '_', '-', '.', not
+    // leading); the names written are removed again after the input.
     void ServeRoomFile(const std::string& name) {
-        if (name.empty() || name.size() > 40 || name[0] == '.' || served.count(name) != 0) {
+        if (name.empty() || name.size() > 40 || name[0] == '.' || served.count(name) != 0 ||
+            served.size() >= 64) {
             return;
         }
         for (unsigned char c : name) {
@@ -109,11 +111,18 @@ struct World {
                 return;
             }
         }
-        served.insert(name);
         if (name == "cube.zel" || name == "DOOR.ROF") {
             return;
         }
+        served.insert(name);
         fuzzinput::WriteFile(name, standIns[name.size() % 4]);
+    }
+
+    void RemoveRoomFiles() {
+        for (const std::string& name : served) {
+            std::filesystem::remove(name);
+        }
+        served.clear();
     }
 
     std::unique_ptr<Game> game;
@@ -191,8 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         level = std::make_unique<Level>(in, world.game.get(), "fuzz.lev");
     } catch (const ZelError&) {
+        world.RemoveRoomFiles();
         return 0;
     }
+    world.RemoveRoomFiles();
     Check(level->GetStartRoom() == level->GetRoom(level->GetStartRoomIndex()));
     Exercise(*world.game, *level);
     return 0;
