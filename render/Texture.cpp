@@ -102,7 +102,8 @@ void AnimatedTexture::Bind(Renderer& renderer) {
         next = current_ + 1;
         wait = frameTime_;
     }
-    if (lastChange_ + wait < now) {
+    // In 64 bits: an ini's FrameRate or TimeBetween may be any int.
+    if (static_cast<int64_t>(lastChange_) + wait < now) {
         current_ = next;
         lastChange_ = now;
     }

@@ -489,6 +489,8 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
         {head + "room a\n  bx 0 0 0 20 20 12\n", "bad.level:8: unknown keyword 'bx'"},
         {head + "room a\n  box 0 0 0 20 twenty 12\n", "bad.level:8: 'twenty' is not a number"},
         {head + "room a\n  box 0 0 0 20 20\n", "bad.level:8: 'box' needs the corners"},
+        {head + "room a\n  box 0 0 0 20000 20000 40\n",
+         "bad.level:8: a room is at most 1000 units in each direction"},
         {head + "room a\n  box 0 0 0 20 20 12\nroom a\n", "bad.level:9: room 'a' is defined twice"},
         {head + "room a \"../x.zel\"\n", "bad.level:7: room file names"},
         {head + "room a\n  box 0 0 0 20 20 12\n  camera 30 5 facing 0 1\n",

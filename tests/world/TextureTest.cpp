@@ -80,6 +80,28 @@ TEST(TextureList, StaticAnimatedAndFallbackTextures) {
     EXPECT_NE(dynamic_cast<FileTexture*>(again.Get(0)), nullptr);
 }
 
+// Frame times from the ini that reach past the largest frame time keep the frame shown.
+TEST(AnimatedTexture, FrameTimesUpToTheLargestIntKeepTheirFrame) {
+    testsupport::ScopedWorkDir dir("animated");
+    for (const char* name : {"anim_fire", "anim_fire2"}) {
+        roomfix::WriteSolidTga(std::string("tga/") + name + ".tga", 4, 4, 9, 9, 9);
+    }
+    for (const char* ini : {"[Frames]\nNumFrames=2\nFrameRate=2147483647\n",
+                            "[Frames]\nNumFrames=1\nTimeBetween=2147483647\n"}) {
+        SCOPED_TRACE(ini);
+        roomfix::WriteTextFile("tga/anim_fire.ini", ini);
+        RecordingRenderer renderer;
+        renderer.SetFrameTime(1000);
+        AnimatedTexture fire(renderer, "anim_fire.tga");
+        const int first = fire.FrameIds()[0];
+        for (int32_t t : {1000, 5000, 2147483647}) {
+            renderer.SetFrameTime(t);
+            fire.Bind(renderer);
+            EXPECT_EQ(renderer.boundTexture, first);
+        }
+    }
+}
+
 TEST(LightmapList, FindsFirstOfAnIdAndChecksItsImages) {
     LightmapList list;
     list.Append(std::make_unique<Lightmap>(2, 2, 5, std::make_unique<Image>(2, 2, 24, 0)));
