@@ -132,7 +132,6 @@ TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
     Room& room = world.room(player->GetLocation().GetRoomID());
     NavNet& net = room.GetNavNet();
     MessageKeepingInput input(world.game(), "GameKeys.ini");
-    ResetKeyState();
     constexpr int kAdd = 25, kErase = 32;
 
     input.KeyDown(kAdd, nullptr);
@@ -157,5 +156,4 @@ TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
     input.KeyUp(kErase, nullptr);
     EXPECT_TRUE(net.Nodes().empty());
     EXPECT_EQ(room.Markers().Count(), 2) << "a black marker where the node stood";
-    ResetKeyState();
 }
