@@ -44,11 +44,10 @@ TEST(TextureList, StaticAnimatedAndFallbackTextures) {
     TextureList list({"wall.tga", "anim_water.tga", "floor.tga", "my_anim_x.tga"});
     // my_anim_x.tga is missing: quiet with SkipNoTexture, else the load fails.
     EXPECT_THROW(list.Load(renderer), ZelError);
-    DetachedPreferences().SetFlag(kPrefSkipNoTexture, true);
-    const int memoryBefore = TextureMemoryTotal;
+    renderer.OwnPrefs().SetFlag(kPrefSkipNoTexture, true);
+    const int memoryBefore = renderer.Counts().textureMemory;
     list.Load(renderer);
-    DetachedPreferences().SetFlag(kPrefSkipNoTexture, false);
-    EXPECT_EQ(TextureMemoryTotal - memoryBefore, 5 * 8 * 4 * 2);
+    EXPECT_EQ(renderer.Counts().textureMemory - memoryBefore, 5 * 8 * 4 * 2);
     ASSERT_NE(dynamic_cast<FileTexture*>(list.Get(0)), nullptr);
     auto* water = dynamic_cast<AnimatedTexture*>(list.Get(1));
     ASSERT_NE(water, nullptr);
