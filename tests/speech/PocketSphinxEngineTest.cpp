@@ -11,7 +11,7 @@
 #include "tests/speech/SpeechFixtures.h"
 #include "tools/contentbuilder/GrammarWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
-#include "ui/SpeechRecognizer.h"
+#include "sound/SpeechRecognizer.h"
 
 namespace fs = std::filesystem;
 using platform::PocketSphinxEngine;
