@@ -42,7 +42,8 @@ private:
 };
 
 void RecogniseTheTestOrder(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string wav = speechtest::SpeakToWav("bravo, hit the dirt", folder / "o.wav");
     {
@@ -56,7 +57,8 @@ void RecogniseTheTestOrder(benchmark::State& state) {
                                         std::make_unique<ImmediateSource>(phrase));
     platform::SmMessage message;
     if (engine.SmOpen() != 0 ||
-        engine.SmDefineGrammar("voiceorders", (folder / "run" / GrammarWriter::kGrammar).string()) != 0 ||
+        engine.SmDefineGrammar("voiceorders",
+                               (folder / "run" / GrammarWriter::kGrammar).string()) != 0 ||
         engine.SmEnableVocab("voiceorders") != 0 ||
         engine.SmConnect("bench", 1, 0, notes.Poster(), 64180) != 0 ||
         engine.SmReceiveMsg(notes.Next(5s).value_or(0), message) != 0) {
@@ -78,9 +80,8 @@ void RecogniseTheTestOrder(benchmark::State& state) {
     const double seconds = static_cast<double>(phrase.size()) / platform::SpeechAudioSource::kRate;
     state.counters["phrase_s"] = seconds;
     state.counters["recognised_right"] = right ? 1 : 0;
-    state.counters["realtime_x"] =
-        benchmark::Counter(seconds * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter(
+        seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     engine.SmDisconnect();
     fs::remove_all(folder);
 }

@@ -8,10 +8,10 @@
 
 #include "core/CAIGameMessages.h"
 #include "platform/speech/WavFileSource.h"
+#include "sound/SpeechRecognizer.h"
 #include "tests/speech/SpeechFixtures.h"
 #include "tools/contentbuilder/GrammarWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
-#include "sound/SpeechRecognizer.h"
 
 namespace fs = std::filesystem;
 using platform::PocketSphinxEngine;

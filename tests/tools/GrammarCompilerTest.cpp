@@ -46,7 +46,8 @@ TEST(GrammarCompiler, FaultsNameTheirLine) {
         {"phrase a x\nrule r = a | \npublic r\n", "g.txt:2: the expansion ends"},
         {"phrase a x\nrule r = + a\npublic r\n", "g.txt:2: '+' repeats nothing"},
         {"phrase a x\nrule a = a\npublic a\n", "g.txt:2: the rule 'a' has the name of an"},
-        {"phrase a x\nrule r = a\nrule r = a\npublic r\n", "g.txt:3: the rule 'r' is defined twice"},
+        {"phrase a x\nrule r = a\nrule r = a\npublic r\n",
+         "g.txt:3: the rule 'r' is defined twice"},
         {"phrase a x\nrule r = a\npublic s\n", "g.txt:3: 's' is not a rule"},
         {"phrase a x\nrule r = a\npublic r\npublic r\n", "g.txt:4: a second public rule"},
         {"phrase a x\nrule r = a\n", "the grammar has no public rule"},
@@ -57,8 +58,7 @@ TEST(GrammarCompiler, FaultsNameTheirLine) {
             Compile(c.source);
             ADD_FAILURE() << "accepted: " << c.source;
         } catch (const SourceError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
 }
@@ -90,15 +90,16 @@ TEST(GrammarWriter, TheShippedGrammarHoldsTheContentsNamesAndEveryAnnotation) {
         EXPECT_NE(jsgf.find(token + ":receiver_id"), std::string::npos) << men;
     }
     for (const char* annotation :
-         {"character_id", "receiver_id", "indirect_id", "squad_id", "speaker_id",
-          "receiver_squad", "receiver_team", "moveto_command", "jumpto_command",
-          "turnto_command", "shoot_command", "repair_command", "weapon_command", "drop_command",
-          "pick_command", "activate_command", "use_command", "operate_command", "stance_command",
-          "formation_command", "captured_command", "rescued_command", "defend_goal",
-          "attack_goal", "seekdestroy_goal", "infiltrate_goal", "escort_goal", "delay_goal",
-          "capture_goal", "getitem_goal", "destroy_goal", "escape_goal", "selfpreserve_goal",
-          "enterarea_goal", "reset_goal", "room_id", "object_thing", "coma_separator",
-          "colon_separator"})
+         {"character_id",      "receiver_id",     "indirect_id",    "squad_id",
+          "speaker_id",        "receiver_squad",  "receiver_team",  "moveto_command",
+          "jumpto_command",    "turnto_command",  "shoot_command",  "repair_command",
+          "weapon_command",    "drop_command",    "pick_command",   "activate_command",
+          "use_command",       "operate_command", "stance_command", "formation_command",
+          "captured_command",  "rescued_command", "defend_goal",    "attack_goal",
+          "seekdestroy_goal",  "infiltrate_goal", "escort_goal",    "delay_goal",
+          "capture_goal",      "getitem_goal",    "destroy_goal",   "escape_goal",
+          "selfpreserve_goal", "enterarea_goal",  "reset_goal",     "room_id",
+          "object_thing",      "coma_separator",  "colon_separator"})
         EXPECT_NE(jsgf.find("<" + std::string(annotation) + "> ="), std::string::npos)
             << annotation;
 }
