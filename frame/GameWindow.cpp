@@ -94,14 +94,29 @@ void GameWindow::HandleEvent(const platform::WindowEvent& event) {
                    // quit flag. Quit is the pump's own end.
                    [](const platform::MouseWheel&) {},
                    [](const platform::Wake&) {},
-                   [&](const platform::SpeechNotification& note) {
-                       WithSpeechRecognizer([&](SpeechRecognizer& recognizer) {
-                           recognizer.OnEngineMessage(note.message);
-                       });
-                   },
+                   [&](const platform::SpeechNotification& note) { OnSpeechNotification(note); },
                    [](const platform::Quit&) {},
                },
                event);
+}
+
+void GameWindow::SetSpeechRecognizer(SpeechRecognizer* recognizer) {
+    std::lock_guard<std::mutex> hold(speechLock_);
+    speechRecognizer_ = recognizer;
+    if (recognizer != nullptr && window_ != nullptr) {
+        for (const int64_t message : heldSpeechNotes_)
+            window_->PostSpeechNotification(message);
+    }
+    heldSpeechNotes_.clear();
+}
+
+void GameWindow::OnSpeechNotification(const platform::SpeechNotification& note) {
+    std::lock_guard<std::mutex> hold(speechLock_);
+    if (SpeechRecognizer* recognizer = speechRecognizer_) {
+        recognizer->OnEngineMessage(note.message);
+    } else if (heldSpeechNotes_.size() < kMaxHeldSpeechNotes) {
+        heldSpeechNotes_.push_back(note.message);
+    }
 }
 
 void GameWindow::WakeMainThread() {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/GameClock.h"
 #include "platform/Window.h"
@@ -61,10 +62,9 @@ public:
     ViewCamera* GetCamera() const { return camera_; }
     // Registers the target of speech notifications and the push-to-talk key, or none. Taken
     // under the lock of their dispatch: once none is set, no notification is inside the old one.
-    void SetSpeechRecognizer(SpeechRecognizer* recognizer) {
-        std::lock_guard<std::mutex> hold(speechLock_);
-        speechRecognizer_ = recognizer;
-    }
+    // Notifications that came before a recogniser was registered (the engine answers its
+    // connection while the recogniser still loads its grammar) are posted again to it.
+    void SetSpeechRecognizer(SpeechRecognizer* recognizer);
     // Runs action on the registered recogniser, under the lock of the dispatch; nothing when
     // none is registered.
     template <typename Action>
@@ -100,6 +100,9 @@ private:
     void OnMouseButton(const platform::MouseButton& button);
     void OnFocus(platform::Window& window, const platform::Focus& focus);
     void OnCloseRequest();
+    void OnSpeechNotification(const platform::SpeechNotification& note);
+
+    static constexpr size_t kMaxHeldSpeechNotes = 16;
 
     bool RefreshClientRect(platform::Window& window);
 
@@ -110,6 +113,7 @@ private:
     std::atomic<KeyTable*> input_{nullptr};
     std::atomic<ViewCamera*> camera_{nullptr};
     std::mutex speechLock_;
+    std::vector<int64_t> heldSpeechNotes_;  // arrived while no recogniser was registered
     std::atomic<SpeechRecognizer*> speechRecognizer_{nullptr};
     std::unique_ptr<MousePointer> mousePointer_;
     std::atomic<int> clientWidth_{0};

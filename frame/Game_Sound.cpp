@@ -12,7 +12,7 @@
 #include "frame/GameWindow.h"
 #include "link/AIHost.h"
 #include "platform/Window.h"
-#include "platform/speech/NoSpeechEngine.h"
+#include "platform/speech/PocketSphinxEngine.h"
 #include "sound/SoundManager.h"
 #include "sound/SpeechRecognizer.h"
 #include "sound/TextToSpeech.h"
@@ -40,7 +40,7 @@ void Game::StartSpeechRecognizer() {
     if (platform::Window* window = window_->GetPlatformWindow())
         host.poster = [window](int64_t message) { window->PostSpeechNotification(message); };
     speechRecognizer_ =
-        new SpeechRecognizer(std::move(host), std::make_unique<platform::NoSpeechEngine>());
+        new SpeechRecognizer(std::move(host), platform::PocketSphinxEngine::CreateForGame());
     speechRecognizer_->LoadGrammar(grammar);
     window_->SetSpeechRecognizer(speechRecognizer_);
 }

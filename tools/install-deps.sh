@@ -13,6 +13,8 @@ packages=(
   # tests: compiler cache, headless display, window automation, the instrumented build and
   # fuzzing (clang 14), the formatting check, a locale with a decimal comma
   ccache xvfb xauth xdotool clang lld libclang-rt-14-dev clang-format locales
+  # the spoken voice order of the whole-game test
+  espeak-ng
   # benchmarks only
   libboost-graph-dev
 )

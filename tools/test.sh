@@ -125,7 +125,7 @@ tsan_tests() {
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
   cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
-  threaded+='|GameClock|NavCallbacks|TextToSpeech'
+  threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
   TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
 }
 

@@ -15,6 +15,7 @@
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
+#include "core/OwnMenNames.h"
 
 namespace {
 
@@ -95,9 +96,7 @@ T ValueOf(const std::map<std::string, T>& table, const std::string& key, T keep)
 }  // namespace
 
 const std::vector<std::string>& VoiceOrderTranslator::OwnMenNames() {
-    static const std::vector<std::string> names = {"men",       "squad",    "team",
-                                                   "everybody", "everyone", "all units"};
-    return names;
+    return ::OwnMenNames();
 }
 
 VoiceOrderTranslator::VoiceOrderTranslator() : m_strSeparator(" "), m_strUnderscore("_") {}

@@ -17,8 +17,8 @@ class NPCGoalMgr;
 
 class VoiceOrderTranslator {
 public:
-    // The names of the player's own men that stand for the id 1; the speech grammar's source
-    // keeps the same list.
+    // The names of the player's own men that stand for the id 1, shared with the speech
+    // grammar (core/OwnMenNames.h).
     static const std::vector<std::string>& OwnMenNames();
 
     VoiceOrderTranslator();

@@ -81,6 +81,9 @@ messages_of() {
   grep '^Quarrytide: ' "$1" |
     awk '/^Quarrytide:   .* says$/ { skip = 1; next } skip { skip = 0; next } { print }' |
     grep -v -e '^Quarrytide: Game Stats:$' -e '^Quarrytide: Quarrytide$' |
+    # The speech recogniser's own status lines (the shipped preferences name a grammar).
+    grep -v -e '^Quarrytide: Speech grammar [a-z0-9_]* loaded\.$' \
+      -e '^Quarrytide: Connected to engine\.$' |
     # A response of the AI library (AI.rsp in the working folder) shown alone is talk too.
     while IFS= read -r line; do
       [ -f AI.rsp ] && grep -qxF "DISPLAYRESPONSE=${line#Quarrytide: }" AI.rsp || echo "$line"

@@ -10,6 +10,8 @@
 #include "frame/Game.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
+#include "platform/speech/NoSpeechEngine.h"
+#include "sound/SpeechRecognizer.h"
 #include "tests/support/FakeWindow.h"
 
 namespace {
@@ -197,4 +199,26 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     EXPECT_NE(output.find("Unable to create GL context"), std::string::npos) << output;
     EXPECT_NE(output.find("Game Stats:"), std::string::npos) << output;
     EXPECT_EQ(game.GetQuitFlag(), kQuitRequested);
+}
+
+TEST(GameWindow, SpeechNotificationsBeforeTheRecogniserWaitForIt) {
+    WindowFixture f;
+    std::vector<std::string> lines;
+    SpeechRecognizer::Host host;
+    host.show = [&](const std::string& text) { lines.push_back(text); };
+    SpeechRecognizer recognizer(std::move(host), std::make_unique<platform::NoSpeechEngine>());
+
+    // The engine answers its connection before the game has registered the recogniser.
+    f.Send(platform::SpeechNotification{5});
+    EXPECT_TRUE(lines.empty());
+    f.window->SetSpeechRecognizer(&recognizer);
+    const std::optional<platform::WindowEvent> again = f.fake->WaitEvent(0);
+    ASSERT_TRUE(again.has_value()) << "the held notification is posted again";
+    ASSERT_TRUE(std::holds_alternative<platform::SpeechNotification>(*again));
+    EXPECT_EQ(std::get<platform::SpeechNotification>(*again).message, 5);
+    f.Send(*again);
+    // The silent engine has no message of its own to hand over: the recogniser reports that.
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Error on SmReceiveMsg: rc=999: IBM VoiceType not installed"});
+    f.window->SetSpeechRecognizer(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tools/contentbuilder/FileCopyWriter.h"
+#include "tools/contentbuilder/GrammarWriter.h"
 #include "tools/contentbuilder/HudWriter.h"
 #include "tools/contentbuilder/LauncherContentWriter.h"
 #include "tools/contentbuilder/LevelWriter.h"
@@ -29,6 +30,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<LauncherContentWriter>());
     writers.push_back(std::make_unique<HudWriter>());
     writers.push_back(std::make_unique<SoundWriter>());
+    writers.push_back(std::make_unique<GrammarWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {

@@ -1,0 +1,90 @@
+// Recognising the test order "bravo, hit the dirt" (espeak-ng's US voice) with the shipped
+// voice-order grammar, against the length of the phrase: from the microphone going on to the
+// phrase posted, with the audio handed over as fast as the engine takes it. The engine waits
+// for 0.5 s of silence after speech before it ends a phrase; that silence is heard too. The
+// counter "realtime_x" says how many times faster than the phrase lasts it is recognised.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/WavFileSource.h"
+#include "tests/speech/SpeechFixtures.h"
+#include "tools/contentbuilder/GrammarWriter.h"
+#include "tools/contentbuilder/RunFolder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The phrase and then silence, without waiting for real time.
+class ImmediateSource : public platform::SpeechAudioSource {
+public:
+    explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
+    bool Start() override {
+        at_ = 0;
+        return true;
+    }
+    void Stop() override {}
+    size_t Read(int16_t* out, size_t max, int) override {
+        for (size_t i = 0; i < max; ++i, ++at_)
+            out[i] = at_ < phrase_.size() ? phrase_[at_] : int16_t{0};
+        return max;
+    }
+
+private:
+    const std::vector<int16_t>& phrase_;
+    size_t at_ = 0;
+};
+
+void RecogniseTheTestOrder(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string wav = speechtest::SpeakToWav("bravo, hit the dirt", folder / "o.wav");
+    {
+        RunFolder run(folder / "run");
+        GrammarWriter().Write(ZEL_SOURCE_DIR "/data", run);
+        run.Commit();
+    }
+    const std::vector<int16_t> phrase = platform::WavFileSource(wav).Samples();
+    speechtest::Notifications notes;
+    platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
+                                        std::make_unique<ImmediateSource>(phrase));
+    platform::SmMessage message;
+    if (engine.SmOpen() != 0 ||
+        engine.SmDefineGrammar("voiceorders",
+                               (folder / "run" / GrammarWriter::kGrammar).string()) != 0 ||
+        engine.SmEnableVocab("voiceorders") != 0 ||
+        engine.SmConnect("bench", 1, 0, notes.Poster(), 64180) != 0 ||
+        engine.SmReceiveMsg(notes.Next(5s).value_or(0), message) != 0) {
+        state.SkipWithError("the engine could not be set up");
+        return;
+    }
+    bool right = true;
+    for (auto _ : state) {
+        engine.SmMicOn();
+        engine.SmRecognizeNextWord();
+        const std::optional<int64_t> note = notes.Next(30s);
+        engine.SmMicOff();
+        if (!note || engine.SmReceiveMsg(*note, message) != 0) {
+            state.SkipWithError("nothing was recognised");
+            break;
+        }
+        right = right && message.firmWords == std::vector<std::string>{"Bravo", "hit_the_dirt"};
+    }
+    const double seconds = static_cast<double>(phrase.size()) / platform::SpeechAudioSource::kRate;
+    state.counters["phrase_s"] = seconds;
+    state.counters["recognised_right"] = right ? 1 : 0;
+    state.counters["realtime_x"] = benchmark::Counter(
+        seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    engine.SmDisconnect();
+    fs::remove_all(folder);
+}
+BENCHMARK(RecogniseTheTestOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

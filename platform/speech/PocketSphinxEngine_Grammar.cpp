@@ -1,0 +1,123 @@
+// Vocabularies: JSGF grammars compiled into the decoder's searches, their tokens pronounced from
+// the model's dictionary.
+#include <ckd_alloc.h>
+#include <fsg_model.h>
+#include <jsgf.h>
+#include <pocketsphinx.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/PronouncingDictionary.h"
+
+namespace platform {
+namespace {
+
+// The spoken part of a token: what comes before its annotation.
+std::string WordOf(const std::string& token) {
+    return token.substr(0, token.find(':'));
+}
+
+struct FsgFree {
+    void operator()(fsg_model_t* fsg) const { fsg_model_free(fsg); }
+};
+
+}  // namespace
+
+int PocketSphinxEngine::SmQueryVocabs(std::vector<std::string>& reply) {
+    if (!Installed())
+        return kNotInstalled;
+    std::lock_guard<std::mutex> hold(decoderLock_);
+    if (decoder_ == nullptr)
+        return kNotOpen;
+    reply = vocabularies_;
+    return 0;
+}
+
+int PocketSphinxEngine::SmGetVocabList(const std::vector<std::string>& reply,
+                                       std::vector<std::string>& names) {
+    if (!Installed())
+        return kNotInstalled;
+    names = reply;
+    return 0;
+}
+
+int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std::string& file) {
+    if (!Installed())
+        return kNotInstalled;
+    std::lock_guard<std::mutex> hold(decoderLock_);
+    if (decoder_ == nullptr)
+        return kNotOpen;
+    if (vocabulary == enabled_ && inUtterance_)
+        return kBusy;
+    jsgf_t* grammar = jsgf_parse_file(file.c_str(), nullptr);
+    if (grammar == nullptr)
+        return kGrammarUnreadable;
+    jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
+    if (rule == nullptr) {
+        jsgf_grammar_free(grammar);
+        return kNoPublicRule;
+    }
+    const float weight = cmd_ln_float32_r(ps_get_config(decoder_.get()), "-lw");
+    std::unique_ptr<fsg_model_t, FsgFree> fsg(
+        jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder_.get()), weight));
+    jsgf_grammar_free(grammar);
+    if (fsg == nullptr)
+        return kGrammarUnreadable;
+
+    std::set<std::string> tokens;
+    for (int i = 0; i < fsg_model_n_word(fsg.get()); ++i)
+        tokens.insert(fsg_model_word_str(fsg.get(), i));
+    std::set<std::string> words;
+    for (const std::string& token : tokens)
+        words.insert(WordOf(token));
+    PronouncingDictionary dictionary;
+    if (!dictionary.Load(modelFolder_ + "/cmudict-en-us.dict",
+                         PronouncingDictionary::WordsOf(words)))
+        return kNotInstalled;
+    for (const std::string& token : tokens) {
+        if (char* known = ps_lookup_word(decoder_.get(), token.c_str())) {
+            ckd_free(known);
+            continue;
+        }
+        const std::string phones = dictionary.Pronounce(WordOf(token));
+        if (phones.empty() || ps_add_word(decoder_.get(), token.c_str(), phones.c_str(), FALSE) < 0)
+            return kUnpronounceable;
+    }
+    if (ps_set_fsg(decoder_.get(), vocabulary.c_str(), fsg.get()) < 0)
+        return kGrammarUnreadable;
+    if (std::find(vocabularies_.begin(), vocabularies_.end(), vocabulary) == vocabularies_.end())
+        vocabularies_.push_back(vocabulary);
+    return 0;
+}
+
+int PocketSphinxEngine::SmEnableVocab(const std::string& vocabulary) {
+    if (!Installed())
+        return kNotInstalled;
+    std::lock_guard<std::mutex> hold(decoderLock_);
+    if (decoder_ == nullptr)
+        return kNotOpen;
+    if (std::find(vocabularies_.begin(), vocabularies_.end(), vocabulary) == vocabularies_.end())
+        return kNoSuchVocab;
+    if (inUtterance_)
+        return kBusy;
+    if (ps_set_search(decoder_.get(), vocabulary.c_str()) < 0)
+        return kNoSuchVocab;
+    enabled_ = vocabulary;
+    return 0;
+}
+
+int PocketSphinxEngine::SmDisableVocab(const std::string& vocabulary) {
+    if (!Installed())
+        return kNotInstalled;
+    std::lock_guard<std::mutex> hold(decoderLock_);
+    if (decoder_ == nullptr)
+        return kNotOpen;
+    if (vocabulary != enabled_)
+        return kNoSuchVocab;
+    enabled_.clear();
+    return 0;
+}
+
+}  // namespace platform

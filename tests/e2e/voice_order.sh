@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A spoken order in the real game: the test mission (Skirmish.lev) with its unattended
+# preferences, whose SpeechGrammar names the content builder's grammar, and the speech-input
+# seam naming a WAV in which espeak-ng says "bravo, hit the dirt". xdotool holds the
+# push-to-talk key (Space) while it plays. From the HUD lines (stderr under ZEL_NO_DIALOGS=1)
+# and the AI library's trace: the phrase was recognised, the library received NPC_VOICE_MSG
+# from the player's character with ("Bravo", character_id) and ("hit_the_dirt",
+# stance_command), Command AI ordered Bravo to stance 3 and answered with a spoken
+# confirmation (NPC_TALK_CMD), whose text the HUD shows. The run ends cleanly.
+#
+# ZEL_E2E_KEEP=<folder> keeps the run's output and the library's trace there.
+source "$(dirname "$0")/lib.bash"
+run="$build/run"
+[ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
+[ -f "$run/Skirmish.lev" ] || fail "the run folder has no test mission (Skirmish.lev)"
+command -v espeak-ng >/dev/null || fail "espeak-ng is missing (tools/install-deps.sh installs it)"
+command -v xdotool >/dev/null || fail "xdotool is missing (tools/install-deps.sh installs it)"
+make_work_dir
+cp -rs "$run"/. "$work"/
+cd "$work"
+rm -f Preferences.ini
+cp "$run/unattended/Preferences.ini" Preferences.ini
+grep -q '^SpeechGrammar=VoiceOrders.gram$' Preferences.ini || fail "the preferences name no grammar"
+# The recogniser's model is of US English: the US voice says the order.
+espeak-ng -v en-us -w order.wav "bravo, hit the dirt"
+export ZEL_SPEECH_INPUT_WAV="$work/order.wav" TACMIND_START_DELAY_MS=300
+
+start_display
+# The game closes itself at the latest after 120 s; the script closes it with Escape sooner.
+ZEL_QUIT_AFTER_MS=120000 timeout 180 ./zel Skirmish.lev >out.txt 2>&1 &
+game=$!
+exit_steps+=("kill $game 2>/dev/null")
+if [ -n "${ZEL_E2E_KEEP:-}" ]; then
+  exit_steps+=('mkdir -p "$ZEL_E2E_KEEP" && cp out.txt aiDEBUG.TXT "$ZEL_E2E_KEEP"/ 2>/dev/null')
+fi
+
+# Waits (bounded: 0.1 s steps) until the command $2 succeeds; fails naming $1 otherwise.
+wait_for() {
+  local what=$1 i
+  for ((i = 0; i < ${3:-600}; ++i)); do
+    kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for $what"
+    eval "$2" && return 0
+    sleep 0.1
+  done
+  cat out.txt
+  fail "no $what within $((${3:-600} / 10)) s"
+}
+
+# Play has started and the library has created the squad; the recogniser is connected.
+wait_for "game window" 'window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1) && [ -n "$window" ]'
+wait_for "connection to the speech engine" 'grep -q "^Quarrytide: Connected to engine.$" out.txt'
+wait_for "creation of Bravo" '[ -f aiDEBUG.TXT ] && grep -q "msg=NPC_CREATE received from game engine" aiDEBUG.TXT &&
+  [ "$(grep -c "msg=NPC_CREATE received from game engine" aiDEBUG.TXT)" -ge 5 ]'
+
+# Push to talk: held until the phrase is recognised.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool keydown --window "$window" space
+wait_for "recognised phrase" 'grep -q "^Quarrytide: Phrase: <" out.txt'
+xdotool keyup --window "$window" space
+grep -qx "Quarrytide: Phrase: < Bravo:character_id  hit_the_dirt:stance_command >" out.txt ||
+  fail "the phrase was misheard: $(grep '^Quarrytide: Phrase:' out.txt)"
+
+# The library's side: the voice message from the player's character, the stance order for
+# Bravo and the confirmation.
+wait_for "stance order" 'grep -q "ReportCommand() NPC_STANCE_CMD .* new stance=3" aiDEBUG.TXT'
+grep -q "msg=NPC_VOICE_MSG received from game engine" aiDEBUG.TXT || fail "no NPC_VOICE_MSG reached the library"
+player=$(sed -n 's/.*CAIVoiceMessage received from player ID=\(-\{0,1\}[0-9]*\).*/\1/p' aiDEBUG.TXT | head -n 1)
+[ -n "$player" ] || fail "Command AI took no voice message"
+grep -q "CAIVoiceMessage recognized word: Bravo string annotation: character_id" aiDEBUG.TXT ||
+  fail "the message lacks (Bravo, character_id)"
+grep -q "CAIVoiceMessage recognized word: hit_the_dirt string annotation: stance_command" aiDEBUG.TXT ||
+  fail "the message lacks (hit_the_dirt, stance_command)"
+# Ids: the library names each NPC with a temporary id until the game confirms its creation
+# ("NPC_CREATE old=<temporary> new=<id>").
+id_of() {
+  local temporary
+  temporary=$(sed -n "s/.*CommandAI::Init() processing NPC \(-\{0,1\}[0-9]*\) $1 *\$/\1/p" aiDEBUG.TXT | head -n 1)
+  [ -n "$temporary" ] || fail "the trace does not name $1"
+  sed -n "s/.*msg=NPC_CREATE old=$temporary new=\([0-9]*\).*/\1/p" aiDEBUG.TXT | head -n 1
+}
+alpha=$(id_of Alpha)
+bravo=$(id_of Bravo)
+[ "$player" = "$alpha" ] || fail "the voice message came from $player, not the player's character Alpha ($alpha)"
+grep -q "ReportCommand() NPC_STANCE_CMD NPCid=$bravo new stance=3" aiDEBUG.TXT ||
+  fail "the stance order is not for Bravo ($bravo)"
+# The confirmation follows the voice message: one of the affirmatives, R020 or R021.
+after=$(sed -n '/CAIVoiceMessage received from player/,$p' aiDEBUG.TXT)
+grep -q "SendCmdToGame() msg=NPC_TALK_CMD" <<<"$after" || fail "no NPC_TALK_CMD answered the order"
+# Command AI sends the stance to the game only when it differs from Bravo's: his own tactics
+# may have put him down already. Either way the game has been told stance 3 for him.
+grep -q "DoNPCstance() NPC $bravo changes stance to 3" aiDEBUG.TXT ||
+  fail "the game was never sent stance 3 for Bravo"
+# (The command's trace line has no end of its own: the confirmation's follows on it.)
+said=$(sed -n 's/.*CommandAI::SayWavSpeech: \(.*[^ ]\) *$/\1/p' <<<"$after" | head -n 1)
+[ -n "$said" ] || fail "Command AI said nothing"
+grep -qxF "DISPLAYRESPONSE=$said" AI.rsp || fail "'$said' is not a response of AI.rsp"
+wait_for "confirmation on the HUD" "sed -n '/^Quarrytide: Phrase: </,\$p' out.txt | grep -qxF 'Quarrytide: $said'"
+
+xdotool key --window "$window" Escape
+status=0
+wait "$game" || status=$?
+cat out.txt
+[ "$status" -ne 124 ] || fail "the game did not end within 180 s"
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normally"
+! grep -q -e "Sanitizer" -e "runtime error:" out.txt || fail "a sanitizer report"
+! grep -q "rc=" out.txt || fail "the recogniser reported an error: $(grep 'rc=' out.txt)"
+echo "voice order: the player's character ($player) said it; Bravo ($bravo) went to stance 3; the HUD showed '$said'"
+echo "voice order test passed"

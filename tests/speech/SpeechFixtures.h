@@ -1,0 +1,74 @@
+#pragma once
+// Fixtures of the speech tests: espeak-ng's voice as a WAV file, and the main thread's side of
+// the engine's notifications (a queue the engine posts to and the test takes from).
+#include <espeak-ng/speak_lib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/WavEncoder.h"
+#include "platform/speech/SpeechEngine.h"
+
+namespace speechtest {
+
+// What espeak-ng's US English voice says for text (the recogniser's model is of US English),
+// written as a mono WAV at espeak-ng's own rate (22050 Hz); the file's path, empty when
+// espeak-ng cannot speak.
+inline std::string SpeakToWav(const std::string& text, const std::filesystem::path& path) {
+    std::vector<int16_t> samples;
+    // espeak-ng starts once per process and is never stopped: a second start hangs.
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    if (rate <= 0 || espeak_SetVoiceByName("en-us") != EE_OK)
+        return {};
+    // The samples reach the callback with events that carry the synthesis's user data.
+    espeak_SetSynthCallback([](short* wav, int count, espeak_EVENT* events) {
+        auto* into = static_cast<std::vector<int16_t>*>(events->user_data);
+        if (wav != nullptr && count > 0)
+            into->insert(into->end(), wav, wav + count);
+        return 0;
+    });
+    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 &samples);
+    espeak_Synchronize();
+    if (samples.empty() || !platform::WriteWav(path.string(), samples, 1, rate))
+        return {};
+    return path.string();
+}
+
+// The notifications the engine posts, taken in order by the test as the main thread would.
+class Notifications {
+public:
+    platform::SpeechEngine::Poster Poster() {
+        return [this](int64_t message) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                queued_.push_back(message);
+            }
+            arrived_.notify_all();
+        };
+    }
+
+    // The next notification, waiting at most timeout.
+    std::optional<int64_t> Next(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!arrived_.wait_for(hold, timeout, [this] { return !queued_.empty(); }))
+            return std::nullopt;
+        const int64_t message = queued_.front();
+        queued_.pop_front();
+        return message;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::deque<int64_t> queued_;
+};
+
+}  // namespace speechtest
