@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Plays the generated test mission (Skirmish.lev) with the AI library and the unattended
 # preferences the content builder writes beside it, until the game closes itself
-# (ZEL_QUIT_AFTER_MS). From the library's trace of what the game sent: every NPC of the mission
-# file was created, characters moved (NPC_ARRIVED away from where they were created) and fought
-# (NPC_DAMAGED or NPC_KILLED). The run ends cleanly (exit 0, statistics with frames, no sanitizer
-# report), and the ScreenShot key writes two pictures of play seconds apart: the first shows
-# both sides, the player's mates in blue and the other side beyond the doorway in red, and the
-# second shows the soldiers elsewhere.
+# until the library's trace of what the game sent shows that every NPC of the mission file was
+# created, characters moved (NPC_ARRIVED away from where they were created) and fought
+# (NPC_DAMAGED or NPC_KILLED); then SIGTERM closes it, and at the latest ZEL_QUIT_AFTER_MS does.
+# The run ends cleanly (exit 0, statistics with frames, no sanitizer report), and the
+# ScreenShot key writes two pictures of play seconds apart: the first shows both sides, the
+# player's mates in blue and the other side beyond the doorway in red, and the second shows the
+# soldiers elsewhere.
 #
 # ZEL_E2E_KEEP=<folder> keeps the run's output, the library's trace and the pictures there.
-# ZEL_E2E_PLAY_MS sets the real time of play (default 60000).
+# ZEL_E2E_PLAY_MS bounds the real time of play (default 150000).
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
@@ -20,11 +21,12 @@ cd "$work"
 rm -f Preferences.ini
 cp "$run/unattended/Preferences.ini" Preferences.ini
 export TACMIND_START_DELAY_MS=300
-# Real time of the run: a minute of play, four game minutes at the unattended time scale.
-play_ms=${ZEL_E2E_PLAY_MS:-60000}
+# The bound of the run's real time; the fight usually shows within a minute of game time (15 s at
+# the unattended time scale), later on a busy machine.
+play_ms=${ZEL_E2E_PLAY_MS:-150000}
 
 start_display
-ZEL_QUIT_AFTER_MS=$play_ms timeout 180 ./zel Skirmish.lev >out.txt 2>&1 &
+ZEL_QUIT_AFTER_MS=$play_ms timeout $((play_ms / 1000 + 60)) ./zel Skirmish.lev >out.txt 2>&1 &
 game=$!
 exit_steps+=("kill $game 2>/dev/null")
 
@@ -34,6 +36,18 @@ received() {
   else
     echo 0
   fi
+}
+# Arrivals somewhere else than where the NPCs were created: the game moved them there.
+moved() {
+  [ -f aiDEBUG.TXT ] || { echo 0 && return; }
+  awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
+         if ($i == "at") start[$(i + 1)] = 1 }
+       /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
+         if ($i == "arriving" && !($(i + 1) in start)) ++n }
+       END { print n + 0 }' aiDEBUG.TXT
+}
+fought() {
+  echo $(($(received NPC_DAMAGED) + $(received NPC_KILLED)))
 }
 if [ -n "${ZEL_E2E_KEEP:-}" ]; then
   exit_steps+=('mkdir -p "$ZEL_E2E_KEEP" && cp out.txt aiDEBUG.TXT ZelScr*.tga "$ZEL_E2E_KEEP"/ 2>/dev/null')
@@ -99,10 +113,18 @@ tga_colours() {
   tga_classes "$1" | awk '{ ++n[$1] } END { print n["b"] + 0, n["r"] + 0 }'
 }
 
+# Plays on (bounded) until someone moved and someone was hit, then closes the game.
+for ((i = 0; i < 10 * play_ms / 1000; ++i)); do
+  kill -0 "$game" 2>/dev/null || break
+  [ "$(moved)" -ge 1 ] && [ "$(fought)" -ge 1 ] && break
+  sleep 0.1
+done
+kill -TERM "$game" 2>/dev/null || true
+
 status=0
 wait "$game" || status=$?
 cat out.txt
-[ "$status" -ne 124 ] || fail "the game did not close itself within 180 s"
+[ "$status" -ne 124 ] || fail "the game did not close within $((play_ms / 1000 + 60)) s"
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normally"
 frames=$(frames_of out.txt)
@@ -123,15 +145,8 @@ if command -v xdotool >/dev/null; then
   [ "$red" -ge 50 ] || fail "the other side (red) is not on the first picture"
 fi
 
-# Arrivals somewhere else than where the NPCs were created: the game moved them there.
-moved=$(awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
-               if ($i == "at") start[$(i + 1)] = 1 }
-             /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
-               if ($i == "arriving" && !($(i + 1) in start)) ++n }
-             END { print n + 0 }' aiDEBUG.TXT)
-[ "$moved" -ge 1 ] || fail "no character moved (no NPC_ARRIVED away from its start)"
-fought=$(($(received NPC_DAMAGED) + $(received NPC_KILLED)))
-[ "$fought" -ge 1 ] || fail "nobody fought (no NPC_DAMAGED or NPC_KILLED)"
+[ "$(moved)" -ge 1 ] || fail "no character moved (no NPC_ARRIVED away from its start)"
+[ "$(fought)" -ge 1 ] || fail "nobody fought (no NPC_DAMAGED or NPC_KILLED)"
 if [ "$shots" -eq 2 ]; then
   # Where the soldiers are: pixels of a team colour on one picture and not the same on the other.
   changed=$(paste -d ' ' <(tga_classes ZelScr1.tga) <(tga_classes ZelScr2.tga) |
