@@ -3,6 +3,7 @@
 #include "frame/Visibility.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "actors/Character.h"
@@ -13,6 +14,7 @@
 #include "core/CharacterState.h"
 #include "frame/Game.h"
 #include "level/Level.h"
+#include "level/PortalLink.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
 
@@ -36,6 +38,24 @@ bool UpdateSeen(std::vector<int32_t>& seen, int32_t id, bool visible) {
     else
         seen.erase(found);
     return true;
+}
+
+// The point of the target's room in the coordinates of the observer's room: carried across
+// the portal that joins the two rooms; nothing when they are not neighbours.
+std::optional<Vertex3> InObserversRoom(Level* level, int32_t targetRoom, int32_t observerRoom,
+                                       const Vertex3& point) {
+    if (targetRoom == observerRoom)
+        return point;
+    Room* room = level != nullptr ? level->GetRoom(targetRoom) : nullptr;
+    if (room == nullptr)
+        return std::nullopt;
+    for (int k = 1; k <= room->GetLinkCount(); ++k) {
+        const PortalLink* link = room->GetLink(k);
+        if (link != nullptr && link->GetTargetRoomIndex() == observerRoom &&
+            link->GetFarLink() != nullptr)
+            return link->GetTransform().TransformPoint(point);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -69,8 +89,13 @@ void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32
     const Vertex3 centre = (box.min + box.max) * 0.5f;
     const int32_t observerId = observer.GetId();
     const int32_t targetId = target.GetId();
+    // Line of sight is tested in the observer's room, which holds its eye: a target in the
+    // next room is seen through the doorway between them.
+    const int32_t observerRoom = observer.GetLocation().GetRoomID();
+    const std::optional<Vertex3> point =
+        InObserversRoom(game_.GetLevel(), target.GetLocation().GetRoomID(), observerRoom, centre);
     const bool visible =
-        LineOfSight(game_, observerId, targetId, centre, target.GetLocation().GetRoomID(), 0);
+        point.has_value() && LineOfSight(game_, observerId, targetId, *point, observerRoom, 0);
     const auto stamp = static_cast<uint32_t>(time);
 
     if (UpdateSeen(observer.SeenList(), targetId, visible))

@@ -17,8 +17,10 @@ public:
     // Doors first, then line of sight between the registered troops; the sound listener
     // follows the view.
     void VisibilityPass(int32_t time);
-    // Line of sight from the observer to the centre of the target's box; updates both seen
-    // sets (the target's only while it is a living character) and reports each change.
+    // Line of sight from the observer to the centre of the target's box, tested in the
+    // observer's room (a target in the next room is seen through the portal between them);
+    // updates both seen sets (the target's only while it is a living character) and reports
+    // each change.
     void CheckVisibility(Character& observer, WorldObject& target, int32_t time);
 
 private:

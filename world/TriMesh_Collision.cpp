@@ -158,6 +158,11 @@ bool TriMesh::SweptBoxTriangle(const BBox& box, const Vertex3& move, float floor
     if (plane.Side(nearCorner + move) > 0 || plane.Side(farCorner) < 0) {
         return false;
     }
+    // A box that lies on the plane and moves along it or away never meets the face: a box
+    // standing on one floor cell slides over the seams of the cells beside it.
+    if (plane.Side(nearCorner) == 0 && n.Dot(move) >= 0.0f) {
+        return false;
+    }
 
     // Face and leading-edge contacts.
     if (plane.Side(nearCorner) >= 0) {

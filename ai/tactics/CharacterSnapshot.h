@@ -21,6 +21,8 @@ public:
     Vertex3 Position() const { return m_info->GetPosition(); }
     Vertex3 Velocity() const { return m_info->GetVelocity(); }
     int32_t Room() const { return m_info->GetRoomID(); }
+    // The id by which the mission names the object (0 for none).
+    int32_t TargetId() const { return m_info->GetTargetID(); }
 
 private:
     std::unique_ptr<GameObjInfo> m_info;

@@ -121,7 +121,11 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
             if (target == nullptr) {
                 AI_TRACE("CommandAI::CreateBoundingMove() target could be an object %d \n",
                          targetId);
-                if (const CharacterSnapshot object(ai, targetId); object) {
+                // The game looks objects up by their own id: only an object that the mission
+                // names by this target id is the target (a soldier whose id happens to be the
+                // same number is not).
+                if (const CharacterSnapshot object(ai, targetId);
+                    object && object.TargetId() == targetId) {
                     room = object.Room();
                     objective = object.Position();
                     break;

@@ -115,6 +115,29 @@ TEST(VisibilityPass, ReportsEachChangeOnceInBothDirections) {
     EXPECT_FALSE(Sees(b, a));
 }
 
+TEST(VisibilityPass, SoldiersSeeEachOtherThroughTheDoorwayBetweenTheirRooms) {
+    // Room 2 lies beyond room 1's +x portal (x 100, y -30..30), its own origin 200 further on.
+    LevelStartWorld world("doorway");
+    ASSERT_TRUE(world.Loaded());
+    Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
+    Character& b = world.AddSoldier(2, {-50, 0, 0}, 2);
+    Character& c = world.AddSoldier(2, {-50, 90, 0}, 2);  // beside the doorway, behind the wall
+    world.sent.clear();
+
+    world.game().VisibilityPass(10);
+    EXPECT_EQ(VisibilityMessages(world),
+              (std::vector<Seen>{{true, a.GetId(), b.GetId()}, {true, b.GetId(), a.GetId()}}));
+    EXPECT_TRUE(Sees(a, b) && Sees(b, a));
+    EXPECT_FALSE(Sees(a, c) || Sees(c, a)) << "the wall beside the doorway hides c";
+
+    // b steps aside out of the doorway's line: both lose sight.
+    world.sent.clear();
+    b.GetLocation().SetPosition({-50, 90, 0}, 20);
+    world.game().VisibilityPass(30);
+    EXPECT_EQ(VisibilityMessages(world),
+              (std::vector<Seen>{{false, a.GetId(), b.GetId()}, {false, b.GetId(), a.GetId()}}));
+}
+
 TEST(VisibilityPass, SameTeamAndNoTeamAreNeverTested) {
     LevelStartWorld world("teams");
     world.AddSoldier(1, {-50, 0, 0}, 1);

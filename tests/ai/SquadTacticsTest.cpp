@@ -236,6 +236,28 @@ TEST_F(SquadTest, ASquadDoneAtItsObjectiveDoesNotPingItselfForEver) {
     EXPECT_EQ(Map().Find(1, true)->m_iTask, 0);
 }
 
+TEST_F(SquadTest, ATargetIdThatNamesNoObjectOfTheMissionIsPassedOver) {
+    // Destroy the crate of target id 7 in room 2. The TARGETS words also hold a 3, and the
+    // game's object 3 is a soldier beside the NPC that the mission names by no target id: it
+    // is not the objective, and the bound heads for the crate's room.
+    net.Line(1, 4, 10);
+    net.Line(2, 4, 10);
+    NPCGoal* goal = Goal(300, NPC_GOAL_DESTROY);
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0});
+    NPCPlayer* crate = Member(2, 0, {20, 0, 0}, 2);
+    crate->m_iTargetID = 7;
+    crate->m_ucTeamID = 100;
+    Member(3, NPC_TASK_FORMATION, {10, 0, 0})->m_ucTeamID = 70;
+    GiveTask(*npc, NPC_TASK_TARGETS, {3, 7});
+    NPCTask* task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
+    Known(*npc);
+
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_TRUE(trace->Contains("target could be an object 3"));
+    EXPECT_FALSE(trace->Contains("bounding objective is 10.000000,0.000000,0.000000 in room 1"));
+    EXPECT_TRUE(trace->Contains("bounding objective is 20.000000,0.000000,0.000000 in room 2"));
+}
+
 TEST_F(SquadTest, AMemberStillMovingIsLookedAtAgainLater) {
     NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
     NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0, 0, 0});

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Plays the generated test mission (Skirmish.lev) with the AI library and the unattended
 # preferences the content builder writes beside it, until the game closes itself
-# (ZEL_QUIT_AFTER_MS). From the library's trace of what the game sent: every NPC of the mission
-# file was created. The run ends cleanly (exit 0, statistics with frames, no sanitizer report),
-# and the ScreenShot key writes two pictures of play seconds apart; the first shows both sides,
-# the player's mates in blue and the other side beyond the doorway in red.
+# until the library's trace of what the game sent shows that every NPC of the mission file was
+# created, characters moved (NPC_ARRIVED away from where they were created) and fought
+# (NPC_DAMAGED or NPC_KILLED); then SIGTERM closes it, and at the latest ZEL_QUIT_AFTER_MS does.
+# The run ends cleanly (exit 0, statistics with frames, no sanitizer report), and the
+# ScreenShot key writes two pictures of play seconds apart: the first shows both sides, the
+# player's mates in blue and the other side beyond the doorway in red, and the second shows the
+# soldiers elsewhere.
 #
 # ZEL_E2E_KEEP=<folder> keeps the run's output, the library's trace and the pictures there.
-# With ZEL_E2E_TACTICS=1 (once the movement and fighting behaviours are in the library) it also
-# asks that characters moved (NPC_ARRIVED away from where they were created) and fought
-# (NPC_DAMAGED or NPC_KILLED), and that the two pictures differ.
+# ZEL_E2E_PLAY_MS bounds the real time of play (default 150000).
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
@@ -20,11 +21,12 @@ cd "$work"
 rm -f Preferences.ini
 cp "$run/unattended/Preferences.ini" Preferences.ini
 export TACMIND_START_DELAY_MS=300
-# Real time of the run: a minute of play, four game minutes at the unattended time scale.
-play_ms=${ZEL_E2E_PLAY_MS:-60000}
+# The bound of the run's real time; the fight usually shows within a minute of game time (15 s at
+# the unattended time scale), later on a busy machine.
+play_ms=${ZEL_E2E_PLAY_MS:-150000}
 
 start_display
-ZEL_QUIT_AFTER_MS=$play_ms timeout 180 ./zel Skirmish.lev >out.txt 2>&1 &
+ZEL_QUIT_AFTER_MS=$play_ms timeout $((play_ms / 1000 + 60)) ./zel Skirmish.lev >out.txt 2>&1 &
 game=$!
 exit_steps+=("kill $game 2>/dev/null")
 
@@ -34,6 +36,18 @@ received() {
   else
     echo 0
   fi
+}
+# Arrivals somewhere else than where the NPCs were created: the game moved them there.
+moved() {
+  [ -f aiDEBUG.TXT ] || { echo 0 && return; }
+  awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
+         if ($i == "at") start[$(i + 1)] = 1 }
+       /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
+         if ($i == "arriving" && !($(i + 1) in start)) ++n }
+       END { print n + 0 }' aiDEBUG.TXT
+}
+fought() {
+  echo $(($(received NPC_DAMAGED) + $(received NPC_KILLED)))
 }
 if [ -n "${ZEL_E2E_KEEP:-}" ]; then
   exit_steps+=('mkdir -p "$ZEL_E2E_KEEP" && cp out.txt aiDEBUG.TXT ZelScr*.tga "$ZEL_E2E_KEEP"/ 2>/dev/null')
@@ -53,13 +67,27 @@ for ((i = 0; i < 600; ++i)); do
 done
 
 # Two pictures of play, a few seconds apart (F4 writes ZelScr1.tga, then ZelScr2.tga).
+# Whether the TGA picture is whole: its size holds the header and every pixel it announces.
+tga_complete() {
+  [ -s "$1" ] || return 1
+  local id_length width height bits
+  read -r id_length < <(od -An -tu1 -j 0 -N 1 "$1")
+  read -r width height < <(od -An -tu2 -j 12 -N 4 --endian=little "$1")
+  read -r bits < <(od -An -tu1 -j 16 -N 1 "$1")
+  [ "$(stat -c %s "$1")" -ge $((18 + id_length + width * height * bits / 8)) ]
+}
+# Presses the ScreenShot key once and waits (bounded) until the picture is written whole; a busy
+# machine may take seconds to draw the frame. The key is pressed again only when nothing came.
 shoot() {
-  local file=$1 i
-  for ((i = 0; i < 20; ++i)); do
+  local file=$1 i k
+  for ((k = 0; k < 3; ++k)); do
     xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key --window "$window" F4 2>/dev/null || true
-    sleep 0.5
-    [ -s "$file" ] && return 0
+    for ((i = 0; i < 200; ++i)); do
+      tga_complete "$file" && return 0
+      kill -0 "$game" 2>/dev/null || return 1
+      sleep 0.1
+    done
   done
   return 1
 }
@@ -68,28 +96,49 @@ if command -v xdotool >/dev/null; then
   window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1) || true
   if [ -n "$window" ]; then
     shoot ZelScr1.tga && shots=1
-    sleep 3
+    # The second picture once soldiers have moved a few steps since the first (a bounded poll of
+    # the trace): three more arrivals.
+    arrived=$(received NPC_ARRIVED)
+    for ((i = 0; i < 600; ++i)); do
+      kill -0 "$game" 2>/dev/null || break
+      [ "$(received NPC_ARRIVED)" -ge $((arrived + 3)) ] && break
+      sleep 0.1
+    done
     shoot ZelScr2.tga && shots=2
   fi
 elif [ "${CI:-}" = true ]; then
   fail "xdotool is missing (tools/install-deps.sh installs it)"
 fi
 
-# Pixels of a TGA picture that are clearly blue and clearly red: "<blue> <red>".
-tga_colours() {
+# The colour class of each pixel of a TGA picture, one a line: b (clearly blue), r (clearly red)
+# or - (neither).
+tga_classes() {
   local id_length bits
   id_length=$(od -An -tu1 -j 0 -N 1 "$1" | tr -d ' ')
   bits=$(od -An -tu1 -j 16 -N 1 "$1" | tr -d ' ')
   # Pixels are stored blue, green, red (and alpha).
   od -An -tu1 -v -w$((bits / 8)) -j $((18 + id_length)) "$1" |
-    awk '{ if ($1 > $3 + 40 && $1 > $2 + 20) blue++; if ($3 > $2 + 60 && $3 > $1 + 60) red++ }
-         END { print blue + 0, red + 0 }'
+    awk '{ if ($1 > $3 + 40 && $1 > $2 + 20) print "b"; else if ($3 > $2 + 60 && $3 > $1 + 60)
+           print "r"; else print "-" }'
 }
+
+# Pixels of a TGA picture that are clearly blue and clearly red: "<blue> <red>".
+tga_colours() {
+  tga_classes "$1" | awk '{ ++n[$1] } END { print n["b"] + 0, n["r"] + 0 }'
+}
+
+# Plays on (bounded) until someone moved and someone was hit, then closes the game.
+for ((i = 0; i < 10 * play_ms / 1000; ++i)); do
+  kill -0 "$game" 2>/dev/null || break
+  [ "$(moved)" -ge 1 ] && [ "$(fought)" -ge 1 ] && break
+  sleep 0.1
+done
+kill -TERM "$game" 2>/dev/null || true
 
 status=0
 wait "$game" || status=$?
 cat out.txt
-[ "$status" -ne 124 ] || fail "the game did not close itself within 180 s"
+[ "$status" -ne 124 ] || fail "the game did not close within $((play_ms / 1000 + 60)) s"
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normally"
 frames=$(frames_of out.txt)
@@ -110,19 +159,14 @@ if command -v xdotool >/dev/null; then
   [ "$red" -ge 50 ] || fail "the other side (red) is not on the first picture"
 fi
 
-if [ "${ZEL_E2E_TACTICS:-0}" = 1 ]; then
-  # Arrivals somewhere else than where the NPCs were created: the game moved them there.
-  moved=$(awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
-                 if ($i == "at") start[$(i + 1)] = 1 }
-               /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
-                 if ($i == "arriving" && !($(i + 1) in start)) ++n }
-               END { print n + 0 }' aiDEBUG.TXT)
-  [ "$moved" -ge 1 ] || fail "no character moved (no NPC_ARRIVED away from its start)"
-  fought=$(($(received NPC_DAMAGED) + $(received NPC_KILLED)))
-  [ "$fought" -ge 1 ] || fail "nobody fought (no NPC_DAMAGED or NPC_KILLED)"
-  if [ "$shots" -eq 2 ]; then
-    ! cmp -s ZelScr1.tga ZelScr2.tga || fail "the two pictures are the same"
-  fi
+[ "$(moved)" -ge 1 ] || fail "no character moved (no NPC_ARRIVED away from its start)"
+[ "$(fought)" -ge 1 ] || fail "nobody fought (no NPC_DAMAGED or NPC_KILLED)"
+if [ "$shots" -eq 2 ]; then
+  # Where the soldiers are: pixels of a team colour on one picture and not the same on the other.
+  changed=$(paste -d ' ' <(tga_classes ZelScr1.tga) <(tga_classes ZelScr2.tga) |
+    awk '$1 != $2 { ++n } END { print n + 0 }')
+  echo "team-coloured pixels that changed between the pictures: $changed"
+  [ "$changed" -ge 50 ] || fail "the soldiers are in the same places on both pictures"
 fi
 echo "test mission: $created NPCs created, $frames frames; arrivals $(received NPC_ARRIVED)," \
   "damage $(received NPC_DAMAGED), kills $(received NPC_KILLED)"

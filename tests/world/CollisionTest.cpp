@@ -66,6 +66,18 @@ struct SweepCase {
 std::unique_ptr<TriMesh> Floor() {
     return MakeFloor(-100, -100, 100, 100, 0);
 }
+std::unique_ptr<TriMesh> TiledFloor() {
+    // Two cells of one floor meeting along x = 4, as rooms are tiled for their lighting.
+    return MakeMesh({{-8, -8, 0},
+                     {4, -8, 0},
+                     {4, 8, 0},
+                     {-8, 8, 0},
+                     {4, -8, 0},
+                     {16, -8, 0},
+                     {16, 8, 0},
+                     {4, 8, 0}},
+                    {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}});
+}
 std::unique_ptr<TriMesh> Wall() {
     return MakeWall(0, 50);
 }
@@ -95,6 +107,22 @@ TEST(SweptBoxHit, ContactsAgainstFixtureMeshes) {
     cases.push_back(
         {"drop onto floor", Floor, BoxAt(0, 0, 0.5f), {0, 0, -1}, true, 0.5f, {0, 0, 1}});
     cases.push_back({"slide on floor", Floor, BoxAt(0, 0, 0), {5, 0, 0}, false, 0, {}});
+    cases.push_back({"slide on a tiled floor over its seam",
+                     TiledFloor,
+                     BoxAt(0, 0, 0),
+                     {8, 1, 0},
+                     false,
+                     0,
+                     {}});
+    cases.push_back(
+        {"slide over the seam, rising", TiledFloor, BoxAt(2.5f, 0, 0), {3, 0, 0.5f}, false, 0, {}});
+    cases.push_back({"drop onto the far cell",
+                     TiledFloor,
+                     BoxAt(8, 0, 0.5f),
+                     {2, 0, -1},
+                     true,
+                     std::sqrt(1.25f),
+                     {0, 0, 1}});
     cases.push_back({"rise into back of floor", Floor, BoxAt(0, 0, -7), {0, 0, 3}, false, 0, {}});
     cases.push_back({"into wall", Wall, BoxAt(1, 0, 0), {20, 0, 0}, true, 8, {-1, 0, 0}});
     cases.push_back({"wall out of reach", Wall, BoxAt(1, 0, 0), {5, 0, 0}, false, 0, {}});

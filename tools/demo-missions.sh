@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Plays every demo mission of a built run folder (or the missions named after the build folder)
+# for about a minute of game time with the AI library, each on a virtual display of its own with
+# the unattended preferences (TimeScale 4, no start screen, no sound), and reads the library's
+# trace of each: the NPCs of the mission file, the creations the library ordered and the game
+# confirmed, the arrivals away from where NPCs were created, hits and kills.
+#
+#   tools/demo-missions.sh <build folder> [mission ...]
+#
+# DEMO_REAL_MS: real time of each run, loading included (default 25000: about 80 s of game time
+# at TimeScale 4 once loaded). DEMO_JOBS: missions played side by side (default 3).
+# DEMO_KEEP=<folder> keeps each mission's output and trace there. Exits 1 when a mission did
+# not end cleanly or showed no fight.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 <build folder> [mission ...]" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+shift
+run="$build/run"
+[ -x "$run/zel" ] && [ -f "$run/unattended/Preferences.ini" ] ||
+  { echo "no run folder with the game and the unattended preferences at $run" >&2; exit 2; }
+missions=("$@")
+if [ ${#missions[@]} -eq 0 ]; then
+  for source in "$root"/data/levels/*.level; do
+    missions+=("$(basename "$source" .level)")
+  done
+fi
+real_ms=${DEMO_REAL_MS:-25000}
+jobs=${DEMO_JOBS:-3}
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+# Plays one mission in a folder of its own and writes its line of the report.
+play() {
+  local mission=$1 work status=0 display_pid number="" i
+  work=$(mktemp -d)
+  cp -rs "$run"/. "$work"/
+  cd "$work"
+  rm -f Preferences.ini
+  cp "$run/unattended/Preferences.ini" Preferences.ini
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>display.txt 2>/dev/null &
+  display_pid=$!
+  for ((i = 0; i < 600; ++i)); do
+    number=$(head -n 1 display.txt)
+    [ -n "$number" ] && break
+    sleep 0.05
+  done
+  LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ZEL_NO_DIALOGS=1 TACMIND_START_DELAY_MS=300 \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY=":$number" \
+    ZEL_QUIT_AFTER_MS=$real_ms timeout $((real_ms / 1000 + 120)) ./zel "$mission.lev" \
+    >out.txt 2>&1 || status=$?
+  kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null || true
+  touch aiDEBUG.TXT
+  local npcs ordered confirmed moved arrivals damaged killed shots from to clean=yes
+  npcs=$(sed -n 's/^STARTNPCS=//p' "$mission.RAI" 2>/dev/null | tr ',' '\n' | grep -c . || true)
+  ordered=$(grep -c "msg=NPC_CREATE_CMD " aiDEBUG.TXT || true)
+  confirmed=$(grep -c "msg=NPC_CREATE received from game engine" aiDEBUG.TXT || true)
+  arrivals=$(grep -c "msg=NPC_ARRIVED received from game engine" aiDEBUG.TXT || true)
+  moved=$(awk '/CommandAI::Init\(\) NPC .* created at / { for (i = 1; i < NF; ++i)
+                 if ($i == "at") start[$(i + 1)] = 1 }
+               /msg=NPC_ARRIVED for NPC .* arriving / { for (i = 1; i < NF; ++i)
+                 if ($i == "arriving" && !($(i + 1) in start)) ++n }
+               END { print n + 0 }' aiDEBUG.TXT)
+  damaged=$(grep -c "msg=NPC_DAMAGED received from game engine" aiDEBUG.TXT || true)
+  killed=$(grep -c "msg=NPC_KILLED received from game engine" aiDEBUG.TXT || true)
+  shots=$(grep -c "msg=NPC_SHOOT_CMD " aiDEBUG.TXT || true)
+  # Game time covered: from the mission start to the last message the game sent.
+  from=$(sed -n 's/.*msg=NPC_MISSION_START received from game engine at time \([0-9]*\).*/\1/p' \
+    aiDEBUG.TXT | head -n 1)
+  to=$(sed -n 's/.*received from game engine at time \([0-9]*\).*/\1/p' aiDEBUG.TXT | tail -n 1)
+  [ "$status" -eq 0 ] && grep -q "^Quarrytide: Game Stats:$" out.txt || clean="no (status $status)"
+  ! grep -q -e "Sanitizer" -e "runtime error:" out.txt || clean="no (sanitizer report)"
+  printf '%-9s %4s %7s %9s %5s %8s %5s %7s %6s %7s  %s\n' "$mission" "$npcs" "$ordered" \
+    "$confirmed" "$moved" "$arrivals" "$shots" "$damaged" "$killed" \
+    "$(((${to:-0} - ${from:-0}) / 1000))" "$clean" >"$results/$mission"
+  if [ -n "${DEMO_KEEP:-}" ]; then
+    mkdir -p "$DEMO_KEEP/$mission"
+    cp out.txt aiDEBUG.TXT "$DEMO_KEEP/$mission"/
+  fi
+  cd /
+  rm -rf "$work"
+}
+
+running=0
+for mission in "${missions[@]}"; do
+  play "$mission" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+printf '%-9s %4s %7s %9s %5s %8s %5s %7s %6s %7s  %s\n' mission NPCs ordered confirmed moved \
+  arrivals shots damaged killed "game s" clean
+failed=0
+for mission in "${missions[@]}"; do
+  if [ ! -f "$results/$mission" ]; then
+    echo "$mission: no result"
+    failed=1
+    continue
+  fi
+  cat "$results/$mission"
+  read -r _ _ _ _ moved _ _ damaged killed _ clean <"$results/$mission"
+  if [ "$clean" != yes ] || [ "$moved" -eq 0 ] || [ $((damaged + killed)) -eq 0 ]; then
+    failed=1
+  fi
+done
+exit "$failed"
