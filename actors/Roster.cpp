@@ -16,7 +16,6 @@ std::string RosterFileName(int number) {
     return name;
 }
 
-
 void ReadSection(const fwini& file, const std::string& name, CharacterState& state) {
     state.SetAccuracy(file.GetFloat(name, "Accuracy", 50.0f));
     state.SetShields(file.GetFloat(name, "Shields", 50.0f));

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <span>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +55,13 @@ private:
     bool m_ok = false;
 };
 
+// The peer: a file's bytes in one read of its known size.
 std::vector<char> ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
@@ -113,8 +117,7 @@ public:
         std::filesystem::create_directories(m_folder);
         for (const auto& entry : std::filesystem::directory_iterator(run)) {
             const std::filesystem::path target = m_folder / entry.path().filename();
-            if (entry.path().filename() != "Preferences.ini" &&
-                !std::filesystem::exists(target)) {
+            if (entry.path().filename() != "Preferences.ini" && !std::filesystem::exists(target)) {
                 std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), target);
             }
         }

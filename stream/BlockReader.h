@@ -134,10 +134,9 @@ public:
 
 private:
     static int32_t Int32At(const unsigned char* bytes) {
-        const uint32_t bits = static_cast<uint32_t>(bytes[0]) |
-                              static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 |
-                              static_cast<uint32_t>(bytes[3]) << 24;
+        const uint32_t bits =
+            static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
         return static_cast<int32_t>(bits);
     }
     // The next n bytes, consumed.

@@ -63,7 +63,8 @@ void FloorGrid::Build(std::span<const FloorPolygon* const> polygons) {
     perCellY_ = depth > 0.0f ? static_cast<float>(rows_) / depth : 0.0f;
 
     // Two passes over the polygons: count per cell, then fill in polygon order.
-    const std::size_t cellCount = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+    const std::size_t cellCount =
+        static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
     std::vector<int> counts(cellCount + 1, 0);
     const auto forEachCell = [&](const FloorPolygon& polygon, auto&& visit) {
         const BBox* box = OuterBounds(polygon);
@@ -109,8 +110,9 @@ std::span<const int> FloorGrid::Candidates(const Vertex3& p) const {
     // alone could hold p; they are in every cell, so the nearest cell answers for them too.
     const float x = std::isnan(p.x) ? minX_ : std::clamp(p.x, minX_, maxX_);
     const float y = std::isnan(p.y) ? minY_ : std::clamp(p.y, minY_, maxY_);
-    const std::size_t cell = static_cast<std::size_t>(CellY(y)) * static_cast<std::size_t>(columns_) +
-                             static_cast<std::size_t>(CellX(x));
+    const std::size_t cell =
+        static_cast<std::size_t>(CellY(y)) * static_cast<std::size_t>(columns_) +
+        static_cast<std::size_t>(CellX(x));
     const auto first = static_cast<std::size_t>(cellStart_[cell]);
     const auto last = static_cast<std::size_t>(cellStart_[cell + 1]);
     return std::span<const int>(polygons_).subspan(first, last - first);
