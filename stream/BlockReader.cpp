@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <iterator>
+#include <type_traits>
 
 #include "core/Matrix.h"
 #include "core/StreamBytes.h"
@@ -166,7 +167,45 @@ Matrix BlockReader::ReadMatrix() {
     return matrix;
 }
 
+namespace {
+
+// Whether an array of T is its floats one after another, so that the data copies straight in.
+template <class T>
+constexpr bool kPackedFloats =
+    std::is_trivially_copyable_v<T> &&
+    sizeof(T) % sizeof(float) == 0 && std::endian::native == std::endian::little;
+
+}  // namespace
+
+void BlockReader::ReadVertex3s(Vertex3* out, std::size_t count) {
+    if (count == 0)
+        return;
+    if (count > bytes_.Left() / 12)
+        FailShort();
+    if constexpr (kPackedFloats<Vertex3> && sizeof(Vertex3) == 12) {
+        std::memcpy(static_cast<void*>(out), Take(12 * count), 12 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = ReadVertex3();
+    }
+}
+
+void BlockReader::ReadVertex2s(Vertex2* out, std::size_t count) {
+    if (count == 0)
+        return;
+    if (count > bytes_.Left() / 8)
+        FailShort();
+    if constexpr (kPackedFloats<Vertex2> && sizeof(Vertex2) == 8) {
+        std::memcpy(static_cast<void*>(out), Take(8 * count), 8 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = ReadVertex2();
+    }
+}
+
 void BlockReader::ReadFloats(float* out, std::size_t count) {
+    if (count == 0)
+        return;
     if (count > bytes_.Left() / 4)
         FailShort();
     const unsigned char* bytes = Take(4 * count);

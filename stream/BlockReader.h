@@ -103,6 +103,8 @@ public:
     void Read(void* buffer, std::size_t n) {
         if (n > bytes_.Left())
             FailShort();
+        if (n == 0)
+            return;
         std::memcpy(buffer, bytes_.Cursor(), n);
         bytes_.Skip(n);
     }
@@ -113,6 +115,9 @@ public:
     Matrix ReadMatrix();
     // Reads `count` little-endian floats into `out`, all in one piece.
     void ReadFloats(float* out, std::size_t count);
+    // Reads `count` vertices in one piece.
+    void ReadVertex3s(Vertex3* out, std::size_t count);
+    void ReadVertex2s(Vertex2* out, std::size_t count);
 
     // A stream over what is left; what it reads is consumed.
     std::istream& Stream() {
