@@ -88,7 +88,7 @@ void NavNet::Write(std::ostream& out) const {
 }
 
 uint64_t NavNet::BuildStamp(const ZelRoom& geometry, const Preferences& prefs) {
-    const NavParameters& nav = NavigationParameters();
+    const NavParameters& nav = prefs.Nav();
     uint64_t h = MixStamp(kBuilderRevision, geometry.GetFileDigest());
     h = MixStamp(h, prefs.Flag(kPrefEdgeNodes) ? 1 : 0);
     h = MixStamp(h, nav.hexGrid ? 1 : 0);

@@ -63,13 +63,14 @@ std::streambuf::pos_type BlockBytes::seekpos(pos_type position, std::ios_base::o
     return seekoff(off_type(position), std::ios_base::beg, which);
 }
 
-BlockReader::BlockReader(std::span<const unsigned char> data, std::string sourceName)
-    : sourceName_(std::move(sourceName)) {
+BlockReader::BlockReader(std::span<const unsigned char> data, std::string sourceName,
+                         LoadCounts* counts)
+    : sourceName_(std::move(sourceName)), counts_(counts) {
     bytes_.Reset(data.data(), data.data() + data.size());
 }
 
-BlockReader::BlockReader(std::istream& in, std::string sourceName)
-    : sourceName_(std::move(sourceName)) {
+BlockReader::BlockReader(std::istream& in, std::string sourceName, LoadCounts* counts)
+    : sourceName_(std::move(sourceName)), counts_(counts) {
     // The stream's buffer is asked directly, so that a stream throwing on failure never throws
     // a library text from here; a short read ends the data where it stops.
     std::streambuf* source = in.good() ? in.rdbuf() : nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ZelError.h"
+#include "stream/LoadCounts.h"
 
 class BlockObject;
 class BlockReader;
@@ -74,11 +75,14 @@ public:
     static constexpr int kMaxTypeId = 63;
 
     // Parses `data`, which outlives the reader. `sourceName` names the file in the texts of
-    // errors found in its data.
-    explicit BlockReader(std::span<const unsigned char> data, std::string sourceName = "");
+    // errors found in its data. What the blocks read make is added to `counts`, or, without
+    // them, to the reader's own.
+    explicit BlockReader(std::span<const unsigned char> data, std::string sourceName = "",
+                         LoadCounts* counts = nullptr);
     // Reads what is left of the stream into memory first. When the reader goes, a stream that
     // can seek stands just after the bytes the reader used.
-    explicit BlockReader(std::istream& in, std::string sourceName = "");
+    explicit BlockReader(std::istream& in, std::string sourceName = "",
+                         LoadCounts* counts = nullptr);
     ~BlockReader();
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
@@ -127,6 +131,7 @@ public:
     const std::string& SourceName() const { return sourceName_; }
     // Every byte of the data, read or not.
     std::span<const unsigned char> Bytes() const { return bytes_.All(); }
+    LoadCounts& Counts() { return counts_ != nullptr ? *counts_ : ownCounts_; }
     // Throws BlockDataError with the text and the source name, for bad data found by a reader.
     [[noreturn]] void Fail(const std::string& what) const;
     // Checks a count read from the stream: not negative, and `count` items of `bytesEach` bytes
@@ -162,6 +167,8 @@ private:
     std::istream* source_ = nullptr;  // the stream read whole, put back after the used bytes
     std::streampos sourceStart_ = -1;
     std::string sourceName_;
+    LoadCounts* counts_;
+    LoadCounts ownCounts_;
     int depth_ = 0;  // nesting of ReadObject, bounded against hostile data
 };
 

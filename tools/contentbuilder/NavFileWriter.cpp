@@ -36,19 +36,6 @@ private:
     fs::path former_;
 };
 
-// The nav parameters are the process's: the run folder's preferences set them for the build,
-// and the former ones come back afterwards.
-class KeptNavParameters {
-public:
-    KeptNavParameters() : saved_(NavigationParameters()) {}
-    ~KeptNavParameters() { NavigationParameters() = saved_; }
-    KeptNavParameters(const KeptNavParameters&) = delete;
-    KeptNavParameters& operator=(const KeptNavParameters&) = delete;
-
-private:
-    NavParameters saved_;
-};
-
 std::vector<std::string> LevelFiles(const fs::path& folder) {
     std::vector<std::string> levels;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -65,7 +52,6 @@ std::vector<std::string> LevelFiles(const fs::path& folder) {
 }  // namespace
 
 void NavFileWriter::Write(const fs::path& /*data*/, RunFolder& out) {
-    const KeptNavParameters kept;
     const InFolder in(out.Staging());
     Preferences prefs;
     prefs.Load();
