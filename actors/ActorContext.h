@@ -18,6 +18,7 @@
 #include "stream/EventQueue.h"
 
 class CAIMessage;
+class CharacterState;
 class HeldWeapon;
 class Hud;
 class Level;
@@ -52,6 +53,9 @@ public:
     virtual ObjDesc* GetDescription(const std::string& name) = 0;
     // A cached description, or null; never reads a file.
     virtual ObjDesc* FindDescription(const std::string& name) = 0;
+    // Fills the state from the roster read at the current level's load; false, with the state
+    // untouched, when the roster has no entry of that name.
+    virtual bool FindRosterEntry(const std::string& name, CharacterState& state) = 0;
     // The cached room of a room file, or the file read and cached. Throws ZelError.
     virtual ZelRoom* LoadRoomFile(const std::string& fileName) = 0;
     // The game thread's renderer; null before the window makes it.

@@ -1,11 +1,11 @@
 #include "actors/Roster.h"
 
 #include <cstdio>
-#include <fstream>
+#include <optional>
 
 #include "core/CharacterState.h"
-#include "core/DataFileName.h"
 #include "core/InputFile.h"
+#include "core/ZelError.h"
 #include "core/fwini.h"
 
 namespace {
@@ -14,11 +14,6 @@ std::string RosterFileName(int number) {
     char name[32];
     std::snprintf(name, sizeof(name), roster::kFilePattern, number);
     return name;
-}
-
-bool CanOpen(const std::string& fileName) {
-    std::ifstream probe(DataFileName::ForInput(fileName), std::ios_base::binary);
-    return probe.is_open();
 }
 
 void ReadSection(const fwini& file, const std::string& name, CharacterState& state) {
@@ -44,17 +39,33 @@ void ReadSection(const fwini& file, const std::string& name, CharacterState& sta
 
 }  // namespace
 
-bool ReadRosterEntry(const std::string& name, CharacterState& state) {
+void Roster::Read() {
+    files_.clear();
     for (int number = 1; number <= roster::kFileCount; ++number) {
         const std::string fileName = RosterFileName(number);
-        if (!CanOpen(fileName))
+        // A file that cannot be opened counts as missing; one open but unreadable throws.
+        std::optional<InputFile> in;
+        try {
+            in.emplace(fileName);
+        } catch (const ZelError&) {
             continue;
-        InputFile in(fileName);
-        const fwini file(in);
+        }
+        files_.emplace_back(*in);
+    }
+}
+
+bool Roster::FindEntry(const std::string& name, CharacterState& state) const {
+    for (const fwini& file : files_) {
         if (file.GetFloat(name, "Accuracy", 0.0f) == 0.0f)
             continue;
         ReadSection(file, name, state);
         return true;
     }
     return false;
+}
+
+bool ReadRosterEntry(const std::string& name, CharacterState& state) {
+    Roster roster;
+    roster.Read();
+    return roster.FindEntry(name, state);
 }

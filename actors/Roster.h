@@ -2,6 +2,9 @@
 // Roster files "Roster1.ini" and "Roster2.ini": one section per character name with its
 // attributes and the description file of its model ("Type").
 #include <string>
+#include <vector>
+
+#include "core/fwini.h"
 
 class CharacterState;
 
@@ -17,7 +20,19 @@ inline constexpr const char* kDefaultType = "VXA_NCO.ROF";
 
 }  // namespace roster
 
-// Fills the state from the first roster file whose section of that name has a non-zero
-// "Accuracy" (a missing file is skipped). False, with the state untouched, when no file has it.
-// Throws ZelError when a file is present but cannot be read.
+// The roster files read once (per level load) and asked for any number of characters.
+class Roster {
+public:
+    // Reads the roster files, in their order; a missing file is skipped. Throws ZelError when a
+    // file is present but cannot be read.
+    void Read();
+    // Fills the state from the first file whose section of that name has a non-zero
+    // "Accuracy". False, with the state untouched, when no file has it.
+    bool FindEntry(const std::string& name, CharacterState& state) const;
+
+private:
+    std::vector<fwini> files_;
+};
+
+// Reads the roster files and finds one entry (Roster::Read, then Roster::FindEntry).
 bool ReadRosterEntry(const std::string& name, CharacterState& state);

@@ -1,6 +1,7 @@
-// Loading side by side with its physical limits: the Level constructor of each demo level
-// against reading the bytes of the files it reads (the level file and its room files), and the
-// block stream parsing a room file held in memory against memcpy of the same bytes. Medians of
+// Loading side by side with its physical limits: Game::LoadLevel (no window, no AI library) and
+// the Level constructor of each demo level against reading the bytes of the files they read
+// (the level file, its object file, its room files and their nav files), and the block stream
+// parsing a room file held in memory against memcpy of the same bytes. Medians of
 // interleaved runs and their ratio (ours / peer) are printed. The demo levels come from the run
 // folder named by ZEL_RUN_FOLDER (the content target's "run" folder).
 #include <benchmark/benchmark.h>
@@ -12,15 +13,21 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/PeerTiming.h"
 #include "core/InputFile.h"
+#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/Room.h"
+#include "nav/NavNet.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
@@ -28,7 +35,7 @@
 
 namespace {
 
-const char* const kLevels[] = {"L1.lev", "L2.lev", "L3.lev", "L5.lev"};
+const char* const kLevels[] = {"L1.lev", "L2.lev", "L3.lev", "L5.lev", "Vietnam.lev"};
 
 // Moves into the run folder for the scope; false when there is none with the level.
 class InRunFolder {
@@ -48,9 +55,13 @@ private:
     bool m_ok = false;
 };
 
+// The peer: a file's bytes in one read of its known size.
 std::vector<char> ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
@@ -92,7 +103,88 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(files.size());
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_LevelAgainstReadingItsFiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A scratch folder that stands for the run folder: every file linked in, but the preferences,
+// which name no AI library, so that a load is the game's alone.
+class GameFolder {
+public:
+    explicit GameFolder(const std::filesystem::path& run)
+        : m_former(std::filesystem::current_path()),
+          m_folder(std::filesystem::temp_directory_path() /
+                   ("zel_load_bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_folder);
+        for (const auto& entry : std::filesystem::directory_iterator(run)) {
+            const std::filesystem::path target = m_folder / entry.path().filename();
+            if (entry.path().filename() != "Preferences.ini" && !std::filesystem::exists(target)) {
+                std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), target);
+            }
+        }
+        const std::vector<char> prefs = ReadBytes((run / "Preferences.ini").string());
+        std::ofstream(m_folder / "Preferences.ini", std::ios::binary)
+            << std::regex_replace(std::string(prefs.begin(), prefs.end()),
+                                  std::regex("DLL=[^\r\n]*"), "DLL=no_ai_in_this_bench.so");
+        std::filesystem::current_path(m_folder);
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+    }
+    ~GameFolder() {
+        std::filesystem::current_path(m_former);
+        std::filesystem::remove_all(m_folder);
+    }
+
+private:
+    std::filesystem::path m_former;
+    std::filesystem::path m_folder;
+};
+
+void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
+    const std::string levelName = kLevels[static_cast<size_t>(state.range(0))];
+    const char* run = std::getenv("ZEL_RUN_FOLDER");
+    if (run == nullptr || !std::filesystem::exists(std::filesystem::path(run) / levelName)) {
+        state.SkipWithError("set ZEL_RUN_FOLDER to a run folder with the demo levels");
+        return;
+    }
+    const GameFolder folder(run);
+    Game game;
+    game.SetLevelFileName(levelName);
+    std::vector<std::string> files{levelName, "Roster1.ini"};
+    if (game.LoadLevel() != 1) {
+        state.SkipWithError("the level does not load");
+        return;
+    }
+    {
+        std::set<std::string> rooms;
+        for (int i = 1; Room* room = game.GetLevel()->GetRoom(i); ++i) {
+            if (room->GetZelRoom() != nullptr) {
+                rooms.insert(room->GetZelRoom()->GetFileName());
+            }
+        }
+        for (const std::string& room : rooms) {
+            files.push_back(room);
+            if (std::filesystem::exists(NavNet::NavFileName(room))) {
+                files.push_back(NavNet::NavFileName(room));
+            }
+        }
+        std::filesystem::path objects(levelName);
+        objects.replace_extension("LOB");
+        files.push_back(objects.string());
+    }
+    size_t bytes = 0;
+    for (const std::string& name : files) {
+        bytes += ReadBytes(name).size();
+    }
+    bench::Interleave(
+        state, [&] { benchmark::DoNotOptimize(game.LoadLevel()); },
+        [&] {
+            for (const std::string& name : files) {
+                benchmark::DoNotOptimize(ReadBytes(name).data());
+            }
+        },
+        "read_us");
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The largest room file of the level, parsed from memory against memcpy of its bytes.
 void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
@@ -119,13 +211,12 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
         }
     }
     std::vector<char> copy(bytes.size());
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    const std::span<const unsigned char> held(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size());
     bench::Interleave(
         state,
         [&] {
-            in.clear();
-            in.seekg(0);
-            BlockReader reader(in, largest);
+            BlockReader reader(held, largest);
             std::unique_ptr<BlockObject> block(reader.ReadObject());
             benchmark::DoNotOptimize(block.get());
         },
@@ -138,6 +229,6 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
     state.counters["ours_MB_per_s"] =
         static_cast<double>(bytes.size()) / state.counters["ours_us"].value;
 }
-BENCHMARK(BM_BlockStreamAgainstMemcpy)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockStreamAgainstMemcpy)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

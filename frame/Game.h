@@ -19,6 +19,7 @@
 
 #include "actors/ActorContext.h"
 #include "actors/ObjectRegistry.h"
+#include "actors/Roster.h"
 #include "frame/AssetCache.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
@@ -215,6 +216,7 @@ public:
     ObjDesc* GetDescription(const std::string& name) override {
         return assets_.GetDescription(name);
     }
+    bool FindRosterEntry(const std::string& name, CharacterState& state) override;
     ObjDesc* FindDescription(const std::string& name) override {
         return assets_.FindDescription(name);
     }
@@ -244,6 +246,7 @@ private:
 
     // The Game lock; the object registry holds it too, so it comes first.
     std::recursive_mutex lock_;
+    Roster roster_;  // read once per level load; under lock_
     EventQueue realTimeQueue_;
     EventQueue gameTimeQueue_;
     Preferences prefs_;

@@ -101,6 +101,13 @@ int Game::LoadLevel() {
     levelState_ = kLevelLoading;
     std::unique_ptr<Level> level;
     try {
+        // The roster is read once per load; every character made for the level asks this copy.
+        Roster roster;
+        roster.Read();
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            roster_ = std::move(roster);
+        }
         InputFile file(name);
         const std::string extension = PathName(name).GetExtension();
         if (extension == "zel" || extension == "ZEL") {

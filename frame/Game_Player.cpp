@@ -50,6 +50,11 @@ Matrix PlacementFromCamera(const Matrix& camera) {
 
 }  // namespace
 
+bool Game::FindRosterEntry(const std::string& name, CharacterState& state) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return roster_.FindEntry(name, state);
+}
+
 void Game::CreateDefaultPlayer(Room& room) {
     const ZelRoom* geometry = room.GetZelRoom();
     if (geometry == nullptr || geometry->GetCamera() == nullptr)
@@ -61,7 +66,7 @@ void Game::CreateDefaultPlayer(Room& room) {
     location.SetMatrix(PlacementFromCamera(geometry->GetCamera()->GetMatrix()), now);
 
     CharacterState state;
-    const bool found = ReadRosterEntry(roster::kDefaultPlayerName, state);
+    const bool found = FindRosterEntry(roster::kDefaultPlayerName, state);
     const std::string descName = found ? state.GetModelFile() : roster::kDefaultType;
     ObjDesc* desc = GetDescription(descName);
     if (desc == nullptr || desc->GetType() != kDescTroop)

@@ -78,7 +78,7 @@ void NavNet::Build(NavRoom& room, const Preferences& prefs) {
     if (geometry_ == nullptr)
         return;
     spacing_ = SpacingFor(*geometry_);
-    const bool loaded = Load(NavFileName(geometry_->GetFileName()));
+    const bool loaded = Load(NavFileName(geometry_->GetFileName()), BuildStamp(*geometry_, prefs));
     if (!loaded) {
         // A broken file leaves what it read; the builders start from an empty net instead.
         while (!nodes_.empty()) {

@@ -6,6 +6,7 @@
 // request, edited by the nav-node editor and walked by the AI library through the game
 // callbacks. Every change and walk outside level loading happens under the game's nav lock
 // (Game::NavLock); the net has no lock of its own.
+#include <cstdint>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -105,16 +106,26 @@ public:
     bool EraseIfListed(NavNodeIter position);
 
     // --- Nav file (NavNet_File.cpp) -----------------------------------------------------------
+    // A nav file that the content builder ships ends in a stamp of what it was built from;
+    // one whose stamp differs from the room's is stale. kNoStamp checks no stamp.
+    static constexpr uint64_t kNoStamp = 0;
+    // The stamp of a net built for the room: the room file's digest and the preferences that
+    // choose and shape the builders.
+    static uint64_t BuildStamp(const ZelRoom& geometry, const Preferences& prefs);
+
     // Throws ZelError when the file cannot be opened for output.
     void Save(const std::string& fileName);
-    // False on any failure; nodes read before it stay in the net.
-    bool Load(const std::string& fileName);
+    // False on any failure, a stale stamp too; nodes read before it stay in the net.
+    bool Load(const std::string& fileName, uint64_t stamp = kNoStamp);
     // The nav file's bytes: the ordinary nodes in list order, each link between two of them
     // once, under its end that comes later in the list. Cut links (cost 0) are not written.
     void Write(std::ostream& out) const;
+    // The stamp after the nodes, for a shipped nav file.
+    static void WriteStamp(std::ostream& out, uint64_t stamp);
     // Appends the nodes and links of a nav file; throws ZelError naming `sourceName` on bad
-    // data. Nodes read before the failure stay in the net.
-    void Read(std::istream& in, const std::string& sourceName);
+    // data, and on a stamp that differs from `stamp` (unless kNoStamp). Nodes read before the
+    // failure stay in the net.
+    void Read(std::istream& in, const std::string& sourceName, uint64_t stamp = kNoStamp);
 
     // --- Long links and markers (NavNet_Links.cpp) -------------------------------------------
     // Long links between every pair of this room's portal nodes, with PathSearch lengths.

@@ -195,11 +195,7 @@ void NavNet::BuildEdgeNodes() {
 bool NavNet::IsStandable(const Vertex3& point, float width) const {
     if (geometry_ == nullptr)
         return false;
-    const RoomFloors& floors = geometry_->Floors();
-    bool onFloor = false;
-    for (int p = 0; p < floors.Count() && !onFloor; ++p)
-        onFloor = floors.Polygon(p).Contains(point);
-    if (!onFloor)
+    if (!geometry_->Floors().ContainsInPlan(point))
         return false;
     const Drawable* objects = geometry_->GetObjectList();
     if (objects == nullptr)

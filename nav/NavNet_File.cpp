@@ -1,4 +1,5 @@
 // The nav file ("NDS"): the ordinary nodes of a net with their links, little-endian.
+#include <bit>
 #include <cmath>
 #include <sstream>
 #include <unordered_set>
@@ -7,8 +8,10 @@
 #include "core/OutputFile.h"
 #include "core/ZelError.h"
 #include "nav/NavNet.h"
+#include "render/Preferences.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
+#include "world/ZelRoom.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ constexpr std::size_t kLinkRecordBytes = 20;
 constexpr std::size_t kEntryBytes = 8;
 
 const char* const kLoadProblem = "Problem loading NavNet.";
+// The tag of the stamp record after the nodes ("NDSS" read as little-endian bytes).
+constexpr int32_t kStampTag = 0x5353444E;
+constexpr std::size_t kStampBytes = 12;
+// Changes whenever the builders change what they place for the same room and preferences.
+constexpr uint64_t kBuilderRevision = 1;
+
+uint64_t MixStamp(uint64_t h, uint64_t value) {
+    h ^= value + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t FloatBits(float value) {
+    return std::bit_cast<uint32_t>(value);
+}
 
 float ReadFinite(BlockReader& reader) {
     const float value = reader.ReadFloat();
@@ -70,6 +87,23 @@ void NavNet::Write(std::ostream& out) const {
     }
 }
 
+uint64_t NavNet::BuildStamp(const ZelRoom& geometry, const Preferences& prefs) {
+    const NavParameters& nav = prefs.Nav();
+    uint64_t h = MixStamp(kBuilderRevision, geometry.GetFileDigest());
+    h = MixStamp(h, prefs.Flag(kPrefEdgeNodes) ? 1 : 0);
+    h = MixStamp(h, nav.hexGrid ? 1 : 0);
+    h = MixStamp(h, FloatBits(nav.spacing));
+    h = MixStamp(h, FloatBits(nav.floorCos));
+    h = MixStamp(h, FloatBits(nav.floorSin));
+    return h != kNoStamp ? h : 1;
+}
+
+void NavNet::WriteStamp(std::ostream& out, uint64_t stamp) {
+    blockio::WriteInt32(out, kStampTag);
+    blockio::WriteInt32(out, static_cast<int32_t>(static_cast<uint32_t>(stamp)));
+    blockio::WriteInt32(out, static_cast<int32_t>(static_cast<uint32_t>(stamp >> 32)));
+}
+
 void NavNet::Save(const std::string& fileName) {
     // The bytes are made first, so a failing file never leaves the net half-walked.
     std::ostringstream bytes;
@@ -80,26 +114,24 @@ void NavNet::Save(const std::string& fileName) {
     out.flush();
 }
 
-bool NavNet::Load(const std::string& fileName) {
+bool NavNet::Load(const std::string& fileName, uint64_t stamp) {
     try {
         InputFile in(fileName);
-        Read(in, fileName);
+        Read(in, fileName, stamp);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-void NavNet::Read(std::istream& in, const std::string& sourceName) {
+void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stamp) {
     BlockReader reader(in, sourceName);
     const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
     for (int n = 0; n < nodeCount; ++n) {
         const int32_t type = reader.ReadInt32();
         if (type != NavNode::kBlockType) {
             // Another block: read whole through the registry and dropped, without link records.
-            in.seekg(-4, std::ios_base::cur);
-            if (!in)
-                reader.Fail("a nav net block cannot be skipped");
+            reader.Unread(4);
             delete reader.ReadObject();
             continue;
         }
@@ -126,4 +158,12 @@ void NavNet::Read(std::istream& in, const std::string& sourceName) {
             AddLink(node, other, cost, value, false, 0.0f);
         }
     }
+    if (stamp == kNoStamp || reader.Remaining() != static_cast<long long>(kStampBytes))
+        return;
+    // A stamped file whose stamp differs was built from another room file or other preferences.
+    const int32_t tag = reader.ReadInt32();
+    const uint64_t low = static_cast<uint32_t>(reader.ReadInt32());
+    const uint64_t high = static_cast<uint32_t>(reader.ReadInt32());
+    if (tag == kStampTag && (low | high << 32) != stamp)
+        reader.Fail("the nav file is stale: its room file or nav preferences changed");
 }

@@ -1,7 +1,10 @@
 #include "world/FloorPolygon.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "world/MeshFace.h"
 #include "world/TriMesh.h"
@@ -11,6 +14,17 @@ namespace {
 // Inner shared edges resolved per merge at most; each resolution removes an edge pair, so
 // the bound is never reached by consistent data.
 constexpr int kMaxResolutions = 100000;
+
+// A hash of a directed edge's two positions that equal positions share (-0 and +0 alike).
+uint64_t EdgeKey(const Vertex3& from, const Vertex3& to) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (float v : {from.x, from.y, from.z, to.x, to.y, to.z}) {
+        h ^= std::bit_cast<uint32_t>(v + 0.0f);
+        h *= 0x100000001B3ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
 
 bool InPlan(const BBox& box, const Vertex3& p) {
     return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
@@ -319,18 +333,29 @@ bool FloorPolygon::Merge(FloorPolygon& other) {
 
 bool FloorPolygon::ResolveInnerSharedEdge() {
     const int outlineCount = static_cast<int>(outlines_.size());
-    // First an edge and its reverse within one outline.
+    // First an edge and its reverse within one outline: for each edge X -> Y in order, the
+    // first edge Y -> X after the outline's start. The edges are sorted by key once, so that
+    // each look-up is a search instead of a walk of the outline.
+    thread_local std::vector<std::pair<uint64_t, int>> edges;
     for (int o = 0; o < outlineCount; ++o) {
         const FloorOutline& outline = outlines_[static_cast<std::size_t>(o)];
         const int count = outline.Count();
+        const auto at = [&](int k) -> const Vertex3& {
+            return outline.vertices_[static_cast<std::size_t>(k)].position;
+        };
+        edges.clear();
+        for (int j = 0; j < count; ++j)
+            edges.emplace_back(EdgeKey(at(Previous(j, count)), at(j)), j);
+        std::sort(edges.begin(), edges.end());
         for (int i = 0; i < count; ++i) {
             const int xi = Previous(i, count);
-            const Vertex3& x = outline.vertices_[static_cast<std::size_t>(xi)].position;
-            const Vertex3& y = outline.vertices_[static_cast<std::size_t>(i)].position;
-            for (int j = 0; j < count; ++j) {
-                const int yj = Previous(j, count);
-                if (yj != xi && outline.vertices_[static_cast<std::size_t>(yj)].position == y &&
-                    outline.vertices_[static_cast<std::size_t>(j)].position == x) {
+            const Vertex3& x = at(xi);
+            const Vertex3& y = at(i);
+            const uint64_t reverse = EdgeKey(y, x);
+            auto j = std::lower_bound(edges.begin(), edges.end(), std::make_pair(reverse, 0));
+            for (; j != edges.end() && j->first == reverse; ++j) {
+                const int yj = Previous(j->second, count);
+                if (yj != xi && at(yj) == y && at(j->second) == x) {
                     CutOutline(o, xi, yj);
                     return true;
                 }

@@ -70,6 +70,19 @@ void RoomFloors::Build(const Drawable& objectList, float floorCosine) {
             AddFacesOf(static_cast<const TriMesh&>(*child), floorCosine);
         }
     }
+    std::vector<const FloorPolygon*> polygons;
+    polygons.reserve(polygons_.size());
+    for (const auto& polygon : polygons_)
+        polygons.push_back(polygon.get());
+    grid_.Build(polygons);
+}
+
+bool RoomFloors::ContainsInPlan(const Vertex3& p) const {
+    for (const int i : grid_.Candidates(p)) {
+        if (polygons_[static_cast<std::size_t>(i)]->Contains(p))
+            return true;
+    }
+    return false;
 }
 
 void RoomFloors::AddFacesOf(const TriMesh& mesh, float floorCosine) {
@@ -112,7 +125,8 @@ void RoomFloors::AddFacesOf(const TriMesh& mesh, float floorCosine) {
 
 void RoomFloors::GetFloorHeights(const Vertex3& p, float* heights) const {
     int count = 0;
-    for (const auto& polygon : polygons_) {
+    for (const int i : grid_.Candidates(p)) {
+        const auto& polygon = polygons_[static_cast<std::size_t>(i)];
         if (count >= kMaxHeights) {
             break;
         }
@@ -128,7 +142,8 @@ void RoomFloors::GetFloorHeights(const Vertex3& p, float* heights) const {
 const FloorPolygon* RoomFloors::StandingPolygon(const Vertex3& p) const {
     const FloorPolygon* best = nullptr;
     float bestHeight = -100000000.0f;
-    for (const auto& polygon : polygons_) {
+    for (const int i : grid_.Candidates(p)) {
+        const auto& polygon = polygons_[static_cast<std::size_t>(i)];
         Vertex3 q = p;
         if (!polygon->Contains(p) || !polygon->GetHeight(q)) {
             continue;

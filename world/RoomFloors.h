@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Vertex3.h"
+#include "world/FloorGrid.h"
 #include "world/FloorPolygon.h"
 
 class Drawable;
@@ -30,6 +31,8 @@ public:
     int Count() const { return static_cast<int>(polygons_.size()); }
     const FloorPolygon& Polygon(int i) const { return *polygons_[static_cast<std::size_t>(i)]; }
 
+    // Whether some polygon holds p in plan.
+    bool ContainsInPlan(const Vertex3& p) const;
     // Fills `heights` (kHeightBufferSize floats) with the heights of the polygons over p, in
     // polygon order, at most kMaxHeights of them.
     void GetFloorHeights(const Vertex3& p, float* heights) const;
@@ -49,4 +52,5 @@ private:
     const FloorPolygon* StandingPolygon(const Vertex3& p) const;
 
     std::vector<std::unique_ptr<FloorPolygon>> polygons_;
+    FloorGrid grid_;  // over polygons_, rebuilt by Build
 };

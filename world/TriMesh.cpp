@@ -71,13 +71,11 @@ void TriMesh::ReadPayload(BlockReader& reader, int version) {
     textureVertices_.resize(static_cast<std::size_t>(textureCount));
     triangles_.resize(static_cast<std::size_t>(triangleCount));
     bounds_ = BBox();
-    for (Vertex3& v : vertices_) {
-        v = reader.ReadVertex3();
+    reader.ReadVertex3s(vertices_.data(), vertices_.size());
+    for (const Vertex3& v : vertices_) {
         bounds_ += v;
     }
-    for (Vertex2& t : textureVertices_) {
-        t = reader.ReadVertex2();
-    }
+    reader.ReadVertex2s(textureVertices_.data(), textureVertices_.size());
     for (Triangle& triangle : triangles_) {
         triangle.Read(reader, version);
         for (int i = 0; i < 3; ++i) {

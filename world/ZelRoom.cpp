@@ -7,6 +7,7 @@
 #include "render/Renderer.h"
 #include "render/WorldPrefs.h"
 #include "stream/BlockReader.h"
+#include "stream/ByteDigest.h"
 #include "world/DoorMesh.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
@@ -40,7 +41,7 @@ std::unique_ptr<T> Downcast(std::unique_ptr<BlockObject> block) {
 
 }  // namespace
 
-ZelRoom::ZelRoom(BlockReader& reader, int version) {
+ZelRoom::ZelRoom(BlockReader& reader, int version) : fileDigest_(DigestBytes(reader.Bytes())) {
     ReadParts(reader, version);
 }
 

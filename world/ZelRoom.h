@@ -73,6 +73,8 @@ public:
                         float gapLimit) const;
     const std::string& GetFileName() const { return fileName_; }
     void SetFileName(const std::string& name) { fileName_ = name; }
+    // The digest of the data the room was read from (DigestBytes); 0 for a room built in code.
+    uint64_t GetFileDigest() const { return fileDigest_; }
 
     // --- Services of the level ----------------------------------------------------------------
     // The highest portal id; 0 without portals.
@@ -126,5 +128,6 @@ private:
     std::string fileName_;
     std::unique_ptr<LightmapList> lightmaps_;
     uint64_t ownerSerial_ = 0;
+    uint64_t fileDigest_ = 0;
     std::atomic<bool> texturesLoaded_{false};
 };

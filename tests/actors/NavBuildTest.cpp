@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "nav/NavGrid.h"
 #include "nav/NavNet.h"
 #include "render/Preferences.h"
+#include "stream/BlockObject.h"
 #include "tests/support/MeshFixtures.h"
 #include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
@@ -608,6 +613,103 @@ TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
         const auto* p = static_cast<const PortalNavNode*>(middle.PortalNodes().front());
         ASSERT_NE(p->GetCrossLinks(), nullptr);
         EXPECT_LT(p->GetCrossLinks()->GetLength(), 400.0f);
+    }
+}
+
+// A nav file stamped for its room file and preferences is read in place of building; one whose
+// room file or nav preferences changed since it was written (stale), or whose data stops short
+// (broken), is dropped and the net built as if there were none. An unstamped file, as the nav
+// editor saves it, is read as before.
+TEST_F(NavBuildTest, ShippedNavFileIsReadUnlessStaleOrBroken) {
+    testsupport::ScopedWorkDir dir("navbuild-shipped");
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    const auto writePrefs = [](const char* spacing) {
+        roomfix::WriteTextFile("Preferences.ini",
+                               std::string("[AI]\nDLL=no_ai_here.so\n[Graphics]\nCreateNodes=1\n"
+                                           "[Nodes]\nFloorAngle=30\nNodeSpacing=") +
+                                   spacing + "\n");
+    };
+    using Positions = std::vector<std::array<float, 3>>;
+    // Room 1's ordinary nodes after the level loader's nav pass.
+    const auto loadRoomOne = []() {
+        Game game;
+        std::ifstream in("three.lev", std::ios::binary);
+        Level level(in, &game, "three.lev");
+        BuildLevelNavNets(level, game.Prefs(), game.NavLock());
+        Positions positions;
+        for (const NavNode* node : level.GetRoom(1)->GetNavNet().Nodes()) {
+            const Vertex3& p = node->GetPosition();
+            positions.push_back({p.x, p.y, p.z});
+        }
+        return positions;
+    };
+    // Two linked nodes that no builder places.
+    const std::array<float, 3> marker{1.25f, 3.75f, 0.0f};
+    const auto writeNode = [](std::ostream& out, const std::array<float, 3>& at, int links) {
+        blockio::WriteHeader(out, NavNode::kBlockType, NavNet::kFileVersion);
+        for (float v : at)
+            blockio::WriteFloat(out, v);
+        blockio::WriteFloat(out, NavNet::kCostWeight);
+        blockio::WriteFloat(out, NavNet::kValueWeight);
+        blockio::WriteInt32(out, links);
+    };
+
+    struct Case {
+        const char* name;
+        const char* spacing;  // at the load; the file is stamped with 20
+        bool stamped;
+        bool roomChanged;  // the room file is written anew after the nav file
+        bool cutShort;
+        bool read;
+    };
+    const Case cases[] = {
+        {"stamped for the room and preferences", "20", true, false, false, true},
+        {"unstamped", "20", false, false, false, true},
+        {"stale: the room file changed", "20", true, true, false, false},
+        {"stale: the node spacing changed", "25", true, false, false, false},
+        {"broken: cut inside a link record", "20", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("room1.NDS");
+        roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
+        writePrefs("20");
+        uint64_t stamp = 0;
+        {
+            Game game;
+            std::ifstream in("three.lev", std::ios::binary);
+            Level level(in, &game, "three.lev");
+            stamp = NavNet::BuildStamp(*level.GetRoom(1)->GetZelRoom(), game.Prefs());
+        }
+        std::ostringstream file(std::ios::binary);
+        blockio::WriteInt32(file, 2);
+        writeNode(file, {11.25f, 3.75f, 0.0f}, 0);
+        writeNode(file, marker, 1);
+        blockio::WriteFloat(file, 11.25f);
+        blockio::WriteFloat(file, 3.75f);
+        blockio::WriteFloat(file, 0.0f);
+        blockio::WriteFloat(file, NavNet::kCostWeight);
+        blockio::WriteFloat(file, NavNet::kValueWeight);
+        if (c.stamped)
+            NavNet::WriteStamp(file, stamp);
+        std::string bytes = file.str();
+        if (c.cutShort)
+            bytes.resize(bytes.size() - 12 - 8);
+        roomfix::WriteTextFile("room1.NDS", bytes);
+        if (c.roomChanged) {
+            roomfix::BoxRoomPlan wider;
+            wider.sizeX = 240.0f;
+            roomfix::WriteThreeRoomLevel("three.lev", wider);
+        }
+        writePrefs(c.spacing);
+
+        const Positions loaded = loadRoomOne();
+        const bool hasMarker = std::find(loaded.begin(), loaded.end(), marker) != loaded.end();
+        EXPECT_EQ(hasMarker, c.read);
+        if (!c.read) {
+            std::filesystem::remove("room1.NDS");
+            EXPECT_EQ(loaded, loadRoomOne()) << "the net is the one built without a nav file";
+        }
     }
 }
 

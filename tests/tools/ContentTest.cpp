@@ -23,6 +23,7 @@
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
+#include "nav/NavNet.h"
 #include "render/Image.h"
 #include "render/NavParameters.h"
 #include "render/Preferences.h"
@@ -379,6 +380,40 @@ const char* const kGood =
     "room a\n  box 0 0 0 20 20 12\n"
     "room b\n  box 20 0 0 40 20 12\n"
     "door a b\n";
+
+// Every room file of every level ships a nav file that a load with the shipped preferences
+// reads as fresh, and whose net stands on the room's floors.
+TEST_F(RunFolderTest, EveryRoomFileHasAFreshNavFile) {
+    InFolder in(Run());
+    Preferences prefs;
+    prefs.Load("Preferences.ini");
+    int rooms = 0;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        if (entry.path().extension() != ".lev" || entry.path().filename() == "default.lev")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream file(name, std::ios::binary);
+        Level level(file, nullptr, name);
+        for (int r = 1; r <= level.GetRoomCount(); ++r) {
+            ZelRoom& geometry = *level.GetRoom(r)->GetZelRoom();
+            SCOPED_TRACE(geometry.GetFileName());
+            NavNet net(level.GetRoom(r), &geometry);
+            EXPECT_TRUE(net.Load(NavNet::NavFileName(geometry.GetFileName()),
+                                 NavNet::BuildStamp(geometry, prefs)));
+            EXPECT_FALSE(net.Nodes().empty());
+            if (!geometry.HasFloorPolygons())
+                geometry.BuildFloorPolygons(prefs.Nav().floorCos);
+            float heights[RoomFloors::kHeightBufferSize];
+            for (const NavNode* node : net.Nodes()) {
+                geometry.GetFloorHeights(node->GetPosition(), heights);
+                EXPECT_GE(heights[0], 1.0f) << node->GetPosition();
+            }
+            ++rooms;
+        }
+    }
+    EXPECT_GT(rooms, 20);
+}
 
 TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
     InFolder in(Run());

@@ -162,3 +162,43 @@ TEST(BlockStream, DeeplyNestedListsAreRefused) {
         bytes += Header(kBlockDrawableList, 1);
     EXPECT_THROW(ReadBack(bytes), ZelError);
 }
+
+// The reader holds the data in memory: what its stream view reads is consumed from the reader,
+// a step back re-reads, and the source stream stands after the bytes used when it goes.
+TEST(BlockStream, ReaderStreamViewAndSourcePositionFollowWhatWasRead) {
+    std::ostringstream bytes(std::ios::binary);
+    blockio::WriteInt32(bytes, 7);
+    bytes << "abc";
+    blockio::WriteInt32(bytes, -9);
+    blockio::WriteInt32(bytes, 11);
+    std::istringstream in("xy" + bytes.str(), std::ios::binary);
+    in.ignore(2);
+    {
+        BlockReader reader(in, "view");
+        EXPECT_EQ(reader.Remaining(), 15);
+        EXPECT_EQ(reader.ReadInt32(), 7);
+        char text[3];
+        reader.Stream().read(text, 3);
+        EXPECT_EQ(std::string(text, 3), "abc");
+        EXPECT_EQ(reader.ReadInt32(), -9);
+        reader.Unread(4);
+        EXPECT_EQ(reader.ReadInt32(), -9);
+        EXPECT_EQ(reader.Remaining(), 4);
+        reader.Stream().seekg(-4, std::ios::cur);
+        EXPECT_EQ(reader.ReadInt32(), -9) << "the view seeks over the same bytes";
+    }
+    EXPECT_EQ(in.tellg(), std::streampos(13));
+    EXPECT_TRUE(in.good());
+
+    // A short array fails naming the source, and nothing past the data is read.
+    std::istringstream shortIn(std::string("\x02\x00\x00\x00", 4), std::ios::binary);
+    BlockReader reader(shortIn, "short.zel");
+    EXPECT_THROW(reader.CheckCount(reader.ReadInt32(), 4, "floats"), BlockDataError);
+    float two[2];
+    try {
+        reader.ReadFloats(two, 2);
+        ADD_FAILURE() << "read past the end";
+    } catch (const BlockDataError& error) {
+        EXPECT_STREQ(error.what(), "Bad data in short.zel: unexpected end of data.");
+    }
+}

@@ -1,6 +1,7 @@
 // Floor polygons of room files: building, merging, heights and walk tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "stream/BlockReader.h"
 #include "tests/support/MeshFixtures.h"
 #include "world/DrawableList.h"
+#include "world/FloorGrid.h"
 #include "world/FloorPolygon.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -143,6 +145,44 @@ TEST(RoomFloors, HeightsBufferHoldsAtMostFifty) {
     EXPECT_EQ(buffer[0], 50.0f);
     EXPECT_EQ(buffer[1], 0.0f);
     EXPECT_EQ(buffer[50], 147.0f);
+}
+
+// The grid's cells must offer every polygon that holds a point, in polygon order: checked
+// against every polygon on a lattice that runs over cell borders, polygon edges and corners,
+// and past the floors on every side.
+TEST(FloorGrid, OffersEveryPolygonThatHoldsAPointInOrder) {
+    std::vector<std::unique_ptr<TriMesh>> meshes;
+    for (int i = 0; i < 12; ++i) {
+        const float x = 13.0f * static_cast<float>(i % 4);
+        const float y = 11.0f * static_cast<float>(i / 4);
+        meshes.push_back(MakeFloor(x, y, x + 10.0f, y + 8.0f, static_cast<float>(i % 3)));
+    }
+    meshes.push_back(MakeFloor(-5, -5, 60, 40, 20.0f));  // one wide floor over all of them
+    meshes.push_back(MakeFloor(7, 7, 7, 7, 0.0f));       // degenerate: no walkable face
+    BuiltFloors built(ListOf(std::move(meshes)));
+    const RoomFloors& floors = built.floors;
+    std::vector<const FloorPolygon*> polygons;
+    for (int i = 0; i < floors.Count(); ++i)
+        polygons.push_back(&floors.Polygon(i));
+    FloorGrid grid;
+    grid.Build(polygons);
+    int held = 0;
+    for (float x = -8.0f; x <= 64.0f; x += 0.5f) {
+        for (float y = -8.0f; y <= 44.0f; y += 0.5f) {
+            const Vertex3 p(x, y, 0.0f);
+            const std::span<const int> offered = grid.Candidates(p);
+            EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end()));
+            for (int i = 0; i < floors.Count(); ++i) {
+                if (!floors.Polygon(i).Contains(p))
+                    continue;
+                ++held;
+                EXPECT_NE(std::find(offered.begin(), offered.end(), i), offered.end())
+                    << "polygon " << i << " at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(held, 1000);
+    EXPECT_TRUE(FloorGrid().Candidates({1, 2, 3}).empty()) << "an empty grid offers nothing";
 }
 
 TEST(RoomFloors, OnlyDrawableListsOfMeshesGiveFloors) {

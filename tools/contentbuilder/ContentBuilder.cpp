@@ -9,6 +9,7 @@
 #include "tools/contentbuilder/LevelWriter.h"
 #include "tools/contentbuilder/MissionWriter.h"
 #include "tools/contentbuilder/ModelWriter.h"
+#include "tools/contentbuilder/NavFileWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SoundWriter.h"
 #include "tools/contentbuilder/SourceFile.h"
@@ -31,6 +32,8 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<HudWriter>());
     writers.push_back(std::make_unique<SoundWriter>());
     writers.push_back(std::make_unique<GrammarWriter>());
+    // Last of the content: it loads the levels with the run folder's preferences.
+    writers.push_back(std::make_unique<NavFileWriter>());
 
     RunFolder folder(options.out);
     for (const auto& writer : writers) {

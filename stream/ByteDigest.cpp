@@ -1,0 +1,45 @@
+#include "stream/ByteDigest.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+
+uint64_t Mix(uint64_t h, uint64_t word) {
+    return (std::rotl(h, 29) ^ word) * kMultiplier;
+}
+
+uint64_t Word(const unsigned char* bytes, std::size_t n) {
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return word;
+}
+
+}  // namespace
+
+uint64_t DigestBytes(std::span<const unsigned char> bytes) {
+    // Four independent lanes of eight-byte words, so that the multiplications overlap.
+    uint64_t lanes[4] = {0x243F6A8885A308D3ULL, 0x13198A2E03707344ULL, 0xA4093822299F31D0ULL,
+                         0x082EFA98EC4E6C89ULL};
+    const unsigned char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left >= 32) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = Mix(lanes[lane], Word(at + 8 * lane, 8));
+        at += 32;
+        left -= 32;
+    }
+    uint64_t h = bytes.size();
+    for (uint64_t lane : lanes)
+        h = Mix(h, lane);
+    while (left > 0) {
+        const std::size_t n = left < 8 ? left : 8;
+        h = Mix(h, Word(at, n));
+        at += n;
+        left -= n;
+    }
+    return h ^ (h >> 32);
+}
