@@ -3,7 +3,9 @@
 // 60 x 60 eight-neighbour grid corner to corner without pause, for an NPC and with the occupancy
 // test on (so each search reads the NPC records); the game thread hands over a message every
 // 100 microseconds and times each intake. Reports the longest intake, the 99th percentile and
-// the median, and the same with no search running as the floor.
+// the median: with no search running (the floor), with the searches as they run now (the AI
+// lock held only while a search copies what it reads of the records), and with each search
+// held under the AI lock from start to end, as the searches took it before.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,6 +45,8 @@ public:
         m_ai = std::make_unique<ZelAI>(10);
         std::filesystem::current_path(old);
         m_ai->Bind(0, GameCallbackTable{}, 12);
+        m_ai->CreateNameTables();
+        m_ai->BindParts();
         m_ai->GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, *m_ai);
         m_ai->GetAstar(ZelAI::kGameSlot).Bind(ZelAI::kGameSlot, *m_ai);
         BuildGrid();
@@ -107,6 +112,7 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
     static LockRig rig;
     ZelAI& ai = rig.AI();
     const bool searching = state.range(0) != 0;
+    const bool wholeSearchLocked = state.range(0) == 2;
     std::atomic<bool> stop{false};
     std::atomic<long> searches{0};
     std::thread aiThread;
@@ -118,6 +124,10 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
                 int32_t steps = 0;
                 int32_t cost = 0;
                 astar.m_bOccupied = 1;
+                std::unique_lock<NPCMap> held(ai.GetNPCMap(), std::defer_lock);
+                if (wholeSearchLocked) {
+                    held.lock();
+                }
                 auto path = astar.FindPath(npc, rig.Node(0, 0), rig.Node(kSide - 1, kSide - 2),
                                            steps, cost);
                 benchmark::DoNotOptimize(path.get());
@@ -149,6 +159,7 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
 BENCHMARK(BM_GameIntakeWhileAISearches)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

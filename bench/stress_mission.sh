@@ -117,4 +117,10 @@ ai_share=$(echo "${ai_used:-0} / $ticks / $seconds" | bc -l)
 fps=$(echo "$frames / $seconds" | bc -l)
 printf 'AI thread: %.3f of a core (goal: below 1)\n' "$ai_share"
 printf 'frame rate: %.1f frames per second (goal: above 30)\n' "$fps"
+# The tracing build of the library says how many NPCs the game confirmed and how they fared.
+if [ -f aiDEBUG.TXT ]; then
+  for kind in NPC_CREATE NPC_ARRIVED NPC_DAMAGED NPC_KILLED; do
+    echo "$kind from the game: $(grep -c "msg=$kind received from game engine" aiDEBUG.TXT)"
+  done
+fi
 grep -q '^Quarrytide: Game Stats:$' out.txt || echo "note: the game ended without its statistics box"
