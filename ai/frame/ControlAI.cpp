@@ -528,7 +528,7 @@ void ControlAI::RunTaskStep(NPCPlayer* npc, std::unique_ptr<CAIMessage> message)
 
 void ControlAI::PingNPC(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
-    std::lock_guard aiLock(ai.AILock());
+    // The game is asked for the character without the AI lock; the record is changed under it.
     const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(npc.m_iID);
     const CharacterState* state = info ? info->GetCharacterState() : nullptr;
     if (state == nullptr) {
@@ -539,24 +539,25 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
         return;
     }
     Vertex3 loc;
+    int32_t room = 0;
     {
         std::lock_guard guard(ai.AILock());
         npc.m_lRoom = info->GetRoomID();
         npc.m_vxLoc = info->GetPosition();
         npc.m_spSpeed = NPC_SPEED_STOPPED;
         loc = npc.m_vxLoc;
+        room = npc.m_lRoom;
     }
     auto arrival = std::make_unique<CAIArrivedMsg>(ai.GetGameTime() + kMoveDelay, npc.m_iID, loc);
     if (ai.GetMsgQueue().IsQueued(*arrival)) {
         return;
     }
     AI_TRACE("ControlAI::PingNPC() NPC %d at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y,
-             loc.z, npc.m_lRoom);
+             loc.z, room);
     SendMsgToCmdAI(std::move(arrival));
 }
 
 void ControlAI::PingNPCById(int32_t id) {
-    std::lock_guard aiLock(m_pAI->AILock());
     if (NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true)) {
         PingNPC(*npc);
     }
