@@ -15,9 +15,9 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
+#include "sound/Sound.h"
+#include "sound/TextToSpeech.h"
 #include "stream/BlockReader.h"
-#include "ui/Sound.h"
-#include "ui/TextToSpeech.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include "frame/ResizeEvent.h"
 #include "platform/Clock.h"
 #include "render/GLRenderer.h"
-#include "ui/SpeechRecognizer.h"
+#include "sound/SpeechRecognizer.h"
 
 using platform::Window;
 

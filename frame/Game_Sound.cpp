@@ -13,9 +13,9 @@
 #include "link/AIHost.h"
 #include "platform/Window.h"
 #include "platform/speech/NoSpeechEngine.h"
-#include "ui/SoundManager.h"
-#include "ui/SpeechRecognizer.h"
-#include "ui/TextToSpeech.h"
+#include "sound/SoundManager.h"
+#include "sound/SpeechRecognizer.h"
+#include "sound/TextToSpeech.h"
 
 void Game::StartSpeechRecognizer() {
     std::string grammar = prefs_.speechGrammar;

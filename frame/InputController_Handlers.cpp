@@ -21,7 +21,7 @@
 #include "link/AIHost.h"
 #include "nav/NavNet.h"
 #include "platform/Clock.h"
-#include "ui/SpeechRecognizer.h"
+#include "sound/SpeechRecognizer.h"
 #include "world/ZelRoom.h"
 
 namespace {

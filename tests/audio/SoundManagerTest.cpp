@@ -1,4 +1,4 @@
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include "core/ZelError.h"
 #include "platform/audio/WavEncoder.h"
+#include "sound/Sound.h"
 #include "tests/audio/AudioFixtures.h"
-#include "ui/Sound.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/SpeechRecognizer.h"
+#include "sound/SpeechRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "core/CAIGameMessages.h"
 #include "platform/audio/WavEncoder.h"
 #include "platform/speech/NoSpeechEngine.h"
+#include "sound/SoundManager.h"
 #include "tests/audio/AudioFixtures.h"
-#include "ui/SoundManager.h"
 
 using platform::SmAnnotation;
 using platform::SmMessage;

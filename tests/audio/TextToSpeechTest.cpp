@@ -1,4 +1,4 @@
-#include "ui/TextToSpeech.h"
+#include "sound/TextToSpeech.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/speech/SpeechAudioSink.h"
+#include "sound/SoundManager.h"
 #include "tests/audio/AudioFixtures.h"
-#include "ui/SoundManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/SpeechRecognizer.h"
+#include "sound/SpeechRecognizer.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/CAIGameMessages.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 using platform::SmMessage;
 using platform::SpeechEngine;

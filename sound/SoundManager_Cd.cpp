@@ -1,7 +1,7 @@
 // The CD track: played through the virtual disc, restarted from its start each time the timer
 // marks its end.
 #include "platform/audio/VirtualCd.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 int SoundManager::PlayCdTrack(int track, int offsetMs) {
     if (cd_ == nullptr)

@@ -1,11 +1,11 @@
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 #include <algorithm>
 
 #include "core/ZelError.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/audio/VirtualCd.h"
-#include "ui/Sound.h"
+#include "sound/Sound.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actors/WorldObject.h"
-#include "ui/Sound.h"
-#include "ui/SoundManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 using platform::kNoSample;
 using platform::SampleHandle;
@@ -134,10 +133,6 @@ void SoundManager::UpdateListener(const Vertex3& position, const Vertex3& earAxi
         if (channel.sample != kNoSample)
             Reposition(channel, time);
     }
-}
-
-void SoundManager::StopChannelsOf(const WorldObject& object) {
-    StopChannelsOf(object.GetId());
 }
 
 void SoundManager::StopChannelsOf(int32_t objectId) {

@@ -1,12 +1,12 @@
-#include "ui/Sound.h"
+#include "sound/Sound.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "actors/WorldObject.h"
 #include "core/DataFileName.h"
+#include "core/Location4D.h"
 #include "core/ZelError.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 using platform::kNoSample;
 using platform::SampleHandle;
@@ -146,8 +146,7 @@ int Sound::PlayFollowing(int32_t objectId, const Vertex3& position, int flags, b
     return channel;
 }
 
-int Sound::PlayAttached(const WorldObject& object, int32_t time, int flags, bool stereo,
-                        double range) {
-    return PlayFollowing(object.GetId(), object.GetLocation().GetPositionAt(time), flags, stereo,
-                         range);
+int Sound::PlayAttached(int32_t objectId, const Location4D& location, int32_t time, int flags,
+                        bool stereo, double range) {
+    return PlayFollowing(objectId, location.GetPositionAt(time), flags, stereo, range);
 }

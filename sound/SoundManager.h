@@ -22,7 +22,6 @@
 #include "platform/audio/Mixer.h"
 
 class Sound;
-class WorldObject;
 
 namespace platform {
 class VirtualCd;
@@ -82,7 +81,6 @@ public:
     // --- Channels ------------------------------------------------------------------------------
     // A free channel, or one taken from a quieter sound as flags allow; kNone.
     int PickChannel(int volume, int flags);
-    void StopChannelsOf(const WorldObject& object);
     void StopChannelsOf(int32_t objectId);
     void StopAll();
     int GetActiveCount() const;

@@ -1,9 +1,9 @@
-#include "ui/TextToSpeech.h"
+#include "sound/TextToSpeech.h"
 
 #include "core/ZelError.h"
 #include "platform/speech/EspeakSynth.h"
 #include "platform/speech/SpeechAudioSink.h"
-#include "ui/SoundManager.h"
+#include "sound/SoundManager.h"
 
 TextToSpeech::TextToSpeech(SoundManager& sounds)
     : sink_(std::make_unique<platform::SpeechAudioSink>(sounds.GetMixer())),

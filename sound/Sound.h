@@ -11,8 +11,8 @@
 #include "core/Vertex3.h"
 #include "platform/audio/Mixer.h"
 
+class Location4D;
 class SoundManager;
-class WorldObject;
 
 class Sound {
 public:
@@ -28,7 +28,9 @@ public:
     int Start(int flags, int volume, int pan);
     int Play(int flags);
     int PlayAt(const Vertex3& point, int flags, bool stereo, double range);
-    int PlayAttached(const WorldObject& object, int32_t time, int flags, bool stereo, double range);
+    // Plays where the object with that id stands at the time, then follows it as it moves.
+    int PlayAttached(int32_t objectId, const Location4D& location, int32_t time, int flags,
+                     bool stereo, double range);
     // As PlayAttached, for the object with that id standing at position.
     int PlayFollowing(int32_t objectId, const Vertex3& position, int flags, bool stereo,
                       double range);
