@@ -276,14 +276,14 @@ void AnimObjDesc::DrawAnim(Renderer& renderer, const Matrix& placement, int /*fl
 }
 
 bool AnimObjDesc::SweptBoxHitAnim(int32_t sinceOrigin, int code, const BBox& box,
-                                  const Vertex3& move, CollisionHit& hit,
+                                  const Vertex3& move, float floorCosine, CollisionHit& hit,
                                   const Matrix& worldToModel) const {
     const AnimRecord* anim = FindAnim(code);
     const AnimRoom* room = anim != nullptr ? ModelOf(*anim) : nullptr;
     if (room == nullptr || room->model == nullptr || room->model->GetObjectList() == nullptr)
         return false;
-    return room->model->GetObjectList()->SweptBoxHitTransformed(TestFrameTime(*anim, sinceOrigin),
-                                                                box, move, hit, worldToModel);
+    return room->model->GetObjectList()->SweptBoxHitTransformed(
+        TestFrameTime(*anim, sinceOrigin), box, move, floorCosine, hit, worldToModel);
 }
 
 bool AnimObjDesc::SegmentHitAnim(int32_t sinceOrigin, int code, const Vertex3& from,
@@ -306,12 +306,12 @@ bool AnimObjDesc::SegmentHitAnim(int32_t sinceOrigin, int code, const Vertex3& f
 }
 
 bool AnimObjDesc::SweptBoxHit(int32_t time, int code, const BBox& box, const Vertex3& move,
-                              CollisionHit& hit) const {
+                              float floorCosine, CollisionHit& hit) const {
     const AnimRecord* anim = FindAnim(code);
     const AnimRoom* room = anim != nullptr ? ModelOf(*anim) : nullptr;
     if (room == nullptr || room->model == nullptr || room->model->GetObjectList() == nullptr)
         return false;
-    return room->model->GetObjectList()->SweptBoxHit(time, box, move, hit);
+    return room->model->GetObjectList()->SweptBoxHit(time, box, move, floorCosine, hit);
 }
 
 bool AnimObjDesc::SegmentHit(int32_t time, int code, const Vertex3& from, const Vertex3& to,

@@ -112,13 +112,13 @@ void DoorState::Draw(Renderer& renderer, const Matrix& /*camera*/, LightList* /*
     renderer.PopMatrix();
 }
 
-bool DoorState::SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
-                            const Matrix& pose) const {
+bool DoorState::SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, float floorCosine,
+                            CollisionHit* hit, const Matrix& pose) const {
     if (description_ == nullptr) {
         return false;
     }
     CollisionHit local;
-    return description_->SweptBoxHitAnim(t - animOrigin_, state_, box, move,
+    return description_->SweptBoxHitAnim(t - animOrigin_, state_, box, move, floorCosine,
                                          hit != nullptr ? *hit : local, pose);
 }
 

@@ -35,11 +35,13 @@ while IFS= read -r entry; do
 done < <(sed -n '/^## Upward includes still to remove/,/^## /p' "$doc" |
          grep -oE '^- `[^`]+` -> `[^`]+`' | sed -E 's/^- `([^`]+)` -> `([^`]+)`/\1 \2/')
 
-# The layer a path belongs to: its longest leading folder that names a layer.
+# Sets `found` to the layer a path belongs to: its longest leading folder that names a layer.
+# It sets a variable, not its output, so that the walk over every include forks no subshell.
 layer_of() {
+    found=
     local dir=${1%/*}
     while [ -n "$dir" ] && [ "$dir" != "$1" ]; do
-        [ -n "${rank[$dir]:-}" ] && { echo "$dir"; return; }
+        [ -n "${rank[$dir]:-}" ] && { found=$dir; return; }
         [ "$dir" = "${dir%/*}" ] && break
         dir=${dir%/*}
     done
@@ -51,9 +53,13 @@ declare -A seen
 for layer in "${!rank[@]}"; do
     [ -d "$layer" ] || continue
     while IFS= read -r file; do
-        [ "$(layer_of "$file")" = "$layer" ] || continue
+        layer_of "$file"
+        [ "$found" = "$layer" ] || continue
         while IFS= read -r header; do
-            target=$(layer_of "$header")
+            header=${header#\#include \"}
+            header=${header%\"}
+            layer_of "$header"
+            target=$found
             [ -n "$target" ] || [ -d "${header%%/*}" ] || continue  # a system or third-party header
             if [ -n "$target" ] && [ "$target" = "$layer" ]; then
                 continue
@@ -68,7 +74,7 @@ for layer in "${!rank[@]}"; do
             fi
             echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
             failures=$((failures + 1))
-        done < <(grep -oE '^#include "[^"]+"' "$file" | sed -E 's/^#include "(.*)"/\1/')
+        done < <(grep -oE '^#include "[^"]+"' "$file")
     done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
 
