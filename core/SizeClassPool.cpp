@@ -17,6 +17,7 @@ void* SizeClassPool::Alloc(std::size_t size) {
     const std::size_t k = SizeClass(size);
     if (k >= kClassCount)
         return nullptr;
+    inUse_.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (void* block = heads_[k]) {
@@ -34,6 +35,7 @@ bool SizeClassPool::Free(void* block, std::size_t size) {
         return false;
     if (block == nullptr)
         return true;
+    inUse_.fetch_sub(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> hold(lock_);
     SetLink(block, heads_[k]);
     heads_[k] = block;

@@ -2,6 +2,7 @@
 // A thread-safe allocator of fixed-size blocks: 64 free lists, one per 8-byte size class, behind
 // one lock. Blocks are reused and never given back to the heap while the program runs; a
 // waiting block keeps its free-list link in its first word.
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -26,6 +27,8 @@ public:
     bool Free(void* block, std::size_t size);
     // Number of blocks waiting on the free list of a size class.
     std::size_t FreeCount(std::size_t sizeClass) const;
+    // Blocks handed out and not yet given back, over every class.
+    std::size_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
 
 private:
     static void* LinkOf(void* block);
@@ -33,4 +36,5 @@ private:
 
     mutable std::mutex lock_;
     void* heads_[kClassCount] = {};
+    std::atomic<std::size_t> inUse_{0};
 };

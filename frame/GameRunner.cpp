@@ -61,8 +61,10 @@ void GameRunner::RunFrame() {
     game_->UpdateSounds();
 
     RunDueEvents(game_->RealTimeQueue(), realTime, false);
-    if (GetState() == kRunnerPlaying)
+    if (GetState() == kRunnerPlaying) {
         RunDueEvents(game_->GameTimeQueue(), gameTime, true);
+        minuteReport_.AtFrameOfPlay(gameTime);
+    }
     game_->Stats().CountFrame();
     game_->GetHud()->DrawFrame(renderer);
     CountPlayFrame();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/DueEvents.h"
+#include "frame/MinuteReport.h"
 
 class EventQueue;
 class Game;
@@ -60,4 +61,5 @@ private:
     int32_t playFrames_ = 0;
     bool closePosted_ = false;
     bool toldEventBound_ = false;
+    MinuteReport minuteReport_;
 };

@@ -38,7 +38,9 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
                 continue;
             const NavNodeScratch::State was = static_cast<NavNodeScratch::State>(there.m_state);
             there.m_rCost = cost;
-            there.m_rDist = next->GetPosition().Distance(goalPosition_);
+            // The estimate depends on the node alone: kept from its first reach.
+            if (!seen)
+                there.m_rDist = next->GetPosition().Distance(goalPosition_);
             there.m_rBoth = there.m_rCost + there.m_rDist;
             there.m_parent = node;
             there.m_state = NavNodeScratch::kOpen;

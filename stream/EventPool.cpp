@@ -29,3 +29,7 @@ void EventPool::Free(void* block, std::size_t size) {
 std::size_t EventPool::FreeCount(std::size_t sizeClass) {
     return Pool().FreeCount(sizeClass);
 }
+
+std::size_t EventPool::InUse() {
+    return Pool().InUse();
+}

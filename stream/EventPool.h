@@ -22,4 +22,6 @@ public:
 
     // Number of blocks waiting on the free list of a size class.
     static std::size_t FreeCount(std::size_t sizeClass);
+    // Pool blocks handed out and not yet freed (requests served by the heap are not counted).
+    static std::size_t InUse();
 };

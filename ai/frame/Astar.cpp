@@ -4,7 +4,6 @@
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/NPCMap.h"
-#include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
@@ -24,53 +23,53 @@ std::unique_ptr<Vertex3[]> Astar::BuildPath(NavNode* goal, int32_t count) const 
     return path;
 }
 
-void Astar::Close(NavNode* node) {
-    NavNodeScratch& record = Rec(node);
-    if (!record.m_listed) {
-        record.m_listed = true;
-        m_lClosed.push_back(node);
-    }
-    record.m_state = NavNodeScratch::kClosed;
-    ++m_closedCount;
-}
-
-void Astar::LeaveClosed(NavNode* node) {
-    NavNodeScratch& record = Rec(node);
-    if (record.m_state == NavNodeScratch::kClosed) {
-        record.m_state = NavNodeScratch::kNone;
-        --m_closedCount;
-    }
-}
-
 std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNode* goal,
                                            int32_t& steps, int32_t& cost) {
     if (start == nullptr || goal == nullptr) {
         AI_TRACE("Astar:: pFrom=%p pTo=%p \n", static_cast<void*>(start), static_cast<void*>(goal));
         return nullptr;
     }
-    NavWalkGuard guard(*m_ai);
+    const bool occupancy = m_bOccupied != 0 && npc != nullptr;
+    const bool visibility = m_iVisibility != kIgnoreVisibility && npc != nullptr;
+    {
+        // What the search reads of the records, copied in one step under the AI lock.
+        NPCMap& map = m_ai->GetNPCMap();
+        std::lock_guard aiLock(map);
+        m_npcId = npc != nullptr ? npc->m_iID : 0;
+        m_npcRoom = npc != nullptr ? npc->m_lRoom : 0;
+        m_npcTeam = npc != nullptr ? npc->m_ucTeamID : 0;
+        if (occupancy) {
+            m_around.TakeBodies(map, m_npcRoom, m_npcId);
+        }
+        if (visibility && m_npcId != 0) {
+            m_around.TakeViewers(map, *npc);
+        }
+    }
+    ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
     cost = 0;
     m_vxGoal = goal->GetPosition();
-    m_pNPC = npc;
     if (npc != nullptr) {
-        AI_TRACE("\nAstar::FindPath() for NPC=%d ", npc->m_iID);
+        AI_TRACE("\nAstar::FindPath() for NPC=%d ", m_npcId);
     }
     const Vertex3& from = start->GetPosition();
     AI_TRACE("Astar::FindPath() from %f,%f,%f to %f,%f,%f m_bOccupied=%d m_iPathObjID=%d \n",
              from.x, from.y, from.z, m_vxGoal.x, m_vxGoal.y, m_vxGoal.z, m_bOccupied, m_iPathObjID);
-    auto path = Search(start, steps, cost, startMs);
+    auto path = Search(start, steps, cost, startMs, occupancy, visibility);
     m_bOccupied = 0;
     return path;
 }
 
 std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t& cost,
-                                         uint32_t startMs) {
+                                         uint32_t startMs, bool occupancy, bool visibility) {
     const bool detailed = static_cast<int>(m_vxGoal.x) == 999 &&
                           static_cast<int>(m_vxGoal.y) == 999 &&
                           static_cast<int>(m_vxGoal.z) == 999;
-    NPCMap& map = m_ai->GetNPCMap();
+    // The tests on candidates that need more than the net; neither applies to the goal.
+    const bool screened = occupancy || visibility;
+    const bool doubleSeen = visibility && m_iVisibility == kVisibleCostsDouble;
+    const bool refuseSeen = visibility && m_iVisibility == kRefuseVisible;
 
     m_closedCount = 0;
     OpenStart(start, start->GetPosition().Distance(m_vxGoal));
@@ -123,22 +122,26 @@ std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t
                 Close(m);
                 continue;
             }
-            const bool isGoal = IsGoal(m);
-            if (m_bOccupied != 0 && m_pNPC != nullptr && !isGoal &&
-                map.IsOccupied(m->GetPosition(), m_pNPC->m_lRoom, m_pNPC->m_iID)) {
-                Close(m);
-                continue;
+            if (screened && !IsGoal(m)) {
+                const Vertex3& pm = m->GetPosition();
+                if (occupancy && m_around.IsOccupied(pm)) {
+                    Close(m);
+                    continue;
+                }
+                if (doubleSeen && AnyViewerSees(m_npcId, m_npcTeam, m_npcRoom, pm)) {
+                    g = 2.0f * g;
+                }
+                if (refuseSeen && AnyViewerSees(m_npcId, m_npcTeam, m_npcRoom, pm)) {
+                    Close(m);
+                    continue;
+                }
             }
-            if (m_iVisibility == kVisibleCostsDouble && !isGoal &&
-                CanBeSeen(m_pNPC, m->GetPosition())) {
-                g = 2.0f * g;
-            }
-            if (m_iVisibility == kRefuseVisible && !isGoal && CanBeSeen(m_pNPC, m->GetPosition())) {
-                Close(m);
-                continue;
+            // The estimate depends on the node alone: worked out the first time the search
+            // reaches the node, kept when it improves.
+            if (rm.m_rCost == NavNodeScratch::kAtRest) {
+                rm.m_rDist = m->GetPosition().Distance(m_vxGoal);
             }
             rm.m_rCost = g;
-            rm.m_rDist = m->GetPosition().Distance(m_vxGoal);
             rm.m_rBoth = rm.m_rCost + rm.m_rDist;
             rm.m_parent = n;
             LeaveClosed(m);
@@ -159,23 +162,36 @@ std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t
 }
 
 bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
-    if (npc == nullptr || npc->m_iID == 0 || m_ai == nullptr) {
+    if (npc == nullptr || m_ai == nullptr) {
         return false;
     }
-    NPCMap& map = m_ai->GetNPCMap();
-    std::lock_guard aiLock(map);
-    AI_TRACE("Astar::CanBeSeen() test to see NPC %d of team %d \n", npc->m_iID,
-             static_cast<int>(npc->m_ucTeamID));
-    for (const auto& [id, record] : map) {
-        const NPCPlayer& o = *record;
-        if (!o.IsLive() || o.HasState(NPC_CAPTURED_STATE) || o.m_ucTeamID == npc->m_ucTeamID ||
-            o.m_ucTeamID == 0 || o.m_ucClassID == 20 || o.m_lRoom != npc->m_lRoom || !o.IsFit()) {
-            continue;
+    int32_t id = 0;
+    int32_t room = 0;
+    uint8_t team = 0;
+    {
+        NPCMap& map = m_ai->GetNPCMap();
+        std::lock_guard aiLock(map);
+        id = npc->m_iID;
+        if (id == 0) {
+            return false;
         }
-        if (m_ai->CheckVisible(o.m_iID, npc->m_iID, point, npc->m_lRoom, 0)) {
+        room = npc->m_lRoom;
+        team = npc->m_ucTeamID;
+        m_around.TakeViewers(map, *npc);
+    }
+    return AnyViewerSees(id, team, room, point);
+}
+
+bool Astar::AnyViewerSees(int32_t npcId, uint8_t team, int32_t room, const Vertex3& point) {
+    if (npcId == 0) {
+        return false;
+    }
+    AI_TRACE("Astar::CanBeSeen() test to see NPC %d of team %d \n", npcId, static_cast<int>(team));
+    for (const SearchSurroundings::Viewer& o : m_around.Viewers()) {
+        if (m_ai->CheckVisible(o.id, npcId, point, room, 0)) {
             AI_TRACE("Astar::CanBeSeen() Player %d of team %d CAN see %f,%f,%f from %f,%f,%f \n",
-                     o.m_iID, static_cast<int>(o.m_ucTeamID), point.x, point.y, point.z,
-                     o.m_vxLoc.x, o.m_vxLoc.y, o.m_vxLoc.z);
+                     o.id, static_cast<int>(o.team), point.x, point.y, point.z, o.at.x, o.at.y,
+                     o.at.z);
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/frame/NodeSearch.h"
+#include "ai/frame/SearchSurroundings.h"
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
 
@@ -26,11 +27,14 @@ public:
 
     // Path of node positions from the node after start to goal, owned by the caller; null when
     // there is none (steps and cost 0, except for a null node, which leaves them untouched).
-    // Holds the AI lock and the game's nav lock for the whole search.
+    // Takes the AI lock only to copy what the search reads of the NPC records (the NPC's room and
+    // id, the bodies in its room, the enemies who could see); the search itself holds the game's
+    // nav lock alone.
     std::unique_ptr<Vertex3[]> FindPath(NPCPlayer* npc, NavNode* start, NavNode* goal,
                                         int32_t& steps, int32_t& cost);
 
-    // Whether an enemy of the NPC in the NPC's room can see the point.
+    // Whether an enemy of the NPC in the NPC's room can see the point. The AI lock is held while
+    // the enemies are picked, not while the game is asked.
     bool CanBeSeen(const NPCPlayer* npc, const Vertex3& point);
 
     // Set by the caller before a search; m_bOccupied is reset by every search.
@@ -39,17 +43,37 @@ public:
 
 private:
     std::unique_ptr<Vertex3[]> Search(NavNode* start, int32_t& steps, int32_t& cost,
-                                      uint32_t startMs);
+                                      uint32_t startMs, bool occupancy, bool visibility);
     bool IsGoal(const NavNode* node) const;
+    // Whether a viewer of m_around sees the point (the game is asked for each in turn).
+    bool AnyViewerSees(int32_t npcId, uint8_t team, int32_t room, const Vertex3& point);
     std::unique_ptr<Vertex3[]> BuildPath(NavNode* goal, int32_t count) const;
     // CLOSED as a count and a mark: every close counts (a node closed twice counts twice, and the
     // limit applies to that count), and m_lClosed lists each closed node once, for the reset.
-    void Close(NavNode* node);
+    void Close(NavNode* node) {
+        NavNodeScratch& record = Rec(node);
+        if (!record.m_listed) {
+            record.m_listed = true;
+            m_lClosed.push_back(node);
+        }
+        record.m_state = NavNodeScratch::kClosed;
+        ++m_closedCount;
+    }
     // A closed node that improved leaves CLOSED: one of its closes is taken back, its state is
     // none; it stays listed.
-    void LeaveClosed(NavNode* node);
+    void LeaveClosed(NavNode* node) {
+        NavNodeScratch& record = Rec(node);
+        if (record.m_state == NavNodeScratch::kClosed) {
+            record.m_state = NavNodeScratch::kNone;
+            --m_closedCount;
+        }
+    }
 
     size_t m_closedCount = 0;
     Vertex3 m_vxGoal;
-    NPCPlayer* m_pNPC = nullptr;
+    // The searching NPC as copied under the AI lock; id 0 when there is none.
+    int32_t m_npcId = 0;
+    int32_t m_npcRoom = 0;
+    uint8_t m_npcTeam = 0;
+    SearchSurroundings m_around;
 };

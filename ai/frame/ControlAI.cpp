@@ -91,9 +91,10 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         SendMsgToCmdAIAndWait(std::move(message));
         return;
     }
-    // The whole intake of one message is one step on the records: reads and writes of NPC
-    // fields below cannot interleave with Command AI's changes on the AI thread.
-    std::lock_guard aiLock(ai.AILock());
+    // The AI lock is held around the records each intake reads and writes, not around the calls
+    // into the game (character snapshots, sight tests) between them, so that the game thread
+    // waits only for what the AI thread does to the records. A task step is one step on the
+    // records: it runs under the lock.
     m_bVisibilityChanged = false;
     NPCPlayer* npc = nullptr;
 
@@ -182,6 +183,7 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         default:
             break;
     }
+    std::lock_guard aiLock(ai.AILock());
     RunTaskStep(npc, std::move(message));
 }
 
@@ -210,6 +212,7 @@ NPCPlayer* ControlAI::TakePlayerVisible(const CAIMessage& message) {
         return nullptr;  // the step traces "NPC was NULL"
     }
 
+    std::lock_guard records(ai.AILock());
     NPCPlayer* spotter = map.Find(spotterId, true);
     constexpr uint32_t kNotSpotting = NPC_WAITING_STATE | NPC_CAPTURED_STATE;
     if (spotter == nullptr || spotter->m_ucClassID == kObjectClass ||
@@ -264,8 +267,10 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
         return nullptr;
     }
     const Vertex3 p = arrived.GetVertex();
-    const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(npc->m_iID);
+    const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(arrived.GetNPCID());
     const Vertex3 q = info ? info->GetPosition() : p;
+    // The records from here on, except while the game is asked who sees the NPC.
+    std::unique_lock records(ai.AILock());
 
     auto takeSnapshotPlace = [&] {
         if (info) {
@@ -335,7 +340,9 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
         std::lock_guard guard(ai.AILock());
         loc = npc->m_vxLoc;
     }
+    records.unlock();
     const bool seen = ai.GetAstar(ZelAI::kGameSlot).CanBeSeen(npc, loc);
+    records.lock();
     if (seen != npc->HasState(NPC_VISIBLE_STATE)) {
         SetStateBit(*npc, NPC_VISIBLE_STATE, seen);
         m_bVisibilityChanged = true;
@@ -364,6 +371,7 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
 
 NPCPlayer* ControlAI::TakeBlocked(const CAIMessage& message, bool bumped) {
     NPCMap& map = m_pAI->GetNPCMap();
+    std::lock_guard records(m_pAI->AILock());
     const auto& blocked = static_cast<const CAIBlockedMsg&>(message);
     const Vertex3& point = blocked.GetVertex();
     if (bumped) {
@@ -379,6 +387,7 @@ NPCPlayer* ControlAI::TakeBlocked(const CAIMessage& message, bool bumped) {
 }
 
 void ControlAI::TakeKilled(std::unique_ptr<CAIMessage> message) {
+    std::lock_guard records(m_pAI->AILock());
     const int32_t id = static_cast<const CAIKilledMsg&>(*message).GetNPCID();
     NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true);
     if (npc == nullptr) {
@@ -519,7 +528,7 @@ void ControlAI::RunTaskStep(NPCPlayer* npc, std::unique_ptr<CAIMessage> message)
 
 void ControlAI::PingNPC(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
-    std::lock_guard aiLock(ai.AILock());
+    // The game is asked for the character without the AI lock; the record is changed under it.
     const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(npc.m_iID);
     const CharacterState* state = info ? info->GetCharacterState() : nullptr;
     if (state == nullptr) {
@@ -530,24 +539,25 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
         return;
     }
     Vertex3 loc;
+    int32_t room = 0;
     {
         std::lock_guard guard(ai.AILock());
         npc.m_lRoom = info->GetRoomID();
         npc.m_vxLoc = info->GetPosition();
         npc.m_spSpeed = NPC_SPEED_STOPPED;
         loc = npc.m_vxLoc;
+        room = npc.m_lRoom;
     }
     auto arrival = std::make_unique<CAIArrivedMsg>(ai.GetGameTime() + kMoveDelay, npc.m_iID, loc);
     if (ai.GetMsgQueue().IsQueued(*arrival)) {
         return;
     }
     AI_TRACE("ControlAI::PingNPC() NPC %d at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y,
-             loc.z, npc.m_lRoom);
+             loc.z, room);
     SendMsgToCmdAI(std::move(arrival));
 }
 
 void ControlAI::PingNPCById(int32_t id) {
-    std::lock_guard aiLock(m_pAI->AILock());
     if (NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true)) {
         PingNPC(*npc);
     }

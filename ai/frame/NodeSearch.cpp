@@ -43,11 +43,6 @@ void NodeSearch::LeaveClosed(NavNode* node) {
     record.m_state = NavNodeScratch::kNone;
 }
 
-void NodeSearch::Enqueue(NavNode* node) {
-    OPEN.Update(node);
-    Rec(node).m_state = NavNodeScratch::kOpen;
-}
-
 void NodeSearch::ClearNode(NavNode* node) {
     Rec(node).Reset();
 }

@@ -31,7 +31,10 @@ protected:
     // A closed node that improved leaves CLOSED: its first entry there goes, its state is none.
     void LeaveClosed(NavNode* node);
     // Puts the node on OPEN, or re-orders it there after its key changed.
-    void Enqueue(NavNode* node);
+    void Enqueue(NavNode* node) {
+        OPEN.Update(node);
+        Rec(node).m_state = NavNodeScratch::kOpen;
+    }
     // Puts one node's record at rest.
     void ClearNode(NavNode* node);
     // Puts the records of every node on OPEN and in CLOSED at rest and empties both.

@@ -23,6 +23,7 @@
 #include "core/GameObjInfo.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "core/ThreadName.h"
 #include "core/fwini.h"
 
 namespace {
@@ -145,6 +146,7 @@ void ZelAI::EndStartDelay() {
 }
 
 void ZelAI::AIThreadProc() {
+    SetCurrentThreadName(kThreadName);
 #ifdef ZEL_DEBUG_TRACE
     const bool ownLog = !AITrace::HasSink();
     if (ownLog) {

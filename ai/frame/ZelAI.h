@@ -47,6 +47,8 @@ public:
     // First id that AddResponse hands out.
     static constexpr int32_t kFirstAddedResponse = 1000;
     // Searcher slots.
+    // The AI thread's name in the system's process views.
+    static constexpr const char* kThreadName = "tacmind";
     static constexpr int kAISlot = 0;
     static constexpr int kGameSlot = 1;
 

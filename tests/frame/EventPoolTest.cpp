@@ -39,6 +39,22 @@ TEST(EventPool, FreedBlocksAreReusedWithinTheirClassOnly) {
     EventPool::Free(c, 20);
 }
 
+TEST(EventPool, CountsTheBlocksInUseOfEveryClassButNotTheHeaps) {
+    const std::size_t before = EventPool::InUse();
+    void* a = EventPool::Alloc(20);
+    void* b = EventPool::Alloc(300);
+    void* big = EventPool::Alloc(600);
+    EXPECT_EQ(EventPool::InUse(), before + 2);
+    EventPool::Free(a, 20);
+    EventPool::Free(big, 600);
+    EXPECT_EQ(EventPool::InUse(), before + 1);
+    EXPECT_EQ(EventPool::Alloc(20), a) << "a reused block counts again";
+    EXPECT_EQ(EventPool::InUse(), before + 2);
+    EventPool::Free(a, 20);
+    EventPool::Free(b, 300);
+    EXPECT_EQ(EventPool::InUse(), before);
+}
+
 TEST(EventPool, RequestsAboveTheLargestClassUseTheHeap) {
     void* big = EventPool::Alloc(600);
     ASSERT_NE(big, nullptr);

@@ -13,6 +13,7 @@
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SoundWriter.h"
 #include "tools/contentbuilder/SourceFile.h"
+#include "tools/contentbuilder/StressMissionWriter.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
 #include "tools/contentbuilder/TextureWriter.h"
@@ -28,6 +29,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<ModelWriter>(textures));
     writers.push_back(std::make_unique<MissionWriter>());
     writers.push_back(std::make_unique<TestMissionWriter>(textures));
+    writers.push_back(std::make_unique<StressMissionWriter>(textures));
     writers.push_back(std::make_unique<LauncherContentWriter>());
     writers.push_back(std::make_unique<HudWriter>());
     writers.push_back(std::make_unique<SoundWriter>());

@@ -1,0 +1,39 @@
+#include "ai/frame/SearchSurroundings.h"
+
+#include "ai/frame/NPCMap.h"
+
+void SearchSurroundings::TakeBodies(const NPCMap& map, int32_t room, int32_t ignoreID) {
+    m_bodies.clear();
+    for (const auto& [id, record] : map) {
+        const NPCPlayer& r = *record;
+        if (!r.IsLive() || r.m_lRoom != room || (ignoreID != 0 && r.m_iID == ignoreID)) {
+            continue;
+        }
+        m_bodies.push_back({r.m_vxLoc, static_cast<float>(static_cast<int32_t>(r.m_rWidth)),
+                            static_cast<float>(static_cast<int32_t>(r.m_rHeight / 2.0f))});
+    }
+}
+
+void SearchSurroundings::TakeViewers(const NPCMap& map, const NPCPlayer& npc) {
+    m_viewers.clear();
+    for (const auto& [id, record] : map) {
+        const NPCPlayer& o = *record;
+        if (!o.IsLive() || o.HasState(NPC_CAPTURED_STATE) || o.m_ucTeamID == npc.m_ucTeamID ||
+            o.m_ucTeamID == 0 || o.m_ucClassID == 20 || o.m_lRoom != npc.m_lRoom || !o.IsFit()) {
+            continue;
+        }
+        m_viewers.push_back({o.m_iID, o.m_ucTeamID, o.m_vxLoc});
+    }
+}
+
+bool SearchSurroundings::IsOccupied(const Vertex3& point) const {
+    for (const Body& b : m_bodies) {
+        const float w = b.halfWidth;
+        const float h = b.halfHeight;
+        if (point.x >= b.centre.x - w && point.x <= b.centre.x + w && point.y >= b.centre.y - w &&
+            point.y <= b.centre.y + w && point.z >= b.centre.z - h && point.z <= b.centre.z + h) {
+            return true;
+        }
+    }
+    return false;
+}

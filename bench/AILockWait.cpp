@@ -1,0 +1,167 @@
+// How long the game thread's intake of a message (ControlAI::ReceiveMessage, which takes the AI
+// lock) can be kept waiting while the AI thread runs path searches. The AI thread searches a
+// 60 x 60 eight-neighbour grid corner to corner without pause, for an NPC and with the occupancy
+// test on (so each search reads the NPC records); the game thread hands over a message every
+// 100 microseconds and times each intake. Reports the longest intake, the 99th percentile and
+// the median: with no search running (the floor), with the searches as they run now (the AI
+// lock held only while a search copies what it reads of the records), and with each search
+// held under the AI lock from start to end, as the searches took it before.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ai/frame/Astar.h"
+#include "ai/frame/ControlAI.h"
+#include "ai/frame/NPCMap.h"
+#include "ai/frame/ZelAI.h"
+#include "core/CAIGameMessages.h"
+#include "core/GameCallbackTable.h"
+#include "core/NavNode.h"
+
+namespace {
+
+constexpr int kSide = 60;
+constexpr float kSpacing = 10.0f;
+constexpr int kRoom = 1;
+constexpr int kNPCs = 40;
+
+class LockRig {
+public:
+    LockRig() {
+        char pattern[] = "/tmp/tacmind-lockwait-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        std::ofstream(m_dir / "AI.rsp") << "[Speakers]\nSPEAKERLIST=\n";
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+        m_ai = std::make_unique<ZelAI>(10);
+        std::filesystem::current_path(old);
+        m_ai->Bind(0, GameCallbackTable{}, 12);
+        m_ai->CreateNameTables();
+        m_ai->BindParts();
+        m_ai->GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, *m_ai);
+        m_ai->GetAstar(ZelAI::kGameSlot).Bind(ZelAI::kGameSlot, *m_ai);
+        BuildGrid();
+        for (int32_t id = 1; id <= kNPCs; ++id) {
+            auto record = std::make_unique<NPCPlayer>();
+            record->m_iID = id;
+            record->m_ucTeamID = static_cast<uint8_t>(id % 2 == 0 ? 50 : 100);
+            record->m_lRoom = kRoom;
+            record->m_lLastRoom = kRoom;
+            // Along the top row, off the searched diagonal.
+            record->m_vxLoc = Vertex3(kSpacing * static_cast<float>(id), kSpacing * (kSide - 1), 0);
+            record->m_ucHealth = 99;
+            record->m_rWidth = 1.0f;
+            record->m_rHeight = 2.0f;
+            m_ai->GetNPCMap().Add(record);
+        }
+    }
+    ~LockRig() {
+        m_ai.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    ZelAI& AI() { return *m_ai; }
+    NavNode* Node(int x, int y) { return m_nodes[static_cast<size_t>(y * kSide + x)].get(); }
+
+private:
+    void BuildGrid() {
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                m_nodes.push_back(std::make_unique<NavNode>(
+                    Vertex3(kSpacing * static_cast<float>(x), kSpacing * static_cast<float>(y), 0),
+                    4.0f, 7.0f));
+            }
+        }
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                for (auto [dx, dy] :
+                     {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) {
+                        continue;
+                    }
+                    // The nodes own their links and delete them with themselves.
+                    new NavLink(Node(x, y), Node(nx, ny), 1.0f, 1.0f, false, 0.0f);
+                }
+            }
+        }
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<ZelAI> m_ai;
+    std::vector<std::unique_ptr<NavNode>> m_nodes;
+};
+
+double Percentile(std::vector<double>& samples, double p) {
+    std::sort(samples.begin(), samples.end());
+    return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
+}
+
+void BM_GameIntakeWhileAISearches(benchmark::State& state) {
+    static LockRig rig;
+    ZelAI& ai = rig.AI();
+    const bool searching = state.range(0) != 0;
+    const bool wholeSearchLocked = state.range(0) == 2;
+    std::atomic<bool> stop{false};
+    std::atomic<long> searches{0};
+    std::thread aiThread;
+    if (searching) {
+        aiThread = std::thread([&] {
+            Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+            NPCPlayer* npc = ai.GetNPCMap().Find(1, true);
+            while (!stop.load()) {
+                int32_t steps = 0;
+                int32_t cost = 0;
+                astar.m_bOccupied = 1;
+                std::unique_lock<NPCMap> held(ai.GetNPCMap(), std::defer_lock);
+                if (wholeSearchLocked) {
+                    held.lock();
+                }
+                auto path = astar.FindPath(npc, rig.Node(0, 0), rig.Node(kSide - 1, kSide - 2),
+                                           steps, cost);
+                benchmark::DoNotOptimize(path.get());
+                searches.fetch_add(1);
+            }
+        });
+    }
+    std::vector<double> waits;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int i = 0; i < 2000; ++i) {
+            auto message = std::make_unique<CAIDamagedMsg>(0u, 2 + i % (kNPCs - 1), 1, 0, 1);
+            const auto began = Clock::now();
+            ai.GetControlAI().ReceiveMessage(std::move(message));
+            waits.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    stop.store(true);
+    if (aiThread.joinable()) {
+        aiThread.join();
+    }
+    state.counters["max_us"] = Percentile(waits, 1.0);
+    state.counters["p99_us"] = Percentile(waits, 0.99);
+    state.counters["median_us"] = Percentile(waits, 0.5);
+    state.counters["searches"] = static_cast<double>(searches.load());
+}
+BENCHMARK(BM_GameIntakeWhileAISearches)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The generated stress mission: 500 soldiers, 25 in each of 20 rooms, one of them the player's
+// character; it passes the checks of the shipped missions and runs at real time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "core/fwini.h"
+#include "tools/contentbuilder/RunFolder.h"
+#include "tools/contentbuilder/SourceFile.h"
+#include "tools/contentbuilder/StressMissionWriter.h"
+#include "tools/contentbuilder/TextureCatalogue.h"
+
+namespace fs = std::filesystem;
+
+TEST(StressMission, FiveHundredSoldiersTwentyFiveToARoomInTwentyRooms) {
+    const std::string source = StressMissionWriter::MissionSource();
+    std::istringstream in(source);
+    const fwini mission(in);
+    std::map<int, int> perRoom;
+    std::map<int, int> perTeam;
+    int players = 0;
+    // The lists as written (the reader keeps 511 characters of a value).
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("STARTNPCS=", 0) != 0) {
+            continue;
+        }
+        std::istringstream names(line.substr(10));
+        std::string name;
+        while (std::getline(names, name, ',')) {
+            ++perRoom[mission.GetInt(name, "ROOM", 0)];
+            ++perTeam[mission.GetInt(name, "TEAMID", 0)];
+            players += mission.GetInt(name, "CONTROL", -1) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(perRoom.size(), 20u);
+    for (const auto& [room, count] : perRoom) {
+        EXPECT_TRUE(room >= 1 && room <= 20) << room;
+        EXPECT_EQ(count, 25) << "room " << room;
+    }
+    EXPECT_EQ(perTeam[50], 250);
+    EXPECT_EQ(perTeam[100], 250);
+    EXPECT_EQ(players, 1);
+}
+
+TEST(StressMission, IsWrittenCheckedWithItsOwnRosterAndRealTimePreferences) {
+    const fs::path data = fs::path(ZEL_SOURCE_DIR) / "data";
+    const fs::path root =
+        fs::temp_directory_path() / ("zel-stressmission-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    TextureCatalogue textures;
+    textures.Parse(SourceFile::Read((data / "textures.txt").string()));
+    {
+        RunFolder folder(root);
+        ASSERT_NO_THROW(StressMissionWriter(textures).Write(data, folder));
+        folder.Commit();
+    }
+    EXPECT_TRUE(fs::exists(root / "Stress.lev"));
+    EXPECT_TRUE(fs::exists(root / "Stress.RAI"));
+    EXPECT_TRUE(fs::exists(root / StressMissionWriter::kRoster));
+    EXPECT_FALSE(fs::exists(root / "Roster2.ini")) << "the test mission's roster stays its own";
+    std::ifstream prefs(root / StressMissionWriter::kPreferences);
+    const fwini preferences(prefs);
+    std::string scale;
+    preferences.GetString("Physics", "TimeScale", scale, "");
+    EXPECT_EQ(scale, "1.0");
+    fs::remove_all(root);
+
+    EXPECT_ANY_THROW(StressMissionWriter::StressPreferences("[Preferences]\nSpeed=1\n"));
+}
