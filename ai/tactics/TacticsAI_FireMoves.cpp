@@ -23,6 +23,7 @@ constexpr uint8_t kFitHealth = 60;
 constexpr uint32_t kHoldBase = 1000;
 constexpr int kHoldRange = 1000;
 constexpr int kMostHits = 6;
+constexpr int kRetrySpread = 1000;
 // Speed code of the hit-and-run dash.
 constexpr int32_t kDash = 2;
 
@@ -478,11 +479,19 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
     auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
+    // Without a target the NPC stays where it is and looks again later: a ping at once would
+    // bring it straight back here with nothing changed, a busy loop of the AI thread for as long
+    // as its line of fire stays blocked (a mate in the way, say). The retry waits at least until
+    // the time a ping's arrival is dated, spread like the other retries.
+    auto retryLater = [&] {
+        control.SetNPCPingCallBack(
+            npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
+    };
     NPCPlayer* t = map.Find(target, true);
     if (t == nullptr) {
         if (control.HasMeleeWeapon(npc)) {
             if (!DoMeleeAttack(npc, nullptr)) {
-                control.PingNPC(npc);
+                retryLater();
             }
             return;
         }
@@ -491,7 +500,7 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
             return;
         }
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
-        control.PingNPC(npc);
+        retryLater();
         return;
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d strafing %d \n", npc.m_iID, t->m_iID);

@@ -303,6 +303,31 @@ TEST_F(TacticsFireMovesTest, CircleStrafeSideStepsAroundItsTarget) {
     ExpectInvariants("strafe");
 }
 
+// Fault: an NPC seen by an enemy it could not fire at (another character in its line of fire)
+// pinged itself at once, and the arrival brought it straight back here: a busy loop of the AI
+// thread that lasted as long as the line stayed blocked. It now looks again after a delay.
+TEST_F(TacticsFireMovesTest, CircleStrafeWithItsLineOfFireBlockedLooksAgainLater) {
+    Line(1, {10, 10, 0}, 3, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {10, 10, 0});
+    GiveWeapon(npc, 1000);
+    AddEnemy(2, 1, {30, 10, 0});
+    // The enemy sees the NPC; with characters blocking (flags 1) nobody sees anybody.
+    Host().SetVisibility(
+        [](int32_t, int32_t, const Vertex3&, int32_t, uint32_t flags) { return flags == 0; });
+    auto [goal, task] = GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_CIRCLESTRAFE);
+    Tactics().CreateCircleStrafe(npc, *goal, *task);
+    EXPECT_TRUE(Trace().Contains("NPC 1 no target found"));
+    EXPECT_EQ(task->GetArg(0), 0);
+    EXPECT_TRUE(TakePings().empty());
+    const auto later = PingCallbacks();
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].first, 1);
+    EXPECT_GE(later[0].second, ControlAI::kMoveDelay);
+    EXPECT_LE(later[0].second, ControlAI::kMoveDelay + 1000u);
+    EXPECT_TRUE(Moves().empty());
+    ExpectInvariants("blocked strafe");
+}
+
 TEST_F(TacticsFireMovesTest, VisibleMoveShootStanceFollowsPathLengthAndHealth) {
     const struct {
         int nodes;  // the unseen node is the last of a line this long
