@@ -500,6 +500,17 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
             return;
         }
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
+        // Seen but unable to fire: someone stands in the line, often a mate on the same spot in
+        // a doorway, where both would wait for ever. A step aside to a free node beside clears
+        // the line; the arrival there looks again.
+        Vertex3 aside = npc.m_vxLoc;
+        GetAdjacentNode(npc, aside, aside, false);
+        if (aside != npc.m_vxLoc) {
+            MoveToDest(npc, aside, kStand);
+            if (npc.m_pvxPath3D != nullptr) {
+                return;
+            }
+        }
         retryLater();
         return;
     }
