@@ -8,6 +8,7 @@
 #include "core/WaitEvent.h"
 #include "frame/FrameEvents.h"
 #include "frame/GameRunner.h"
+#include "link/LinkEvents.h"
 
 class FrameEvents : public EventWorld {};
 
