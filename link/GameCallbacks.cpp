@@ -7,6 +7,7 @@
 #include "actors/Character.h"
 #include "actors/DestroyableObject.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectsIn.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/CAIMessage.h"
@@ -64,7 +65,7 @@ uint32_t GetGameTime(uintptr_t host) {
 bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObject& target,
                      const Vertex3& eye, const Vertex3& point, uint32_t flags, int32_t time) {
     const Matrix world;  // the objects' boxes are in world coordinates
-    for (WorldObject* object : room.Objects()) {
+    for (WorldObject* object : ObjectsIn(room)) {
         if (object == &viewer || object == &target)
             continue;
         const int type = object->GetType();
