@@ -117,7 +117,7 @@ void AnimObjDesc::LoadRoom(const fwini& ini, ActorContext& game, int n) {
     rooms_.push_back(room);
 }
 
-void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& /*game*/, int n) {
+void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& game, int n) {
     const std::string section = std::to_string(n);
     AnimRecord anim;
     anim.model = ini.GetInt(section, "Room", 0);
@@ -148,7 +148,7 @@ void AnimObjDesc::LoadAnim(const fwini& ini, ActorContext& /*game*/, int n) {
     std::string soundName;
     ini.GetString(section, "Sound", soundName, "");
     if (!soundName.empty()) {
-        // The sound itself comes from the game's sound manager; without one it stays null.
+        anim.sound = TakeSound(game, soundName, 1);
         anim.loop = ini.GetBool(section, "SoundLoop", false);
         if (anim.loop)
             anim.soundFlags |= kSoundLoopFlag;
@@ -276,14 +276,14 @@ void AnimObjDesc::DrawAnim(Renderer& renderer, const Matrix& placement, int /*fl
 }
 
 bool AnimObjDesc::SweptBoxHitAnim(int32_t sinceOrigin, int code, const BBox& box,
-                                  const Vertex3& move, CollisionHit& hit,
+                                  const Vertex3& move, float floorCosine, CollisionHit& hit,
                                   const Matrix& worldToModel) const {
     const AnimRecord* anim = FindAnim(code);
     const AnimRoom* room = anim != nullptr ? ModelOf(*anim) : nullptr;
     if (room == nullptr || room->model == nullptr || room->model->GetObjectList() == nullptr)
         return false;
-    return room->model->GetObjectList()->SweptBoxHitTransformed(TestFrameTime(*anim, sinceOrigin),
-                                                                box, move, hit, worldToModel);
+    return room->model->GetObjectList()->SweptBoxHitTransformed(
+        TestFrameTime(*anim, sinceOrigin), box, move, floorCosine, hit, worldToModel);
 }
 
 bool AnimObjDesc::SegmentHitAnim(int32_t sinceOrigin, int code, const Vertex3& from,
@@ -306,12 +306,12 @@ bool AnimObjDesc::SegmentHitAnim(int32_t sinceOrigin, int code, const Vertex3& f
 }
 
 bool AnimObjDesc::SweptBoxHit(int32_t time, int code, const BBox& box, const Vertex3& move,
-                              CollisionHit& hit) const {
+                              float floorCosine, CollisionHit& hit) const {
     const AnimRecord* anim = FindAnim(code);
     const AnimRoom* room = anim != nullptr ? ModelOf(*anim) : nullptr;
     if (room == nullptr || room->model == nullptr || room->model->GetObjectList() == nullptr)
         return false;
-    return room->model->GetObjectList()->SweptBoxHit(time, box, move, hit);
+    return room->model->GetObjectList()->SweptBoxHit(time, box, move, floorCosine, hit);
 }
 
 bool AnimObjDesc::SegmentHit(int32_t time, int code, const Vertex3& from, const Vertex3& to,

@@ -62,14 +62,14 @@ public:
     // matrix maps world coordinates into the model's own. The segment tests give the hit point
     // and the hit triangle's face normal (both carried back to world by the transformed test).
     virtual bool SweptBoxHitAnim(int32_t sinceOrigin, int code, const BBox& box,
-                                 const Vertex3& move, CollisionHit& hit,
+                                 const Vertex3& move, float floorCosine, CollisionHit& hit,
                                  const Matrix& worldToModel) const;
     virtual bool SegmentHitAnim(int32_t sinceOrigin, int code, const Vertex3& from,
                                 const Vertex3& to, const Matrix& worldToModel, Vertex3* point,
                                 Vertex3* normal) const;
     // The same in the model's own coordinates, at the time passed straight through.
     virtual bool SweptBoxHit(int32_t time, int code, const BBox& box, const Vertex3& move,
-                             CollisionHit& hit) const;
+                             float floorCosine, CollisionHit& hit) const;
     virtual bool SegmentHit(int32_t time, int code, const Vertex3& from, const Vertex3& to,
                             Vertex3* point, Vertex3* normal) const;
 

@@ -16,6 +16,8 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "stream/BlockReader.h"
 
 namespace {
@@ -33,6 +35,8 @@ constexpr float kRallyBoost = 50.0f;
 constexpr float kShooterMinHealth = 32.0f;
 // Shots leave this high above the shooter's feet.
 constexpr float kMuzzleHeight = 3.0f;
+// Shots and arrivals fall to a quarter of their loudness this far away.
+constexpr double kEffectRange = 100.0;
 
 Character* AsCharacter(WorldObject* object) {
     return object != nullptr && object->GetType() == Character::kType
@@ -264,7 +268,10 @@ void ArriveEvent::Execute() {
 
     if (!reported) {
         Character::SendToAI(game, std::make_unique<CAIArrivedMsg>(t, GetCharacterId(), goal));
-        // The description's arrival sound plays here once sound exists.
+        const ObjDesc* description = character->GetDescription();
+        if (Sound* arrival = description != nullptr ? description->GetArriveSound() : nullptr)
+            arrival->PlayAttached(character->GetId(), location, t, SoundManager::kStealIfLouder,
+                                  true, kEffectRange);
     }
     character->MarkGoalReported();
 }
@@ -332,5 +339,6 @@ void SpawnLaserBolt(ActorContext& game, const Vertex3& origin, int32_t roomNumbe
     add->SetCallback(nullptr, owner.GetId());
     add->SetRemovalTime(gametime::Add(time, laserDesc->GetLifeTime()));
     game.GameTimeQueue().Post(time, add);
-    // The description's shoot sound plays at the origin here once sound exists.
+    if (Sound* shot = laserDesc->GetShootSound())
+        shot->PlayAt(origin, SoundManager::kStealIfLouder, true, kEffectRange);
 }

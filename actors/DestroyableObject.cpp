@@ -65,9 +65,10 @@ void DestroyableObject::TakeHit(ActorContext& game, int32_t damage, WorldObject*
 }
 
 bool DestroyableObject::SweptBoxHitTransformed(int32_t time, const BBox& box, const Vertex3& move,
-                                               CollisionHit& hit, const Matrix& m) {
+                                               float floorCosine, CollisionHit& hit,
+                                               const Matrix& m) {
     return GetDestroyableDesc().SweptBoxHitAnim(AnimationTime(time), AnimationNumber(time), box,
-                                                move, hit, m);
+                                                move, floorCosine, hit, m);
 }
 
 bool DestroyableObject::HitSegmentTransformed(int32_t time, const Vertex3& from, const Vertex3& to,

@@ -24,7 +24,7 @@ public:
     void TakeHit(ActorContext& game, int32_t damage, WorldObject* self, int32_t time,
                  int32_t inflictorId) override;
     bool SweptBoxHitTransformed(int32_t time, const BBox& box, const Vertex3& move,
-                                CollisionHit& hit, const Matrix& m) override;
+                                float floorCosine, CollisionHit& hit, const Matrix& m) override;
     bool HitSegmentTransformed(int32_t time, const Vertex3& from, const Vertex3& to,
                                const Matrix& m, Vertex3* point, Vertex3* normal) override;
     // The description's box of the current animation carried by the matrix at the time; the

@@ -1,8 +1,14 @@
 #include "actors/DoorState.h"
 
+#include "actors/ActorContext.h"
 #include "actors/DoorDesc.h"
+#include "actors/WorldObject.h"
 #include "core/BBox.h"
+#include "level/PortalLink.h"
+#include "level/Room.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "stream/EventContext.h"
 #include "stream/EventQueue.h"
 #include "stream/LevelLifetime.h"
@@ -12,6 +18,9 @@
 #include "world/ZelRoom.h"
 
 namespace {
+
+// A door's sound falls to a quarter of its loudness this far from the doorway.
+constexpr double kDoorSoundRange = 10.0;
 
 // A half turn about the x axis: the door seen from the other side of its portal.
 Matrix FlipMatrix() {
@@ -75,14 +84,30 @@ void DoorState::PostEnd(EventContext& context, int32_t t, int target) {
     context.GameTimeQueue().Post(t + length, MakeEvent<DoorEndEvent>(this, target, levelSerial_));
 }
 
-void DoorState::SetState(EventContext& /*context*/, int s) {
-    // Sounds come from the sound manager; without one every animation sound is null, and the
-    // sound of the new state (played at the portals of the player's room) stays silent.
-    currentSound_ = nullptr;
+void DoorState::SetState(EventContext& context, int s) {
+    if (currentSound_ != nullptr) {
+        currentSound_->Stop();
+        currentSound_ = nullptr;
+    }
     state_ = s;
-    if (description_ != nullptr) {
-        if (const AnimRecord* anim = description_->FindAnim(s)) {
-            currentSound_ = anim->sound;
+    const AnimRecord* anim = description_ != nullptr ? description_->FindAnim(s) : nullptr;
+    if (anim == nullptr || anim->sound == nullptr) {
+        return;
+    }
+    currentSound_ = anim->sound;
+    // Heard only from the rooms the door joins, at the doorway of the player's side. Every
+    // owner of the game's events is its ActorContext.
+    const WorldObject* player = static_cast<ActorContext&>(context).Objects().GetPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const int32_t playerRoom = player->GetLocation().GetRoomID();
+    for (const PortalLink* side : sides_) {
+        if (side != nullptr && side->GetRoom() != nullptr &&
+            side->GetRoom()->GetIndex() == playerRoom && side->GetPortal() != nullptr) {
+            currentSound_->PlayAt(side->GetPortal()->GetMatrix().GetTranslation(),
+                                  anim->soundFlags | SoundManager::kStealIfLouder, true,
+                                  kDoorSoundRange);
         }
     }
 }
@@ -112,13 +137,13 @@ void DoorState::Draw(Renderer& renderer, const Matrix& /*camera*/, LightList* /*
     renderer.PopMatrix();
 }
 
-bool DoorState::SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
-                            const Matrix& pose) const {
+bool DoorState::SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, float floorCosine,
+                            CollisionHit* hit, const Matrix& pose) const {
     if (description_ == nullptr) {
         return false;
     }
     CollisionHit local;
-    return description_->SweptBoxHitAnim(t - animOrigin_, state_, box, move,
+    return description_->SweptBoxHitAnim(t - animOrigin_, state_, box, move, floorCosine,
                                          hit != nullptr ? *hit : local, pose);
 }
 

@@ -37,8 +37,8 @@ public:
     void Draw(Renderer& renderer, const Matrix& camera, LightList* lights, const Portal& portal,
               bool flip) override;
     // The door's swept-box and segment tests at game time t; `pose` comes from GetPose.
-    bool SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
-                     const Matrix& pose) const override;
+    bool SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, float floorCosine,
+                     CollisionHit* hit, const Matrix& pose) const override;
     bool SegmentHit(int32_t t, const Vertex3& from, const Vertex3& to, const Matrix& pose,
                     Vertex3* point, Vertex3* normal) const override;
 

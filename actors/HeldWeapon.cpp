@@ -15,6 +15,8 @@
 #include "core/Location4D.h"
 #include "platform/Clock.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 
@@ -221,12 +223,17 @@ void HeldWeapon::UpdateSound() {
     if (!OwnerIsPlayer()) {
         return;
     }
-    // Sounds come from the sound manager; without one every animation sound is null and
-    // nothing plays.
-    currentSound_ = nullptr;
-    if (const AnimRecord* anim = CurrentAnim()) {
-        currentSound_ = anim->sound;
+    if (currentSound_ != nullptr) {
+        currentSound_->Stop();
+        currentSound_ = nullptr;
     }
+    const AnimRecord* anim = CurrentAnim();
+    if (anim == nullptr || anim->sound == nullptr) {
+        return;
+    }
+    // The player's own weapon is heard in the middle: kept, and taking the quietest channel.
+    currentSound_ = anim->sound;
+    currentSound_->Play(anim->soundFlags | SoundManager::kStealAlways | SoundManager::kKeep);
 }
 
 void HeldWeapon::UpdateHud() {

@@ -55,7 +55,9 @@ ImpactDesc::ImpactDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game
         ini.GetString("Stats", "Type" + std::to_string(n),
                       shardTypes_[static_cast<std::size_t>(n - 1)], "Spark.rof");
     }
-    // The impact sound comes from the game's sound manager; without one it stays null.
+    std::string sound;
+    ini.GetString("Sounds", "Impact", sound, "");
+    impactSound_ = TakeSound(game, sound, 1);
 }
 
 int ImpactDesc::CountLiveShards(ActorContext& game) {

@@ -34,7 +34,11 @@ LaserDesc::LaserDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) 
                       ini.GetFloat("Stats", "ColorG", 255.0f) / 255.0f,
                       ini.GetFloat("Stats", "ColorB", 255.0f) / 255.0f);
 
-    // Shoot and Ricochet sounds come from the game's sound manager; without one they stay null.
+    std::string sound;
+    ini.GetString("Sounds", "Shoot", sound, "");
+    shootSound_ = TakeSound(game, sound, 1);
+    ini.GetString("Sounds", "Ricochet", sound, "");
+    ricochetSound_ = TakeSound(game, sound, 1);
 
     std::string model;
     ini.GetString("Graphics", "Draw", model, "~");

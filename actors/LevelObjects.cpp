@@ -10,6 +10,7 @@
 #include "actors/DestroyableObject.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectEvents.h"
+#include "actors/RoomAmbience.h"
 #include "actors/TroopDesc.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
@@ -153,7 +154,9 @@ void PostAddition(ActorContext& context, const Level& level, std::unique_ptr<Wor
 void LevelObjects::PlaceTroop(TroopDesc& desc, const Location4D& placement, int targetId) {
     auto troop =
         std::make_unique<Character>(&desc, placement, nullptr, context_.GameTimeNow(), targetId);
-    // The room's ambient sound starts here for every troop once the game has a sound manager.
+    // Every troop placed starts its room's ambient sound (again).
+    if (const Room* room = level_.GetRoom(placement.GetRoomID()))
+        RoomAmbience::Start(*room);
     PostAddition(context_, level_, std::move(troop), placement.GetRoomID());
 }
 

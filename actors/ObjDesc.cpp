@@ -8,6 +8,7 @@
 #include "core/PathName.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
+#include "sound/SoundManager.h"
 #include "world/ZelAnchor.h"
 
 std::string DescriptionFileName(const std::string& name) {
@@ -31,9 +32,12 @@ int32_t TruncToInt32(double value) {
 ObjDesc::ObjDesc(const fwini& ini, ActorContext& game) {
     std::string arrive;
     ini.GetString("Sounds", "Arrive", arrive, "");
-    // The arrival sound comes from the game's sound manager; without one the slot stays empty.
-    if (game.GetSoundManager() == nullptr || arrive.empty())
-        return;
+    // Several characters of one description may arrive at once.
+    sounds_[0] = TakeSound(game, arrive, 4);
+}
+
+Sound* ObjDesc::TakeSound(ActorContext& game, const std::string& name, int instances) {
+    return SoundManager::GetSound(game.GetSoundManager(), name, instances);
 }
 
 ObjDesc::~ObjDesc() = default;

@@ -59,6 +59,9 @@ protected:
     // description (...)".
     static int ReadCount(const fwini& ini, const std::string& section, const std::string& key,
                          int def);
+    // The shared sound of that file from the game's sound manager, counted once more; null
+    // without a manager, for an empty name or for a file that cannot be played.
+    static Sound* TakeSound(ActorContext& game, const std::string& name, int instances);
 
     static constexpr int kSoundSlots = 1;
     std::array<Sound*, kSoundSlots> sounds_{};  // shared sounds of the sound manager

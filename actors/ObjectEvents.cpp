@@ -8,12 +8,14 @@
 #include "actors/LaserDesc.h"
 #include "actors/ObjDesc.h"
 #include "actors/Projectile.h"
+#include "actors/RoomAmbience.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
 #include "actors/WorldObject.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "level/Level.h"
+#include "level/Room.h"
 #include "stream/LevelLifetime.h"
 
 // --- AddObjectEvent -------------------------------------------------------------------------
@@ -91,7 +93,10 @@ void AddObjectEvent::MakePlayer(ActorContext& game, WorldObject& object) const {
         game.SetFirstPersonWeapon(
             std::make_unique<HeldWeapon>(static_cast<WeaponDesc*>(weaponDesc), &object, now));
     }
-    // The room's ambient sound starts here once the game has a sound manager.
+    const Level* level = game.GetLevel();
+    if (const Room* room =
+            level != nullptr ? level->GetRoom(object.GetLocation().GetRoomID()) : nullptr)
+        RoomAmbience::Start(*room);
 }
 
 // --- RemoveObjectEvent ----------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
+#include "actors/RoomAmbience.h"
 #include "actors/WorldObject.h"
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
+#include "sound/SoundManager.h"
 #include "world/Portal.h"
 
 namespace {
@@ -16,6 +18,18 @@ namespace {
 constexpr float kPastPortal = 0.01f;
 // Slack of the characters' distance tests, squared units.
 constexpr float kNearSlack = 0.00001f;
+
+// The player went from one room into another at t: the old room's ambience stops, the listener
+// moves to where the player now is (its right ear the reverse of its x axis, as the view's), and
+// the new room's ambience starts around it.
+void MoveAmbience(ActorContext& game, const Room& from, const Room& to, const Location4D& location,
+                  int32_t t) {
+    RoomAmbience::Stop(from);
+    if (SoundManager* sounds = game.GetSoundManager())
+        sounds->UpdateListener(location.GetPositionAt(t),
+                               location.GetMatrixAt(t).GetXAxis() * -1.0f, t);
+    RoomAmbience::Start(to);
+}
 
 }  // namespace
 
@@ -91,8 +105,8 @@ void PortalCrossingEvent::Execute() {
         location.SetRoomID(farRoom->GetIndex());
         farRoom->AddObject(object);
     }
-    // The player's change of rooms also moves the ambient sound and the listener; there is no
-    // sound output yet, so nothing is played here.
+    if (object == game->Objects().GetPlayer())
+        MoveAmbience(*game, *room, *farRoom, location, t);
     if (character) {
         auto* mover = static_cast<Character*>(object);
         mover->SetGoal(toFar.TransformPoint(mover->GetGoal()));

@@ -19,6 +19,8 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "world/CollisionHit.h"
 #include "world/MeshFace.h"
 #include "world/Portal.h"
@@ -26,6 +28,9 @@
 #include "world/ZelRoom.h"
 
 namespace {
+
+// A ricochet falls to a quarter of its loudness this far away.
+constexpr double kEffectRange = 100.0;
 
 // A contact nearer than this many milliseconds of travel is handled at once.
 constexpr float kImmediateTravelMs = 0.4f;
@@ -251,7 +256,9 @@ void LaserBolt::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
         return;
     }
     --bouncesLeft_;
-    // The ricochet sound plays here once the game has a sound manager.
+    if (Sound* ricochet = GetLaserDesc().GetRicochetSound())
+        ricochet->PlayAt(location_.GetPositionAt(time), SoundManager::kStealIfLouder, true,
+                         kEffectRange);
 
     location_.Update(time);
     const Vertex3 n = hit.normal;

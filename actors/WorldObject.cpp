@@ -28,13 +28,13 @@ void WorldObject::OnAdd(ActorContext& /*game*/, int32_t /*time*/) {}
 void WorldObject::OnNotify(ActorContext& /*game*/, int32_t /*time*/) {}
 
 bool WorldObject::SweptBoxHitTransformed(int32_t /*time*/, const BBox& /*box*/,
-                                         const Vertex3& /*move*/, CollisionHit& /*hit*/,
-                                         const Matrix& /*m*/) {
+                                         const Vertex3& /*move*/, float /*floorCosine*/,
+                                         CollisionHit& /*hit*/, const Matrix& /*m*/) {
     return false;
 }
 
 bool WorldObject::SweptBoxHit(int32_t /*time*/, const BBox& /*box*/, const Vertex3& /*move*/,
-                              CollisionHit& /*hit*/) {
+                              float /*floorCosine*/, CollisionHit& /*hit*/) {
     return false;
 }
 

@@ -67,13 +67,14 @@ public:
     virtual Vertex3 GetEyeOffset() const;
     // Swept box against the object placed by the matrix (world into the object's frame).
     virtual bool SweptBoxHitTransformed(int32_t time, const BBox& box, const Vertex3& move,
-                                        CollisionHit& hit, const Matrix& m);
+                                        float floorCosine, CollisionHit& hit, const Matrix& m);
     // Segment against the object: carries the segment by the matrix into the object's frame,
     // tests it (HitSegment) and carries the point and the normal back.
     virtual bool HitSegmentTransformed(int32_t time, const Vertex3& from, const Vertex3& to,
                                        const Matrix& m, Vertex3* point, Vertex3* normal);
     // Swept box against the object; false in every class.
-    virtual bool SweptBoxHit(int32_t time, const BBox& box, const Vertex3& move, CollisionHit& hit);
+    virtual bool SweptBoxHit(int32_t time, const BBox& box, const Vertex3& move, float floorCosine,
+                             CollisionHit& hit);
     // Segment against the bounding box: the crossing point and its face normal go to the
     // outputs (each when given).
     virtual bool HitSegment(int32_t time, const Vertex3& from, const Vertex3& to, Vertex3* point,
@@ -143,5 +144,5 @@ private:
     // The door in a portal near the swept box, at its current pose; a nearer contact replaces
     // the record.
     void SweepDoor(const Room& room, int32_t now, const BBox& box, const Vertex3& move,
-                   CollisionHit& hit) const;
+                   float floorCosine, CollisionHit& hit) const;
 };

@@ -12,7 +12,6 @@
 #include "level/Room.h"
 #include "render/Preferences.h"
 #include "world/CollisionHit.h"
-#include "world/MeshFace.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
 
@@ -97,13 +96,14 @@ void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
     const Vertex3& d = location_.drivenVelocity;
     Vertex3 driven = axis * d.x + kUp.Cross(axis) * d.y + kUp * d.z;
 
-    const float floorCosine = MeshFace::FloorCosine();
+    const float floorCosine = game.Prefs().Nav().floorCos;
     if (t - floorContactTime_ >= kFloorContactMs && floorMesh_ != nullptr &&
         floorNormal_.z >= floorCosine && floorTriangle_ >= 0 &&
         floorTriangle_ < floorMesh_->GetTriangleCount()) {
         CollisionHit rec;
         if (floorMesh_->SweptBoxTriangle(BoxAt(location_.GetPosition()),
-                                         Vertex3(0.0f, 0.0f, -kFloorProbe), floorTriangle_, rec) &&
+                                         Vertex3(0.0f, 0.0f, -kFloorProbe), floorCosine,
+                                         floorTriangle_, rec) &&
             rec.distance < kFloorReach) {
             SetMotionContext(t, floorNormal_, floorMesh_, floorTriangle_);
             location_.SetPosition(rec.position + floorNormal_ * kSurfaceGap, t);
@@ -177,15 +177,16 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
         return nullptr;
 
     // Sweep along the move: this room, the room behind a touching portal, a door nearby.
+    const float floorCosine = game.Prefs().Nav().floorCos;
     const BBox start = BoxAt(p0);
     moveHit.distance = CollisionHit::kNoContact;
-    geometry->SweptBoxHit(now, start, move, moveHit);
+    geometry->SweptBoxHit(now, start, move, floorCosine, moveHit);
     PortalLink* farLink = FarLinkTouching(room, SweptBounds(start, move, kPortalPad));
     Drawable* farGeometry = farLink != nullptr ? GeometryOf(*farLink->GetTargetRoom()) : nullptr;
     const Matrix toFar = farLink != nullptr ? farLink->GetTransform() : Matrix();
     if (farGeometry != nullptr)
-        farGeometry->SweptBoxHitTransformed(now, start, move, moveHit, toFar);
-    SweepDoor(room, now, start, move, moveHit);
+        farGeometry->SweptBoxHitTransformed(now, start, move, floorCosine, moveHit, toFar);
+    SweepDoor(room, now, start, move, floorCosine, moveHit);
 
     // Does the box at the end of the move overlap anything?
     const Vertex3 endPoint =
@@ -193,10 +194,10 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
     const BBox endBox = Shrunk(BoxAt(endPoint), kEndBoxShrink);
     const Vertex3 still;
     endHit.distance = CollisionHit::kNoContact;
-    geometry->SweptBoxHit(now, endBox, still, endHit);
+    geometry->SweptBoxHit(now, endBox, still, floorCosine, endHit);
     bool overlapBehindPortal = false;
     if (farGeometry != nullptr && !endHit.IsContact()) {
-        farGeometry->SweptBoxHitTransformed(now, endBox, still, endHit, toFar);
+        farGeometry->SweptBoxHitTransformed(now, endBox, still, floorCosine, endHit, toFar);
         overlapBehindPortal = endHit.IsContact();
     }
 
@@ -222,9 +223,10 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
         again.distance = CollisionHit::kNoContact;
         bool stuck;
         if (!overlapBehindPortal) {
-            stuck = endHit.drawable->SweptBoxHit(now, slid, still, again);
+            stuck = endHit.drawable->SweptBoxHit(now, slid, still, floorCosine, again);
         } else {
-            stuck = endHit.drawable->SweptBoxHitTransformed(now, slid, still, again, toFar) &&
+            stuck = endHit.drawable->SweptBoxHitTransformed(now, slid, still, floorCosine, again,
+                                                            toFar) &&
                     again.drawable == endHit.drawable && again.triangle == endHit.triangle;
         }
         if (stuck && speed > 0.0f)
@@ -239,7 +241,7 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
 }
 
 void WorldObject::SweepDoor(const Room& room, int32_t now, const BBox& box, const Vertex3& move,
-                            CollisionHit& hit) const {
+                            float floorCosine, CollisionHit& hit) const {
     const int portal = room.PortalTouchingBox(SweptBounds(box, move, kDoorPad));
     const PortalLink* link = portal != 0 ? room.FindPortalLink(portal) : nullptr;
     if (link == nullptr || link->GetDoor() == nullptr || link->GetPortal() == nullptr)
@@ -248,6 +250,7 @@ void WorldObject::SweepDoor(const Room& room, int32_t now, const BBox& box, cons
     CollisionHit doorHit;
     doorHit.distance = CollisionHit::kNoContact;
     const Matrix pose = door.GetPose(*link->GetPortal(), link->GetDoorFlip());
-    if (door.SweptBoxHit(now, box, move, &doorHit, pose) && doorHit.distance < hit.distance)
+    if (door.SweptBoxHit(now, box, move, floorCosine, &doorHit, pose) &&
+        doorHit.distance < hit.distance)
         hit = doorHit;
 }

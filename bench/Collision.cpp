@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "core/BBox.h"
+#include "render/NavParameters.h"
 #include "world/CollisionHit.h"
 #include "world/DrawableList.h"
 #include "world/RoomFloors.h"
 #include "world/TriMesh.h"
 
 namespace {
+
+// The walkable threshold of a preferences file never read: FloorAngle 30.
+constexpr float kFloorCosine = NavParameters{}.floorCos;
 
 std::unique_ptr<TriMesh> MakeMesh(const std::vector<Vertex3>& vertices,
                                   const std::vector<std::array<int, 3>>& triangles) {
@@ -91,7 +95,7 @@ struct Room {
             const float y = k % 2 == 0 ? 10.0f : 32.0f;
             objects.Append(Crate(x, y).release());
         }
-        floors.Build(objects);
+        floors.Build(objects, kFloorCosine);
     }
 };
 
@@ -127,7 +131,7 @@ void BM_SweptBoxWalk(benchmark::State& state) {
         const BBox box(Vertex3(p.x - 1.25f, p.y - 1.25f, p.z + 0.01f),
                        Vertex3(p.x + 1.25f, p.y + 1.25f, p.z + 6.5f));
         CollisionHit hit;
-        contacts += room.objects.SweptBoxHit(0, box, {0.5f, 0.1f, 0}, hit) ? 1 : 0;
+        contacts += room.objects.SweptBoxHit(0, box, {0.5f, 0.1f, 0}, kFloorCosine, hit) ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
     state.counters["contacts"] = static_cast<double>(contacts);
@@ -144,7 +148,7 @@ void BM_SweptBoxFall(benchmark::State& state) {
         const BBox box(Vertex3(p.x - 1.25f, p.y - 1.25f, p.z + 0.5f),
                        Vertex3(p.x + 1.25f, p.y + 1.25f, p.z + 7.0f));
         CollisionHit hit;
-        benchmark::DoNotOptimize(room.objects.SweptBoxHit(0, box, {0, 0, -1}, hit));
+        benchmark::DoNotOptimize(room.objects.SweptBoxHit(0, box, {0, 0, -1}, kFloorCosine, hit));
     }
 }
 BENCHMARK(BM_SweptBoxFall);
@@ -179,7 +183,7 @@ void BM_BuildFloors(benchmark::State& state) {
     Room& room = TheRoom();
     for (auto _ : state) {
         RoomFloors floors;
-        floors.Build(room.objects);
+        floors.Build(room.objects, kFloorCosine);
         benchmark::DoNotOptimize(floors.Count());
     }
 }

@@ -264,7 +264,6 @@ void BM_FrameAgainstBareDraw(benchmark::State& state) {
         }
         std::filesystem::current_path(folder);
     }
-    DetachedPreferences().SetMissingFileDefaults();
     platform::WindowParams params;
     params.title = "frame bench";
     params.width = kWidth;

@@ -71,7 +71,6 @@ std::unique_ptr<Level> LoadLit(Renderer& renderer) {
 void BM_LoadLevel20Rooms(benchmark::State& state) {
     testsupport::ScopedWorkDir dir("bench-load");
     WriteLevel();
-    DetachedPreferences().SetMissingFileDefaults();
     for (auto _ : state) {
         CountingRenderer renderer;
         benchmark::DoNotOptimize(LoadLit(renderer));
@@ -85,8 +84,8 @@ void BM_DrawFrameSoftwareTransform(benchmark::State& state) {
     roomfix::WriteTextFile("prefs.ini",
                            "[Graphics]\nSoftwareXForm=1\n[Portals]\nRoomDepth=20\nCulling=1\n"
                            "Bounding=1\nClipping=1\n");
-    DetachedPreferences().Load("prefs.ini");
     CountingRenderer renderer;
+    renderer.OwnPrefs().Load("prefs.ini");
     auto level = LoadLit(renderer);
     // From the start room, looking along +x through every portal of the chain.
     const Matrix camera(Vertex3(0, -1, 0), Vertex3(0, 0, 1), Vertex3(-1, 0, 0),
@@ -99,7 +98,6 @@ void BM_DrawFrameSoftwareTransform(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer.triangles);
     }
     state.counters["triangles"] = renderer.triangles;
-    DetachedPreferences().SetMissingFileDefaults();
 }
 BENCHMARK(BM_DrawFrameSoftwareTransform)->Unit(benchmark::kMicrosecond);
 

@@ -60,7 +60,6 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
         state.SkipWithError("set ZEL_RUN_FOLDER to a run folder with the demo levels");
         return;
     }
-    DetachedPreferences().SetMissingFileDefaults();
     std::vector<std::string> files{levelName};
     {
         InputFile file(levelName);
@@ -103,7 +102,6 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
         state.SkipWithError("set ZEL_RUN_FOLDER to a run folder with the demo levels");
         return;
     }
-    DetachedPreferences().SetMissingFileDefaults();
     std::string largest;
     std::vector<char> bytes;
     {

@@ -8,6 +8,7 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "nav/NavNet.h"
+#include "render/NavParameters.h"
 #include "render/Preferences.h"
 #include "tests/support/RoomFixtures.h"
 #include "world/DrawableList.h"
@@ -40,12 +41,13 @@ std::unique_ptr<ZelRoom> JungleRoom() {
     AddPillar(objects, -30, -20, 2, 40);
     AddPillar(objects, -10, 10, 2, 40);
     AddPillar(objects, 20, -25, 2, 40);
-    room->BuildFloorPolygons();
+    room->BuildFloorPolygons(NavParameters{}.floorCos);
     return room;
 }
 
 void BuildNet(benchmark::State& state, bool edgeBuilder) {
-    NavigationParameters().spacing = kRunFolderSpacing;
+    NavParameters parameters;
+    parameters.spacing = kRunFolderSpacing;
     const std::unique_ptr<ZelRoom> geometry = JungleRoom();
     size_t nodes = 0;
     for (auto _ : state) {
@@ -53,7 +55,8 @@ void BuildNet(benchmark::State& state, bool edgeBuilder) {
         PortalLink east(&room, 1, 2, 1, 0.0f, nullptr);
         PortalLink south(&room, 2, 3, 1, 0.0f, nullptr);
         NavNet& net = room.GetNavNet();
-        net.SetSpacing(NavNet::SpacingFor(*geometry));
+        net.SetParameters(parameters);
+        net.SetSpacing(net.SpacingFor(*geometry));
         net.PlacePortalNodes(east, NavNet::kCostWeight, NavNet::kValueWeight, false);
         net.PlacePortalNodes(south, NavNet::kCostWeight, NavNet::kValueWeight, false);
         if (edgeBuilder)

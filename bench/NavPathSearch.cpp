@@ -39,8 +39,9 @@ void BM_NavPathSearchCornerToCorner(benchmark::State& state) {
     GridNet grid(side);
     NavNode* start = grid.At(0, 0);
     NavNode* goal = grid.At(side - 1, side - 1);
+    PathSearch search;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PathSearch::Instance().FindLength(start, goal));
+        benchmark::DoNotOptimize(search.FindLength(start, goal));
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_NavPathSearchCornerToCorner)->Arg(10)->Arg(30)->Arg(60);
@@ -50,9 +51,9 @@ void BM_NavPathSearchUnreachable(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     GridNet grid(side);
     NavNode island(Vertex3(-100, -100, 0), 4.0f, 7.0f);
+    PathSearch search;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            PathSearch::Instance().FindLength(grid.At(side / 2, side / 2), &island));
+        benchmark::DoNotOptimize(search.FindLength(grid.At(side / 2, side / 2), &island));
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_NavPathSearchUnreachable)->Arg(30);

@@ -38,7 +38,7 @@ ZelRoom* AssetCache::LoadRoomFile(const std::string& fileName) {
             return cached->second.get();
     }
     InputFile file(fileName);
-    BlockReader reader(file, fileName);
+    BlockReader reader(file, fileName, &game_.Counts());
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom)
         return nullptr;

@@ -1,6 +1,5 @@
 #include "frame/FrameEvents.h"
 
-#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -29,20 +28,6 @@ void VisibilityCheckEvent::Execute() {
 
 // --- ScreenshotEvent ------------------------------------------------------------------------
 
-namespace {
-
-std::atomic<int> screenshotCount{0};
-
-}  // namespace
-
-std::string ScreenshotEvent::NextFileName() {
-    return "ZelScr" + std::to_string(++screenshotCount) + ".tga";
-}
-
-void ScreenshotEvent::ResetCount() {
-    screenshotCount = 0;
-}
-
 void ScreenshotEvent::Execute() {
     Game* game = GameOf(*this);
     if (game == nullptr)
@@ -60,7 +45,7 @@ void ScreenshotEvent::Capture(Game& game, Renderer& renderer) {
     std::unique_ptr<Image> image = renderer.ReadPixels(0, 0, 0, 0);
     if (!image)
         return;
-    const std::string name = NextFileName();
+    const std::string name = game.Screenshots().Next();
     try {
         OutputFile file(name);
         // Written and flushed, or a ZelError naming the file; the file closes with its stream.

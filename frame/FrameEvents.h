@@ -35,11 +35,6 @@ public:
     // Reads the drawn frame and writes it as the next numbered TGA file; a failed write goes to
     // the HUD and the game goes on.
     static void Capture(Game& game, Renderer& renderer);
-
-    // The file name of the next screenshot; advances the count.
-    static std::string NextFileName();
-    // Restarts the count (tests).
-    static void ResetCount();
 };
 
 // Sets the state of the frame loop on the game thread.

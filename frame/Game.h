@@ -21,6 +21,7 @@
 #include "frame/AssetCache.h"
 #include "frame/GameStats.h"
 #include "frame/GameWindow.h"
+#include "frame/ScreenshotNames.h"
 #include "frame/Visibility.h"
 #include "link/LinkContext.h"
 #include "render/Preferences.h"
@@ -186,6 +187,8 @@ public:
 
     // The statistics of the run, shown when it ends.
     GameStats& Stats() { return stats_; }
+    // The names of the run's screenshots.
+    ScreenshotNames& Screenshots() { return screenshots_; }
 
     // --- HUD ---------------------------------------------------------------------------------
 
@@ -209,6 +212,7 @@ public:
 
     AssetCache& Assets() { return assets_; }
     int RegisterTexture(Texture* texture) override { return assets_.RegisterTexture(texture); }
+    LoadCounts& Counts() override { return stats_.Loaded(); }
     ObjDesc* GetDescription(const std::string& name) override {
         return assets_.GetDescription(name);
     }
@@ -265,6 +269,7 @@ private:
     AssetCache assets_{*this, lock_};
     Visibility visibility_{*this};
     GameStats stats_;
+    ScreenshotNames screenshots_;
 
     std::string levelFileName_;
     std::atomic<int32_t> levelState_{kLevelIdle};

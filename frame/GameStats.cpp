@@ -2,23 +2,17 @@
 
 #include <sstream>
 
-#include "render/Texture.h"
-#include "world/Bone.h"
-#include "world/TriMesh.h"
-
-// The world's counters are written by the game and level-load threads, which have ended
-// (joined) when the statistics are taken.
 GameStatsSnapshot GameStats::Take(uint32_t now) const {
     GameStatsSnapshot s;
     s.frames = frames_;
     s.elapsedMs = static_cast<int32_t>(now - startTime_);
     s.lightCalcMs = lightCalcMs_;
-    s.textureMemory = TextureMemoryTotal;
-    s.meshTriangles = MeshTriangleTotal;
-    s.meshVertices = MeshVertexTotal;
-    s.matrixBones = MatrixBoneTotal;
-    s.boneVertices = BoneVertexTotal;
-    s.keyBoneVertices = KeyBoneVertexTotal;
+    s.textureMemory = loaded_.textureMemory;
+    s.meshTriangles = loaded_.meshTriangles;
+    s.meshVertices = loaded_.meshVertices;
+    s.matrixBones = loaded_.matrixBones;
+    s.boneVertices = loaded_.boneVertices;
+    s.keyBoneVertices = loaded_.keyBoneVertices;
     return s;
 }
 

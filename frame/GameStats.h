@@ -1,10 +1,12 @@
 #pragma once
 // The statistics of a run, shown by the statistics box when the game ends: the Game's own
-// counters and the world's totals. Each counter is written by one thread at a time and read by
+// counters and what loading made. Each counter is written by one thread at a time and read by
 // others, so each is atomic.
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "stream/LoadCounts.h"
 
 struct GameStatsSnapshot;
 
@@ -17,6 +19,8 @@ public:
     void SetStartTime(uint32_t now) { startTime_ = now; }
     // Milliseconds spent lighting the last loaded level.
     void SetLightCalcTime(int32_t ms) { lightCalcMs_ = ms; }
+    // What the run's loading made: textures, meshes, bones.
+    LoadCounts& Loaded() { return loaded_; }
 
     // The counters now, with the elapsed time since the start time.
     GameStatsSnapshot Take(uint32_t now) const;
@@ -25,6 +29,7 @@ private:
     std::atomic<int32_t> frames_{0};
     std::atomic<uint32_t> startTime_{0};
     std::atomic<int32_t> lightCalcMs_{0};
+    LoadCounts loaded_;
 };
 
 struct GameStatsSnapshot {

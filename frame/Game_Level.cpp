@@ -6,6 +6,7 @@
 
 #include "actors/Hud.h"
 #include "actors/LevelObjects.h"
+#include "actors/RoomAmbience.h"
 #include "core/CAIGameMessages.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
@@ -65,8 +66,9 @@ public:
     }
 };
 
-std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name) {
-    BlockReader reader(file, name);
+std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name,
+                                         LoadCounts& counts) {
+    BlockReader reader(file, name, &counts);
     // An empty file, or one too short for a block header, holds no first block.
     const long long size = reader.Remaining();
     if (size >= 0 && size < kBlockHeaderBytes) {
@@ -81,7 +83,8 @@ std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& 
 }
 
 std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::string& name) {
-    auto level = std::make_unique<Level>(file, game, name);
+    auto level = std::make_unique<Level>(file, game, name, &game->Counts());
+    RoomAmbience::TakeSounds(*level, game->GetSoundManager());
     PathName objects(name);
     objects.SetExtension("LOB");
     InputFile objectFile(objects);
@@ -101,7 +104,7 @@ int Game::LoadLevel() {
         InputFile file(name);
         const std::string extension = PathName(name).GetExtension();
         if (extension == "zel" || extension == "ZEL") {
-            level = ReadRoomFileLevel(file, name);
+            level = ReadRoomFileLevel(file, name, Counts());
         } else if (extension == "lev" || extension == "LEV") {
             level = ReadLevelFile(file, this, name);
         } else {

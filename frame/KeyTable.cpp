@@ -6,13 +6,6 @@
 
 namespace {
 
-// Process-wide, touched only by the main thread.
-std::array<bool, KeyTable::kMaxScanCode + 1> g_keyDown{};
-std::array<char, KeyTable::kMaxTypedLength + 1> g_typedText{};
-int g_typedLength = 0;
-bool g_typedMode = false;
-bool g_sequenceArmed = false;
-
 // Scan code to typed character; 0 gives none.
 constexpr std::array<char, KeyTable::kMaxScanCode + 1> MakeCharacterTable() {
     std::array<char, KeyTable::kMaxScanCode + 1> table{};
@@ -44,42 +37,7 @@ void CloseWindowKey(int32_t /*keyCode*/, GameWindow* window, bool /*pressed*/) {
         window->Destroy();
 }
 
-// Presses only: the first key arms the sequence, the second completes it while armed.
-void TypedModeSequenceKey(int32_t keyCode, GameWindow* /*window*/, bool pressed) {
-    if (!pressed)
-        return;
-    const int scan = keyCode & 0xff;
-    if (scan == KeyTable::kTypedModeFirstKey) {
-        g_sequenceArmed = true;
-    } else if (scan == KeyTable::kTypedModeSecondKey && g_sequenceArmed) {
-        g_sequenceArmed = false;
-        ClearTypedText();
-        SetTypedMode(true);
-    }
-}
-
 }  // namespace
-
-bool IsKeyDown(int scanCode) {
-    return scanCode >= 0 && scanCode <= KeyTable::kMaxScanCode && g_keyDown[scanCode];
-}
-
-const char* GetTypedText() {
-    return g_typedText.data();
-}
-
-void ClearTypedText() {
-    g_typedLength = 0;
-    g_typedText[0] = '\0';
-}
-
-void SetTypedMode(bool on) {
-    g_typedMode = on;
-}
-
-bool IsTypedMode() {
-    return g_typedMode;
-}
 
 char TypedCharacter(int scanCode) {
     if (scanCode < 0 || scanCode > KeyTable::kMaxScanCode)
@@ -87,17 +45,36 @@ char TypedCharacter(int scanCode) {
     return kTypedCharacters[scanCode];
 }
 
-void ResetKeyState() {
-    g_keyDown.fill(false);
-    ClearTypedText();
-    g_typedMode = false;
-    g_sequenceArmed = false;
-}
-
 KeyTable::KeyTable() {
     Bind(kEscape, CloseWindowKey);
-    Bind(kTypedModeFirstKey, TypedModeSequenceKey);
-    Bind(kTypedModeSecondKey, TypedModeSequenceKey);
+    // The table owns its handlers, so they never outlive it.
+    const auto sequenceKey = [this](int32_t keyCode, GameWindow*, bool pressed) {
+        TypedModeSequenceKey(keyCode, pressed);
+    };
+    Bind(kTypedModeFirstKey, sequenceKey);
+    Bind(kTypedModeSecondKey, sequenceKey);
+}
+
+bool KeyTable::IsKeyDown(int scanCode) const {
+    return scanCode >= 0 && scanCode <= kMaxScanCode && keyDown_[scanCode];
+}
+
+void KeyTable::ClearTypedText() {
+    typedLength_ = 0;
+    typedText_[0] = '\0';
+}
+
+void KeyTable::TypedModeSequenceKey(int32_t keyCode, bool pressed) {
+    if (!pressed)
+        return;
+    const int scan = keyCode & 0xff;
+    if (scan == kTypedModeFirstKey) {
+        sequenceArmed_ = true;
+    } else if (scan == kTypedModeSecondKey && sequenceArmed_) {
+        sequenceArmed_ = false;
+        ClearTypedText();
+        SetTypedMode(true);
+    }
 }
 
 void KeyTable::Bind(int scanCode, KeyHandler handler) {
@@ -112,9 +89,9 @@ void KeyTable::KeyDown(int32_t keyCode, GameWindow* window) {
     const int scan = keyCode & 0xff;
     if (scan > kMaxScanCode)
         return;
-    const bool repeat = g_keyDown[scan];
-    g_keyDown[scan] = true;
-    if (g_typedMode)
+    const bool repeat = keyDown_[scan];
+    keyDown_[scan] = true;
+    if (typedMode_)
         AppendTyped(scan, keyCode, window);
     if (!repeat)
         CallHandlers(scan, keyCode, window, true);
@@ -124,7 +101,7 @@ void KeyTable::KeyUp(int32_t keyCode, GameWindow* window) {
     const int scan = keyCode & 0xff;
     if (scan > kMaxScanCode)
         return;
-    g_keyDown[scan] = false;
+    keyDown_[scan] = false;
     CallHandlers(scan, keyCode, window, false);
 }
 
@@ -136,11 +113,11 @@ void KeyTable::CallHandlers(int scanCode, int32_t keyCode, GameWindow* window, b
 
 void KeyTable::AppendTyped(int scanCode, int32_t keyCode, GameWindow* window) {
     const char typed = TypedCharacter(scanCode);
-    if (g_typedLength >= kMaxTypedLength || typed == 0)
+    if (typedLength_ >= kMaxTypedLength || typed == 0)
         return;
-    g_typedText[g_typedLength++] = typed;
-    g_typedText[g_typedLength] = '\0';
-    auto command = typedCommands_.find(g_typedText.data());
+    typedText_[typedLength_++] = typed;
+    typedText_[typedLength_] = '\0';
+    auto command = typedCommands_.find(typedText_.data());
     if (command != typedCommands_.end())
         command->second(keyCode, window, true);
 }

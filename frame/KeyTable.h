@@ -5,8 +5,9 @@
 // grave key, then Enter. In typed mode every press appends its character to the typed text and
 // runs the typed command whose word equals the whole text.
 //
-// The key state, the typed text and the typed-mode flag are process-wide and touched only by
+// The key state, the typed text and the typed-mode flag are the table's own and touched only by
 // the main thread.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,22 +42,32 @@ public:
     virtual void KeyDown(int32_t keyCode, GameWindow* window);
     virtual void KeyUp(int32_t keyCode, GameWindow* window);
 
+    // Whether a key is held (false above scan code 93).
+    bool IsKeyDown(int scanCode) const;
+    // The typed text so far, and typed mode.
+    const char* GetTypedText() const { return typedText_.data(); }
+    void ClearTypedText();
+    void SetTypedMode(bool on) { typedMode_ = on; }
+    bool IsTypedMode() const { return typedMode_; }
+
 protected:
     void CallHandlers(int scanCode, int32_t keyCode, GameWindow* window, bool pressed);
     void AppendTyped(int scanCode, int32_t keyCode, GameWindow* window);
 
     std::multimap<int, KeyHandler> handlers_;
     std::map<std::string, KeyHandler> typedCommands_;
+
+private:
+    // Presses only: the first key of the typed-mode sequence arms it, the second completes it
+    // while armed.
+    void TypedModeSequenceKey(int32_t keyCode, bool pressed);
+
+    std::array<bool, kMaxScanCode + 1> keyDown_{};
+    std::array<char, kMaxTypedLength + 1> typedText_{};
+    int typedLength_ = 0;
+    bool typedMode_ = false;
+    bool sequenceArmed_ = false;
 };
 
-// Whether a key is held (false above scan code 93).
-bool IsKeyDown(int scanCode);
-// The typed text so far, and typed mode.
-const char* GetTypedText();
-void ClearTypedText();
-void SetTypedMode(bool on);
-bool IsTypedMode();
 // The character a key gives in typed mode, or 0 for none.
 char TypedCharacter(int scanCode);
-// Releases every key, leaves typed mode and clears the typed text (a new run, and tests).
-void ResetKeyState();

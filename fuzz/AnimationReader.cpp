@@ -9,6 +9,7 @@
 
 #include "core/BBox.h"
 #include "core/ZelError.h"
+#include "render/NavParameters.h"
 #include "stream/BlockReader.h"
 #include "world/BoneAnim.h"
 #include "world/CollisionHit.h"
@@ -30,7 +31,8 @@ void Exercise(BoneAnim& anim) {
         Vertex3 point;
         anim.NearestSegmentHit(time, {-50, -50, -50}, {50, 50, 50}, &point, nullptr, nullptr);
         CollisionHit hit;
-        anim.SweptBoxHit(time, BBox(Vertex3(-1, -1, -1), Vertex3(1, 1, 1)), {3, 2, 1}, hit);
+        anim.SweptBoxHit(time, BBox(Vertex3(-1, -1, -1), Vertex3(1, 1, 1)), {3, 2, 1},
+                         NavParameters{}.floorCos, hit);
     }
     std::stringstream written;
     anim.Write(written);

@@ -22,6 +22,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
+#include "render/NavParameters.h"
 #include "stream/BlockObject.h"
 #include "tests/support/MeshFixtures.h"
 #include "tests/support/RecordingRenderer.h"
@@ -127,8 +128,8 @@ void Exercise(ObjDesc& desc, int code) {
         animated->SegmentHit(250, c, {1, 1, 50}, {1, 1, -50}, &point, &normal);
         CollisionHit hit;
         hit.distance = CollisionHit::kNoContact;
-        animated->SweptBoxHitAnim(250, c, BBox({-1, -1, 10}, {1, 1, 12}), {0, 0, -20}, hit,
-                                  Matrix());
+        animated->SweptBoxHitAnim(250, c, BBox({-1, -1, 10}, {1, 1, 12}), {0, 0, -20},
+                                  NavParameters{}.floorCos, hit, Matrix());
         try {
             animated->GetAnimBox(c);
             Check(animated->GetRoomCount() > 0);

@@ -15,8 +15,9 @@ constexpr int kMaxRooms = 4096;
 
 }  // namespace
 
-Level::Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName)
-    : serial_(LevelLifetime::Open()) {
+Level::Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName,
+             LoadCounts* counts)
+    : serial_(LevelLifetime::Open()), counts_(counts) {
     try {
         Build(levelFile, doors, fileName);
     } catch (...) {
@@ -79,7 +80,7 @@ ZelRoom* Level::LoadTemplate(const std::string& name) {
         return found->second.get();
     }
     InputFile file(name);
-    BlockReader reader(file, name);
+    BlockReader reader(file, name, counts_);
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom) {
         throw ZelError("Not a zel room file.");

@@ -11,6 +11,7 @@
 #include "nav/NavLevel.h"
 
 class DoorMaker;
+struct LoadCounts;
 class Renderer;
 class Room;
 class ZelRoom;
@@ -18,8 +19,10 @@ class ZelRoom;
 class Level : public NavLevel {
 public:
     // Reads the level file; room files are opened by their Template names and doors made by
-    // the maker (none without one). Throws ZelError after freeing what it built.
-    Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName);
+    // the maker (none without one). What the room files make is counted in `counts` when
+    // given. Throws ZelError after freeing what it built.
+    Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName,
+          LoadCounts* counts = nullptr);
     // A level of one room made of the room file, entered in the cache under `name`.
     Level(std::unique_ptr<ZelRoom> room, const std::string& name);
     Level(const Level&) = delete;
@@ -47,6 +50,7 @@ private:
     ZelRoom* LoadTemplate(const std::string& name);
 
     uint64_t serial_;
+    LoadCounts* counts_ = nullptr;
     int levelId_ = 0;
     int startRoomIndex_ = 0;
     std::map<std::string, std::unique_ptr<ZelRoom>> templates_;

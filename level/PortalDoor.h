@@ -49,8 +49,8 @@ public:
     virtual void Draw(Renderer& renderer, const Matrix& camera, LightList* lights,
                       const Portal& portal, bool flip) = 0;
     // The door's swept-box and segment tests at game time t; `pose` comes from GetPose.
-    virtual bool SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, CollisionHit* hit,
-                             const Matrix& pose) const = 0;
+    virtual bool SweptBoxHit(int32_t t, const BBox& box, const Vertex3& move, float floorCosine,
+                             CollisionHit* hit, const Matrix& pose) const = 0;
     virtual bool SegmentHit(int32_t t, const Vertex3& from, const Vertex3& to, const Matrix& pose,
                             Vertex3* point, Vertex3* normal) const = 0;
 };

@@ -24,6 +24,7 @@ class PortalDoor;
 class PortalLink;
 class Renderer;
 class RoomObject;
+class Sound;
 class ZelRoom;
 class fwini;
 
@@ -32,6 +33,7 @@ struct AmbientSoundSettings {
     std::string name;  // empty: none
     Vertex3 position;
     float range = 0.0f;
+    Sound* sound = nullptr;  // the sound manager's, given when the level loads; null: silent
 };
 
 class Room : public NavRoom {
@@ -57,6 +59,8 @@ public:
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
     const AmbientSoundSettings& GetAmbientSound() const { return ambient_; }
+    // The sound is the sound manager's: the room never frees it.
+    void SetAmbientSound(Sound* sound) { ambient_.sound = sound; }
 
     int GetLinkCount() const override { return static_cast<int>(links_.size()) - 1; }
     // The link of portal id k (1..link count), or null.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "actors/AmbienceEvent.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
 #include "actors/HeldWeapon.h"
@@ -22,12 +23,17 @@
 #include "level/Room.h"
 #include "link/LinkContext.h"
 #include "link/LinkEvents.h"
+#include "link/SampledTalkEvent.h"
 #include "nav/NavNet.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 namespace {
 
 // A shot later than this after now is dropped.
 constexpr int32_t kShotHorizonMs = 1000;
+// Sampled speech that finds the channel busy starts this long after it is free.
+constexpr int32_t kTalkPauseMs = 500;
 
 // The library's timed callback, carried through a CallbackEvent and freed once it ran. A
 // callback due after the library was closed is not called.
@@ -239,15 +245,17 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
-    // The room's ambient sound would start here; the game has no sound manager yet.
     PostGameTime(time, event);
+    // The room's ambience starts with the character, on the game thread.
+    PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
+                                                context_->GetLevel()->GetSerial()));
 }
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     const int32_t time = static_cast<int32_t>(command.GetTime());
     if (context_->Prefs().Flag(kPrefSampledSpeech)) {
-        // Sampled speech plays through the sound manager, which the game does not have yet:
-        // nothing is posted and the channel stays free.
+        PostGameTime(time, MakeEvent<SampledTalkEvent>(*this, command.GetFirstSound(),
+                                                       command.GetSecondSound()));
     } else {
         const std::string& spoken =
             !command.GetAltText().empty() ? command.GetAltText() : command.GetText();
@@ -256,6 +264,23 @@ void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     }
     if (context_->Prefs().Flag(kPrefDisplayTalk) && !command.GetText().empty())
         context_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
+}
+
+void AIHost::PlaySampledTalk(const std::string& firstSound, const std::string& secondSound,
+                             int32_t time) {
+    // The sound nick, then the answer where the nick ends; a speaker who talks while the channel
+    // is busy waits for it, with a short pause.
+    int32_t t = time;
+    if (t < talkFreeAt_)
+        t = talkFreeAt_ + kTalkPauseMs;
+    for (const std::string* name : {&firstSound, &secondSound}) {
+        Sound* sound = SoundManager::GetSound(context_->GetSoundManager(), *name, 1);
+        if (sound == nullptr)
+            continue;
+        PostGameTime(t, MakeEvent<PlaySoundEvent>(sound));
+        t += std::max(sound->Length(), 0);
+        talkFreeAt_ = t;
+    }
 }
 
 void AIHost::OnDeleteNodesCommand(const CAIMessage& command) {

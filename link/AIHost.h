@@ -114,6 +114,11 @@ public:
     // Called by the nav-node editor after each edit; nothing to do.
     void NotifyNodesEdited() {}
 
+    // Game thread, at a talk command's time with SampledSpeech: plays the two sounds (each when
+    // named and readable) one after the other, after whatever still plays on the speech channel.
+    void PlaySampledTalk(const std::string& firstSound, const std::string& secondSound,
+                         int32_t time);
+
 private:
     void OnMoveCommand(const CAIMoveCmd& command);
     void OnShootCommand(const CAIShootCmd& command);
@@ -140,6 +145,8 @@ private:
     MessageSink sink_;
     std::atomic<bool> closed_{false};
 
+    // Sampled speech: the game time at which the speech channel is free again (game thread).
+    int32_t talkFreeAt_ = 0;
     mutable std::mutex deletionLock_;
     std::list<PendingNodeDeletion> pendingDeletions_;
     int pendingCount_ = 0;

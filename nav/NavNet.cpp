@@ -9,6 +9,7 @@
 #include "nav/NavLevel.h"
 #include "nav/NavPortal.h"
 #include "nav/NavRoom.h"
+#include "nav/PathSearch.h"
 #include "render/Preferences.h"
 #include "world/DrawableList.h"
 #include "world/RoomFloors.h"
@@ -57,11 +58,11 @@ NavLink& NavNet::AddLink(NavNode* from, NavNode* to, float cost, float value, bo
     return *new NavLink(from, to, cost, value, isLong, length);
 }
 
-float NavNet::SpacingFor(const ZelRoom& geometry) {
+float NavNet::SpacingFor(const ZelRoom& geometry) const {
     const BBox& box = *geometry.GetBounds();
     const float extent =
         box.IsEmpty() ? 0.0f : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-    return std::max(kMinSpacing, std::min(NavigationParameters().spacing, 0.125f * extent));
+    return std::max(kMinSpacing, std::min(parameters_.spacing, 0.125f * extent));
 }
 
 std::string NavNet::NavFileName(const std::string& roomFileName) {
@@ -71,6 +72,7 @@ std::string NavNet::NavFileName(const std::string& roomFileName) {
 }
 
 void NavNet::Build(NavRoom& room, const Preferences& prefs) {
+    parameters_ = prefs.Nav();
     room_ = &room;
     geometry_ = room.GetZelRoom();
     if (geometry_ == nullptr)
@@ -157,7 +159,7 @@ NavNode* NavNet::PlaceNodes(NavNodeIter& position, const Vertex3& point, bool fo
 
 void NavNet::LinkNode(NavNode* node, NavNodeIter first, NavNodeIter last, float spacing) {
     const float reach = kLinkReach * spacing;
-    const float slopeLimit = NavigationParameters().floorSin * NavigationParameters().floorSin;
+    const float slopeLimit = parameters_.floorSin * parameters_.floorSin;
     const Vertex3& at = node->GetPosition();
     for (NavNodeIter it = first; it != last; ++it) {
         NavNode* other = *it;
@@ -231,19 +233,20 @@ void BuildLevelNavNets(NavLevel& level, const Preferences& prefs, std::recursive
     // The AI thread may already walk the nets; the Game lock is not needed and not held.
     std::lock_guard<std::recursive_mutex> hold(navLock);
     if (prefs.Flag(kPrefCreateNodes)) {
+        PathSearch search;
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
             NavRoom* room = level.GetNavRoom(index);
             ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
             if (geometry == nullptr)
                 continue;
             if (!geometry->HasFloorPolygons()) {
-                geometry->BuildFloorPolygons();
+                geometry->BuildFloorPolygons(prefs.Nav().floorCos);
                 if (prefs.Flag(kPrefShowFloors))
                     geometry->ShowFloors();
             }
             room->GetNavNet().Build(*room, prefs);
             if (prefs.Flag(kPrefCreateTopLinks))
-                room->GetNavNet().LinkPortalNodes();
+                room->GetNavNet().LinkPortalNodes(search);
         }
     }
     if (prefs.Flag(kPrefShowNodes)) {

@@ -13,9 +13,11 @@
 
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
+#include "render/NavParameters.h"
 
 class Preferences;
 class NavLevel;
+class PathSearch;
 class NavPortal;
 class NavRoom;
 struct GameCallbackTable;
@@ -46,6 +48,10 @@ public:
     NavRoom* GetRoom() const { return room_; }
     float GetSpacing() const { return spacing_; }
     void SetSpacing(float spacing) { spacing_ = spacing; }
+    // The floor angle, node spacing and grid shape the net is built with: those of the
+    // preferences once Build runs, the defaults before.
+    const NavParameters& GetParameters() const { return parameters_; }
+    void SetParameters(const NavParameters& parameters) { parameters_ = parameters; }
     // The ordinary nodes; their positions are what the node-list callbacks hand out.
     NavNodeList& Nodes() { return nodes_; }
     const NavNodeList& Nodes() const { return nodes_; }
@@ -60,13 +66,14 @@ public:
                             float length);
 
     // max(7, min(NodeSpacing, 0.125 x the larger horizontal extent of the geometry's bounds)).
-    static float SpacingFor(const ZelRoom& geometry);
+    float SpacingFor(const ZelRoom& geometry) const;
     // The room file's name with its extension replaced by "NDS".
     static std::string NavFileName(const std::string& roomFileName);
 
     // --- Building (NavNet.cpp) ----------------------------------------------------------------
     // Reads the room's nav file, or builds the net from the floors when that fails; the portal
-    // nodes are placed either way; the preferences choose the builder.
+    // nodes are placed either way; the preferences choose the builder and give the net its
+    // parameters.
     void Build(NavRoom& room, const Preferences& prefs);
 
     // --- Queries and placement (NavNet.cpp) ---------------------------------------------------
@@ -111,7 +118,7 @@ public:
 
     // --- Long links and markers (NavNet_Links.cpp) -------------------------------------------
     // Long links between every pair of this room's portal nodes, with PathSearch lengths.
-    void LinkPortalNodes();
+    void LinkPortalNodes(PathSearch& search);
     void BuildMarkers();
     void RebuildMarkers();
 
@@ -145,6 +152,7 @@ private:
     ZelRoom* geometry_;
     NavRoom* room_;
     float spacing_ = 0.0f;
+    NavParameters parameters_;
     NavNodeList nodes_;
     NavNodeList portalNodes_;
 };

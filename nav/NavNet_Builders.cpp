@@ -138,7 +138,7 @@ void NavNet::BuildGridNodes() {
     const BBox reach = PortalReachBox(*geometry_);
     const float spacing = SpacingFor(*geometry_);
     spacing_ = spacing;
-    const bool hex = NavigationParameters().hexGrid;
+    const bool hex = parameters_.hexGrid;
     const float rowStep = hex ? spacing * kHexRowFactor : spacing;
     const RoomFloors& floors = geometry_->Floors();
     for (int p = 0; p < floors.Count(); ++p) {
@@ -209,7 +209,7 @@ bool NavNet::IsStandable(const Vertex3& point, float width) const {
                     Vertex3(point.x + half, point.y + half, point.z + kStandTop));
     CollisionHit hit;
     hit.distance = CollisionHit::kNoContact;
-    return !objects->SweptBoxHit(0, body, Vertex3(0.0f, 0.0f, 0.0f), hit);
+    return !objects->SweptBoxHit(0, body, Vertex3(0.0f, 0.0f, 0.0f), parameters_.floorCos, hit);
 }
 
 // --- Octant linking ---------------------------------------------------------------------------

@@ -15,8 +15,7 @@ constexpr float kLinkMarkerWidth = 0.5f;
 
 }  // namespace
 
-void NavNet::LinkPortalNodes() {
-    PathSearch& search = PathSearch::Instance();
+void NavNet::LinkPortalNodes(PathSearch& search) {
     for (auto p = portalNodes_.begin(); p != portalNodes_.end(); ++p) {
         NavNode* from = *p;
         const NavLink* first = from->GetFirstLink();

@@ -53,17 +53,18 @@ float PlanDistanceSquared(const Vertex3& a, const Vertex3& b) {
     return dx * dx + dy * dy;
 }
 
-// The portal's normal points into the room. An opening in a floor or ceiling puts the two
-// nodes straight above and below its centre; an opening in a wall puts them at its sill: the
-// room node on the floor inside, the portal node outside, as far below the sill as the room
-// node is above it (scaled by their horizontal distances from the sill).
-PortalStands StandsOf(const Portal& portal, const ZelRoom& geometry) {
+// The portal's normal points into the room. An opening in a floor or ceiling (its normal z
+// beyond `floorSin`) puts the two nodes straight above and below its centre; an opening in a
+// wall puts them at its sill: the room node on the floor inside, the portal node outside, as
+// far below the sill as the room node is above it (scaled by their horizontal distances from
+// the sill).
+PortalStands StandsOf(const Portal& portal, const ZelRoom& geometry, float floorSin) {
     const Matrix& frame = portal.GetMatrix();
     const Vertex3 centre = frame.GetTranslation();
     const Vertex3 normal = frame.GetZAxis();
     const float offset = NavNet::kPortalOffset;
     PortalStands stands;
-    if (std::fabs(normal.z) > NavigationParameters().floorSin) {
+    if (std::fabs(normal.z) > floorSin) {
         stands.vertical = true;
         stands.room = centre + normal * offset;
         stands.portal = centre - normal * offset;
@@ -97,7 +98,7 @@ PortalNavNode* NavNet::PlacePortalNodes(NavPortal& link, float costWeight, float
     const Portal* portal = link.GetPortal();
     if (portal == nullptr || geometry_ == nullptr || link.GetNavRoom() == nullptr)
         return nullptr;
-    const PortalStands stands = StandsOf(*portal, *geometry_);
+    const PortalStands stands = StandsOf(*portal, *geometry_, parameters_.floorSin);
 
     NavNode* roomNode = FindNearestNode(stands.room);
     if (roomNode == nullptr || roomNode->GetPosition() != stands.room)

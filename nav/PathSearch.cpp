@@ -4,11 +4,6 @@ PathSearch::~PathSearch() {
     Clear();
 }
 
-PathSearch& PathSearch::Instance() {
-    static PathSearch instance;
-    return instance;
-}
-
 float PathSearch::FindLength(NavNode* start, NavNode* goal) {
     start_ = start;
     goal_ = goal;

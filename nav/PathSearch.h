@@ -1,6 +1,8 @@
 #pragma once
 // Walking length between two nodes of a room's nav net: a best-first search over the ordinary
-// links, using search slot 1 of the node records. Every record it touches is left at rest.
+// links, using search slot 1 of the node records. Every record it touches is left at rest. Its
+// open and closed lists keep their memory from one search to the next: the level loader keeps
+// one for the whole load.
 #include <vector>
 
 #include "core/NavNode.h"
@@ -15,9 +17,6 @@ public:
     PathSearch(const PathSearch&) = delete;
     PathSearch& operator=(const PathSearch&) = delete;
     ~PathSearch();
-
-    // The process-wide instance used by the level loader.
-    static PathSearch& Instance();
 
     // Length of the shortest path by link lengths from start to goal; 1e8 when there is none.
     // Long links are not followed.

@@ -106,11 +106,6 @@ bool ValidDouble(int index) {
 
 }  // namespace
 
-NavParameters& NavigationParameters() {
-    static NavParameters parameters;
-    return parameters;
-}
-
 void Preferences::SetMissingFileDefaults() {
     for (auto& flag : flags_)
         flag = false;
@@ -124,6 +119,7 @@ void Preferences::SetMissingFileDefaults() {
     ints_[kPrefRoomDepth] = 1;
     ints_[kPrefBBoxCutoff] = 8;
     doubles_[kPrefAspect] = 1.0;
+    nav_ = NavParameters{};
 }
 
 bool Preferences::Load(const std::string& fileName) {
@@ -163,13 +159,12 @@ void Preferences::Read(const fwini& ini) {
     if (doubles_[kPrefTimeScale] < 0.0)
         doubles_[kPrefTimeScale] = 0.0;
 
-    NavParameters& nav = NavigationParameters();
     const float radians =
         static_cast<float>(Double(kPrefFloorAngle)) * 3.1415927f * (1.0f / 180.0f);
-    nav.floorCos = std::cos(radians);
-    nav.floorSin = std::sin(radians);
-    nav.spacing = static_cast<float>(Double(kPrefNodeSpacing));
-    nav.hexGrid = Flag(kPrefHexNodeGrid);
+    nav_.floorCos = std::cos(radians);
+    nav_.floorSin = std::sin(radians);
+    nav_.spacing = static_cast<float>(Double(kPrefNodeSpacing));
+    nav_.hexGrid = Flag(kPrefHexNodeGrid);
 }
 
 bool Preferences::Flag(int index) const {

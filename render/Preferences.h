@@ -11,6 +11,8 @@
 #include <istream>
 #include <string>
 
+#include "render/NavParameters.h"
+
 class fwini;
 
 // Indices of the flag preferences.
@@ -88,15 +90,6 @@ inline constexpr int kPrefDoubleCount = 14;
 // The deepest RoomDepth a file can set: every frame of a level draws in time up to it.
 inline constexpr int32_t kMaxRoomDepth = 8;
 
-// Process-wide parameters of the nav nets, taken from the preferences after a complete read.
-struct NavParameters {
-    float floorCos = 0.8660254f;  // cosine of FloorAngle (30 degrees until the file is read)
-    float floorSin = 0.5f;        // sine of FloorAngle
-    float spacing = 50.0f;        // NodeSpacing
-    bool hexGrid = false;         // HexNodeGrid
-};
-NavParameters& NavigationParameters();
-
 class Preferences {
 public:
     // The values of a missing file.
@@ -118,6 +111,8 @@ public:
     int32_t Int(int index) const;
     double Double(int index) const;
     void SetDouble(int index, double value);
+    // The nav parameters of the last complete read; those of 30 degrees and spacing 50 before.
+    const NavParameters& Nav() const { return nav_; }
 
     // Strings: written during construction (and SpeechGrammar by the game thread, which
     // completes it with the working directory before any other thread reads it).
@@ -133,4 +128,5 @@ private:
     std::array<std::atomic<bool>, kPrefFlagCount + 1> flags_{};
     std::array<std::atomic<int32_t>, kPrefIntCount> ints_{};
     std::array<std::atomic<double>, kPrefDoubleCount + 1> doubles_{};
+    NavParameters nav_;  // written only by Read, before the threads that read it start
 };

@@ -3,11 +3,12 @@
 // game-clock time of the frame being drawn, whether the caller runs on the thread that owns the
 // renderer, a queue for work that must run there, an owner for loaded textures, and which
 // object the view is taken from. The Game implements it; a renderer without a host (tools and
-// tests) falls back to process defaults.
+// tests) keeps its own preferences, textures and counts.
 #include <cstdint>
 
 class BlockObject;
 class EventQueue;
+struct LoadCounts;
 class Preferences;
 class Texture;
 
@@ -27,6 +28,8 @@ public:
     // Keeps the texture until the host goes (after everything that draws with it); the count
     // of textures kept.
     virtual int RegisterTexture(Texture* texture) = 0;
+    // Where loading counts what it made (textures, meshes, bones).
+    virtual LoadCounts& Counts() = 0;
     // True for the object the view is taken from, which the world does not draw.
     virtual bool IsViewpoint(const BlockObject& object) const = 0;
 

@@ -9,14 +9,18 @@
 // coordinates of the homogeneous forms are (s, t, q) triples held in a Vertex3.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BBox2;
 class RenderHost;
 class Image;
+struct LoadCounts;
 class Matrix;
 class Matrix4;
 class Plane4;
+class Preferences;
 class RawImage;
+class Texture;
 class Vertex2;
 class Vertex3;
 class Vertex4;
@@ -24,11 +28,11 @@ struct Attenuation;
 
 class Renderer {
 public:
-    explicit Renderer(RenderHost* host) : host_(host) {}
+    explicit Renderer(RenderHost* host);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    virtual ~Renderer() = default;
+    virtual ~Renderer();
 
     // Viewport, scissor, viewport rectangle and frustum window from fractions of the window.
     virtual void SetViewport(const BBox2& fractions) = 0;
@@ -149,7 +153,20 @@ public:
     // True when geometry arrives already transformed (the SoftwareXForm preference).
     bool UsesSoftwareTransform() const;
 
+    // What a renderer without a host (tools and tests) keeps itself: its preferences, which
+    // start as those of a missing file, and the counts of what was loaded through it.
+    Preferences& OwnPrefs() { return *ownPrefs_; }
+    const Preferences& OwnPrefs() const { return *ownPrefs_; }
+    // The host's counts of what loading made, or the renderer's own without a host.
+    LoadCounts& Counts();
+    // Keeps a texture loaded through the renderer until the host goes, or, without a host,
+    // until the renderer goes.
+    void KeepTexture(Texture* texture);
+
 private:
     RenderHost* host_;
     int32_t frameTime_ = 0;
+    std::unique_ptr<Preferences> ownPrefs_;
+    std::unique_ptr<LoadCounts> ownCounts_;
+    std::vector<std::unique_ptr<Texture>> ownTextures_;
 };

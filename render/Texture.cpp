@@ -8,13 +8,13 @@
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
 #include "render/WorldPrefs.h"
-
-int TextureMemoryTotal = 0;
+#include "stream/LoadCounts.h"
 
 namespace {
 
-void CountUpload(const Image& image) {
-    TextureMemoryTotal += image.Width() * image.Height() * 2;
+// Texture memory is counted at 16 bits per pixel.
+void CountUpload(Renderer& renderer, const Image& image) {
+    renderer.Counts().textureMemory += image.Width() * image.Height() * 2;
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ bool FileTexture::Load(Renderer& renderer, const std::string& name, bool mipmap)
         return false;
     }
     id_ = renderer.CreateTexture(*image, mipmap);
-    CountUpload(*image);
+    CountUpload(renderer, *image);
     width_ = image->Width();
     height_ = image->Height();
     return id_ != -1;
@@ -83,7 +83,7 @@ bool AnimatedTexture::Load(Renderer& renderer, const std::string& name) {
     const int frames = frameCount_ < 1 ? 1 : frameCount_;
     for (int k = 1; k <= frames; ++k) {
         std::unique_ptr<Image> image = LoadTga(k == 1 ? name : FrameNameFor(name, k), false);
-        CountUpload(*image);
+        CountUpload(renderer, *image);
         frameIds_.push_back(renderer.CreateTexture(*image, true));
         if (k == 1) {
             width_ = image->Width();
@@ -102,7 +102,8 @@ void AnimatedTexture::Bind(Renderer& renderer) {
         next = current_ + 1;
         wait = frameTime_;
     }
-    if (lastChange_ + wait < now) {
+    // In 64 bits: an ini's FrameRate or TimeBetween may be any int.
+    if (static_cast<int64_t>(lastChange_) + wait < now) {
         current_ = next;
         lastChange_ = now;
     }
@@ -122,14 +123,14 @@ ImageTexture::~ImageTexture() = default;
 
 bool ImageTexture::Upload(Renderer& renderer) {
     id_ = renderer.CreateAlphaTexture(*image_);
-    CountUpload(*image_);
+    CountUpload(renderer, *image_);
     return true;
 }
 
 bool ImageTexture::Load(Renderer& renderer, const Image& image) {
     id_ = renderer.CreateAlphaTexture(image);
     image_ = std::make_unique<Image>(image);
-    CountUpload(*image_);
+    CountUpload(renderer, *image_);
     return true;
 }
 

@@ -10,9 +10,6 @@
 class Image;
 class Renderer;
 
-// Bytes of every upload counted at 16 bits per pixel; only grows.
-extern int TextureMemoryTotal;
-
 class Texture {
 public:
     Texture() = default;

@@ -3,12 +3,7 @@
 #include "render/RenderHost.h"
 #include "render/Renderer.h"
 
-Preferences& DetachedPreferences() {
-    static Preferences prefs;
-    return prefs;
-}
-
 const Preferences& PrefsOf(const Renderer& renderer) {
     const RenderHost* host = renderer.GetHost();
-    return host != nullptr ? host->Prefs() : DetachedPreferences();
+    return host != nullptr ? host->Prefs() : renderer.OwnPrefs();
 }

@@ -1,11 +1,8 @@
 #pragma once
 // The preferences the world model reads while it loads and draws: those of the renderer's
-// host, or, for a renderer without a host (tools and tests), one process-wide set.
+// host, or, for a renderer without a host (tools and tests), the renderer's own.
 #include "render/Preferences.h"
 
 class Renderer;
 
 const Preferences& PrefsOf(const Renderer& renderer);
-
-// The set used by renderers without a host; its values start as those of a missing file.
-Preferences& DetachedPreferences();

@@ -120,9 +120,10 @@ int Sound::Play(int flags) {
 }
 
 int Sound::PlayAt(const Vertex3& point, int flags, bool stereo, double range) {
+    // The listener is read under the lock that its updates take.
+    std::lock_guard<std::recursive_mutex> hold(manager_.mixer_->Mutex());
     const int volume = manager_.VolumeFor(point, range);
     const int pan = stereo ? manager_.PanFor(point) : platform::Mixer::kCentrePan;
-    std::lock_guard<std::recursive_mutex> hold(manager_.mixer_->Mutex());
     const int channel = Start(flags, volume, pan);
     if (channel == SoundManager::kNone)
         return channel;

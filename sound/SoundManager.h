@@ -75,6 +75,7 @@ public:
     // --- Positions -----------------------------------------------------------------------------
     void SetObjectLocator(ObjectLocator locator) { locator_ = std::move(locator); }
     void UpdateListener(const Vertex3& position, const Vertex3& earAxis, int32_t time);
+    // From the listener as it stands; another thread than the game's holds the mixer's lock.
     int VolumeFor(const Vertex3& point, double range) const;
     int PanFor(const Vertex3& point) const;
 

@@ -125,9 +125,11 @@ void SoundManager::Reposition(Channel& channel, int32_t time) {
 }
 
 void SoundManager::UpdateListener(const Vertex3& position, const Vertex3& earAxis, int32_t time) {
+    // Rooms also start their ambience from the level-load thread, and read the listener under
+    // this lock.
+    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
     listener_ = position;
     earAxis_ = earAxis;
-    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
     for (int k = 0; k < channelLimit_; ++k) {
         Channel& channel = channels_[static_cast<size_t>(k)];
         if (channel.sample != kNoSample)

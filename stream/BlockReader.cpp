@@ -43,8 +43,8 @@ BlockFactoryFn FindBlockFactory(int type) {
     return Factories()[static_cast<std::size_t>(type)].load();
 }
 
-BlockReader::BlockReader(std::istream& in, std::string sourceName)
-    : in_(in), sourceName_(std::move(sourceName)) {}
+BlockReader::BlockReader(std::istream& in, std::string sourceName, LoadCounts* counts)
+    : in_(in), sourceName_(std::move(sourceName)), counts_(counts) {}
 
 BlockObject* BlockReader::ReadObject() {
     const int32_t type = ReadInt32();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ZelError.h"
+#include "stream/LoadCounts.h"
 
 class BlockObject;
 class BlockReader;
@@ -45,8 +46,10 @@ public:
     // The largest type id the registry can hold.
     static constexpr int kMaxTypeId = 63;
 
-    // `sourceName` names the file in the texts of errors found in its data.
-    explicit BlockReader(std::istream& in, std::string sourceName = "");
+    // `sourceName` names the file in the texts of errors found in its data. What the blocks
+    // read make is added to `counts`, or, without them, to the reader's own.
+    explicit BlockReader(std::istream& in, std::string sourceName = "",
+                         LoadCounts* counts = nullptr);
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
@@ -76,6 +79,7 @@ public:
 
     std::istream& Stream() { return in_; }
     const std::string& SourceName() const { return sourceName_; }
+    LoadCounts& Counts() { return counts_ != nullptr ? *counts_ : ownCounts_; }
     // Throws BlockDataError with the text and the source name, for bad data found by a reader.
     [[noreturn]] void Fail(const std::string& what) const;
     // Checks a count read from the stream: not negative, and `count` items of `bytesEach` bytes
@@ -91,6 +95,8 @@ private:
 
     std::istream& in_;
     std::string sourceName_;
+    LoadCounts* counts_;
+    LoadCounts ownCounts_;
     int depth_ = 0;  // nesting of ReadObject, bounded against hostile data
     bool endKnown_ = false;
     std::streampos end_ = 0;  // offset of the end of the data, once endKnown_

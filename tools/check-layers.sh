@@ -28,11 +28,13 @@ while IFS= read -r line; do
 done < <(grep -E '^    [a-z]+: [a-z/]+( -> [a-z/]+)+ *$' "$doc" | sed 's/^    //')
 [ "$chains" -gt 0 ] || { echo "check-layers: no layer chain found in $doc" >&2; exit 2; }
 
-# The layer a path belongs to: its longest leading folder that names a layer.
+# Sets `found` to the layer a path belongs to: its longest leading folder that names a layer.
+# It sets a variable, not its output, so that the walk over every include forks no subshell.
 layer_of() {
+    found=
     local dir=${1%/*}
     while [ -n "$dir" ] && [ "$dir" != "$1" ]; do
-        [ -n "${rank[$dir]:-}" ] && { echo "$dir"; return; }
+        [ -n "${rank[$dir]:-}" ] && { found=$dir; return; }
         [ "$dir" = "${dir%/*}" ] && break
         dir=${dir%/*}
     done
@@ -43,9 +45,13 @@ failures=0
 for layer in "${!rank[@]}"; do
     [ -d "$layer" ] || continue
     while IFS= read -r file; do
-        [ "$(layer_of "$file")" = "$layer" ] || continue
+        layer_of "$file"
+        [ "$found" = "$layer" ] || continue
         while IFS= read -r header; do
-            target=$(layer_of "$header")
+            header=${header#\#include \"}
+            header=${header%\"}
+            layer_of "$header"
+            target=$found
             [ -n "$target" ] || [ -d "${header%%/*}" ] || continue  # a system or third-party header
             if [ -n "$target" ] && [ "$target" = "$layer" ]; then
                 continue
@@ -56,7 +62,7 @@ for layer in "${!rank[@]}"; do
             fi
             echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
             failures=$((failures + 1))
-        done < <(grep -oE '^#include "[^"]+"' "$file" | sed -E 's/^#include "(.*)"/\1/')
+        done < <(grep -oE '^#include "[^"]+"' "$file")
     done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
 

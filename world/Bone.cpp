@@ -4,10 +4,6 @@
 
 #include "stream/BlockReader.h"
 
-int MatrixBoneTotal = 0;
-int KeyBoneVertexTotal = 0;
-int BoneVertexTotal = 0;
-
 Bone::Bone(BlockReader& reader) {
     const int32_t count = reader.ReadInt32();
     if (count <= 0) {

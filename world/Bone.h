@@ -9,11 +9,6 @@
 
 class BlockReader;
 
-// Statistics of the last skinned mesh read (shown at the end of a run).
-extern int MatrixBoneTotal;
-extern int KeyBoneVertexTotal;
-extern int BoneVertexTotal;
-
 // Block type ids of the bone kinds.
 enum BoneBlockType : int {
     kBlockBonesList = 25,

@@ -46,9 +46,11 @@ BoneAnim::BoneAnim(BlockReader& reader, int version) : TriMesh(reader, version) 
         v = reader.ReadVertex3();
     }
 
-    MatrixBoneTotal = 0;
-    KeyBoneVertexTotal = 0;
-    BoneVertexTotal = 0;
+    // The bone counts are those of the last skinned mesh read.
+    LoadCounts& counts = reader.Counts();
+    counts.matrixBones = 0;
+    counts.keyBoneVertices = 0;
+    counts.boneVertices = 0;
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (block == nullptr || block->GetType() != kBlockBonesList) {
         reader.Fail("skinned mesh without a bones list");
@@ -163,11 +165,11 @@ bool BoneAnim::SegmentHit(int time, const Vertex3& start, const Vertex3& end, Ve
     return TriMesh::SegmentHit(time, start, end, point, hit, triangle);
 }
 
-bool BoneAnim::SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+bool BoneAnim::SweptBoxHit(int time, const BBox& box, const Vertex3& move, float floorCosine,
                            CollisionHit& hit) const {
     const std::lock_guard<std::mutex> lock(poseLock_);
     Self().PoseFrame(TestFrameAt(time), true);
-    return TriMesh::SweptBoxHit(time, box, move, hit);
+    return TriMesh::SweptBoxHit(time, box, move, floorCosine, hit);
 }
 
 bool BoneAnim::NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,

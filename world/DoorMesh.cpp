@@ -21,8 +21,9 @@ DoorMesh::DoorMesh(BlockReader& reader, int version) : TriMesh(0, 0, 0) {
         reader.Fail("door mesh without a triangle");
     }
     placement_ = PortalFrame(*this);
-    MeshVertexTotal += GetVertexCount();
-    MeshTriangleTotal += GetTriangleCount();
+    LoadCounts& counts = reader.Counts();
+    counts.meshVertices += GetVertexCount();
+    counts.meshTriangles += GetTriangleCount();
 }
 
 DoorMesh::DoorMesh(const TriMesh& mesh) : TriMesh(mesh) {

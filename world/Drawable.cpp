@@ -26,13 +26,13 @@ bool Drawable::SegmentHitTransformed(int time, const Vertex3& start, const Verte
 }
 
 bool Drawable::SweptBoxHitTransformed(int time, const BBox& box, const Vertex3& move,
-                                      CollisionHit& hit, const Matrix& m) const {
+                                      float floorCosine, CollisionHit& hit, const Matrix& m) const {
     BBox local;
     local += m.TransformPoint(box.min);
     local += m.TransformPoint(box.max);
     CollisionHit found;
     found.distance = CollisionHit::kNoContact;
-    SweptBoxHit(time, local, m.RotateVector(move), found);
+    SweptBoxHit(time, local, m.RotateVector(move), floorCosine, found);
     if (!(hit.distance > found.distance)) {
         return false;
     }

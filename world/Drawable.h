@@ -39,8 +39,11 @@ public:
                             Vertex3* /*point*/, const Drawable** /*hit*/, int* /*triangle*/) const {
         return false;
     }
+    // The earliest contact of the box moving by `move`. Faces whose normal z exceeds
+    // `floorCosine` are floors, met by the box itself; against the others its bottom is raised
+    // by the step height.
     virtual bool SweptBoxHit(int /*time*/, const BBox& /*box*/, const Vertex3& /*move*/,
-                             CollisionHit& /*hit*/) const {
+                             float /*floorCosine*/, CollisionHit& /*hit*/) const {
         return false;
     }
     // The nearest hit along the segment; the out point must not be null.
@@ -50,7 +53,8 @@ public:
     }
     // The caller sets the hit distance (1e8 for none yet); the earliest hit wins.
     virtual bool SweptBoxHitTransformed(int time, const BBox& box, const Vertex3& move,
-                                        CollisionHit& hit, const Matrix& m) const;
+                                        float floorCosine, CollisionHit& hit,
+                                        const Matrix& m) const;
     virtual bool SegmentHitTransformed(int time, const Vertex3& start, const Vertex3& end,
                                        const Matrix& m, Vertex3* point, const Drawable** hit,
                                        int* triangle) const;

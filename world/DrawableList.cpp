@@ -128,7 +128,7 @@ bool DrawableList::NearestSegmentHit(int time, const Vertex3& start, const Verte
     return best < kNoHitDistance;
 }
 
-bool DrawableList::SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+bool DrawableList::SweptBoxHit(int time, const BBox& box, const Vertex3& move, float floorCosine,
                                CollisionHit& hit) const {
     hit.distance = kNoHitDistance;
     BBox swept = box;
@@ -138,7 +138,8 @@ bool DrawableList::SweptBoxHit(int time, const BBox& box, const Vertex3& move,
         for (const Drawable* child : children_) {
             CollisionHit local;
             local.distance = kNoHitDistance;
-            if (child->SweptBoxHit(time, box, move, local) && local.distance < hit.distance) {
+            if (child->SweptBoxHit(time, box, move, floorCosine, local) &&
+                local.distance < hit.distance) {
                 hit = local;
             }
         }

@@ -152,7 +152,7 @@ bool FloorOutline::OverlapsFace(const MeshFace& face) const {
 
 // ---- FloorPolygon ----
 
-FloorPolygon::FloorPolygon(const MeshFace& face) {
+FloorPolygon::FloorPolygon(const MeshFace& face, float floorCosine) : floorCosine_(floorCosine) {
     outlines_.emplace_back(face);
     meshes_.push_back(&face.Mesh());
     bounds_ = outlines_.front().Bounds();
@@ -182,7 +182,7 @@ bool FloorPolygon::GetHeight(Vertex3& p) const {
                 !bounds_.Contains(face.Corner(2))) {
                 continue;
             }
-            if (face.IsWalkable() && face.ContainsPoint2D(p) && face.HeightAt(p)) {
+            if (face.IsWalkable(floorCosine_) && face.ContainsPoint2D(p) && face.HeightAt(p)) {
                 return true;
             }
         }

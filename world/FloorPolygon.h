@@ -50,8 +50,9 @@ private:
 
 class FloorPolygon {
 public:
-    // One outline made from the face, the face's mesh as the only mesh, no overlaps.
-    explicit FloorPolygon(const MeshFace& face);
+    // One outline made from the face, the face's mesh as the only mesh, no overlaps; the
+    // faces of its meshes whose normal z exceeds `floorCosine` are its floor.
+    FloorPolygon(const MeshFace& face, float floorCosine);
     FloorPolygon(const FloorPolygon&) = delete;
     FloorPolygon& operator=(const FloorPolygon&) = delete;
 
@@ -89,4 +90,5 @@ private:
     std::vector<const TriMesh*> meshes_;
     std::vector<const FloorPolygon*> overlaps_;
     BBox bounds_;
+    float floorCosine_;
 };

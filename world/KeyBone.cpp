@@ -19,8 +19,8 @@ KeyBone::KeyBone(BlockReader& reader) : Bone(reader) {
     for (Vertex3& position : positions_) {
         position = reader.ReadVertex3();
     }
-    KeyBoneVertexTotal += Count();
-    BoneVertexTotal += Count();
+    reader.Counts().keyBoneVertices += Count();
+    reader.Counts().boneVertices += Count();
 }
 
 KeyBone::KeyBone(int capacity, int frames)

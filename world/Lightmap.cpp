@@ -3,6 +3,7 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "stream/BlockReader.h"
+#include "stream/LoadCounts.h"
 
 Lightmap::Lightmap(int width, int height, int lightmapId, std::unique_ptr<Image> image)
     : image_(std::move(image)), lightmapId_(lightmapId) {
@@ -41,7 +42,7 @@ void Lightmap::Write(std::ostream& out) const {
 
 bool Lightmap::Upload(Renderer& renderer) {
     id_ = renderer.CreateRGBTexture(*image_);
-    TextureMemoryTotal += image_->Width() * image_->Height() * 2;
+    renderer.Counts().textureMemory += image_->Width() * image_->Height() * 2;
     return true;
 }
 

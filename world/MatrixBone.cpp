@@ -31,8 +31,8 @@ MatrixBone::MatrixBone(BlockReader& reader) : Bone(reader) {
     for (Matrix& matrix : matrices_) {
         matrix = reader.ReadMatrix();
     }
-    ++MatrixBoneTotal;
-    BoneVertexTotal += Count();
+    ++reader.Counts().matrixBones;
+    reader.Counts().boneVertices += Count();
 }
 
 std::unique_ptr<MatrixBone> MatrixBone::FitFrames(const Bone& group, const MeshSequence& sequence,

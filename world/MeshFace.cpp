@@ -1,6 +1,5 @@
 #include "world/MeshFace.h"
 
-#include "render/Preferences.h"
 #include "world/TriMesh.h"
 #include "world/Triangle.h"
 
@@ -11,10 +10,6 @@ constexpr int kUpEdges[3][2] = {{0, 2}, {1, 0}, {2, 1}};
 constexpr int kDownEdges[3][2] = {{2, 0}, {0, 1}, {1, 2}};
 
 }  // namespace
-
-float MeshFace::FloorCosine() {
-    return NavigationParameters().floorCos;
-}
 
 MeshFace::MeshFace(const TriMesh& mesh, int triangle) : mesh_(&mesh), index_(triangle) {}
 

@@ -18,8 +18,7 @@ public:
     const Vertex3& Corner(int corner) const;
     const Vertex3& Normal() const;
 
-    // Normal z above cos(FloorAngle) of the navigation parameters (or the given cosine).
-    bool IsWalkable() const { return IsWalkable(FloorCosine()); }
+    // Normal z above the walkable threshold cos(FloorAngle) (NavParameters::floorCos).
     bool IsWalkable(float floorCosine) const;
     // Whether p lies over the face seen from above; points on an edge are inside.
     bool ContainsPoint2D(const Vertex3& p) const;
@@ -28,9 +27,6 @@ public:
     // Sets p.z to the height of the face's plane under p's x and y; false (p unchanged) for a
     // vertical face.
     bool HeightAt(Vertex3& p) const;
-
-    // The walkable threshold cos(FloorAngle), set once when the preferences are read.
-    static float FloorCosine();
 
 private:
     const TriMesh* mesh_;

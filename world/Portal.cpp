@@ -56,8 +56,9 @@ bool Portal::SegmentHit(int time, const Vertex3& start, const Vertex3& end, Vert
     return mesh_->SegmentHit(time, start, end, point, hit, triangle);
 }
 
-bool Portal::SweptBoxHit(int time, const BBox& box, const Vertex3& move, CollisionHit& hit) const {
-    return mesh_->SweptBoxHit(time, box, move, hit);
+bool Portal::SweptBoxHit(int time, const BBox& box, const Vertex3& move, float floorCosine,
+                         CollisionHit& hit) const {
+    return mesh_->SweptBoxHit(time, box, move, floorCosine, hit);
 }
 
 bool Portal::NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,

@@ -28,7 +28,7 @@ public:
     bool RayHit(int time, const Ray& ray) const override;
     bool SegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
                     const Drawable** hit, int* triangle) const override;
-    bool SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+    bool SweptBoxHit(int time, const BBox& box, const Vertex3& move, float floorCosine,
                      CollisionHit& hit) const override;
     bool NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
                            const Drawable** hit, int* triangle) const override;

@@ -60,27 +60,27 @@ FloorCrossing NextCrossing(std::vector<FloorCrossing>& heap, const FloorPolygon*
 
 }  // namespace
 
-void RoomFloors::Build(const Drawable& objectList) {
+void RoomFloors::Build(const Drawable& objectList, float floorCosine) {
     if (objectList.GetType() != kBlockDrawableList) {
         return;
     }
     const auto& list = static_cast<const DrawableList&>(objectList);
     for (const Drawable* child : list.Children()) {
         if (child->GetType() == kBlockTriMesh) {
-            AddFacesOf(static_cast<const TriMesh&>(*child));
+            AddFacesOf(static_cast<const TriMesh&>(*child), floorCosine);
         }
     }
 }
 
-void RoomFloors::AddFacesOf(const TriMesh& mesh) {
+void RoomFloors::AddFacesOf(const TriMesh& mesh, float floorCosine) {
     const std::size_t firstOfMesh = polygons_.size();
     const int triangles = mesh.GetTriangleCount();
     for (int i = 0; i < triangles; ++i) {
         const MeshFace face(mesh, i);
-        if (!face.IsWalkable()) {
+        if (!face.IsWalkable(floorCosine)) {
             continue;
         }
-        auto polygon = std::make_unique<FloorPolygon>(face);
+        auto polygon = std::make_unique<FloorPolygon>(face, floorCosine);
         for (const auto& existing : polygons_) {
             if (existing->OverlapsFace(face)) {
                 polygon->AddOverlap(existing.get());

@@ -22,9 +22,10 @@ public:
     RoomFloors(const RoomFloors&) = delete;
     RoomFloors& operator=(const RoomFloors&) = delete;
 
-    // Builds the polygons from the walkable faces of the meshes (block type 3) of an object
-    // list that is a DrawableList; any other object list gives none.
-    void Build(const Drawable& objectList);
+    // Builds the polygons from the walkable faces (normal z above `floorCosine`) of the meshes
+    // (block type 3) of an object list that is a DrawableList; any other object list gives
+    // none.
+    void Build(const Drawable& objectList, float floorCosine);
     bool IsEmpty() const { return polygons_.empty(); }
     int Count() const { return static_cast<int>(polygons_.size()); }
     const FloorPolygon& Polygon(int i) const { return *polygons_[static_cast<std::size_t>(i)]; }
@@ -43,7 +44,7 @@ public:
                                                     const Vertex3& colour)>& visit) const;
 
 private:
-    void AddFacesOf(const class TriMesh& mesh);
+    void AddFacesOf(const class TriMesh& mesh, float floorCosine);
     // The polygon with the highest floor under p within the standing band, or null.
     const FloorPolygon* StandingPolygon(const Vertex3& p) const;
 

@@ -2,28 +2,9 @@
 
 #include <cctype>
 
-#include "render/RenderHost.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "stream/BlockReader.h"
-
-namespace {
-
-// Textures made without a host (tools and tests) are kept here for the run.
-std::vector<std::unique_ptr<Texture>>& DetachedTextures() {
-    static std::vector<std::unique_ptr<Texture>> textures;
-    return textures;
-}
-
-void Register(Renderer& renderer, Texture* texture) {
-    if (RenderHost* host = renderer.GetHost()) {
-        host->RegisterTexture(texture);
-    } else {
-        DetachedTextures().emplace_back(texture);
-    }
-}
-
-}  // namespace
 
 TextureList::TextureList(std::vector<std::string> names) : names_(std::move(names)) {}
 
@@ -78,7 +59,7 @@ void TextureList::Load(Renderer& renderer) {
         if (texture == nullptr) {
             texture = new FileTexture(renderer, name, true);
         }
-        Register(renderer, texture);
+        renderer.KeepTexture(texture);
         textures_.push_back(texture);
     }
 }

@@ -15,9 +15,6 @@
 #include "world/ShadowMapGroup.h"
 #include "world/ZelRoom.h"
 
-int MeshVertexTotal = 0;
-int MeshTriangleTotal = 0;
-
 namespace {
 
 constexpr float kNoHitDistance = 1e8f;
@@ -56,8 +53,9 @@ TriMesh::TriMesh(BlockReader& reader, int version) {
     if (GetTriangleCount() > kVertexNormalThreshold) {
         ComputeVertexNormals();
     }
-    MeshVertexTotal += GetVertexCount();
-    MeshTriangleTotal += GetTriangleCount();
+    LoadCounts& counts = reader.Counts();
+    counts.meshVertices += GetVertexCount();
+    counts.meshTriangles += GetTriangleCount();
 }
 
 TriMesh::~TriMesh() = default;

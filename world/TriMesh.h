@@ -13,10 +13,6 @@ class BlockReader;
 class ImageTexture;
 class LightList;
 
-// Statistics: vertices and triangles of every mesh read from a stream.
-extern int MeshVertexTotal;
-extern int MeshTriangleTotal;
-
 class TriMesh : public Drawable {
 public:
     // Zeroed vertices and texture vertices, default triangles, empty bounds, no planes.
@@ -39,10 +35,10 @@ public:
     bool RayHit(int time, const Ray& ray) const override;
     bool SegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
                     const Drawable** hit, int* triangle) const override;
-    bool SweptBoxHit(int time, const BBox& box, const Vertex3& move,
+    bool SweptBoxHit(int time, const BBox& box, const Vertex3& move, float floorCosine,
                      CollisionHit& hit) const override;
     // The earliest contact of the box moving by `move` with one triangle; false when none.
-    bool SweptBoxTriangle(const BBox& box, const Vertex3& move, int triangle,
+    bool SweptBoxTriangle(const BBox& box, const Vertex3& move, float floorCosine, int triangle,
                           CollisionHit& rec) const;
     bool NearestSegmentHit(int time, const Vertex3& start, const Vertex3& end, Vertex3* point,
                            const Drawable** hit, int* triangle) const override;

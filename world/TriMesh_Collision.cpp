@@ -8,7 +8,6 @@
 #include "core/Plane.h"
 #include "core/Vertex3.h"
 #include "world/CollisionHit.h"
-#include "world/MeshFace.h"
 #include "world/TriMesh.h"
 
 namespace {
@@ -100,7 +99,7 @@ private:
 
 }  // namespace
 
-bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move,
+bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move, float floorCosine,
                           CollisionHit& hit) const {
     const BBox swept = SweptBounds(box, move);
     const BBox raisedSwept = SweptBounds(RaisedBox(box), move);
@@ -108,7 +107,6 @@ bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move,
     if (!bounds_.Overlaps(swept)) {
         return false;
     }
-    const float floorCosine = MeshFace::FloorCosine();
     const bool still = move.LengthSquared() == 0.0f;
     CollisionHit local;
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
@@ -130,7 +128,7 @@ bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move,
             hit.normal = tri.normal;
             return true;
         }
-        if (SweptBoxTriangle(box, move, static_cast<int>(i), local) &&
+        if (SweptBoxTriangle(box, move, floorCosine, static_cast<int>(i), local) &&
             local.distance < hit.distance) {
             hit = local;
         }
@@ -138,8 +136,8 @@ bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move,
     return hit.distance < CollisionHit::kNoContact;
 }
 
-bool TriMesh::SweptBoxTriangle(const BBox& box, const Vertex3& move, int triangle,
-                               CollisionHit& rec) const {
+bool TriMesh::SweptBoxTriangle(const BBox& box, const Vertex3& move, float floorCosine,
+                               int triangle, CollisionHit& rec) const {
     const Triangle& tri = triangles_[static_cast<std::size_t>(triangle)];
     const Vertex3 corner[3] = {vertices_[static_cast<std::size_t>(tri.vertex[0])],
                                vertices_[static_cast<std::size_t>(tri.vertex[1])],
@@ -149,7 +147,7 @@ bool TriMesh::SweptBoxTriangle(const BBox& box, const Vertex3& move, int triangl
 
     rec.distance = CollisionHit::kNoContact;
     ContactRecorder recorder(rec, this, triangle, box);
-    const BBox sweptBox = n.z > MeshFace::FloorCosine() ? box : RaisedBox(box);
+    const BBox sweptBox = n.z > floorCosine ? box : RaisedBox(box);
 
     Vertex3 farCorner;
     ClassifySweep(n, sweptBox, rec, farCorner);

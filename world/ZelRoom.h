@@ -63,7 +63,8 @@ public:
     // --- Floors: walkable regions built at level load (ZelRoom_Floors.cpp) -------------------
     const RoomFloors& Floors() const { return floors_; }
     bool HasFloorPolygons() const { return !floors_.IsEmpty(); }
-    void BuildFloorPolygons();
+    // The floors of the walkable faces, those whose normal z exceeds `floorCosine`.
+    void BuildFloorPolygons(float floorCosine);
     // Marks every outline edge of the floors with a link marker.
     void ShowFloors();
     // heights: RoomFloors::kHeightBufferSize floats (a count, then up to 50 heights).

@@ -3,9 +3,9 @@
 #include "world/RoomFloors.h"
 #include "world/ZelRoom.h"
 
-void ZelRoom::BuildFloorPolygons() {
+void ZelRoom::BuildFloorPolygons(float floorCosine) {
     if (GetObjectList() != nullptr) {
-        floors_.Build(*GetObjectList());
+        floors_.Build(*GetObjectList(), floorCosine);
     }
 }
 

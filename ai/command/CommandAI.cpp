@@ -175,14 +175,18 @@ void CommandAI::Save(std::ostream& out) const {
     binio::WriteString(out, m_strMissionFile);
 }
 
-void CommandAI::Load(std::istream& in) {
+std::function<void()> CommandAI::ReadState(std::istream& in) {
     const bool acknowledgements = binio::ReadI32(in, "acknowledgements") != 0;
     const int32_t berserk = binio::ReadI32(in, "berserk threshold");
     const int32_t panic = binio::ReadI32(in, "panic threshold");
     const int32_t countDown = binio::ReadI32(in, "creation count-down");
-    m_strMissionFile = binio::ReadString(in);
-    m_bAcknowledgements = acknowledgements;
-    m_iBerserkThreshold = berserk;
-    m_iPanicThreshold = panic;
-    m_iCountDown = countDown;
+    std::string missionFile = binio::ReadString(in);
+    return [this, acknowledgements, berserk, panic, countDown,
+            missionFile = std::move(missionFile)]() mutable {
+        m_strMissionFile = std::move(missionFile);
+        m_bAcknowledgements = acknowledgements;
+        m_iBerserkThreshold = berserk;
+        m_iPanicThreshold = panic;
+        m_iCountDown = countDown;
+    };
 }

@@ -73,7 +73,7 @@ public:
     // One turn of the loop; returns after at most kIdleWaitMs when the queue stays empty.
     void CmdAILoop() override;
     void Save(std::ostream& out) const override;
-    void Load(std::istream& in) override;
+    [[nodiscard]] std::function<void()> ReadState(std::istream& in) override;
 
     // Handles one message as the loop does (the caller keeps and deletes it).
     void Dispatch(CAIMessage& message);

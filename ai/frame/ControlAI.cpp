@@ -871,17 +871,19 @@ void ControlAI::Save(std::ostream& out) const {
     binio::WriteI32(out, m_bAllowOverwatch.load() ? 1 : 0);
 }
 
-void ControlAI::Load(std::istream& in) {
+std::function<void()> ControlAI::ReadState(std::istream& in) {
     const bool visibilityChanged = binio::ReadI32(in, "visibility flag") != 0;
     const bool cutLink = binio::ReadI32(in, "link-cut flag") != 0;
     const int32_t blocked = binio::ReadI32(in, "blocked NPC");
     const int32_t outside = binio::ReadI32(in, "outside room");
     const bool overwatch = binio::ReadI32(in, "overwatch flag") != 0;
-    m_bVisibilityChanged = visibilityChanged;
-    m_bCutLink = cutLink;
-    m_iBlockedNPC = blocked;
-    m_lOutsideRoom = outside;
-    m_bAllowOverwatch = overwatch;
+    return [this, visibilityChanged, cutLink, blocked, outside, overwatch] {
+        m_bVisibilityChanged = visibilityChanged;
+        m_bCutLink = cutLink;
+        m_iBlockedNPC = blocked;
+        m_lOutsideRoom = outside;
+        m_bAllowOverwatch = overwatch;
+    };
 }
 
 // ---- Callback procedures ----

@@ -11,6 +11,7 @@
 //   ControlAI_Paths.cpp     path helpers and move commands
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -167,7 +168,9 @@ public:
 
     // ---- State form: five 4-byte values ----
     void Save(std::ostream& out) const;
-    void Load(std::istream& in);
+    // Reads the form without changing anything; the action it answers puts it in place.
+    [[nodiscard]] std::function<void()> ReadState(std::istream& in);
+    void Load(std::istream& in) { ReadState(in)(); }
 
     // Members, in order.
     ZelAI* m_pAI = nullptr;

@@ -58,6 +58,11 @@ void NPCMap::Clear() {
     m_records.clear();
 }
 
+void NPCMap::Swap(NPCMap& other) {
+    std::scoped_lock guard(m_lock, other.m_lock);
+    m_records.swap(other.m_records);
+}
+
 bool NPCMap::Rekey(int32_t oldID, int32_t newID) {
     std::lock_guard guard(m_lock);
     auto it = m_records.find(oldID);

@@ -34,6 +34,8 @@ public:
     // Removes and deletes the record, only when the record found carries that id.
     void Delete(int32_t id);
     void Clear();
+    // Exchanges the records of the two maps, under both locks.
+    void Swap(NPCMap& other);
     // Moves a record from oldID to newID in one locked step. When newID is already taken (or
     // oldID is absent) nothing changes and the answer is false: the record keeps its old id.
     bool Rekey(int32_t oldID, int32_t newID);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <list>
 
 #include "ai/frame/AITrace.h"
@@ -347,21 +348,28 @@ bool ZelAI::SaveState(const std::string& fileName) {
 bool ZelAI::LoadState(const std::string& fileName) {
     try {
         InputFile in(fileName, std::ios_base::in | std::ios_base::binary);
+        // The whole file is read into fresh state first, so that a file that fails anywhere
+        // changes nothing; then every part is put in place at once.
+        std::function<void()> command = m_cmdAI ? m_cmdAI->ReadState(in) : [] {};
+        std::function<void()> control = m_pCtrlAI.ReadState(in);
+        msg_queue.Load(in);
+        GoalList goals;
+        goals.Load(in);
+        TaskList tasks;
+        tasks.Load(in);
+        MissionLocationList locations;
+        locations.Load(in);
+        // Declared before the lock: the records it takes over are freed after it is released.
+        NPCMap npcs;
+        npcs.Load(in);
         std::lock_guard guard(AILock());
         msg_queue.Clear();
-        m_npcMap->Clear();
-        m_goals->Clear();
-        m_tasks->Clear();
-        m_locations->Clear();
-        if (m_cmdAI) {
-            m_cmdAI->Load(in);
-        }
-        m_pCtrlAI.Load(in);
-        msg_queue.Load(in);
-        m_goals->Load(in);
-        m_tasks->Load(in);
-        m_locations->Load(in);
-        m_npcMap->Load(in);
+        command();
+        control();
+        *m_goals = std::move(goals);
+        *m_tasks = std::move(tasks);
+        *m_locations = std::move(locations);
+        m_npcMap->Swap(npcs);
         return true;
     } catch (const std::exception& error) {
         AI_TRACE("ZelAI::LoadState() failed: %s \n", error.what());

@@ -57,15 +57,17 @@ bool OnFloor(const ZelRoom& geometry, const Vertex3& p) {
     return false;
 }
 
-// Builds every room's net the way the level loader does, with the given builder.
-void BuildNets(Level& level, bool edgeBuilder) {
+// Builds every room's net the way the level loader does, with the given builder and nav
+// parameters.
+void BuildNets(Level& level, bool edgeBuilder, const NavParameters& parameters) {
     for (int r = 1; r <= level.GetRoomCount(); ++r) {
         Room& room = *level.GetRoom(r);
         ZelRoom& geometry = *room.GetZelRoom();
         if (!geometry.HasFloorPolygons())
-            geometry.BuildFloorPolygons();
+            geometry.BuildFloorPolygons(parameters.floorCos);
         NavNet& net = room.GetNavNet();
-        net.SetSpacing(NavNet::SpacingFor(geometry));
+        net.SetParameters(parameters);
+        net.SetSpacing(net.SpacingFor(geometry));
         for (int k = 1; k <= room.GetLinkCount(); ++k) {
             if (PortalLink* link = room.GetLink(k))
                 net.PlacePortalNodes(*link, NavNet::kCostWeight, NavNet::kValueWeight, false);
@@ -108,17 +110,12 @@ protected:
         levels_ = RunFolderLevels();
         if (levels_.empty())
             GTEST_SKIP() << "no run folder at " << kRunFolder << " (build the content target)";
-        saved_ = NavigationParameters();
-        // The run folder's nav preferences (NodeSpacing, FloorAngle) become the process's.
-        Preferences prefs;
-        prefs.Load((kRunFolder / "Preferences.ini").string());
+        // The nets are built with the run folder's nav preferences (NodeSpacing, FloorAngle).
+        prefs_.Load((kRunFolder / "Preferences.ini").string());
     }
-    void TearDown() override { NavigationParameters() = saved_; }
 
     std::vector<std::string> levels_;
-
-private:
-    NavParameters saved_;
+    Preferences prefs_;
 };
 
 TEST_F(NavBuildRunFolderTest, GridBuilderCoversEveryRoomOfEveryLevel) {
@@ -127,7 +124,7 @@ TEST_F(NavBuildRunFolderTest, GridBuilderCoversEveryRoomOfEveryLevel) {
         SCOPED_TRACE(name);
         std::ifstream file(name, std::ios::binary);
         Level level(file, nullptr, name);
-        BuildNets(level, false);
+        BuildNets(level, false, prefs_.Nav());
         ExpectNetsOnFloorsAndPaired(level);
     }
 }
@@ -138,7 +135,7 @@ TEST_F(NavBuildRunFolderTest, EdgeBuilderCoversEveryRoomOfALevel) {
         SCOPED_TRACE(name);
         std::ifstream file(name, std::ios::binary);
         Level level(file, nullptr, name);
-        BuildNets(level, true);
+        BuildNets(level, true, prefs_.Nav());
         ExpectNetsOnFloorsAndPaired(level);
     }
 }

@@ -83,7 +83,7 @@ struct BuiltRoom {
 
 private:
     void Finish() {
-        geometry->BuildFloorPolygons();
+        geometry->BuildFloorPolygons(NavParameters{}.floorCos);
         room = std::make_unique<Room>(geometry.get(), 1);
         room->GetNavNet().SetSpacing(10.0f);
     }
@@ -158,20 +158,22 @@ bool Connected(const NavNet& net) {
 
 class NavBuildTest : public testing::Test {
 protected:
-    void SetUp() override { saved_ = NavigationParameters(); }
-    void TearDown() override { NavigationParameters() = saved_; }
-
-private:
-    NavParameters saved_;
+    // Nav parameters of the given node spacing (and grid shape), the others at their defaults.
+    static NavParameters Spacing(float spacing, bool hexGrid = false) {
+        NavParameters parameters;
+        parameters.spacing = spacing;
+        parameters.hexGrid = hexGrid;
+        return parameters;
+    }
 };
 
 // --- Grid builder ---------------------------------------------------------------------------
 
 TEST_F(NavBuildTest, BoxRoomGetsARegularLatticeLinkedToItsNeighboursButNotThroughAPillar) {
-    NavigationParameters().spacing = 10.0f;
     roomfix::BoxRoomPlan shape;
     shape.sizeX = shape.sizeY = 85.0f;  // lattice -40..40, clear of the walls at 42.5
     BuiltRoom built(roomfix::BoxRoom(shape), Pillar(-3, -3, 3, 3, 100));
+    built.net().SetParameters(Spacing(10.0f));
     NavNet& net = built.net();
     net.BuildGridNodes();
 
@@ -200,11 +202,11 @@ TEST_F(NavBuildTest, BoxRoomGetsARegularLatticeLinkedToItsNeighboursButNotThroug
 }
 
 TEST_F(NavBuildTest, NoLinkCrossesADropBetweenTwoFloors) {
-    NavigationParameters().spacing = 10.0f;
     Meshes floors;
     floors.push_back(fixtures::MakeFloor(-45, -45, -5, 45, 0.0f));
     floors.push_back(fixtures::MakeFloor(-5, -45, 45, 45, -2.5f));
     BuiltRoom built(std::move(floors));
+    built.net().SetParameters(Spacing(10.0f));
     NavNet& net = built.net();
     net.BuildGridNodes();
 
@@ -221,11 +223,10 @@ TEST_F(NavBuildTest, NoLinkCrossesADropBetweenTwoFloors) {
 }
 
 TEST_F(NavBuildTest, HexGridShiftsEverySecondLatticeByHalfAStep) {
-    NavigationParameters().spacing = 10.0f;
-    NavigationParameters().hexGrid = true;
     Meshes floors;
     floors.push_back(fixtures::MakeFloor(-1, -1, 79, 79, 0.0f));
     BuiltRoom built(std::move(floors));
+    built.net().SetParameters(Spacing(10.0f, true));
     built.net().BuildGridNodes();
 
     const float row = 17.32050808f;
@@ -476,13 +477,13 @@ TEST_F(NavBuildTest, OctantLinksGoToTheNearestReachableNodeOnlyWhereBothSidesAre
 // --- Portal nodes ---------------------------------------------------------------------------
 
 TEST_F(NavBuildTest, WallPortalPutsTheRoomNodeInsideAndThePortalNodeOutsideAtTheSill) {
-    NavigationParameters().spacing = 10.0f;
     roomfix::BoxRoomPlan shape;
     shape.portals = {{1, roomfix::Wall::kMinusX}};
     BuiltRoom built(roomfix::BoxRoom(shape));
+    built.net().SetParameters(Spacing(10.0f));
     PortalLink link(built.room.get(), 1, 2, 1, 0.0f, nullptr);
     NavNet& net = built.net();
-    net.SetSpacing(NavNet::SpacingFor(*built.geometry));
+    net.SetSpacing(net.SpacingFor(*built.geometry));
 
     PortalNavNode* portal = net.PlacePortalNodes(link, 4.0f, 7.0f, false);
     ASSERT_NE(portal, nullptr);
@@ -544,8 +545,8 @@ TEST_F(NavBuildTest, EveryPortalNodeOfALevelIsPairedWithItsTwinAcrossThePortal) 
         Level level(in, nullptr, "three.lev");
         for (int r = 1; r <= level.GetRoomCount(); ++r) {
             Room& room = *level.GetRoom(r);
-            room.GetZelRoom()->BuildFloorPolygons();
-            room.GetNavNet().SetSpacing(NavNet::SpacingFor(*room.GetZelRoom()));
+            room.GetZelRoom()->BuildFloorPolygons(NavParameters{}.floorCos);
+            room.GetNavNet().SetSpacing(room.GetNavNet().SpacingFor(*room.GetZelRoom()));
             for (int k = 1; k <= room.GetLinkCount(); ++k) {
                 if (PortalLink* link = room.GetLink(k)) {
                     ASSERT_NE(room.GetNavNet().PlacePortalNodes(*link, 4, 7, adjust), nullptr);

@@ -11,6 +11,7 @@
 #include "frame/InputController.h"
 #include "frame/KeyTable.h"
 #include "nav/NavNet.h"
+#include "render/NavParameters.h"
 #include "tests/actors/LevelStartWorld.h"
 
 using lsfix::LevelStartWorld;
@@ -19,7 +20,7 @@ namespace {
 
 // Room 1 of the fixture level (200 x 200, floor at 0) with its floors and a node at the origin.
 NavNet& PrepareRoomOne(LevelStartWorld& world) {
-    world.room(1).GetZelRoom()->BuildFloorPolygons();
+    world.room(1).GetZelRoom()->BuildFloorPolygons(NavParameters{}.floorCos);
     NavNet& net = world.room(1).GetNavNet();
     net.SetSpacing(10.0f);
     net.AddNode({0, 0, 0}, net.Nodes().begin(), net.Nodes().end(), 10.0f, 4.0f, 7.0f);
@@ -131,7 +132,6 @@ TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
     Room& room = world.room(player->GetLocation().GetRoomID());
     NavNet& net = room.GetNavNet();
     MessageKeepingInput input(world.game(), "GameKeys.ini");
-    ResetKeyState();
     constexpr int kAdd = 25, kErase = 32;
 
     input.KeyDown(kAdd, nullptr);
@@ -156,5 +156,4 @@ TEST(NavEditor, KeysAddAndEraseAtThePlayerAndSaveNodeWritesTheRoomsFile) {
     input.KeyUp(kErase, nullptr);
     EXPECT_TRUE(net.Nodes().empty());
     EXPECT_EQ(room.Markers().Count(), 2) << "a black marker where the node stood";
-    ResetKeyState();
 }

@@ -45,7 +45,7 @@ struct FixtureRoom {
             std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
             std::make_unique<TextureList>(std::vector<std::string>{}), std::move(portalList),
             std::make_unique<LightmapList>(), nullptr);
-        geometry->BuildFloorPolygons();
+        geometry->BuildFloorPolygons(NavParameters{}.floorCos);
         room = std::make_unique<Room>(geometry.get(), 1);
         net().SetSpacing(10.0f);
     }
@@ -59,18 +59,6 @@ inline FixtureRoom FlatRoom(float x0, float y0, float x1, float y1) {
     meshes.push_back(fixtures::MakeFloor(x0, y0, x1, y1, 0));
     return FixtureRoom(std::move(meshes));
 }
-
-// Sets the process-wide nav parameters for a test and restores them.
-class ScopedNavParameters {
-public:
-    explicit ScopedNavParameters(float spacing) : saved_(NavigationParameters()) {
-        NavigationParameters().spacing = spacing;
-    }
-    ~ScopedNavParameters() { NavigationParameters() = saved_; }
-
-private:
-    NavParameters saved_;
-};
 
 // Number of links between the two nodes (either direction).
 inline int LinksBetween(const NavNode* a, const NavNode* b) {

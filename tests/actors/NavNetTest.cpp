@@ -30,9 +30,11 @@ TEST(NavNet, SpacingFollowsTheRoomSizeBetweenItsLimits) {
         {200, 200, 10, 10.0f},
     };
     for (const Case& c : cases) {
-        navfix::ScopedNavParameters parameters(c.nodeSpacing);
         FixtureRoom room = FlatRoom(0, 0, c.sizeX, c.sizeY);
-        EXPECT_FLOAT_EQ(NavNet::SpacingFor(*room.geometry), c.expected)
+        NavParameters parameters;
+        parameters.spacing = c.nodeSpacing;
+        room.net().SetParameters(parameters);
+        EXPECT_FLOAT_EQ(room.net().SpacingFor(*room.geometry), c.expected)
             << c.sizeX << " x " << c.sizeY;
     }
 }
@@ -213,7 +215,8 @@ TEST(NavNet, LongLinksJoinPortalNodesWithTheirPathLength) {
     auto* lonely = new PortalNavNode({90, 90, 0}, 4, 7, nullptr, 1);
     net.PortalNodes().push_back(lonely);
 
-    net.LinkPortalNodes();
+    PathSearch search;
+    net.LinkPortalNodes(search);
 
     const NavLink* pq = p->GetCrossLinks();
     ASSERT_NE(pq, nullptr);

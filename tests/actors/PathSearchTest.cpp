@@ -36,14 +36,16 @@ struct Graph {
 }  // namespace
 
 TEST(PathSearch, FromANodeToItselfIsZero) {
+    PathSearch search;
     Graph g;
     NavNode* a = g.Node({0, 0, 0});
     Graph::Link(a, g.Node({10, 0, 0}));
-    EXPECT_EQ(PathSearch::Instance().FindLength(a, a), 0.0f);
+    EXPECT_EQ(search.FindLength(a, a), 0.0f);
     EXPECT_TRUE(g.AllAtRest());
 }
 
 TEST(PathSearch, TheShorterOfTwoRoutesWinsWhateverTheLinkOrder) {
+    PathSearch search;
     for (bool longFirst : {true, false}) {
         Graph g;
         NavNode* start = g.Node({0, 0, 0});
@@ -65,13 +67,14 @@ TEST(PathSearch, TheShorterOfTwoRoutesWinsWhateverTheLinkOrder) {
             linkShort();
             linkLong();
         }
-        EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(start, goal), 10.0f) << longFirst;
-        EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(goal, start), 10.0f) << longFirst;
+        EXPECT_FLOAT_EQ(search.FindLength(start, goal), 10.0f) << longFirst;
+        EXPECT_FLOAT_EQ(search.FindLength(goal, start), 10.0f) << longFirst;
         EXPECT_TRUE(g.AllAtRest());
     }
 }
 
 TEST(PathSearch, ANodeReachedCheaplyLaterIsReopened) {
+    PathSearch search;
     // m is expanded first through its costly direct link; the detour through d, whose position
     // promises little, reaches m cheaper afterwards and takes it out of the closed list.
     Graph g;
@@ -83,11 +86,12 @@ TEST(PathSearch, ANodeReachedCheaplyLaterIsReopened) {
     Graph::Link(s, d, 1.0f);
     Graph::Link(d, m, 10.1f);
     Graph::Link(m, goal, 21.0f);
-    EXPECT_FLOAT_EQ(PathSearch::Instance().FindLength(s, goal), 32.1f);
+    EXPECT_FLOAT_EQ(search.FindLength(s, goal), 32.1f);
     EXPECT_TRUE(g.AllAtRest());
 }
 
 TEST(PathSearch, UnreachableGoalsGiveNoPathAndLeaveRecordsAtRest) {
+    PathSearch search;
     Graph g;
     NavNode* a = g.Node({0, 0, 0});
     NavNode* b = g.Node({10, 0, 0});
@@ -95,7 +99,7 @@ TEST(PathSearch, UnreachableGoalsGiveNoPathAndLeaveRecordsAtRest) {
     Graph::Link(b, g.Node({20, 0, 0}));
     NavNode* island = g.Node({50, 0, 0});
     Graph::Link(island, g.Node({60, 0, 0}));
-    EXPECT_EQ(PathSearch::Instance().FindLength(a, island), PathSearch::kNoPath);
+    EXPECT_EQ(search.FindLength(a, island), PathSearch::kNoPath);
     EXPECT_TRUE(g.AllAtRest());
 
     // Long links are not followed.
@@ -103,6 +107,6 @@ TEST(PathSearch, UnreachableGoalsGiveNoPathAndLeaveRecordsAtRest) {
     PortalNavNode* q = g.Portal({0, 20, 0});
     Graph::Link(a, p);
     new NavLink(p, q, 8.0f, 7.0f, true, 10.0f);
-    EXPECT_EQ(PathSearch::Instance().FindLength(a, q), PathSearch::kNoPath);
+    EXPECT_EQ(search.FindLength(a, q), PathSearch::kNoPath);
     EXPECT_TRUE(g.AllAtRest());
 }

@@ -83,7 +83,6 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     setenv("ZEL_NO_DIALOGS", "1", 1);
     testsupport::ScopedWorkDir dir("player-view");
     WriteRedBlueLevel();
-    DetachedPreferences().Load("Preferences.ini");
 
     platform::WindowParams settings;
     settings.title = "player view";
@@ -99,6 +98,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     ASSERT_TRUE(context) << error;
     auto renderer =
         std::make_unique<CapturingRenderer>(nullptr, std::move(context), GLApi::System());
+    renderer->OwnPrefs().Load("Preferences.ini");
     renderer->Resize(kWidth, kHeight);
 
     {
@@ -137,7 +137,6 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     renderer.reset();
     window.reset();
     platform::ShutdownSystem();
-    DetachedPreferences().SetMissingFileDefaults();
 }
 
 }  // namespace

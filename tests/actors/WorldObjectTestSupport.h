@@ -10,10 +10,10 @@
 #include "actors/WorldObject.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
+#include "render/Preferences.h"
 #include "stream/Event.h"
 #include "tests/support/GameTimeRunner.h"
 #include "world/CollisionHit.h"
-#include "world/MeshFace.h"
 #include "world/TriMesh.h"
 
 namespace motiontest {
@@ -49,7 +49,7 @@ public:
     void OnHitWorld(ActorContext& game, int32_t time, const CollisionHit& hit) override {
         hits.push_back({time, hit});
         location_.Update(time);
-        if (hit.normal.z > MeshFace::FloorCosine()) {
+        if (hit.normal.z > game.Prefs().Nav().floorCos) {
             // Stand on the floor: no motion into it.
             SetMotionContext(time, hit.normal, dynamic_cast<const TriMesh*>(hit.drawable),
                              hit.triangle);

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "ai/command/CommandAI.h"
 #include "ai/frame/FormationTable.h"
 #include "ai/frame/GoalList.h"
+#include "ai/frame/MissionLocationList.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/TaskList.h"
 #include "core/CAICommands.h"
@@ -189,6 +192,65 @@ TEST(ZelAIState, SaveAndLoadRoundTrip) {
     EXPECT_FALSE(ai.LoadState("missing.bin"));
     std::ofstream("short.bin", std::ios::binary) << "abc";
     EXPECT_FALSE(ai.LoadState("short.bin"));
+}
+
+// A state file that ends anywhere before its last byte fails the load and leaves every part
+// of the state as it was; the whole file then loads every part.
+TEST(ZelAIState, AFileCutAnywhereChangesNothing) {
+    BoundAI bound;
+    ZelAI& ai = *bound.ai;
+    auto& command = static_cast<CommandAI&>(*ai.GetCommandSide());
+    auto addNpc = [&](int32_t id) {
+        auto npc = std::make_unique<NPCPlayer>();
+        npc->m_iID = id;
+        ai.GetNPCMap().Add(npc);
+    };
+    // The saved state: count-down 3, outside room 9, goal 5, a location, NPC 12.
+    command.m_iCountDown = 3;
+    ai.GetControlAI().m_lOutsideRoom = 9;
+    ai.GetGoals().CreateGoal(50, NPC_GOAL_ATTACK, 5, 10);
+    auto base = std::make_unique<MissionLocation>();
+    base->m_strName = "Base";
+    ai.GetMissionLocations().Add(std::move(base));
+    addNpc(12);
+    ASSERT_TRUE(ai.SaveState("state.bin"));
+    std::string bytes;
+    {
+        std::ifstream in("state.bin", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The state in play: count-down 1, outside room 2, goal 7 only, no location, NPC 13.
+    command.m_iCountDown = 1;
+    ai.GetControlAI().m_lOutsideRoom = 2;
+    ai.GetGoals().Clear();
+    ai.GetGoals().CreateGoal(50, NPC_GOAL_ATTACK, 7, 10);
+    ai.GetTasks().Clear();
+    ai.GetMissionLocations().Clear();
+    ai.GetNPCMap().Clear();
+    addNpc(13);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::ofstream("cut.bin", std::ios::binary) << bytes.substr(0, cut);
+        ASSERT_FALSE(ai.LoadState("cut.bin")) << "cut at " << cut;
+        ASSERT_EQ(command.m_iCountDown, 1) << "cut at " << cut;
+        ASSERT_EQ(ai.GetControlAI().m_lOutsideRoom.load(), 2) << "cut at " << cut;
+        ASSERT_EQ(ai.GetGoals().Size(), 1) << "cut at " << cut;
+        ASSERT_NE(ai.GetGoals().Find(7), nullptr) << "cut at " << cut;
+        ASSERT_EQ(ai.GetTasks().Size(), 0u) << "cut at " << cut;
+        ASSERT_EQ(ai.GetMissionLocations().Size(), 0u) << "cut at " << cut;
+        ASSERT_EQ(ai.GetNPCMap().Size(), 1u) << "cut at " << cut;
+        ASSERT_NE(ai.GetNPCMap().Find(13, false), nullptr) << "cut at " << cut;
+    }
+
+    ASSERT_TRUE(ai.LoadState("state.bin"));
+    EXPECT_EQ(command.m_iCountDown, 3);
+    EXPECT_EQ(ai.GetControlAI().m_lOutsideRoom.load(), 9);
+    EXPECT_NE(ai.GetGoals().Find(5), nullptr);
+    EXPECT_EQ(ai.GetGoals().Find(7), nullptr);
+    EXPECT_GT(ai.GetTasks().Size(), 0u);
+    EXPECT_NE(ai.GetMissionLocations().Find("Base"), nullptr);
+    EXPECT_NE(ai.GetNPCMap().Find(12, false), nullptr);
+    EXPECT_EQ(ai.GetNPCMap().Find(13, false), nullptr);
 }
 
 // ---- The AI thread and the entry points ----

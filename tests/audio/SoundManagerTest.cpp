@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -297,6 +298,24 @@ TEST_F(SoundManagerTest, DiskDriverRecordsTheToneAtAQuarterAtRange) {
     const int16_t far = PeakOnDisk(folder_.Path(), tone, {10, 0, 0});
     EXPECT_GT(near, 32000);
     EXPECT_NEAR(static_cast<double>(far) / near, 31.0 / 127.0, 0.01);
+}
+
+// Rooms start their ambience from the level-load thread while the game thread moves the
+// listener.
+TEST_F(SoundManagerTest, PositionedSoundsStartOnOtherThreadsWhileTheListenerMoves) {
+    Open(4);
+    Sound* sound = SoundManager::GetSound(manager_.get(), Tone("hum.wav", 22050), 1);
+    ASSERT_NE(sound, nullptr);
+    std::atomic<bool> done{false};
+    std::thread starter([&] {
+        for (int i = 0; i < 2000; ++i)
+            sound->PlayAt({static_cast<float>(i % 50), 0, 0}, 0x1C, true, 30.0);
+        done = true;
+    });
+    for (int i = 0; !done; ++i)
+        manager_->UpdateListener({0, static_cast<float>(i % 7), 0}, {1, 0, 0}, i);
+    starter.join();
+    EXPECT_EQ(manager_->GetActiveCount(), 1) << "one instance, restarted each time";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/WaitEvent.h"
 #include "frame/FrameEvents.h"
 #include "frame/GameRunner.h"
+#include "frame/ScreenshotNames.h"
 #include "link/LinkEvents.h"
 
 class FrameEvents : public EventWorld {};
@@ -68,8 +69,7 @@ TEST_F(FrameEvents, StateChangesArePostedOnlyForALoadedLevel) {
 }
 
 TEST(ScreenshotNames, CountFromOneInTheRun) {
-    ScreenshotEvent::ResetCount();
+    ScreenshotNames names;
     for (const char* expected : {"ZelScr1.tga", "ZelScr2.tga", "ZelScr3.tga", "ZelScr4.tga"})
-        EXPECT_EQ(ScreenshotEvent::NextFileName(), expected);
-    ScreenshotEvent::ResetCount();
+        EXPECT_EQ(names.Next(), expected);
 }

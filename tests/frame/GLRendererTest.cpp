@@ -205,29 +205,25 @@ TEST(GLRenderer, ClipPlanesOutsideZeroToFiveAreIgnored) {
 }
 
 TEST(GLRenderer, SoftwareTransformLeavesTheGLMatricesAlone) {
-    Preferences& prefs = DetachedPreferences();
-    prefs.SetFlag(kPrefSoftwareXForm, true);
-    {
-        RendererFixture f;
-        f.renderer.Resize(640, 480);
-        f.gl.calls.clear();
-        Matrix placement;
-        placement.SetTranslation(1.0f, 2.0f, 3.0f);
-        f.renderer.SetCamera(placement);
-        f.renderer.PushMatrix();
-        f.renderer.MultMatrix(placement);
-        EXPECT_EQ(f.renderer.GetStackIndex(), 1);
-        f.renderer.PopMatrix();
-        for (const char* gl : {"MultMatrixf", "PushMatrix", "PopMatrix", "Frustum", "Translatef"}) {
-            EXPECT_TRUE(f.gl.Calls(gl).empty()) << gl;
-        }
-        // The view moves the camera position to the origin.
-        const Vertex4 origin = f.renderer.GetTransform() * Vertex4(1.0f, 2.0f, 3.0f, 1.0f);
-        const Vertex4 projected = f.renderer.GetProjection() * Vertex4(0.0f, 0.0f, 0.0f, 1.0f);
-        EXPECT_FLOAT_EQ(origin.z, projected.z);
-        EXPECT_FLOAT_EQ(origin.w, projected.w);
+    RendererFixture f;
+    f.renderer.OwnPrefs().SetFlag(kPrefSoftwareXForm, true);
+    f.renderer.Resize(640, 480);
+    f.gl.calls.clear();
+    Matrix placement;
+    placement.SetTranslation(1.0f, 2.0f, 3.0f);
+    f.renderer.SetCamera(placement);
+    f.renderer.PushMatrix();
+    f.renderer.MultMatrix(placement);
+    EXPECT_EQ(f.renderer.GetStackIndex(), 1);
+    f.renderer.PopMatrix();
+    for (const char* gl : {"MultMatrixf", "PushMatrix", "PopMatrix", "Frustum", "Translatef"}) {
+        EXPECT_TRUE(f.gl.Calls(gl).empty()) << gl;
     }
-    prefs.SetFlag(kPrefSoftwareXForm, false);
+    // The view moves the camera position to the origin.
+    const Vertex4 origin = f.renderer.GetTransform() * Vertex4(1.0f, 2.0f, 3.0f, 1.0f);
+    const Vertex4 projected = f.renderer.GetProjection() * Vertex4(0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(origin.z, projected.z);
+    EXPECT_FLOAT_EQ(origin.w, projected.w);
 }
 
 // Triangles of one texture and layout wait for one glDrawArrays; a texture change, another

@@ -50,7 +50,8 @@ TEST(HostilePreferences, ValuesAreReadAsWrittenOrBoundedToWhatDrawsInTime) {
 TEST(HostilePreferences, TheWalkableThresholdStartsAtTheCosineOf30Degrees) {
     const float before = NavParameters{}.floorCos;
     Preferences prefs;
+    EXPECT_EQ(prefs.Nav().floorCos, before);
     ReadText(prefs, "[Nodes]\nFloorAngle=30\n");
-    EXPECT_EQ(before, NavigationParameters().floorCos);
+    EXPECT_EQ(before, prefs.Nav().floorCos);
     EXPECT_EQ(before, 0.8660254f);
 }

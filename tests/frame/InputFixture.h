@@ -31,7 +31,6 @@ class InputFixture {
 public:
     // keysText: the content of GameKeys.ini; none means no file.
     explicit InputFixture(const std::optional<std::string>& keysText = std::nullopt) {
-        ResetKeyState();
         folder_ = std::filesystem::temp_directory_path() /
                   ("zel_input_test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
@@ -56,7 +55,6 @@ public:
         input.reset();
         game.reset();
         std::filesystem::remove_all(folder_);
-        ResetKeyState();
     }
 
     void Press(int32_t keyCode) { input->KeyDown(keyCode, window); }

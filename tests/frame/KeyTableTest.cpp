@@ -16,9 +16,6 @@ struct Call {
 
 class KeyTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetKeyState(); }
-    void TearDown() override { ResetKeyState(); }
-
     KeyHandler Record(const std::string& name) {
         return [this, name](int32_t keyCode, GameWindow*, bool pressed) {
             calls.push_back({name, keyCode, pressed});
@@ -65,7 +62,7 @@ TEST_F(KeyTableTest, HandlersOfACodeRunInBindingOrderOncePerPressAndRelease) {
 TEST_F(KeyTableTest, OnlyTheLowByteSelectsTheKey) {
     table.Bind(72, Record("up"));
     Press(0x148);  // the extended arrow key shares the keypad's code
-    EXPECT_TRUE(IsKeyDown(72));
+    EXPECT_TRUE(table.IsKeyDown(72));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (Call{"up", 0x148, true}));
 }
@@ -79,30 +76,30 @@ TEST_F(KeyTableTest, ScanCodesAbove93AreNeitherRecordedNorDispatched) {
     Press(0x15e);
     Release(94);
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(IsKeyDown(94));
-    EXPECT_FALSE(IsKeyDown(200));
+    EXPECT_FALSE(table.IsKeyDown(94));
+    EXPECT_FALSE(table.IsKeyDown(200));
     Press(93);
-    EXPECT_TRUE(IsKeyDown(93));
+    EXPECT_TRUE(table.IsKeyDown(93));
     EXPECT_EQ(calls.size(), 1u);
     Release(93);
-    EXPECT_FALSE(IsKeyDown(93));
+    EXPECT_FALSE(table.IsKeyDown(93));
 }
 
 TEST_F(KeyTableTest, TheTwoKeySequenceSwitchesTypedModeOn) {
     Tap(KeyTable::kTypedModeSecondKey);
-    EXPECT_FALSE(IsTypedMode()) << "the second key alone";
+    EXPECT_FALSE(table.IsTypedMode()) << "the second key alone";
     Tap(KeyTable::kTypedModeFirstKey);
     Tap(KeyTable::kTypedModeFirstKey);  // again while armed: still armed
     Tap(57);                            // another key does not disarm it
-    EXPECT_FALSE(IsTypedMode());
+    EXPECT_FALSE(table.IsTypedMode());
     Tap(KeyTable::kTypedModeSecondKey);
-    EXPECT_TRUE(IsTypedMode());
-    EXPECT_STREQ(GetTypedText(), "");
+    EXPECT_TRUE(table.IsTypedMode());
+    EXPECT_STREQ(table.GetTypedText(), "");
     Type("AB");
-    EXPECT_STREQ(GetTypedText(), "AB");
+    EXPECT_STREQ(table.GetTypedText(), "AB");
     EnterTypedMode();
-    EXPECT_STREQ(GetTypedText(), "") << "entering the sequence again clears the text";
-    EXPECT_TRUE(IsTypedMode());
+    EXPECT_STREQ(table.GetTypedText(), "") << "entering the sequence again clears the text";
+    EXPECT_TRUE(table.IsTypedMode());
 }
 
 TEST_F(KeyTableTest, ATypedWordRunsItsCommandOnceWhenItsLastLetterIsTyped) {
@@ -121,7 +118,7 @@ TEST_F(KeyTableTest, ATypedWordRunsItsCommandOnceWhenItsLastLetterIsTyped) {
     Release(20);
     calls.clear();
     Type("X");
-    EXPECT_STREQ(GetTypedText(), "QUITX");
+    EXPECT_STREQ(table.GetTypedText(), "QUITX");
     EXPECT_TRUE(calls.empty());
 }
 
@@ -132,7 +129,7 @@ TEST_F(KeyTableTest, AutoRepeatTypesButDoesNotRepeatHandlers) {
     Press(30);
     Press(30);
     Release(30);
-    EXPECT_STREQ(GetTypedText(), "AAA");
+    EXPECT_STREQ(table.GetTypedText(), "AAA");
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -142,11 +139,11 @@ TEST_F(KeyTableTest, TypedTextStopsAt64CharactersUntilTheSequenceClearsIt) {
     for (int i = 0; i < 70; ++i)
         Tap(30);
     Tap(48);
-    EXPECT_EQ(std::string(GetTypedText()), std::string(64, 'A'));
+    EXPECT_EQ(std::string(table.GetTypedText()), std::string(64, 'A'));
     EXPECT_TRUE(calls.empty());
     EnterTypedMode();
     Type("B");
-    EXPECT_STREQ(GetTypedText(), "B");
+    EXPECT_STREQ(table.GetTypedText(), "B");
 }
 
 TEST_F(KeyTableTest, KeysWithoutACharacterTypeNothing) {
@@ -156,7 +153,7 @@ TEST_F(KeyTableTest, KeysWithoutACharacterTypeNothing) {
     Tap(54);                 // right shift
     Tap(57);
     Tap(43);
-    EXPECT_STREQ(GetTypedText(), " \\");
+    EXPECT_STREQ(table.GetTypedText(), " \\");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(Preferences, SingleKeysOfEachKind) {
     EXPECT_EQ(prefs.Int(kPrefMessageTime), 2500);
     EXPECT_EQ(prefs.Double(kPrefTimeScale), 0.0) << "the clock never runs backwards";
     EXPECT_EQ(prefs.gameListHud, "menu.hud");
-    const NavParameters& nav = NavigationParameters();
+    const NavParameters& nav = prefs.Nav();
     EXPECT_NEAR(nav.floorCos, 0.5f, 1e-6);
     EXPECT_NEAR(nav.floorSin, 0.8660254f, 1e-6);
     EXPECT_EQ(nav.spacing, 25.0f);

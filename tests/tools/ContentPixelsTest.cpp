@@ -69,12 +69,12 @@ TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
     ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
     const fs::path previous = fs::current_path();
     fs::current_path(root);
-    DetachedPreferences().Load("Preferences.ini");
 
     GLTestWindow gl("content pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
     GLRenderer& renderer = *gl.Renderer();
-    const Preferences& prefs = DetachedPreferences();
+    renderer.OwnPrefs().Load("Preferences.ini");
+    const Preferences& prefs = renderer.OwnPrefs();
     for (const char* base : kLevels) {
         SCOPED_TRACE(base);
         const std::string name = std::string(base) + ".lev";
@@ -105,7 +105,6 @@ TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
         EXPECT_GT(picture.brightness, 40.0);
         EXPECT_LT(picture.brightness, 240.0);
     }
-    DetachedPreferences().SetMissingFileDefaults();
     fs::current_path(previous);
     fs::remove_all(root);
 }

@@ -24,6 +24,7 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "render/Image.h"
+#include "render/NavParameters.h"
 #include "render/Preferences.h"
 #include "render/TgaFile.h"
 #include "stream/BlockReader.h"
@@ -184,7 +185,7 @@ TEST_F(RunFolderTest, PortalsPairUpAndMeetFaceToFace) {
                 // Floor to stand on just inside the opening, where the nav net puts its node.
                 ZelRoom* geometry = room->GetZelRoom();
                 if (!geometry->HasFloorPolygons()) {
-                    geometry->BuildFloorPolygons();
+                    geometry->BuildFloorPolygons(NavParameters{}.floorCos);
                 }
                 const Vertex3 inside = here.GetTranslation() + here.GetZAxis() * 1.5f;
                 float heights[RoomFloors::kHeightBufferSize] = {};
@@ -222,7 +223,7 @@ TEST_F(RunFolderTest, RoomsAreLitTexturedWithWalkableFloorsUnderTheirCameras) {
                 EXPECT_NEAR(frame.GetYAxis().z, 0.0f, 1e-3f);
                 EXPECT_TRUE(bounds.Contains(frame.GetTranslation() + Vertex3(0, 0, 1)));
             }
-            room->BuildFloorPolygons();
+            room->BuildFloorPolygons(NavParameters{}.floorCos);
             ASSERT_TRUE(room->HasFloorPolygons());
             const Vertex3 camera = room->GetCamera()->GetMatrix().GetTranslation();
             const BBox& box = *room->GetBounds();
@@ -489,6 +490,8 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
         {head + "room a\n  bx 0 0 0 20 20 12\n", "bad.level:8: unknown keyword 'bx'"},
         {head + "room a\n  box 0 0 0 20 twenty 12\n", "bad.level:8: 'twenty' is not a number"},
         {head + "room a\n  box 0 0 0 20 20\n", "bad.level:8: 'box' needs the corners"},
+        {head + "room a\n  box 0 0 0 20000 20000 40\n",
+         "bad.level:8: a room is at most 1000 units in each direction"},
         {head + "room a\n  box 0 0 0 20 20 12\nroom a\n", "bad.level:9: room 'a' is defined twice"},
         {head + "room a \"../x.zel\"\n", "bad.level:7: room file names"},
         {head + "room a\n  box 0 0 0 20 20 12\n  camera 30 5 facing 0 1\n",
@@ -521,6 +524,10 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
         {head + "room a\n  box 0 0 0 20 20 12\nroom b\n  box 20 0 0 40 20 12\n"
                 "door a b width 6 with Door.rof\n",
          "bad.level:11: a door fits a doorway of the default size"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  sound ../wind.wav\n",
+         "bad.level:9: sound file names"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  sound hum.wav range 0\n",
+         "bad.level:9: a sound's range is at least 1"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.text);

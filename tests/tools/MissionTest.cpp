@@ -22,6 +22,7 @@
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
+#include "render/NavParameters.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/IniSource.h"
 #include "tools/contentbuilder/LevelParser.h"
@@ -441,7 +442,7 @@ TEST_F(ShippedMissions, EveryStartPointLiesOnAFloorOfItsRoom) {
             Room* room = level->GetRoom(std::stoi(Key(*npc, "ROOM")));
             ASSERT_NE(room, nullptr);
             ZelRoom& geometry = *room->GetZelRoom();
-            geometry.BuildFloorPolygons();
+            geometry.BuildFloorPolygons(NavParameters{}.floorCos);
             const std::vector<int> at = Numbers(Key(*npc, "LOCATION"));
             ASSERT_EQ(at.size(), 3u);
             const Vertex3 point(static_cast<float>(at[0]), static_cast<float>(at[1]),

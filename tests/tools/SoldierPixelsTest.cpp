@@ -68,12 +68,12 @@ TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
     ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
     const fs::path previous = fs::current_path();
     fs::current_path(root);
-    DetachedPreferences().Load("Preferences.ini");
 
     GLTestWindow gl("soldier pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
     GLRenderer& renderer = *gl.Renderer();
-    const Preferences& prefs = DetachedPreferences();
+    renderer.OwnPrefs().Load("Preferences.ini");
+    const Preferences& prefs = renderer.OwnPrefs();
 
     const std::string name = "L1.lev";
     InputFile file(name);
@@ -143,7 +143,6 @@ TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
     EXPECT_GT(b.red, b.changed / 2);
     EXPECT_EQ(b.blue, 0);
 
-    DetachedPreferences().SetMissingFileDefaults();
     fs::current_path(previous);
     fs::remove_all(root);
 }

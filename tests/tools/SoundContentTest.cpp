@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
+#include "core/DataFileName.h"
 #include "core/ZelError.h"
+#include "core/fwini.h"
 #include "platform/audio/PcmBuffer.h"
+#include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SoundWriter.h"
 
@@ -46,6 +50,50 @@ TEST_F(SoundContentTest, AnAnswerNamedOutsideTheRunFolderIsRefused) {
     RunFolder out(root_ / "run");
     EXPECT_THROW(SoundWriter().Write(root_ / "data", out), ZelError);
     EXPECT_FALSE(fs::exists(root_ / "outside.wav"));
+}
+
+// The whole content: every sound that a description, a level, "AI.rsp" or a mission names is a
+// playable file of the run folder, found as the game finds it (without letter case).
+TEST(SoundContentBuildTest, EverySoundTheContentNamesIsAPlayableWav) {
+    const fs::path root =
+        fs::temp_directory_path() / ("zel-sounds-all-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root / "run", {}});
+    const fs::path run = root / "run";
+    const std::map<std::string, SoundWriter::Kind> names = SoundWriter::NamedSounds(run);
+
+    // Every kind of use is there, as the game reads it.
+    const auto named = [&](const std::string& file, const char* section, const char* key) {
+        std::ifstream in(run / file, std::ios::binary);
+        EXPECT_TRUE(in) << file;
+        const fwini ini(in);
+        std::string value;
+        ini.GetString(section, key, value, "");
+        EXPECT_FALSE(value.empty()) << file << " [" << section << "] " << key;
+        EXPECT_EQ(names.count(value), 1u) << value;
+    };
+    named("laser.rof", "Sounds", "Shoot");
+    named("laser.rof", "Sounds", "Ricochet");
+    named("LaserImpact.rof", "Sounds", "Impact");
+    named("Trooper.rof", "Sounds", "Arrive");
+    named("Door.rof", "2", "Sound");
+    named("Door.rof", "4", "Sound");
+    named("TR1.lev", "Room1", "AmbientSound");
+    named("AI.rsp", "R001", "SOUNDRESPONSE");
+    EXPECT_EQ(names.count("kessler"), 1u) << "a call sign's sound nick";
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(run);
+    for (const auto& [name, kind] : names) {
+        std::string error;
+        auto pcm = platform::PcmBuffer::LoadWav(DataFileName::ForInput(name), error);
+        EXPECT_NE(pcm, nullptr) << name << ": " << error;
+        if (pcm != nullptr)
+            EXPECT_GT(pcm->LengthMs(), 100u) << name;
+    }
+    fs::current_path(previous);
+    EXPECT_GE(names.size(), 30u);
+    fs::remove_all(root);
 }
 
 }  // namespace

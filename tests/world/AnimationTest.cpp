@@ -74,9 +74,10 @@ std::unique_ptr<MeshSequence> TurningCube(int frames) {
         kCubeFaces);
 }
 
-std::unique_ptr<BlockObject> ReadBack(const std::string& bytes, const char* name = "anim.zel") {
+std::unique_ptr<BlockObject> ReadBack(const std::string& bytes, const char* name = "anim.zel",
+                                      LoadCounts* counts = nullptr) {
     std::istringstream in(bytes);
-    BlockReader reader(in, name);
+    BlockReader reader(in, name, counts);
     return std::unique_ptr<BlockObject>(reader.ReadObject());
 }
 
@@ -224,7 +225,8 @@ TEST(BoneAnim, WrittenAndReadBackKeepsItsSkeleton) {
     std::stringstream bytes;
     anim.Write(bytes);
 
-    const auto block = ReadBack(bytes.str());
+    LoadCounts counts;
+    const auto block = ReadBack(bytes.str(), "anim.zel", &counts);
     auto* read = dynamic_cast<BoneAnim*>(block.get());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetType(), 21);
@@ -242,8 +244,8 @@ TEST(BoneAnim, WrittenAndReadBackKeepsItsSkeleton) {
             EXPECT_TRUE(read->GetBounds()->Contains(sequence->GetVertex(v, f)));
         }
     }
-    EXPECT_EQ(MatrixBoneTotal, 1);
-    EXPECT_EQ(BoneVertexTotal, 8);
+    EXPECT_EQ(counts.matrixBones, 1);
+    EXPECT_EQ(counts.boneVertices, 8);
 }
 
 TEST(MeshSequence, BlockReadsBackAsSkinnedMesh) {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "core/BBox.h"
+#include "render/NavParameters.h"
 #include "tests/support/MeshFixtures.h"
 #include "world/CollisionHit.h"
 #include "world/MeshFace.h"
 #include "world/TriMesh.h"
 
 namespace {
+
+// The walkable threshold of a preferences file never read: FloorAngle 30.
+constexpr float kFloorCosine = NavParameters{}.floorCos;
 
 using fixtures::MakeFloor;
 using fixtures::MakeMesh;
@@ -131,7 +135,7 @@ TEST(SweptBoxHit, ContactsAgainstFixtureMeshes) {
         SCOPED_TRACE(c.name);
         const auto mesh = c.mesh();
         CollisionHit hit;
-        const bool found = mesh->SweptBoxHit(0, c.box, c.move, hit);
+        const bool found = mesh->SweptBoxHit(0, c.box, c.move, kFloorCosine, hit);
         ASSERT_EQ(found, c.hit);
         if (!c.hit) {
             EXPECT_EQ(hit.distance, CollisionHit::kNoContact);
@@ -154,7 +158,7 @@ TEST(SweptBoxHit, ContactsAgainstFixtureMeshes) {
 TEST(SweptBoxHit, DropOntoFloorReportsPointAndClass) {
     const auto floor = Floor();
     CollisionHit hit;
-    ASSERT_TRUE(floor->SweptBoxHit(0, BoxAt(3, 4, 0.5f), {0, 0, -1}, hit));
+    ASSERT_TRUE(floor->SweptBoxHit(0, BoxAt(3, 4, 0.5f), {0, 0, -1}, kFloorCosine, hit));
     EXPECT_EQ(hit.classCode, 3);
     EXPECT_NEAR(hit.position.z, 0.0f, kTol);
     EXPECT_NEAR(hit.contact.z, 0.0f, kTol);
@@ -163,7 +167,8 @@ TEST(SweptBoxHit, DropOntoFloorReportsPointAndClass) {
 TEST(SweptBoxHit, LeadingFaceEdgeTouchesTriangleEdge) {
     const auto piece = SmallWallPiece();
     CollisionHit hit;
-    ASSERT_TRUE(piece->SweptBoxHit(0, BBox(Vertex3(0, -1, 0), Vertex3(2, 4, 6)), {20, 0, 0}, hit));
+    ASSERT_TRUE(piece->SweptBoxHit(0, BBox(Vertex3(0, -1, 0), Vertex3(2, 4, 6)), {20, 0, 0},
+                                   kFloorCosine, hit));
     EXPECT_NEAR(hit.contact.x, 10.0f, kTol);
     EXPECT_NEAR(hit.contact.y, 3.0f, kTol);
     EXPECT_NEAR(hit.contact.z, 2.0f, kTol);
@@ -175,8 +180,8 @@ TEST(SweptBoxHit, BoxEdgeAgainstTriangleEdge) {
     // an axis gap meets the triangle first, its vertical edge at (14, 14) does.
     const auto floor = MakeMesh({{0, 0, 0}, {20, 0, 0}, {0, 20, 0}}, {{0, 1, 2}});
     CollisionHit hit;
-    ASSERT_TRUE(
-        floor->SweptBoxHit(0, BBox(Vertex3(14, 14, -1), Vertex3(16, 16, 3)), {-6, -6, 0}, hit));
+    ASSERT_TRUE(floor->SweptBoxHit(0, BBox(Vertex3(14, 14, -1), Vertex3(16, 16, 3)), {-6, -6, 0},
+                                   kFloorCosine, hit));
     EXPECT_EQ(hit.classCode, 2);
     EXPECT_NEAR(hit.distance, std::sqrt(32.0f), kTol);
     EXPECT_NEAR(hit.contact.x, 10.0f, kTol);
@@ -190,7 +195,7 @@ TEST(SweptBoxHit, BoxEdgeAgainstTriangleEdge) {
 TEST(SweptBoxHit, ZeroMoveAgainstTouchingTriangleIsImmediate) {
     const auto floor = Floor();
     CollisionHit hit;
-    ASSERT_TRUE(floor->SweptBoxHit(0, BoxAt(0, 0, 0), {0, 0, 0}, hit));
+    ASSERT_TRUE(floor->SweptBoxHit(0, BoxAt(0, 0, 0), {0, 0, 0}, kFloorCosine, hit));
     EXPECT_EQ(hit.distance, 0.0f);
     EXPECT_EQ(hit.triangle, 0);
     EXPECT_EQ(hit.normal, Vertex3(0, 0, 1));
@@ -202,7 +207,7 @@ TEST(SweptBoxHit, EqualDistancesKeepTheFirstTriangle) {
     const auto mesh = MakeMesh({{-9, -9, 0}, {9, -9, 0}, {9, 9, 0}, {-9, 9, 0}},
                                {{0, 1, 2}, {0, 2, 3}, {0, 1, 2}, {0, 2, 3}});
     CollisionHit hit;
-    ASSERT_TRUE(mesh->SweptBoxHit(0, BoxAt(2, -2, 1), {0, 0, -3}, hit));
+    ASSERT_TRUE(mesh->SweptBoxHit(0, BoxAt(2, -2, 1), {0, 0, -3}, kFloorCosine, hit));
     EXPECT_EQ(hit.triangle, 0);
     EXPECT_NEAR(hit.distance, 1.0f, kTol);
 }
@@ -210,7 +215,7 @@ TEST(SweptBoxHit, EqualDistancesKeepTheFirstTriangle) {
 TEST(SweptBoxHit, MeshWithoutTrianglesNeverHits) {
     TriMesh empty(0, 0, 0);
     CollisionHit hit;
-    EXPECT_FALSE(empty.SweptBoxHit(0, BoxAt(0, 0, 0), {1, 1, 1}, hit));
+    EXPECT_FALSE(empty.SweptBoxHit(0, BoxAt(0, 0, 0), {1, 1, 1}, kFloorCosine, hit));
     EXPECT_EQ(hit.distance, CollisionHit::kNoContact);
 }
 
@@ -249,7 +254,7 @@ TEST(MeshFace, WalkableThreshold) {
     EXPECT_FALSE(face.IsWalkable(0.8660254f));
     mesh->Triangles()[0].normal = {0, 0.5f, 0.867f};
     EXPECT_TRUE(face.IsWalkable(0.8660254f));
-    EXPECT_TRUE(face.IsWalkable());
+    EXPECT_TRUE(face.IsWalkable(kFloorCosine));
 }
 
 TEST(MeshFace, EdgeSide2D) {

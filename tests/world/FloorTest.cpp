@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Matrix.h"
+#include "render/NavParameters.h"
 #include "stream/BlockReader.h"
 #include "tests/support/MeshFixtures.h"
 #include "world/DrawableList.h"
@@ -42,7 +43,7 @@ struct BuiltFloors {
     std::unique_ptr<DrawableList> objects;
     RoomFloors floors;
     explicit BuiltFloors(std::unique_ptr<DrawableList> list) : objects(std::move(list)) {
-        floors.Build(*objects);
+        floors.Build(*objects, NavParameters{}.floorCos);
     }
 };
 
@@ -147,7 +148,7 @@ TEST(RoomFloors, HeightsBufferHoldsAtMostFifty) {
 TEST(RoomFloors, OnlyDrawableListsOfMeshesGiveFloors) {
     auto mesh = MakeFloor(0, 0, 10, 10, 0);
     RoomFloors floors;
-    floors.Build(*mesh);
+    floors.Build(*mesh, NavParameters{}.floorCos);
     EXPECT_TRUE(floors.IsEmpty());
 
     // A steep face is not walkable and makes no floor.
@@ -227,7 +228,7 @@ TEST(ZelRoomFloors, FloorsOfAWrittenRoomFile) {
     auto* room = dynamic_cast<ZelRoom*>(block.get());
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->HasFloorPolygons());
-    room->BuildFloorPolygons();
+    room->BuildFloorPolygons(NavParameters{}.floorCos);
     ASSERT_TRUE(room->HasFloorPolygons());
 
     const struct {

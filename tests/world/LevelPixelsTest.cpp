@@ -64,10 +64,10 @@ TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
     ZEL_REQUIRE_DISPLAY();
     testsupport::ScopedWorkDir dir("pixels");
     WriteTwoRoomLevel();
-    DetachedPreferences().Load("prefs.ini");
     GLTestWindow gl("level pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
     GLRenderer& renderer = *gl.Renderer();
+    renderer.OwnPrefs().Load("prefs.ini");
     InputFile file("two.lev");
     Level level(file, nullptr, "two.lev");
     level.LoadTextures(renderer);
@@ -91,5 +91,4 @@ TEST(LevelPixels, LitTexturedWallAndSecondRoomThroughThePortal) {
     const Rgb wall = PixelAt(*image, 4, kHeight / 2);
     EXPECT_GT(wall.red, wall.blue + 40) << wall.red << " " << wall.green << " " << wall.blue;
     EXPECT_GT(wall.red, 60);
-    DetachedPreferences().SetMissingFileDefaults();
 }

@@ -109,13 +109,11 @@ TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
     // A pillar between the light and a wall casts a shadow on it.
     static_cast<DrawableList*>(room->GetObjectList())
         ->Append(roomfix::Quad({40, -20, 10}, {0, 40, 0}, {0, 0, 60}, -1, kWhite).release());
-    Preferences& prefs = DetachedPreferences();
+    RecordingRenderer renderer;
+    Preferences& prefs = renderer.OwnPrefs();
     prefs.SetFlag(kPrefShadowMaps, true);
     prefs.SetFlag(kPrefShadows, true);
-    RecordingRenderer renderer;
     room->ComputeLighting(renderer);
-    prefs.SetFlag(kPrefShadowMaps, false);
-    prefs.SetFlag(kPrefShadows, false);
     EXPECT_TRUE(room->TexturesLoaded());
     int maps = 0;
     int shadowed = 0;

@@ -19,10 +19,11 @@ namespace {
 
 const BBox2 kWholeView(Vertex2(-1, -1), Vertex2(1, 1));
 
-// Loads the detached preferences from an ini text (keys not given take their file defaults).
-void UsePrefs(const std::string& text) {
+// Loads the renderer's own preferences from an ini text (keys not given take their file
+// defaults).
+void UsePrefs(Renderer& renderer, const std::string& text) {
     roomfix::WriteTextFile("prefs.ini", text);
-    DetachedPreferences().Load("prefs.ini");
+    renderer.OwnPrefs().Load("prefs.ini");
 }
 
 class RoomDrawing : public testing::Test {
@@ -32,7 +33,6 @@ protected:
         InputFile file("test.lev");
         level_ = std::make_unique<Level>(file, nullptr, "test.lev");
     }
-    void TearDown() override { DetachedPreferences().SetMissingFileDefaults(); }
 
     // Draws room 1 from a camera at `position` looking along +x, towards its portal.
     void DrawFromFirstRoom(RecordingRenderer& renderer, const Vertex3& position) {
@@ -59,8 +59,9 @@ TEST_F(RoomDrawing, DepthLimitsHowManyRoomsAreDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         // Depths of 6 and more would go past the renderer's six clip planes.
-        UsePrefs("[Portals]\nRoomDepth=" + std::to_string(c.depth) + "\nClipping=1\nZBuffer=1\n");
         RecordingRenderer renderer;
+        UsePrefs(renderer,
+                 "[Portals]\nRoomDepth=" + std::to_string(c.depth) + "\nClipping=1\nZBuffer=1\n");
         DrawFromFirstRoom(renderer, {0, 0, 50});
         EXPECT_EQ(renderer.TrianglesDrawn(), c.triangles);
         for (const auto& call : renderer.calls) {
@@ -74,8 +75,8 @@ TEST_F(RoomDrawing, DepthLimitsHowManyRoomsAreDrawn) {
 }
 
 TEST_F(RoomDrawing, FarRoomsAreDrawnFirstAndSeenThroughTheOpening) {
-    UsePrefs("[Portals]\nRoomDepth=2\nBounding=1\n");
     RecordingRenderer renderer;
+    UsePrefs(renderer, "[Portals]\nRoomDepth=2\nBounding=1\n");
     DrawFromFirstRoom(renderer, {0, 0, 50});
     // The far room's triangles come first, inside the pushed portal transform.
     int inside = 0;
@@ -110,13 +111,13 @@ TEST_F(RoomDrawing, FarRoomsAreDrawnFirstAndSeenThroughTheOpening) {
 }
 
 TEST_F(RoomDrawing, CullingAndBoundingStopPortalsOutOfView) {
-    UsePrefs("[Portals]\nRoomDepth=2\nCulling=1\n");
     RecordingRenderer behind;
+    UsePrefs(behind, "[Portals]\nRoomDepth=2\nCulling=1\n");
     // Behind the portal plane of room 1 (x = 100, facing -x): nothing through it.
     DrawFromFirstRoom(behind, {100.5f, 0, 50});
     EXPECT_EQ(behind.TrianglesDrawn(), Triangles(1));
-    UsePrefs("[Portals]\nRoomDepth=2\nCulling=0\nBounding=1\n");
     RecordingRenderer away;
+    UsePrefs(away, "[Portals]\nRoomDepth=2\nCulling=0\nBounding=1\n");
     const Matrix lookingBack(Vertex3(0, 1, 0), Vertex3(0, 0, 1), Vertex3(1, 0, 0),
                              Vertex3(0, 0, 50));
     away.SetCamera(lookingBack);

@@ -44,11 +44,10 @@ TEST(TextureList, StaticAnimatedAndFallbackTextures) {
     TextureList list({"wall.tga", "anim_water.tga", "floor.tga", "my_anim_x.tga"});
     // my_anim_x.tga is missing: quiet with SkipNoTexture, else the load fails.
     EXPECT_THROW(list.Load(renderer), ZelError);
-    DetachedPreferences().SetFlag(kPrefSkipNoTexture, true);
-    const int memoryBefore = TextureMemoryTotal;
+    renderer.OwnPrefs().SetFlag(kPrefSkipNoTexture, true);
+    const int memoryBefore = renderer.Counts().textureMemory;
     list.Load(renderer);
-    DetachedPreferences().SetFlag(kPrefSkipNoTexture, false);
-    EXPECT_EQ(TextureMemoryTotal - memoryBefore, 5 * 8 * 4 * 2);
+    EXPECT_EQ(renderer.Counts().textureMemory - memoryBefore, 5 * 8 * 4 * 2);
     ASSERT_NE(dynamic_cast<FileTexture*>(list.Get(0)), nullptr);
     auto* water = dynamic_cast<AnimatedTexture*>(list.Get(1));
     ASSERT_NE(water, nullptr);
@@ -78,6 +77,28 @@ TEST(TextureList, StaticAnimatedAndFallbackTextures) {
     TextureList again({"anim_water.tga"});
     again.Load(renderer);
     EXPECT_NE(dynamic_cast<FileTexture*>(again.Get(0)), nullptr);
+}
+
+// Frame times from the ini that reach past the largest frame time keep the frame shown.
+TEST(AnimatedTexture, FrameTimesUpToTheLargestIntKeepTheirFrame) {
+    testsupport::ScopedWorkDir dir("animated");
+    for (const char* name : {"anim_fire", "anim_fire2"}) {
+        roomfix::WriteSolidTga(std::string("tga/") + name + ".tga", 4, 4, 9, 9, 9);
+    }
+    for (const char* ini : {"[Frames]\nNumFrames=2\nFrameRate=2147483647\n",
+                            "[Frames]\nNumFrames=1\nTimeBetween=2147483647\n"}) {
+        SCOPED_TRACE(ini);
+        roomfix::WriteTextFile("tga/anim_fire.ini", ini);
+        RecordingRenderer renderer;
+        renderer.SetFrameTime(1000);
+        AnimatedTexture fire(renderer, "anim_fire.tga");
+        const int first = fire.FrameIds()[0];
+        for (int32_t t : {1000, 5000, 2147483647}) {
+            renderer.SetFrameTime(t);
+            fire.Bind(renderer);
+            EXPECT_EQ(renderer.boundTexture, first);
+        }
+    }
 }
 
 TEST(LightmapList, FindsFirstOfAnIdAndChecksItsImages) {

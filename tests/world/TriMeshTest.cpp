@@ -112,9 +112,9 @@ TEST(TriMesh, ListsReportFirstOrNearestHit) {
 }
 
 TEST(TriMesh, DrawChoosesFogAndPath) {
-    Preferences& prefs = DetachedPreferences();
-    prefs.SetFlag(kPrefFog, true);
     RecordingRenderer renderer;
+    Preferences& prefs = renderer.OwnPrefs();
+    prefs.SetFlag(kPrefFog, true);
     auto narrow = roomfix::Quad({0, 0, 0}, {2500, 0, 0}, {0, 1, 0}, -1, Vertex3());
     auto wide = roomfix::Quad({0, 0, 0}, {2500.5f, 0, 0}, {0, 1, 0}, -1, Vertex3());
     narrow->Draw(renderer);
@@ -125,6 +125,5 @@ TEST(TriMesh, DrawChoosesFogAndPath) {
     EXPECT_EQ(renderer.Count("DrawTriangleColored"), 4);
     prefs.SetFlag(kPrefSoftwareXForm, true);
     narrow->Draw(renderer);
-    prefs.SetFlag(kPrefSoftwareXForm, false);
     EXPECT_EQ(renderer.Count("DrawTriangle4Colored"), 2);
 }

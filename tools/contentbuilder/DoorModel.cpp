@@ -75,17 +75,21 @@ std::string DoorModel::DescriptionText() {
     text << "[Info]\nType=Door\nRange=6.0\nRest=2.0\nDoorType=1\n\n"
          << "[Stats]\nNumRooms=1\nNumAnims=4\n\n"
          << "[Room1]\nRoom=Door.zel\nNumAttach=0\n";
+    // Opening and closing each have a sound of their own, played at the doorway.
     const struct {
         const char* type;
         int first, last;
-    } anims[] = {{"Closed", DoorFrames::kClosed, DoorFrames::kClosed},
-                 {"Opening", DoorFrames::kClosed, DoorFrames::kOpen},
-                 {"Open", DoorFrames::kOpen, DoorFrames::kOpen},
-                 {"Closing", DoorFrames::kOpen, DoorFrames::kCount - 1}};
+        const char* sound;
+    } anims[] = {{"Closed", DoorFrames::kClosed, DoorFrames::kClosed, nullptr},
+                 {"Opening", DoorFrames::kClosed, DoorFrames::kOpen, "dooropen.wav"},
+                 {"Open", DoorFrames::kOpen, DoorFrames::kOpen, nullptr},
+                 {"Closing", DoorFrames::kOpen, DoorFrames::kCount - 1, "doorclose.wav"}};
     for (int n = 1; n <= 4; ++n) {
         const auto& anim = anims[n - 1];
         text << "\n[" << n << "]\nRoom=1\nFirstFrame=" << anim.first << "\nLastFrame=" << anim.last
              << "\nType=" << anim.type << "\n";
+        if (anim.sound != nullptr)
+            text << "Sound=" << anim.sound << "\n";
     }
     return text.str();
 }

@@ -4,10 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "tools/contentbuilder/SourceFile.h"
 
 namespace {
+
+// The largest side of a room's box.
+constexpr float kMaxRoomSide = 1000.0f;
 
 SourcePlace PlaceOf(const SourceLine& line) {
     return {line.file, line.number};
@@ -176,15 +180,36 @@ private:
             room.min = ReadVertex(line, 1, "the corners X0 Y0 Z0 X1 Y1 Z1");
             room.max = ReadVertex(line, 4, "the corners X0 Y0 Z0 X1 Y1 Z1");
             line.ExpectAtMost(7);
-            if (room.max.x - room.min.x < 8.0f || room.max.y - room.min.y < 8.0f ||
-                room.max.z - room.min.z < 8.0f) {
+            const Vertex3 size = room.max - room.min;
+            if (size.x < 8.0f || size.y < 8.0f || size.z < 8.0f) {
                 line.Fail("a room is at least 8 units in each direction (X1 > X0 and so on)");
+            }
+            // Surfaces are cut into cells a few units wide: a room miles across would take
+            // the builder's memory and time without end.
+            if (size.x > kMaxRoomSide || size.y > kMaxRoomSide || size.z > kMaxRoomSide) {
+                line.Fail("a room is at most " + std::to_string(static_cast<int>(kMaxRoomSide)) +
+                          " units in each direction");
             }
             room.hasBox = true;
         } else if (word == "ambient") {
             room.ambient = ReadColour(line, 1);
             room.hasAmbient = true;
             line.ExpectAtMost(4);
+        } else if (word == "sound") {
+            room.sound = line.Word(1, "a sound file");
+            if (!PlainName(room.sound, false)) {
+                line.Fail("sound file names are letters, digits, '_', '-' and '.'");
+            }
+            if (line.words.size() > 2) {
+                if (line.words[2] != "range") {
+                    line.Fail("expected 'range' but found '" + line.words[2] + "'");
+                }
+                room.soundRange = line.Number(3, "a range");
+                if (room.soundRange < 1.0f) {
+                    line.Fail("a sound's range is at least 1");
+                }
+                line.ExpectAtMost(4);
+            }
         } else if (word == "light") {
             LightPlan light;
             light.vector = ReadVertex(line, 1, "a position X Y Z");

@@ -13,6 +13,7 @@
 //     ambient R G B            ambient light (colours 0..1)
 //     light X Y Z R G B [range NEAR FAR]
 //     sun DX DY DZ R G B       light from a direction (DX DY DZ points at the sun)
+//     sound FILE [range R]     the room's ambient sound, looping at the room's centre
 //     camera X Y facing DX DY  the room's camera, 4 units above its floor
 //     anchor ID X Y facing DX DY
 //     pillar X0 Y0 X1 Y1       a column from floor to ceiling

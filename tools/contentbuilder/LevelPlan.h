@@ -62,6 +62,8 @@ struct RoomPlan {
     SurfaceTextures textures;
     bool hasAmbient = false;
     Vertex3 ambient;
+    std::string sound;        // the ambient sound file; empty: none
+    float soundRange = 0.0f;  // its range; 0: half the room's width
     std::vector<LightPlan> lights;
     bool hasCamera = false;
     float cameraX = 0, cameraY = 0;

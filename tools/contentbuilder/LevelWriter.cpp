@@ -25,6 +25,12 @@ std::string LevelWriter::LevelFileText(const LevelPlan& level,
         text << "\n[Room" << i + 1 << "]\n"
              << "Template=" << room.file << "\n"
              << "Name=" << room.name << "\n";
+        if (!room.sound.empty()) {
+            text << "AmbientSound=" << room.sound << "\n";
+            if (room.soundRange > 0.0f) {
+                text << "AmbientRange=" << room.soundRange << "\n";
+            }
+        }
         for (const Opening& opening : rooms[i].openings) {
             text << "Room" << opening.portalId << "=" << opening.otherRoom << "\n"
                  << "Portal" << opening.portalId << "=" << opening.otherPortal << "\n";

@@ -320,6 +320,7 @@ std::string SoldierFigure::DescriptionText(const std::string& model) const {
          << "StandOff=0 0 5.25\nCrouchOff=0 0 3.5\nProneOff=0 0 1.5\n"
          << "Kneel=yes\nProne=yes\nFly=no\n\n"
          << "[Weapons]\n1=VXAN17.rof\n\n[Bullets]\n1=laser.rof\n\n[HUD]\nMain=Player.hud\n\n"
+         << "[Sounds]\nArrive=arrive.wav\n\n"
          << "[Stats]\nNumRooms=1\nNumAnims=" << anims.size() << "\n\n"
          << "[Room1]\nRoom=" << model << "\nNumAttach=0\n";
     // Sections are numbered in rising order, so that no number is found under a longer one.

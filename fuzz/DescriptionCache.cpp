@@ -1,0 +1,156 @@
+// Fuzzes the description cache: the input's parts are the files "A.ROF" to "D.ROF". Whatever
+// they hold, asking for "a.rof" builds the kind its [Info] Type names (or nothing for another
+// Type) or throws ZelError, and the descriptions it links to (a troop's weapon, a weapon's
+// bullet, a bolt's impact, an impact's shards) come from the same cache, never a crash.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actors/AnimObjDesc.h"
+#include "actors/ImpactDesc.h"
+#include "actors/LaserDesc.h"
+#include "actors/TroopDesc.h"
+#include "actors/WeaponDesc.h"
+#include "core/ZelError.h"
+#include "core/fwini.h"
+#include "frame/AssetCache.h"
+#include "frame/Game.h"
+#include "fuzz/FuzzInput.h"
+#include "tests/support/MeshFixtures.h"
+#include "world/BoneAnim.h"
+#include "world/DrawableList.h"
+#include "world/LightList.h"
+#include "world/LightmapList.h"
+#include "world/MeshSequence.h"
+#include "world/TextureList.h"
+#include "world/ZelCamera.h"
+#include "world/ZelRoom.h"
+
+namespace {
+
+using fuzzinput::Check;
+
+// A model room "cube.zel": a cube that rises over three frames 100 ms apart.
+void WriteCubeModel() {
+    std::vector<std::unique_ptr<TriMesh>> frames;
+    std::vector<int32_t> times;
+    for (int f = 0; f < 3; ++f) {
+        const float z = static_cast<float>(f);
+        frames.push_back(
+            fixtures::MakeMesh({{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}, {1, 1, z + 2}},
+                               {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
+        times.push_back(100 * f);
+    }
+    const MeshSequence sequence(std::move(frames), std::move(times), 300);
+    auto objects = std::make_unique<DrawableList>();
+    objects->Append(new BoneAnim(sequence));
+    const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
+                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
+                        std::make_unique<TextureList>(std::vector<std::string>{}),
+                        std::make_unique<DrawableList>(), std::make_unique<LightmapList>(),
+                        std::make_unique<DrawableList>());
+    std::ofstream out("cube.zel", std::ios::binary);
+    model.Write(out);
+}
+
+// One game for the whole run, its room cache holding "cube.zel"; the working folder holds the
+// description files of the input.
+struct World {
+    World() {
+        fuzzinput::EnterWorkDir("rofcache");
+        setenv("ZEL_NO_DIALOGS", "1", 1);
+        WriteCubeModel();
+        game = std::make_unique<Game>();
+        Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);
+        std::filesystem::remove("cube.zel");
+    }
+
+    std::unique_ptr<Game> game;
+};
+
+// The description of a name from the cache, or null when it cannot be had.
+ObjDesc* Lookup(Game& game, const std::string& name) {
+    try {
+        ObjDesc* desc = game.GetDescription(name);
+        Check(desc == nullptr || game.Assets().FindDescription(name) == desc);
+        return desc;
+    } catch (const ZelError&) {
+        Check(game.Assets().FindDescription(name) == nullptr);
+        return nullptr;
+    }
+}
+
+// Follows the links of a description as the game does when it arms, fires and hits.
+void FollowLinks(Game& game, const ObjDesc* desc, int depth) {
+    if (desc == nullptr || depth > 6) {
+        return;
+    }
+    if (desc->GetType() == kDescTroop) {
+        const WeaponDesc* weapon = static_cast<const TroopDesc*>(desc)->GetWeaponDesc();
+        Check(weapon == nullptr || weapon->GetType() == kDescWeapon);
+        FollowLinks(game, weapon, depth + 1);
+    }
+    if (const auto* animated = dynamic_cast<const AnimObjDesc*>(desc)) {
+        FollowLinks(game, Lookup(game, animated->GetBulletFile()), depth + 1);
+    }
+    if (desc->GetType() == kDescLaser) {
+        const auto* bolt = static_cast<const LaserDesc*>(desc);
+        if (bolt->HasImpact()) {
+            FollowLinks(game, Lookup(game, bolt->GetImpactFile()), depth + 1);
+        }
+    }
+    if (desc->GetType() == kDescImpact) {
+        const auto* impact = static_cast<const ImpactDesc*>(desc);
+        for (int i = 0; i < impact->GetShardTypeCount() && i < 8; ++i) {
+            FollowLinks(game, Lookup(game, impact->GetShardTypeName(i)), depth + 1);
+        }
+    }
+}
+
+// The kind the cache makes of an [Info] Type; 0 for a Type it makes nothing of.
+int KindOfType(const std::string& text) {
+    std::istringstream in(text, std::ios::binary);
+    const fwini ini(in);
+    std::string type;
+    ini.GetString("Info", "Type", type, "");
+    const std::pair<const char*, int> kinds[] = {{"Troop", kDescTroop},
+                                                 {"Laser", kDescLaser},
+                                                 {"Weapon", kDescWeapon},
+                                                 {"Door", kDescDoor},
+                                                 {"Destroyable", kDescDestroyable},
+                                                 {"Impact", kDescImpact}};
+    for (const auto& [name, kind] : kinds) {
+        if (type == name) {
+            return kind;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static World world;
+    const std::vector<std::string> files = fuzzinput::SplitParts(data, size, 4);
+    const char* names[] = {"A.ROF", "B.ROF", "C.ROF", "D.ROF"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        fuzzinput::WriteFile(names[i], files[i]);
+    }
+    Game& game = *world.game;
+    ObjDesc* first = Lookup(game, "a.rof");
+    if (first != nullptr) {
+        Check(first->GetType() == KindOfType(files[0]));
+        Check(Lookup(game, "a.rof") == first);
+        FollowLinks(game, first, 0);
+    }
+    game.Assets().FreeDescriptions();
+    return 0;
+}

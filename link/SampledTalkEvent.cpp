@@ -1,0 +1,7 @@
+#include "link/SampledTalkEvent.h"
+
+#include "link/AIHost.h"
+
+void SampledTalkEvent::Execute() {
+    host_.PlaySampledTalk(firstSound_, secondSound_, GetDueTime());
+}
