@@ -12,7 +12,6 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
-#include "sound/Sound.h"
 #include "stream/BlockReader.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
@@ -75,13 +74,4 @@ void MouseClickEvent::Execute() {
     Game* game = GameOf(*this);
     if (Hud* display = game != nullptr ? game->GetHud() : nullptr)
         display->Click(position_);
-}
-
-// --- PlaySoundEvent -------------------------------------------------------------------------
-
-void PlaySoundEvent::Execute() {
-    if (sound_ == nullptr)
-        return;
-    sound_->Play(1);
-    sound_->Release();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Events of the game frame: the visibility pass, screenshots, state changes of the frame loop,
-// mouse clicks and sounds.
+// mouse clicks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +12,6 @@ class Game;
 class GameRunner;
 class MousePointer;
 class Renderer;
-class Sound;
 
 // Runs the visibility pass and posts its successor 500 ms later on the game-time queue.
 class VisibilityCheckEvent : public Event {
@@ -66,15 +65,4 @@ public:
 private:
     MousePointer* pointer_;
     Vertex2 position_;
-};
-
-// Plays a sound once and gives up the event's hold on it.
-class PlaySoundEvent : public Event {
-public:
-    // The caller has raised the sound's reference count for this event.
-    explicit PlaySoundEvent(Sound* sound) : sound_(sound) {}
-    void Execute() override;
-
-private:
-    Sound* sound_;
 };

@@ -3,6 +3,7 @@
 #include "core/WaitEvent.h"
 #include "link/AIHost.h"
 #include "link/LinkContext.h"
+#include "sound/Sound.h"
 #include "sound/TextToSpeech.h"
 #include "stream/BlockReader.h"
 
@@ -59,4 +60,13 @@ void SpeakTextEvent::Execute() {
     if (context == nullptr || context->GetTextToSpeech() == nullptr)
         return;
     context->GetTextToSpeech()->Speak(text_);
+}
+
+// --- PlaySoundEvent -------------------------------------------------------------------------
+
+void PlaySoundEvent::Execute() {
+    if (sound_ == nullptr)
+        return;
+    sound_->Play(1);
+    sound_->Release();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Events that the AI link posts for the library: its timed callbacks, the erasing of the nav
-// nodes it asked to delete, and the texts its characters speak.
+// nodes it asked to delete, and the texts and sounds its characters speak.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "stream/Event.h"
 
+class Sound;
 class WaitEvent;
 
 // A timed callback the AI library asked for: function(argument, due time) on the game thread.
@@ -57,4 +58,15 @@ public:
 
 private:
     std::string text_;
+};
+
+// Plays a sound once and gives up the event's hold on it.
+class PlaySoundEvent : public Event {
+public:
+    // The caller has raised the sound's reference count for this event.
+    explicit PlaySoundEvent(Sound* sound) : sound_(sound) {}
+    void Execute() override;
+
+private:
+    Sound* sound_;
 };
