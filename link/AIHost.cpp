@@ -227,7 +227,7 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     const int32_t time = command.GetTime() != 0 ? static_cast<int32_t>(command.GetTime()) : Now();
 
     CharacterState state;
-    if (!game_->FindRosterEntry(command.GetCallSign(), state))
+    if (!context_->FindRosterEntry(command.GetCallSign(), state))
         state.SetModelFile(roster::kDefaultType);
     // Team and squad are the mission's, also for a character without a roster entry: without
     // them it would belong to no side and never see or be seen.
