@@ -479,10 +479,9 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
     auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
-    // Without a target the NPC stays where it is and looks again later: a ping at once would
-    // bring it straight back here with nothing changed, a busy loop of the AI thread for as long
-    // as its line of fire stays blocked (a mate in the way, say). The retry waits at least until
-    // the time a ping's arrival is dated, spread like the other retries.
+    // A retry without a target waits: a ping at once would bring the NPC straight back here with
+    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
+    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
     auto retryLater = [&] {
         control.SetNPCPingCallBack(
             npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
