@@ -57,6 +57,21 @@ Soldier SoldierAt(int i) {
     return s;
 }
 
+char TeamLetter(int team) {
+    return static_cast<char>('A' + team);
+}
+
+// The team keys of [CurrentMission] TEAMS, the two sides' teams taken in turn.
+std::string TeamKeys() {
+    std::string keys;
+    for (int t = 0; t < kTeamsPerSide; ++t) {
+        for (const char* side : {"Blue", "Red"}) {
+            keys += (keys.empty() ? "" : ",") + std::string(side) + TeamLetter(t);
+        }
+    }
+    return keys;
+}
+
 std::string RoomName(int column, int row) {
     return "r" + std::to_string(row * StressMissionWriter::kColumns + column + 1);
 }
