@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "core/Vertex3.h"
+#include "core/ZelError.h"
 
 namespace {
 
-constexpr int kStringValueLength = 511;
 constexpr int kNumberValueLength = 127;
 // NumArgs beyond this is taken as this: each argument costs a search of the whole text.
 constexpr int kMaxArgs = 256;
@@ -366,9 +366,21 @@ bool fwini::CopyValue(const std::string& section, const std::string& key, int ma
 int fwini::GetString(const std::string& section, const std::string& key, std::string& out,
                      const std::string& def) const {
     std::string value;
-    if (!CopyValue(section, key, kStringValueLength, value)) {
+    // One character more than is kept tells a value that fits from one that is cut.
+    if (!CopyValue(section, key, kMaxStringValue + 1, value)) {
         out = def;
         return 0;
+    }
+    if (value.size() > static_cast<size_t>(kMaxStringValue)) {
+        if (!m_rejectLongValuesOf.empty()) {
+            throw ZelError(m_rejectLongValuesOf + ": [" + section + "] " + key +
+                           " is longer than the " + std::to_string(kMaxStringValue) +
+                           " characters a value may have");
+        }
+        value.resize(static_cast<size_t>(kMaxStringValue));
+        while (!value.empty() && value.back() == ' ') {
+            value.pop_back();
+        }
     }
     out = std::move(value);
     return static_cast<int>(out.size());

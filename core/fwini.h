@@ -16,12 +16,16 @@
 // replaced by that argument before any getter runs.
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Vertex3;
 
 class fwini {
 public:
+    // GetString keeps at most this many characters of a value.
+    static constexpr int kMaxStringValue = 511;
+
     // Reads the whole stream (from its start); a stream already in a failed state gives an empty
     // reader whose getters return their defaults. The argument string holds blank-separated
     // arguments, quoted with '"' or '\'' where they contain blanks.
@@ -32,8 +36,9 @@ public:
     fwini(fwini&&) noexcept = default;
     fwini& operator=(fwini&&) noexcept = default;
 
-    // The value (at most 511 characters) into out; returns its length. Missing section or key:
-    // out = def and 0. A key present with an empty value gives the empty string.
+    // The value (at most kMaxStringValue characters) into out; returns its length. Missing
+    // section or key: out = def and 0. A key present with an empty value gives the empty string.
+    // A longer value is cut, or, once RejectLongValues named the file, throws ZelError.
     int GetString(const std::string& section, const std::string& key, std::string& out,
                   const std::string& def) const;
     // The value's leading decimal integer (blanks and a sign allowed, 0 without digits), clamped
@@ -49,6 +54,10 @@ public:
     // Three floats separated by blanks; components that cannot be read keep def's.
     Vertex3 GetVertex3(const std::string& section, const std::string& key,
                        const Vertex3& def) const;
+
+    // From now on a value too long for GetString is an error naming this file, the section and
+    // the key, where a reader would otherwise lose its end (a list of names cut short).
+    void RejectLongValues(std::string file) { m_rejectLongValuesOf = std::move(file); }
 
     // Number of arguments beyond argument 0 (which stands for the file name and is empty).
     int GetNumArgs() const { return m_nNumArgs; }
@@ -77,4 +86,5 @@ private:
     int m_length = 0;
     std::vector<std::string> m_args;
     int m_nNumArgs = -1;
+    std::string m_rejectLongValuesOf;  // empty: long values are cut
 };

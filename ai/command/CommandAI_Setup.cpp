@@ -40,6 +40,8 @@ void CommandAI::Init() {
     NPCMap& map = ai.GetNPCMap();
     m_strReading = m_strMissionFile;
     std::unique_ptr<fwini> reader = ReadWhole(m_strMissionFile);
+    // A list of NPCs or objectives cut short would quietly leave part of the mission out.
+    reader->RejectLongValues(m_strMissionFile);
     std::string value;
     reader->GetString("Speech", "ACKNOWLEDGEMENTS", value, "F");
     if (IsTrue(value)) {

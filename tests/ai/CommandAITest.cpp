@@ -180,6 +180,22 @@ TEST(CommandAIMission, OutOfRangeCountsAndGoalIdsAreErrorsNamingTheFile) {
     EXPECT_TRUE(training.trace->Contains("alpha.RAI: [K] TARGETS 25 is outside 0 to 19"));
 }
 
+TEST(CommandAIMission, AListLongerThanTheReaderKeepsIsAnErrorNotFewerNPCs) {
+    std::string names = "Alpha";
+    while (names.size() <= 511) {
+        names += ",Alpha";
+    }
+    CommandRun run(
+        "[CurrentMission]\nTHISMISSION=M\nTEAMS=Blue\n[M]\nBlue=B\n[B]\nTYPE=1\n"
+        "TEAMID=50\nSTARTNPCS=" +
+        names + "\n[Alpha]\nROOM=1\nCONTROL=0\nTEAMID=50\n");
+    run.StartMission();
+    EXPECT_TRUE(
+        run.trace->Contains("mission set-up failed: alpha.RAI: [B] STARTNPCS is longer "
+                            "than the 511 characters a value may have"));
+    EXPECT_TRUE(run.Creates().empty());
+}
+
 TEST(CommandAIMission, NPCSectionFieldsAndDefaults) {
     const std::string extra =
         "[Delta]\nROOM=1\nLOCATION=20,0,0\nCALLSIGN=Delta\nTEAMID=50\nSQUADID=1\nETA=12\n"

@@ -11,6 +11,7 @@
 
 #include "core/InputFile.h"
 #include "core/Vertex3.h"
+#include "core/ZelError.h"
 #include "core/fwini.h"
 
 namespace {
@@ -194,6 +195,25 @@ TEST(Ini, LongValuesAreCut) {
     fwini ini = ReadIni("[L]\nK=" + longValue + "\nN=" + std::string(200, '1') + "\n");
     EXPECT_EQ(Value(ini, "L", "K"), std::string(511, 'v'));
     EXPECT_EQ(ini.GetInt("L", "N", 0), std::numeric_limits<int>::max());
+}
+
+TEST(Ini, AReaderThatRejectsLongValuesNamesFileSectionAndKey) {
+    // 511 characters (with trailing blanks beyond them) still fit; 512 do not.
+    fwini ini =
+        ReadIni("[Team]\nFits=" + std::string(511, 'a') + "   \nCut=" + std::string(510, 'b') +
+                " c\nOver=" + std::string(512, 'd') + "\n");
+    EXPECT_EQ(Value(ini, "Team", "Cut"), std::string(510, 'b')) << "cut, then trimmed";
+    ini.RejectLongValues("Mission.RAI");
+    EXPECT_EQ(Value(ini, "Team", "Fits"), std::string(511, 'a'));
+    for (const char* key : {"Cut", "Over"}) {
+        try {
+            Value(ini, "Team", key);
+            ADD_FAILURE() << key << " was read without an error";
+        } catch (const ZelError& error) {
+            EXPECT_EQ(error.Message(), std::string("Mission.RAI: [Team] ") + key +
+                                           " is longer than the 511 characters a value may have");
+        }
+    }
 }
 
 TEST(Ini, MarkedFileReadsLikeItsPlainText) {

@@ -51,6 +51,14 @@ std::unique_ptr<fwini> IniOf(const std::string& text) {
     return std::make_unique<fwini>(in);
 }
 
+std::string RepeatedText(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 int LineOf(const std::string& text, const std::string& marker) {
     const std::size_t at = text.find(marker);
     return at == std::string::npos
@@ -176,7 +184,7 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
     const std::string good = kMission;
     const struct {
         const char* from;
-        const char* to;
+        std::string to;
         const char* lineOf;  // text (after the change) on the line the error names
         std::string error;
     } cases[] = {
@@ -233,6 +241,9 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
         {"TARGETID=11", "TARGETID=7", "TARGETID=7", "TARGETID 7 is already taken"},
         {"ETA=30", "ETA=40000", "ETA=40000", "ETA 40000 lies outside 0..32767"},
         {"ETA=30", "ETA=soon", "ETA=soon", "ETA is not a whole number: 'soon'"},
+        // The game reads 511 characters of a value: a longer list would lose its last names.
+        {"STARTNPCS=Ann,Bob", "STARTNPCS=Ann,Bob" + RepeatedText(",Ann", 127), "STARTNPCS=",
+         "[Team50] STARTNPCS is 515 characters long; the game reads at most 511 of a value"},
         // The reader's own syntax: keys start in the first column.
         {"ACKNOWLEDGEMENTS=T", " ACKNOWLEDGEMENTS=T", " ACKNOWLEDGEMENTS",
          "expected a section header or KEY=VALUE in the first column"},

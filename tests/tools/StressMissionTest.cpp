@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -18,22 +19,26 @@
 namespace fs = std::filesystem;
 
 TEST(StressMission, FiveHundredSoldiersTwentyFiveToARoomInTwentyRooms) {
-    const std::string source = StressMissionWriter::MissionSource();
-    std::istringstream in(source);
-    const fwini mission(in);
+    std::istringstream in(StressMissionWriter::MissionSource());
+    fwini mission(in);
+    // Read the way the AI reads it: a list cut at the value limit is an error, not fewer NPCs.
+    mission.RejectLongValues("Stress.RAI");
     std::map<int, int> perRoom;
     std::map<int, int> perTeam;
+    std::set<std::string> names;
     int players = 0;
-    // The lists as written (the reader keeps 511 characters of a value).
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("STARTNPCS=", 0) != 0) {
-            continue;
-        }
-        std::istringstream names(line.substr(10));
-        std::string name;
-        while (std::getline(names, name, ',')) {
+    std::string teams;
+    mission.GetString("CurrentMission", "TEAMS", teams, "");
+    std::istringstream teamKeys(teams);
+    for (std::string key; std::getline(teamKeys, key, ',');) {
+        std::string team;
+        std::string list;
+        mission.GetString("Mission", key, team, "");
+        ASSERT_NO_THROW(mission.GetString(team, "STARTNPCS", list, ""));
+        std::istringstream listed(list);
+        for (std::string name; std::getline(listed, name, ',');) {
+            EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+            EXPECT_EQ(mission.GetInt(name, "TEAMID", 0), mission.GetInt(team, "TEAMID", -1));
             ++perRoom[mission.GetInt(name, "ROOM", 0)];
             ++perTeam[mission.GetInt(name, "TEAMID", 0)];
             players += mission.GetInt(name, "CONTROL", -1) == 0 ? 1 : 0;

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <sstream>
+#include <utility>
 
+#include "core/fwini.h"
 #include "tools/contentbuilder/SourceFile.h"
 
 namespace {
@@ -70,8 +72,14 @@ IniSource::IniSource(const std::string& text, std::string file) : file_(std::mov
         if (sections_.empty()) {
             Fail(number, "a key before the first section header");
         }
-        sections_.back().keys.push_back(
-            {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), number});
+        IniKey key{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), number};
+        if (key.value.size() > static_cast<std::size_t>(fwini::kMaxStringValue)) {
+            Fail(number, "[" + sections_.back().name + "] " + key.name + " is " +
+                             std::to_string(key.value.size()) +
+                             " characters long; the game reads at most " +
+                             std::to_string(fwini::kMaxStringValue) + " of a value");
+        }
+        sections_.back().keys.push_back(std::move(key));
     }
 }
 

@@ -4,7 +4,7 @@
 //
 // A header is a line that begins with '[', a key line one whose first column starts the key
 // and whose '=' follows it; the value loses its leading and trailing blanks. Blank lines are
-// allowed; any other line is an error.
+// allowed; any other line is an error, and so is a value longer than the game reads.
 #include <string>
 #include <vector>
 

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kRooms = StressMissionWriter::kColumns * StressMissionWriter::kRows;
 constexpr int kSoldiers = kRooms * StressMissionWriter::kPerRoom;
+constexpr int kTeamSize = StressMissionWriter::kTeamSize;
+constexpr int kTeamsPerSide = kSoldiers / 2 / kTeamSize;
+static_assert(kTeamsPerSide * kTeamSize * 2 == kSoldiers, "the teams share the soldiers evenly");
 // The player's side fills the first half of the rooms (numbered from 1, row by row).
 constexpr int kBlueRooms = kRooms / 2;
 // Each side's objective: the middle room of the other side's nearest row.
@@ -52,6 +55,21 @@ Soldier SoldierAt(int i) {
     s.x = left + 9.0f + 8.0f * static_cast<float>(place % 5);
     s.y = bottom + 9.0f + 8.0f * static_cast<float>(place / 5);
     return s;
+}
+
+char TeamLetter(int team) {
+    return static_cast<char>('A' + team);
+}
+
+// The team keys of [CurrentMission] TEAMS, the two sides' teams taken in turn.
+std::string TeamKeys() {
+    std::string keys;
+    for (int t = 0; t < kTeamsPerSide; ++t) {
+        for (const char* side : {"Blue", "Red"}) {
+            keys += (keys.empty() ? "" : ",") + std::string(side) + TeamLetter(t);
+        }
+    }
+    return keys;
 }
 
 std::string RoomName(int column, int row) {
@@ -115,8 +133,13 @@ std::string StressMissionWriter::MissionSource() {
     std::ostringstream text;
     text << "[Speech]\nACKNOWLEDGEMENTS=F\n\n"
          << "[CurrentMission]\nTHISMISSION=Mission\nSEED=7\nDEFAULTCOVERME=F\nOUTSIDEROOM=1\n"
-         << "LOCATIONS=BlueTarget,RedTarget\nTEAMS=Blue,Red\n\n"
-         << "[Mission]\nBlue=Team50\nRed=Team100\n\n"
+         << "LOCATIONS=BlueTarget,RedTarget\nTEAMS=" << TeamKeys() << "\n\n[Mission]\n";
+    for (int t = 0; t < kTeamsPerSide; ++t) {
+        for (const char* side : {"Blue", "Red"}) {
+            text << side << TeamLetter(t) << "=Team" << side << TeamLetter(t) << "\n";
+        }
+    }
+    text << "\n"
          << "[BlueTarget]\nNAME="
          << RoomName((kBlueObjectiveRoom - 1) % kColumns, (kBlueObjectiveRoom - 1) / kColumns)
          << "\nROOM=" << kBlueObjectiveRoom
@@ -127,17 +150,26 @@ std::string StressMissionWriter::MissionSource() {
          << "\nROOM=" << kRedObjectiveRoom
          << "\nLOCATION=" << SoldierAt((kRedObjectiveRoom - 1) * kPerRoom + kPerRoom / 2).x << ","
          << SoldierAt((kRedObjectiveRoom - 1) * kPerRoom + kPerRoom / 2).y << ",0\n";
-    std::ostringstream blueList;
-    std::ostringstream redList;
-    for (int i = 0; i < kSoldiers; ++i) {
-        const Soldier s = SoldierAt(i);
-        std::ostringstream& list = s.blue ? blueList : redList;
-        list << (list.tellp() > 0 ? "," : "") << s.name;
+    // Each side is split over teams of fifty: the game reads at most 511 characters of a
+    // value, and one list of a side's 250 names is longer. The first team of a side carries
+    // the side's objective; every soldier's GOALID ties it to that objective.
+    for (int t = 0; t < kTeamsPerSide; ++t) {
+        for (const bool blue : {true, false}) {
+            const char* side = blue ? "Blue" : "Red";
+            text << "\n[Team" << side << TeamLetter(t) << "]\nTYPE=1\nTEAMID=" << (blue ? 50 : 100)
+                 << "\n";
+            if (t == 0) {
+                text << "MISSIONOBJECTIVES=" << (blue ? "TakeRed" : "TakeBlue") << "\n";
+            }
+            text << "STARTNPCS=";
+            const int first = (blue ? 0 : kSoldiers / 2) + t * kTeamSize;
+            for (int i = first; i < first + kTeamSize; ++i) {
+                text << (i > first ? "," : "") << SoldierAt(i).name;
+            }
+            text << "\n";
+        }
     }
-    text << "\n[Team50]\nTYPE=1\nTEAMID=50\nMISSIONOBJECTIVES=TakeRed\nSTARTNPCS=" << blueList.str()
-         << "\n\n"
-         << "[Team100]\nTYPE=1\nTEAMID=100\nMISSIONOBJECTIVES=TakeBlue\nSTARTNPCS=" << redList.str()
-         << "\n\n"
+    text << "\n"
          << "[TakeRed]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=" << kBlueObjectiveRoom << "\n\n"
          << "[TakeBlue]\nTYPE=214\nOBJECTIVEID=2\nGOALID=2\nROOM=" << kRedObjectiveRoom << "\n";
     for (int i = 0; i < kSoldiers; ++i) {
