@@ -119,6 +119,7 @@ void MoveCommandEvent::Execute() {
         character->ClearReportedPoint();
         return;
     }
+    ActorContext& game = *ContextOf(*this);
     Location4D& location = character->GetLocation();
     {
         std::lock_guard<std::recursive_mutex> hold(game.Lock());
@@ -131,7 +132,7 @@ void MoveCommandEvent::Execute() {
         dx * dx + dy * dy >= kMoveThresholdSquared ? moveCode_ : CharacterState::kStopped);
     character->SetGoal(goal_);
     character->ClearReportedPoint();
-    character->SteerToGoal(*ContextOf(*this), t, nullptr);
+    character->SteerToGoal(game, t, nullptr);
 }
 
 // --- ShootCommandEvent -------------------------------------------------------------------------
