@@ -33,10 +33,12 @@ TEST(LineOfSightThread, ABlockerTheGameKeepsUpdatingBlocksEveryLookOfTheAIThread
             ++looks;
         }
     });
+    while (looks.load() == 0)
+        std::this_thread::yield();
     // The blocker is told to stand still again and again: each order brings its location up to
     // date (a write of the whole placement) and schedules its physics step, which writes again.
     const int32_t start = world.game().GetFrameTime();
-    for (int32_t t = start; t < start + 400; t += 2) {
+    for (int32_t t = start; t < start + 6000; t += 2) {
         world.game().GameTimeQueue().Post(t,
                                           MakeEvent<SetVelocityEvent>(blocker.GetId(), Vertex3()));
         world.RunUntil(t + 2);
