@@ -8,6 +8,7 @@
 #include "actors/ActorContext.h"
 #include "actors/LaserDesc.h"
 #include "actors/ObjectEvents.h"
+#include "actors/ObjectsIn.h"
 #include "actors/Projectile.h"
 #include "core/GameRandom.h"
 #include "core/GameTime.h"
@@ -69,7 +70,7 @@ int ImpactDesc::CountLiveShards(ActorContext& game) {
         const Room* room = level->GetRoom(n);
         if (room == nullptr)
             continue;
-        for (const WorldObject* object : room->Objects()) {
+        for (const WorldObject* object : ObjectsIn(*room)) {
             if (const auto* bolt = dynamic_cast<const LaserBolt*>(object); bolt && bolt->IsShard())
                 ++live;
         }

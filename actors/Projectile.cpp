@@ -11,6 +11,7 @@
 #include "actors/LaserDesc.h"
 #include "actors/ObjectEvents.h"
 #include "actors/ObjectMotionEvents.h"
+#include "actors/ObjectsIn.h"
 #include "core/BBox.h"
 #include "core/GameTime.h"
 #include "core/ZelError.h"
@@ -134,7 +135,7 @@ void FindObjectHit(ActorContext& game, const Room& room, const WorldObject& bolt
                    int32_t now, const Vertex3& from, const Vertex3& to, PathHit& nearest) {
     int32_t ownerTeam = 0;
     const bool ownerHasTeam = OwnerTeam(game, ownerId, ownerTeam);
-    for (WorldObject* object : room.Objects()) {
+    for (WorldObject* object : ObjectsIn(room)) {
         if (object == &bolt || object->GetId() == ownerId) {
             continue;
         }

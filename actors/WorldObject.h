@@ -15,7 +15,7 @@
 
 #include "core/Location4D.h"
 #include "core/Vertex3.h"
-#include "stream/BlockObject.h"
+#include "level/RoomObject.h"
 
 class BBox;
 class ActorContext;
@@ -27,7 +27,7 @@ class Room;
 class TriMesh;
 struct CollisionHit;
 
-class WorldObject : public BlockObject {
+class WorldObject : public RoomObject {
 public:
     static constexpr int kType = 29;
     // Id of an object not registered yet.
@@ -48,7 +48,7 @@ public:
     // --- Virtual operations ------------------------------------------------------------------
 
     // Draws the description with the object's matrix at the renderer's frame time.
-    virtual void Draw(Renderer& renderer, int flags);
+    void Draw(Renderer& renderer, int flags) override;
     // Collision prediction up to the next update: posts the portal crossing and the contact
     // along the way, then steers (SteerToGoal). Always true.
     virtual bool Update(ActorContext& game, int32_t now);

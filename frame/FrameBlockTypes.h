@@ -1,5 +1,5 @@
 #pragma once
-// The block types of the frame layer: the recorded commands and spoken texts.
+// The block types of the frame layer: the recorded commands.
 
 // Registers them and those of every layer below: the whole game program's block types.
 // Repeated calls change nothing.

@@ -6,16 +6,12 @@
 #include "actors/Hud.h"
 #include "core/OutputFile.h"
 #include "core/Vertex4.h"
-#include "core/WaitEvent.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameWindow.h"
-#include "link/AIHost.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TgaFile.h"
-#include "sound/Sound.h"
-#include "sound/TextToSpeech.h"
 #include "stream/BlockReader.h"
 
 // --- VisibilityCheckEvent -------------------------------------------------------------------
@@ -78,68 +74,4 @@ void MouseClickEvent::Execute() {
     Game* game = GameOf(*this);
     if (Hud* display = game != nullptr ? game->GetHud() : nullptr)
         display->Click(position_);
-}
-
-// --- CallbackEvent --------------------------------------------------------------------------
-
-void CallbackEvent::Execute() {
-    if (function_ != nullptr)
-        function_(argument_, GetDueTime());
-}
-
-// --- DeleteNodesEvent -----------------------------------------------------------------------
-
-DeleteNodesEvent::~DeleteNodesEvent() {
-    if (waitHandle_)
-        waitHandle_->Set();
-}
-
-void DeleteNodesEvent::Execute() {
-    // The wait is signalled here, once: the handle is let go of.
-    std::shared_ptr<WaitEvent> waitHandle = std::move(waitHandle_);
-    Game* game = GameOf(*this);
-    AIHost* host = game != nullptr ? game->GetAIHost() : nullptr;
-    if (host != nullptr) {
-        host->FlushNodeDeletions(waitHandle);
-    } else if (waitHandle) {
-        // Nothing to erase; the AI thread must not wait for ever.
-        waitHandle->Set();
-    }
-}
-
-// --- SpeakTextEvent -------------------------------------------------------------------------
-
-SpeakTextEvent::SpeakTextEvent(BlockReader& reader) : Event(reader) {
-    for (;;) {
-        char byte = 0;
-        reader.Read(&byte, 1);
-        if (byte == 0)
-            break;
-        if (text_.size() >= kMaxText)
-            reader.Fail("Spoken text longer than " + std::to_string(kMaxText) + " bytes.");
-        text_.push_back(byte);
-    }
-}
-
-void SpeakTextEvent::Write(std::ostream& out) const {
-    blockio::WriteHeader(out, kType, 1);
-    Event::Write(out);
-    // The text ends at its first 0 byte when read back.
-    out.write(text_.c_str(), static_cast<std::streamsize>(text_.size()) + 1);
-}
-
-void SpeakTextEvent::Execute() {
-    Game* game = GameOf(*this);
-    if (game == nullptr || game->GetTextToSpeech() == nullptr)
-        return;
-    game->GetTextToSpeech()->Speak(text_);
-}
-
-// --- PlaySoundEvent -------------------------------------------------------------------------
-
-void PlaySoundEvent::Execute() {
-    if (sound_ == nullptr)
-        return;
-    sound_->Play(1);
-    sound_->Release();
 }

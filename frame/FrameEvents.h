@@ -1,6 +1,6 @@
 #pragma once
 // Events of the game frame: the visibility pass, screenshots, state changes of the frame loop,
-// mouse clicks, AI callbacks and node deletions, speech and sounds.
+// mouse clicks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +12,6 @@ class Game;
 class GameRunner;
 class MousePointer;
 class Renderer;
-class Sound;
-class WaitEvent;
 
 // Runs the visibility pass and posts its successor 500 ms later on the game-time queue.
 class VisibilityCheckEvent : public Event {
@@ -67,65 +65,4 @@ public:
 private:
     MousePointer* pointer_;
     Vertex2 position_;
-};
-
-// A timed callback the AI library asked for: function(argument, due time) on the game thread.
-class CallbackEvent : public Event {
-public:
-    using Function = void (*)(void* argument, int32_t time);
-
-    CallbackEvent(Function function, void* argument) : function_(function), argument_(argument) {}
-    void Execute() override;
-
-private:
-    Function function_;
-    void* argument_;
-};
-
-// Erases the queued nav-node deletions and signals the AI's wait handle.
-class DeleteNodesEvent : public Event {
-public:
-    explicit DeleteNodesEvent(std::shared_ptr<WaitEvent> waitHandle)
-        : waitHandle_(std::move(waitHandle)) {}
-    // An event freed before it ran (the run ended) still signals the wait, so that the AI thread
-    // never waits for deletions that will not happen.
-    ~DeleteNodesEvent() override;
-    void Execute() override;
-
-    const std::shared_ptr<WaitEvent>& GetWaitHandle() const { return waitHandle_; }
-
-private:
-    std::shared_ptr<WaitEvent> waitHandle_;
-};
-
-// Speaks a text through text-to-speech (type 38).
-class SpeakTextEvent : public Event {
-public:
-    static constexpr int kType = 38;
-    // Longest text read back from a stream, in bytes.
-    static constexpr std::size_t kMaxText = 4096;
-
-    explicit SpeakTextEvent(std::string text) : text_(std::move(text)) {}
-    // Stream constructor: due time, then the text's bytes up to a 0 byte.
-    explicit SpeakTextEvent(BlockReader& reader);
-
-    int GetType() const override { return kType; }
-    void Write(std::ostream& out) const override;
-    void Execute() override;
-
-    const std::string& GetText() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// Plays a sound once and gives up the event's hold on it.
-class PlaySoundEvent : public Event {
-public:
-    // The caller has raised the sound's reference count for this event.
-    explicit PlaySoundEvent(Sound* sound) : sound_(sound) {}
-    void Execute() override;
-
-private:
-    Sound* sound_;
 };

@@ -64,6 +64,10 @@ int32_t Game::GameTimeAt(uint32_t realTime) {
     return window_ != nullptr ? window_->GameTimeAt(realTime) : GetFrameTime();
 }
 
+int32_t Game::WindowGameTime() {
+    return window_ != nullptr ? window_->GetGameTime() : 0;
+}
+
 Renderer* Game::GetRenderer() const {
     return window_ != nullptr ? window_->GetRenderer() : nullptr;
 }

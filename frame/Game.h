@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "actors/ActorContext.h"
 #include "actors/ObjectRegistry.h"
 #include "actors/Roster.h"
 #include "frame/AssetCache.h"
@@ -25,6 +24,7 @@
 #include "frame/GameWindow.h"
 #include "frame/ScreenshotNames.h"
 #include "frame/Visibility.h"
+#include "link/LinkContext.h"
 #include "render/Preferences.h"
 #include "render/RenderHost.h"
 #include "stream/EventQueue.h"
@@ -65,7 +65,7 @@ enum LevelState : int32_t {
     kLevelLoaded = 3,
 };
 
-class Game : public RenderHost, public ActorContext {
+class Game : public RenderHost, public LinkContext {
 public:
     // Reads "Preferences.ini" from the working directory and loads the AI library it names.
     Game();
@@ -104,7 +104,7 @@ public:
     void SetQuitFlag(QuitState state);
     QuitState GetQuitFlag() const { return static_cast<QuitState>(quitFlag_.load()); }
     // Quit flag 2 with the text of the fatal error (at most 511 characters kept).
-    void SetFatalError(const std::string& text);
+    void SetFatalError(const std::string& text) override;
     std::string GetFatalText() const;
     // True once Game::Stop was asked for; the game thread then runs no further frame.
     bool StopRequested() const { return stopRequested_; }
@@ -139,10 +139,10 @@ public:
     // The HUD, while the game thread runs (HudMaker); null before and after.
     Hud* GetHud() const override { return hud_.load(); }
     GameRunner* GetRunner() const { return runner_.load(); }
-    AIHost* GetAIHost() const { return aiHost_.get(); }
+    AIHost* GetAIHost() const override { return aiHost_.get(); }
     KeyTable* GetKeyTable() const { return keyTable_.get(); }
     SoundManager* GetSoundManager() const override { return soundManager_; }
-    TextToSpeech* GetTextToSpeech() const { return textToSpeech_; }
+    TextToSpeech* GetTextToSpeech() const override { return textToSpeech_; }
     SpeechRecognizer* GetSpeechRecognizer() const { return speechRecognizer_; }
 
     // The game-clock time read at the start of the current frame.
@@ -151,6 +151,7 @@ public:
     // The window's game clock now, or at a real time; the frame time without a window.
     int32_t GameTimeNow() override;
     int32_t GameTimeAt(uint32_t realTime) override;
+    int32_t WindowGameTime() override;
 
     const std::string& GetLevelFileName() const { return levelFileName_; }
     void SetLevelFileName(const std::string& name) { levelFileName_ = name; }

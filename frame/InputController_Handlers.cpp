@@ -8,6 +8,7 @@
 #include "actors/HeldWeapon.h"
 #include "actors/Hud.h"
 #include "actors/MotionEvents.h"
+#include "actors/ObjectsIn.h"
 #include "core/Location4D.h"
 #include "core/Vertex4.h"
 #include "frame/FrameEvents.h"
@@ -267,7 +268,7 @@ void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
     const Vertex3 from = player->GetLocation().GetPositionAt(gameTime);
     float bestDistance = 1e8f;
     WorldObject* candidate = nullptr;
-    for (WorldObject* object : room->Objects()) {
+    for (WorldObject* object : ObjectsIn(*room)) {
         if (object == player || object->GetType() != Character::kType)
             continue;
         if (static_cast<Character*>(object)->GetState().GetMorale() >= kRallyMorale)

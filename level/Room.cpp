@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/BBox2.h"
 #include "core/Matrix.h"
@@ -11,6 +10,7 @@
 #include "level/Level.h"
 #include "level/PortalDoor.h"
 #include "level/PortalLink.h"
+#include "level/RoomObject.h"
 #include "nav/NavNet.h"
 #include "render/Renderer.h"
 #include "render/WorldPrefs.h"
@@ -86,16 +86,16 @@ Room::Room(ZelRoom* geometry, int index)
 
 Room::~Room() = default;
 
-int Room::AddObject(WorldObject* object) {
+int Room::AddObject(RoomObject* object) {
     objects_.push_back(object);
     return static_cast<int>(objects_.size());
 }
 
-void Room::RemoveObject(WorldObject* object) {
+void Room::RemoveObject(RoomObject* object) {
     objects_.remove(object);
 }
 
-bool Room::ContainsObject(const WorldObject* object) const {
+bool Room::ContainsObject(const RoomObject* object) const {
     return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
 
@@ -193,7 +193,7 @@ void Room::Draw(Renderer& renderer, const Matrix& camera, const BBox2& clip, int
             }
         }
     }
-    for (WorldObject* object : objects_) {
+    for (RoomObject* object : objects_) {
         object->Draw(renderer, 0);
     }
     geometry_->Draw(renderer);

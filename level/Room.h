@@ -23,8 +23,8 @@ class NavNet;
 class PortalDoor;
 class PortalLink;
 class Renderer;
+class RoomObject;
 class Sound;
-class WorldObject;
 class ZelRoom;
 class fwini;
 
@@ -47,10 +47,12 @@ public:
     Room& operator=(const Room&) = delete;
     ~Room() override;
 
-    int AddObject(WorldObject* object);
-    void RemoveObject(WorldObject* object);
-    bool ContainsObject(const WorldObject* object) const;
-    const std::list<WorldObject*>& Objects() const { return objects_; }
+    // The objects standing in the room, which it draws; every one is a world object
+    // (actors/ObjectsIn gives them as such).
+    int AddObject(RoomObject* object);
+    void RemoveObject(RoomObject* object);
+    bool ContainsObject(const RoomObject* object) const;
+    const std::list<RoomObject*>& Objects() const { return objects_; }
 
     ZelRoom* GetZelRoom() const override { return geometry_; }
     int GetIndex() const override { return index_; }
@@ -95,7 +97,7 @@ private:
     void DrawDoors(Renderer& renderer, const Matrix& camera);
 
     int index_;
-    std::list<WorldObject*> objects_;
+    std::list<RoomObject*> objects_;
     ZelRoom* geometry_;
     std::vector<std::unique_ptr<PortalLink>> links_;  // entry 0 unused
     MarkerSlot markers_;

@@ -19,11 +19,10 @@
 #include "core/CAIMessage.h"
 #include "core/CharacterState.h"
 #include "core/WaitEvent.h"
-#include "frame/FrameEvents.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "level/Level.h"
 #include "level/Room.h"
+#include "link/LinkContext.h"
+#include "link/LinkEvents.h"
 #include "link/SampledTalkEvent.h"
 #include "nav/NavNet.h"
 #include "sound/Sound.h"
@@ -51,8 +50,8 @@ struct LibraryCallback {
 };
 
 // The live character with the id, or null (the caller holds the Game lock).
-Character* FindCharacter(Game& game, int32_t id) {
-    WorldObject* object = game.Objects().FindObject(id);
+Character* FindCharacter(ActorContext& context, int32_t id) {
+    WorldObject* object = context.Objects().FindObject(id);
     if (object == nullptr || object->GetType() != Character::kType)
         return nullptr;
     return static_cast<Character*>(object);
@@ -70,8 +69,8 @@ int32_t FireAnimLength(const HeldWeapon& weapon) {
 
 }  // namespace
 
-bool AIHost::Load(const std::string& libraryName, Game* game) {
-    game_ = game;
+bool AIHost::Load(const std::string& libraryName, LinkContext* context) {
+    context_ = context;
     if (!library_.Open(libraryName))
         return false;
     auto init = reinterpret_cast<InitAIFunction>(library_.Symbol("InitAI"));
@@ -123,17 +122,13 @@ void AIHost::SetMessageSink(MessageSink sink) {
 }
 
 int32_t AIHost::Now() const {
-    if (game_ == nullptr)
-        return 0;
-    if (GameWindow* window = game_->GetWindow())
-        return static_cast<int32_t>(window->GetGameTime());
-    return game_->GetFrameTime();
+    return context_ != nullptr ? context_->GameTimeNow() : 0;
 }
 
 // --- Command intake -----------------------------------------------------------------------------
 
 long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
-    if (!owned || game_ == nullptr)
+    if (!owned || context_ == nullptr)
         return 0;
     switch (owned->GetType()) {
         case NPC_MOVE_CMD:
@@ -164,7 +159,7 @@ long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
             OnDeleteNodesCommand(*owned);
             break;
         case NPC_ABORT_GAME:
-            game_->SetFatalError(static_cast<const CAIAbortGameCmd&>(*owned).GetText());
+            context_->SetFatalError(static_cast<const CAIAbortGameCmd&>(*owned).GetText());
             break;
         default:
             break;  // not the game's: only deleted
@@ -173,12 +168,12 @@ long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
 }
 
 void AIHost::PostGameTime(int32_t time, Event* event) {
-    game_->GameTimeQueue().Post(time, event);
+    context_->GameTimeQueue().Post(time, event);
 }
 
 void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
-    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    Character* character = FindCharacter(*game_, command.GetNPCID());
+    std::lock_guard<std::recursive_mutex> hold(context_->Lock());
+    Character* character = FindCharacter(*context_, command.GetNPCID());
     if (character == nullptr)
         return;
     PostGameTime(
@@ -187,8 +182,8 @@ void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
 }
 
 void AIHost::OnStanceCommand(const CAIStanceCmd& command) {
-    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    Character* character = FindCharacter(*game_, command.GetNPCID());
+    std::lock_guard<std::recursive_mutex> hold(context_->Lock());
+    Character* character = FindCharacter(*context_, command.GetNPCID());
     if (character == nullptr)
         return;
     PostGameTime(static_cast<int32_t>(command.GetTime()),
@@ -197,8 +192,8 @@ void AIHost::OnStanceCommand(const CAIStanceCmd& command) {
 
 void AIHost::OnShootCommand(const CAIShootCmd& command) {
     const int32_t now = Now();
-    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    Character* shooter = FindCharacter(*game_, command.GetNPCID());
+    std::lock_guard<std::recursive_mutex> hold(context_->Lock());
+    Character* shooter = FindCharacter(*context_, command.GetNPCID());
     if (shooter == nullptr || shooter->GetWeapon() == nullptr)
         return;
     CharacterState& state = shooter->GetState();
@@ -211,8 +206,8 @@ void AIHost::OnShootCommand(const CAIShootCmd& command) {
 }
 
 void AIHost::OnIgnoredCommand(int32_t npcId) {
-    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    (void)game_->Objects().FindObject(npcId);
+    std::lock_guard<std::recursive_mutex> hold(context_->Lock());
+    (void)context_->Objects().FindObject(npcId);
 }
 
 void AIHost::OnRallyCommand(const CAIRallyCmd& command) {
@@ -227,37 +222,38 @@ void AIHost::OnRequestCallback(const CAICallbackRequest& request) {
 }
 
 void AIHost::OnCreateCommand(const CAICreateCmd& command) {
-    if (game_->GetLevel() == nullptr)
+    if (context_->GetLevel() == nullptr)
         return;
     const int32_t time = command.GetTime() != 0 ? static_cast<int32_t>(command.GetTime()) : Now();
 
     CharacterState state;
-    if (!game_->FindRosterEntry(command.GetCallSign(), state))
+    if (!context_->FindRosterEntry(command.GetCallSign(), state))
         state.SetModelFile(roster::kDefaultType);
     // Team and squad are the mission's, also for a character without a roster entry: without
     // them it would belong to no side and never see or be seen.
     state.SetTeam(command.GetTeam());
     state.SetSquad(command.GetSquad());
-    ObjDesc* desc = game_->GetDescription(state.GetModelFile());
+    ObjDesc* desc = context_->GetDescription(state.GetModelFile());
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return;
 
     auto character = std::make_unique<Character>(
         static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
-    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(
-        *game_, std::move(character), command.GetLocation().GetRoomID(), command.GetControlFlags());
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
+                                                            command.GetLocation().GetRoomID(),
+                                                            command.GetControlFlags());
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
     PostGameTime(time, event);
     // The room's ambience starts with the character, on the game thread.
     PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
-                                                game_->GetLevel()->GetSerial()));
+                                                context_->GetLevel()->GetSerial()));
 }
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {
     const int32_t time = static_cast<int32_t>(command.GetTime());
-    if (game_->Prefs().Flag(kPrefSampledSpeech)) {
+    if (context_->Prefs().Flag(kPrefSampledSpeech)) {
         PostGameTime(time, MakeEvent<SampledTalkEvent>(*this, command.GetFirstSound(),
                                                        command.GetSecondSound()));
     } else {
@@ -266,8 +262,8 @@ void AIHost::OnTalkCommand(const CAITalkCmd& command) {
         if (!spoken.empty())
             PostGameTime(time, MakeEvent<SpeakTextEvent>(spoken));
     }
-    if (game_->Prefs().Flag(kPrefDisplayTalk) && !command.GetText().empty())
-        game_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
+    if (context_->Prefs().Flag(kPrefDisplayTalk) && !command.GetText().empty())
+        context_->ShowMessage(command.GetText(), command.GetColour(), command.GetDuration());
 }
 
 void AIHost::PlaySampledTalk(const std::string& firstSound, const std::string& secondSound,
@@ -278,7 +274,7 @@ void AIHost::PlaySampledTalk(const std::string& firstSound, const std::string& s
     if (t < talkFreeAt_)
         t = talkFreeAt_ + kTalkPauseMs;
     for (const std::string* name : {&firstSound, &secondSound}) {
-        Sound* sound = SoundManager::GetSound(game_->GetSoundManager(), *name, 1);
+        Sound* sound = SoundManager::GetSound(context_->GetSoundManager(), *name, 1);
         if (sound == nullptr)
             continue;
         PostGameTime(t, MakeEvent<PlaySoundEvent>(sound));
@@ -322,11 +318,11 @@ void AIHost::FlushNodeDeletions(const std::shared_ptr<WaitEvent>& waitEvent) {
 // Erases each queued node (and its links) from its room's nav net, under the nav lock. An entry
 // of a room that is no longer in the level, or of a node already erased, is dropped.
 void AIHost::EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch) {
-    if (game_ == nullptr || batch.empty())
+    if (context_ == nullptr || batch.empty())
         return;
-    std::lock_guard<std::recursive_mutex> navHold(game_->NavLock());
-    std::lock_guard<std::recursive_mutex> hold(game_->Lock());
-    Level* level = game_->GetLevel();
+    std::lock_guard<std::recursive_mutex> navHold(context_->NavLock());
+    std::lock_guard<std::recursive_mutex> hold(context_->Lock());
+    Level* level = context_->GetLevel();
     if (level == nullptr)
         return;
     for (const PendingNodeDeletion& entry : batch) {

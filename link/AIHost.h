@@ -24,25 +24,26 @@ class CAICallbackRequest;
 class CAIShootCmd;
 class CAIStanceCmd;
 class CAITalkCmd;
+class ActorContext;
 class Event;
-class Game;
+class LinkContext;
 class Room;
 class Vertex3;
 class WaitEvent;
 
 // The game's callbacks as the library receives them.
 GameCallbackTable MakeGameCallbackTable();
-// The Game behind the host value that the library passes back to every callback; null for none.
-Game* GameOfHost(uintptr_t host);
+// The game behind the host value that the library passes back to every callback; null for none.
+LinkContext* ContextOfHost(uintptr_t host);
 // Shows a callback's failure on the HUD; the callback then gives its empty result.
-void ReportCallbackError(Game* game, const char* callback, const std::exception& error);
+void ReportCallbackError(ActorContext* context, const char* callback, const std::exception& error);
 
 // Line of sight at the frame time from the viewer's eye (its position raised by half its
 // height) to the point, for a viewer in that room: room geometry hides the point unless the hit
 // lies on the target (nearer to the point than the target's width) or beyond the point; with
 // flags, characters (1) and destroyable objects (2) other than the two block it. The
 // CheckVisible callback; the visibility pass calls it directly.
-bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
+bool LineOfSight(ActorContext& context, int32_t viewerId, int32_t targetId, const Vertex3& point,
                  int32_t roomIndex, uint32_t flags);
 
 // One nav node that the library asked to delete, not yet erased.
@@ -67,7 +68,7 @@ public:
     // Loads the library, calls InitAI with this host and the callback table, then binds CloseAI
     // and ReceiveMessage. False at the first step that fails; an InitAI that returns 0 (or
     // throws) means no AI: nothing is bound and every message is deleted unsent.
-    bool Load(const std::string& libraryName, Game* game);
+    bool Load(const std::string& libraryName, LinkContext* context);
 
     // Hands the message to the library (or the sink), which owns it from then on; without
     // either the message is dropped. Runs on the thread that made the message.
@@ -78,7 +79,7 @@ public:
     // Replaces the library as the receiver of Send; an empty sink removes it.
     void SetMessageSink(MessageSink sink);
     // Sets the game without loading a library (tests, or a run without AI).
-    void SetGame(Game* game) { game_ = game; }
+    void SetContext(LinkContext* context) { context_ = context; }
 
     // True when messages reach a receiver: the library's ReceiveMessage or a sink.
     bool IsBound() const { return receive_ != nullptr || static_cast<bool>(sink_); }
@@ -89,7 +90,7 @@ public:
     // True once Close ran: timed callbacks of the library no longer run.
     bool IsClosed() const { return closed_; }
     uintptr_t GetAIHandle() const { return aiHandle_; }
-    Game* GetGame() const { return game_; }
+    LinkContext* GetContext() const { return context_; }
     const GameCallbackTable& Callbacks() const { return callbacks_; }
     // The host value the library passes back to every callback.
     uintptr_t HostValue() const { return reinterpret_cast<uintptr_t>(this); }
@@ -134,7 +135,7 @@ private:
     // The game clock of now: the window's, or the frame time without a window.
     int32_t Now() const;
 
-    Game* game_ = nullptr;
+    LinkContext* context_ = nullptr;
     platform::DynamicLibrary library_;
     InitAIFunction init_ = nullptr;
     CloseAIFunction close_ = nullptr;

@@ -7,16 +7,16 @@
 #include "actors/Character.h"
 #include "actors/DestroyableObject.h"
 #include "actors/ObjDesc.h"
+#include "actors/ObjectsIn.h"
 #include "actors/WorldObject.h"
 #include "core/BBox.h"
 #include "core/CAIMessage.h"
 #include "core/GameObjInfo.h"
 #include "core/Vertex4.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
+#include "link/LinkContext.h"
 #include "nav/NavNet.h"
 #include "world/Drawable.h"
 #include "world/ZelRoom.h"
@@ -32,20 +32,18 @@ long ReceiveCommand(uintptr_t host, CAIMessage* command) {
     try {
         return aiHost->ReceiveCommand(std::move(owned));
     } catch (const std::exception& error) {
-        ReportCallbackError(aiHost->GetGame(), "ReceiveMessage", error);
+        ReportCallbackError(aiHost->GetContext(), "ReceiveMessage", error);
     } catch (...) {
     }
     return 0;
 }
 
 GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
-    Game* game = GameOfHost(host);
+    LinkContext* game = ContextOfHost(host);
     if (game == nullptr)
         return nullptr;
     try {
-        const int32_t now = game->GetWindow() != nullptr
-                                ? static_cast<int32_t>(game->GetWindow()->GetGameTime())
-                                : game->GetFrameTime();
+        const int32_t now = game->GameTimeNow();
         // Under the Game lock the object cannot be removed while its snapshot is taken.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
         WorldObject* object = game->Objects().FindObject(objectId);
@@ -58,10 +56,8 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
 }
 
 uint32_t GetGameTime(uintptr_t host) {
-    Game* game = GameOfHost(host);
-    if (game == nullptr || game->GetWindow() == nullptr)
-        return 0;
-    return static_cast<uint32_t>(game->GetWindow()->GetGameTime());
+    LinkContext* game = ContextOfHost(host);
+    return game != nullptr ? static_cast<uint32_t>(game->WindowGameTime()) : 0;
 }
 
 // Whether an object of the room blocks the segment under the flags (1 characters, 2
@@ -69,7 +65,7 @@ uint32_t GetGameTime(uintptr_t host) {
 bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObject& target,
                      const Vertex3& eye, const Vertex3& point, uint32_t flags, int32_t time) {
     const Matrix world;  // the objects' boxes are in world coordinates
-    for (WorldObject* object : room.Objects()) {
+    for (WorldObject* object : ObjectsIn(room)) {
         if (object == &viewer || object == &target)
             continue;
         const int type = object->GetType();
@@ -83,7 +79,7 @@ bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObj
 
 bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vertex3* point,
                   int32_t roomIndex, uint32_t flags) {
-    Game* game = GameOfHost(host);
+    LinkContext* game = ContextOfHost(host);
     if (game == nullptr || point == nullptr)
         return false;
     try {
@@ -97,7 +93,7 @@ bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vert
 
 }  // namespace
 
-bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
+bool LineOfSight(ActorContext& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
                  int32_t roomIndex, uint32_t flags) {
     const int32_t time = game.GetFrameTime();
     // The Game lock keeps the two objects and the room's object list in place throughout.
@@ -135,12 +131,12 @@ bool LineOfSight(Game& game, int32_t viewerId, int32_t targetId, const Vertex3& 
     return !BlockedByObject(*room, *viewer, *target, eye, point, flags, time);
 }
 
-Game* GameOfHost(uintptr_t host) {
+LinkContext* ContextOfHost(uintptr_t host) {
     AIHost* aiHost = AIHost::FromHostValue(host);
-    return aiHost != nullptr ? aiHost->GetGame() : nullptr;
+    return aiHost != nullptr ? aiHost->GetContext() : nullptr;
 }
 
-void ReportCallbackError(Game* game, const char* callback, const std::exception& error) {
+void ReportCallbackError(ActorContext* game, const char* callback, const std::exception& error) {
     if (game != nullptr)
         game->ShowMessage(std::string(callback) + ": " + error.what(), Vertex4(0, 0, 0, -1), -1);
 }

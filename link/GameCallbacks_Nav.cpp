@@ -6,10 +6,10 @@
 
 #include "core/GameCallbackTable.h"
 #include "core/Vertex4.h"
-#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
+#include "link/LinkContext.h"
 #include "nav/NavNet.h"
 
 namespace {
@@ -22,7 +22,7 @@ NavNodeList& NoNodes() {
 
 // The room's net, or null. The level is looked up under the Game lock, which nests inside the
 // nav lock.
-NavNet* NetOf(Game& game, int32_t roomIndex) {
+NavNet* NetOf(ActorContext& game, int32_t roomIndex) {
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     Level* level = game.GetLevel();
     Room* room = level != nullptr ? level->GetRoom(roomIndex) : nullptr;
@@ -31,7 +31,7 @@ NavNet* NetOf(Game& game, int32_t roomIndex) {
 
 template <class Answer, class Work>
 Answer UnderNavLock(uintptr_t host, int32_t roomIndex, const char* name, Answer none, Work work) {
-    Game* game = GameOfHost(host);
+    LinkContext* game = ContextOfHost(host);
     if (game == nullptr)
         return none;
     try {
@@ -89,7 +89,7 @@ NavNode* PlaceNavNodes(uintptr_t host, int32_t room, NavNodeIter& position, cons
 
 void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
     AIHost* aiHost = AIHost::FromHostValue(host);
-    Game* game = GameOfHost(host);
+    LinkContext* game = ContextOfHost(host);
     if (game == nullptr)
         return;
     try {
@@ -109,12 +109,12 @@ void DeleteNavNodes(uintptr_t host, int32_t roomIndex, NavNodeIter& position) {
 }
 
 void NavLock(uintptr_t host) {
-    if (Game* game = GameOfHost(host))
+    if (LinkContext* game = ContextOfHost(host))
         game->NavLock().lock();
 }
 
 void NavUnlock(uintptr_t host) {
-    if (Game* game = GameOfHost(host))
+    if (LinkContext* game = ContextOfHost(host))
         game->NavLock().unlock();
 }
 

@@ -4,8 +4,7 @@
 # ARCHITECTURE.md names each chain of layers on a line of its own, bottom first:
 #     game: core -> platform -> ... -> app
 # A file of a layer may include its own layer and the layers before it in its chain; an include
-# of a later layer, or of a folder outside the chain, fails. The section "Upward includes still
-# to remove" lists, one per line as "- `file` -> `header`", the exceptions tolerated for now.
+# of a later layer, or of a folder outside the chain, fails. There are no exceptions.
 # Usage: check-layers.sh [source folder]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -29,12 +28,6 @@ while IFS= read -r line; do
 done < <(grep -E '^    [a-z]+: [a-z/]+( -> [a-z/]+)+ *$' "$doc" | sed 's/^    //')
 [ "$chains" -gt 0 ] || { echo "check-layers: no layer chain found in $doc" >&2; exit 2; }
 
-declare -A allowed
-while IFS= read -r entry; do
-    allowed[$entry]=1
-done < <(sed -n '/^## Upward includes still to remove/,/^## /p' "$doc" |
-         grep -oE '^- `[^`]+` -> `[^`]+`' | sed -E 's/^- `([^`]+)` -> `([^`]+)`/\1 \2/')
-
 # Sets `found` to the layer a path belongs to: its longest leading folder that names a layer.
 # It sets a variable, not its output, so that the walk over every include forks no subshell.
 layer_of() {
@@ -49,7 +42,6 @@ layer_of() {
 
 cd "$root"
 failures=0
-declare -A seen
 for layer in "${!rank[@]}"; do
     [ -d "$layer" ] || continue
     while IFS= read -r file; do
@@ -68,25 +60,14 @@ for layer in "${!rank[@]}"; do
                [ "${rank[$target]}" -lt "${rank[$layer]}" ]; then
                 continue
             fi
-            if [ -n "${allowed[$file $header]:-}" ]; then
-                seen[$file $header]=1
-                continue
-            fi
             echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
             failures=$((failures + 1))
         done < <(grep -oE '^#include "[^"]+"' "$file")
     done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
 
-for entry in "${!allowed[@]}"; do
-    if [ -z "${seen[$entry]:-}" ]; then
-        echo "check-layers: listed exception no longer needed: ${entry/ / -> }" >&2
-        failures=$((failures + 1))
-    fi
-done
-
 if [ "$failures" -gt 0 ]; then
-    echo "check-layers: $failures include(s) against the layer order of ARCHITECTURE.md, or listed and gone" >&2
+    echo "check-layers: $failures include(s) against the layer order of ARCHITECTURE.md" >&2
     exit 1
 fi
-echo "check-layers: every include follows the layer order (${#allowed[@]} listed exceptions)"
+echo "check-layers: every include follows the layer order"

@@ -23,6 +23,7 @@ constexpr uint8_t kFitHealth = 60;
 constexpr uint32_t kHoldBase = 1000;
 constexpr int kHoldRange = 1000;
 constexpr int kMostHits = 6;
+constexpr int kRetrySpread = 1000;
 // Speed code of the hit-and-run dash.
 constexpr int32_t kDash = 2;
 
@@ -478,11 +479,18 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
     auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
+    // A retry without a target waits: a ping at once would bring the NPC straight back here with
+    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
+    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
+    auto retryLater = [&] {
+        control.SetNPCPingCallBack(
+            npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
+    };
     NPCPlayer* t = map.Find(target, true);
     if (t == nullptr) {
         if (control.HasMeleeWeapon(npc)) {
             if (!DoMeleeAttack(npc, nullptr)) {
-                control.PingNPC(npc);
+                retryLater();
             }
             return;
         }
@@ -491,7 +499,18 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
             return;
         }
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
-        control.PingNPC(npc);
+        // Seen but unable to fire: someone stands in the line, often a mate on the same spot in
+        // a doorway, where both would wait for ever. A step aside to a free node beside clears
+        // the line; the arrival there looks again.
+        Vertex3 aside = npc.m_vxLoc;
+        GetAdjacentNode(npc, aside, aside, false);
+        if (aside != npc.m_vxLoc) {
+            MoveToDest(npc, aside, kStand);
+            if (npc.m_pvxPath3D != nullptr) {
+                return;
+            }
+        }
+        retryLater();
         return;
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d strafing %d \n", npc.m_iID, t->m_iID);

@@ -12,8 +12,8 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 #include "core/WaitEvent.h"
-#include "frame/FrameEvents.h"
 #include "link/AIHost.h"
+#include "link/LinkEvents.h"
 #include "tests/actors/LevelStartWorld.h"
 
 using lsfix::LevelStartWorld;

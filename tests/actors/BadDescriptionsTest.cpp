@@ -12,6 +12,7 @@
 #include "actors/ImpactDesc.h"
 #include "actors/LaserDesc.h"
 #include "actors/MotionEvents.h"
+#include "actors/ObjectsIn.h"
 #include "actors/Projectile.h"
 #include "actors/TroopDesc.h"
 #include "core/ZelError.h"
@@ -35,7 +36,7 @@ std::string ErrorOf(World& world, const std::string& name) {
 std::set<int32_t> ShardIds(World& world) {
     std::set<int32_t> ids;
     for (int n = 1; n <= 3; ++n) {
-        for (WorldObject* object : world.room(n).Objects()) {
+        for (WorldObject* object : ObjectsIn(world.room(n))) {
             const auto* bolt = dynamic_cast<const LaserBolt*>(object);
             if (bolt != nullptr && bolt->IsShard())
                 ids.insert(bolt->GetId());
@@ -83,7 +84,7 @@ TEST(BadDescriptions, AnObjectPositionMayHaveANoteAfterItsNumbers) {
     ASSERT_TRUE(world.Loaded());
     world.RunRealTime();
     ASSERT_EQ(world.room(1).Objects().size(), 1u);
-    EXPECT_EQ(world.room(1).Objects().front()->GetLocation().GetPosition(),
+    EXPECT_EQ(ObjectsIn(world.room(1)).front()->GetLocation().GetPosition(),
               Vertex3(1.5f, -2.0f, 0.25f));
 }
 
@@ -160,7 +161,7 @@ TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     world.RunRealTime();
     ASSERT_EQ(world.room(1).Objects().size(), 1u);
     // It is told to walk.
-    const int32_t giant = world.room(1).Objects().front()->GetId();
+    const int32_t giant = ObjectsIn(world.room(1)).front()->GetId();
     world.game().GameTimeQueue().Post(10, MakeEvent<SetVelocityEvent>(giant, Vertex3(0.01f, 0, 0)));
     // Every event due in the first second, counted: a check that comes due at the same time
     // again and again would never let this end.

@@ -22,6 +22,7 @@
 #include "level/PortalLink.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
+#include "link/LinkEvents.h"
 #include "link/SampledTalkEvent.h"
 #include "platform/audio/WavEncoder.h"
 #include "sound/Sound.h"

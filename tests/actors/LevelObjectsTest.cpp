@@ -6,6 +6,7 @@
 #include "actors/Character.h"
 #include "actors/DestroyableObject.h"
 #include "actors/LevelObjects.h"
+#include "actors/ObjectsIn.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "tests/actors/ProjectileTestWorld.h"
@@ -16,14 +17,14 @@ using projfix::World;
 namespace {
 
 std::vector<WorldObject*> ObjectsOf(World& world, int n) {
-    const auto& list = world.room(n).Objects();
-    return {list.begin(), list.end()};
+    auto objects = ObjectsIn(world.room(n));
+    return {objects.begin(), objects.end()};
 }
 
 // The one object of the type in room n, or null.
 WorldObject* OneOf(World& world, int n, int type) {
     WorldObject* found = nullptr;
-    for (WorldObject* object : world.room(n).Objects()) {
+    for (WorldObject* object : ObjectsIn(world.room(n))) {
         if (object->GetType() == type) {
             EXPECT_EQ(found, nullptr) << "more than one of type " << type;
             found = object;

@@ -6,6 +6,7 @@
 
 #include "actors/Character.h"
 #include "actors/LaserDesc.h"
+#include "actors/ObjectsIn.h"
 #include "actors/TroopDesc.h"
 #include "tests/actors/ProjectileTestWorld.h"
 
@@ -98,7 +99,7 @@ TEST(LaserBolt, BouncesItsCountThenEndsInAnImpact) {
     world.RunUntil(1002);
     EXPECT_EQ(world.game().Objects().FindObject(id), nullptr) << "no bounce left at the third wall";
     int shards = 0;
-    for (WorldObject* object : world.room(1).Objects()) {
+    for (WorldObject* object : ObjectsIn(world.room(1))) {
         ASSERT_EQ(object->GetType(), LaserBolt::kType);
         const auto* shard = static_cast<LaserBolt*>(object);
         EXPECT_EQ(shard->GetOwnerId(), 0);

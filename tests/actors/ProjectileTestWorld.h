@@ -11,6 +11,7 @@
 #include <string>
 
 #include "actors/ObjectEvents.h"
+#include "actors/ObjectsIn.h"
 #include "actors/WorldObject.h"
 #include "core/Matrix.h"
 #include "frame/Game.h"
@@ -146,7 +147,7 @@ public:
     // Number of objects of the given type in room n.
     int CountInRoom(int n, int type) {
         int count = 0;
-        for (WorldObject* object : room(n).Objects()) {
+        for (WorldObject* object : ObjectsIn(room(n))) {
             count += object->GetType() == type ? 1 : 0;
         }
         return count;

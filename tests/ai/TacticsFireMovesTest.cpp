@@ -303,6 +303,44 @@ TEST_F(TacticsFireMovesTest, CircleStrafeSideStepsAroundItsTarget) {
     ExpectInvariants("strafe");
 }
 
+// Fault: an NPC seen by an enemy it could not fire at (another character in its line of fire,
+// such as a mate on the same spot in a doorway) pinged itself at once without moving, and the
+// arrival brought it straight back here: a busy loop of the AI thread, and a fight that never
+// came while the line stayed blocked. It now steps aside to a free node beside it, or, with none,
+// looks again after a delay.
+TEST_F(TacticsFireMovesTest, CircleStrafeWithItsLineOfFireBlockedStepsAsideOrLooksAgainLater) {
+    for (const int nodes : {3, 1}) {
+        SCOPED_TRACE(testing::Message() << nodes << " nodes");
+        TacticsFixture f;
+        auto line = f.Line(1, {10, 10, 0}, nodes, 10.0f);
+        NPCPlayer& npc = f.AddNPC(1, 50, 1, {10, 10, 0});
+        f.GiveWeapon(npc, 1000);
+        f.AddEnemy(2, 1, {30, 10, 0});
+        // The enemy sees the NPC; with characters blocking (flags 1) nobody sees anybody.
+        f.Host().SetVisibility(
+            [](int32_t, int32_t, const Vertex3&, int32_t, uint32_t flags) { return flags == 0; });
+        auto [goal, task] = f.GiveTask(npc, NPC_GOAL_DEFEND, NPC_TASK_CIRCLESTRAFE);
+        f.Tactics().CreateCircleStrafe(npc, *goal, *task);
+        EXPECT_TRUE(f.Trace().Contains("NPC 1 no target found"));
+        EXPECT_EQ(task->GetArg(0), 0);
+        EXPECT_TRUE(f.TakePings().empty());
+        const auto moves = f.Moves();
+        const auto later = f.PingCallbacks();
+        if (nodes > 1) {
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_EQ(moves[0].point, line[1]->GetPosition());
+            EXPECT_TRUE(later.empty());
+        } else {
+            EXPECT_TRUE(moves.empty());
+            ASSERT_EQ(later.size(), 1u);
+            EXPECT_EQ(later[0].first, 1);
+            EXPECT_GE(later[0].second, ControlAI::kMoveDelay);
+            EXPECT_LE(later[0].second, ControlAI::kMoveDelay + 1000u);
+        }
+        f.ExpectInvariants("blocked strafe");
+    }
+}
+
 TEST_F(TacticsFireMovesTest, VisibleMoveShootStanceFollowsPathLengthAndHealth) {
     const struct {
         int nodes;  // the unseen node is the last of a line this long

@@ -4,7 +4,7 @@
 # no CD track and no synthesised speech, and finds the recorded mix not silent:
 #   - the rooms' ambience (the AmbientSound of each room of Skirmish.lev);
 #   - the soldiers' sampled talk (the answers of "AI.rsp", with SampledSpeech on);
-#   - with ZEL_E2E_TACTICS=1 (once soldiers fight), the shots (the Shoot sound of laser.rof).
+#   - the shots of the fight (the Shoot sound of laser.rof).
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/zel" ] || fail "no run folder with the game at $run (it is built with the game)"
@@ -53,7 +53,7 @@ check() {
 }
 sed -n 's/^AmbientSound=//p' "$run/Skirmish.lev" | check "room ambience" 0
 sed -n 's/^SOUNDRESPONSE=//p' "$run/AI.rsp" | check "sampled talk" 1
-if [ "${ZEL_E2E_TACTICS:-0}" = 1 ]; then
-  sed -n 's/^Shoot=//p' "$run/laser.rof" | check "shots" 0
-fi
+# The fight needs longer than the ambience and the talk: on a slow machine the first shots come
+# some tens of seconds in.
+sed -n 's/^Shoot=//p' "$run/laser.rof" | ZEL_E2E_PLAY_MS=${ZEL_E2E_PLAY_MS:-45000} check "shots" 0
 echo "sound mission test passed"

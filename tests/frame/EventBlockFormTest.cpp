@@ -12,7 +12,7 @@
 #include "actors/ObjectEvents.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
-#include "frame/FrameEvents.h"
+#include "link/LinkEvents.h"
 #include "stream/BlockReader.h"
 #include "stream/EventList.h"
 

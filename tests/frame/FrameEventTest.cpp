@@ -9,6 +9,7 @@
 #include "frame/FrameEvents.h"
 #include "frame/GameRunner.h"
 #include "frame/ScreenshotNames.h"
+#include "link/LinkEvents.h"
 
 class FrameEvents : public EventWorld {};
 
