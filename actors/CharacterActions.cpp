@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/AnimObjDesc.h"
@@ -119,12 +118,8 @@ void MoveCommandEvent::Execute() {
         character->ClearReportedPoint();
         return;
     }
-    ActorContext& game = *ContextOf(*this);
     Location4D& location = character->GetLocation();
-    {
-        std::lock_guard<std::recursive_mutex> hold(game.Lock());
-        location.Update(t);
-    }
+    location.Update(t);
     const Vertex3 position = location.GetPositionAt(t);
     const float dx = goal_.x - position.x;
     const float dy = goal_.y - position.y;
@@ -132,7 +127,7 @@ void MoveCommandEvent::Execute() {
         dx * dx + dy * dy >= kMoveThresholdSquared ? moveCode_ : CharacterState::kStopped);
     character->SetGoal(goal_);
     character->ClearReportedPoint();
-    character->SteerToGoal(game, t, nullptr);
+    character->SteerToGoal(*ContextOf(*this), t, nullptr);
 }
 
 // --- ShootCommandEvent -------------------------------------------------------------------------
@@ -165,10 +160,7 @@ void ShootCommandEvent::Execute() {
 
     SpawnLaserBolt(game, origin, location.GetRoomID(), direction, t, *shooter);
 
-    {
-        std::lock_guard<std::recursive_mutex> hold(game.Lock());
-        location.SetRotZ(Character::HeadingTowards(direction));
-    }
+    location.SetRotZ(Character::HeadingTowards(direction));
     game.GameTimeQueue().Post(t, MakeEvent<SetObjectVelocityEvent>(*shooter, Vertex3(0, 0, 0)));
 
     HeldWeapon* weapon = shooter->GetWeapon();
@@ -267,11 +259,8 @@ void ArriveEvent::Execute() {
         return;
     }
 
-    {
-        std::lock_guard<std::recursive_mutex> hold(game.Lock());
-        location.Update(t);
-        location.velocity *= 0.375f;
-    }
+    location.Update(t);
+    location.velocity *= 0.375f;
     game.GameTimeQueue().Post(t, MakeEvent<SetVelocityEvent>(GetCharacterId(), Vertex3(0, 0, 0)));
     character->SetMoveMode(CharacterState::kStopped, t);
     character->SetCommandedMoveMode(CharacterState::kStopped);

@@ -1,7 +1,6 @@
 // Contact response to room geometry: step up, slide along walls and creases, push out of the
 // floor triangle.
 #include <cmath>
-#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
@@ -83,8 +82,6 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
     if (step)
         normal = Vertex3(0.0f, 0.0f, 1.0f);
 
-    // The AI thread reads the location under the Game lock.
-    std::lock_guard<std::recursive_mutex> hold(game.Lock());
     location.Update(time);
     const float floorCos = FloorCosine(game);
     const Vertex3 floorNormal = GetFloorNormal();

@@ -1,6 +1,5 @@
 // Steering towards the movement goal: turn, drive, expected arrival, blocked report.
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 #include "actors/ActorContext.h"
@@ -79,10 +78,7 @@ bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit
         const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kTolerance ||
                             std::fabs(xAxis.y - std::sin(heading)) > kTolerance;
         if (turned || location.drivenVelocity.y + drive > kTolerance) {
-            {
-                std::lock_guard<std::recursive_mutex> hold(game.Lock());
-                GetLocation().SetRotZ(heading);
-            }
+            GetLocation().SetRotZ(heading);
             game.GameTimeQueue().Post(time,
                                       MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, -drive, 0)));
             SetMoveMode(commandedMoveMode_, time);

@@ -1,7 +1,6 @@
 #include "actors/MotionEvents.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
@@ -127,8 +126,6 @@ void ChangeLocation(Event& event, int32_t objectId, int32_t delay, Change change
     if (location == nullptr)
         return;
     const int32_t due = event.GetDueTime();
-    // The AI thread reads the locations of world objects under the Game lock.
-    std::lock_guard<std::recursive_mutex> hold(game->Lock());
     location->Update(due);
     change(*location);
     ScheduleObjectUpdate(*game, *location, due, due + delay);

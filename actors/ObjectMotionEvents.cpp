@@ -97,11 +97,10 @@ void PortalCrossingEvent::Execute() {
         return;
 
     const Matrix toFar = link->GetTransform();
+    location.SetPosition(crossing_ - reference + portalAxis * kPastPortal, t);
+    location.Transform(toFar, t);
     {
-        // The AI thread reads the location and the rooms' object lists under the Game lock.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
-        location.SetPosition(crossing_ - reference + portalAxis * kPastPortal, t);
-        location.Transform(toFar, t);
         room->RemoveObject(object);
         location.SetRoomID(farRoom->GetIndex());
         farRoom->AddObject(object);

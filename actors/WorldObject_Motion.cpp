@@ -1,7 +1,6 @@
 // The physics step and the collision prediction of world objects.
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/DoorState.h"
@@ -86,8 +85,6 @@ PortalLink* FarLinkTouching(const Room& room, const BBox& box) {
 // --- Physics step ------------------------------------------------------------------------------
 
 void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
-    // The AI thread reads the location under the Game lock.
-    std::lock_guard<std::recursive_mutex> hold(game.Lock());
     const Vertex3 oldVelocity = location_.velocity;
     const int32_t dt = t - location_.time;
     location_.Update(t);

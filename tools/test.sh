@@ -119,15 +119,14 @@ fuzz_runs() {
 }
 
 # Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
-# programs that hold them and what those link. The suppressions name third-party libraries only.
+# programs that hold them and what those link.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
   cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tools/tsan-suppressions.txt" \
-    run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
+  TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
 }
 
 # Every tracked C++ source as .clang-format wants it.
