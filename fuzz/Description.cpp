@@ -22,6 +22,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
+#include "fuzz/CubeModel.h"
 #include "render/NavParameters.h"
 #include "stream/BlockObject.h"
 #include "tests/support/MeshFixtures.h"
@@ -44,29 +45,6 @@ void Check(bool condition) {
     }
 }
 
-// A model room "cube.zel" with a cube that rises over five frames 100 ms apart.
-void WriteCubeModel() {
-    std::vector<std::unique_ptr<TriMesh>> frames;
-    std::vector<int32_t> times;
-    for (int f = 0; f < 5; ++f) {
-        const float z = static_cast<float>(f);
-        frames.push_back(
-            fixtures::MakeMesh({{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}, {1, 1, z + 2}},
-                               {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
-        times.push_back(100 * f);
-    }
-    const MeshSequence sequence(std::move(frames), std::move(times), 500);
-    auto objects = std::make_unique<DrawableList>();
-    objects->Append(new BoneAnim(sequence));
-    const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
-                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
-                        std::make_unique<TextureList>(std::vector<std::string>{}),
-                        std::make_unique<DrawableList>(), std::make_unique<LightmapList>(),
-                        std::make_unique<DrawableList>());
-    std::ofstream out("cube.zel", std::ios::binary);
-    model.Write(out);
-}
-
 // One game for the whole run. The model room and a weapon are read into its caches from a
 // folder that is gone again once they are; any other file name fails to open.
 struct World {
@@ -77,7 +55,7 @@ struct World {
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        WriteCubeModel();
+        fuzzinput::WriteCubeModel(5);
         std::ofstream("GUN.ROF", std::ios::binary) << "[Info]\nType=Weapon\n";
         game = std::make_unique<Game>();
         Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);

@@ -23,6 +23,7 @@
 #include "core/fwini.h"
 #include "frame/AssetCache.h"
 #include "frame/Game.h"
+#include "fuzz/CubeModel.h"
 #include "fuzz/FuzzInput.h"
 #include "tests/support/MeshFixtures.h"
 #include "world/BoneAnim.h"
@@ -38,36 +39,13 @@ namespace {
 
 using fuzzinput::Check;
 
-// A model room "cube.zel": a cube that rises over three frames 100 ms apart.
-void WriteCubeModel() {
-    std::vector<std::unique_ptr<TriMesh>> frames;
-    std::vector<int32_t> times;
-    for (int f = 0; f < 3; ++f) {
-        const float z = static_cast<float>(f);
-        frames.push_back(
-            fixtures::MakeMesh({{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}, {1, 1, z + 2}},
-                               {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
-        times.push_back(100 * f);
-    }
-    const MeshSequence sequence(std::move(frames), std::move(times), 300);
-    auto objects = std::make_unique<DrawableList>();
-    objects->Append(new BoneAnim(sequence));
-    const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
-                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
-                        std::make_unique<TextureList>(std::vector<std::string>{}),
-                        std::make_unique<DrawableList>(), std::make_unique<LightmapList>(),
-                        std::make_unique<DrawableList>());
-    std::ofstream out("cube.zel", std::ios::binary);
-    model.Write(out);
-}
-
 // One game for the whole run, its room cache holding "cube.zel"; the working folder holds the
 // description files of the input.
 struct World {
     World() {
         fuzzinput::EnterWorkDir("rofcache");
         setenv("ZEL_NO_DIALOGS", "1", 1);
-        WriteCubeModel();
+        fuzzinput::WriteCubeModel(3);
         game = std::make_unique<Game>();
         Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);
         std::filesystem::remove("cube.zel");
