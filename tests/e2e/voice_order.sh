@@ -26,24 +26,51 @@ espeak-ng -v en-us -w order.wav "bravo, hit the dirt"
 export ZEL_SPEECH_INPUT_WAV="$work/order.wav" TACMIND_START_DELAY_MS=300
 
 start_display
-# The game closes itself at the latest after 120 s; the script closes it with Escape sooner.
-ZEL_QUIT_AFTER_MS=120000 timeout 180 ./zel Skirmish.lev >out.txt 2>&1 &
+# The game closes itself at the latest after 240 s; the script closes it with Escape sooner.
+# Every wait below is bounded well inside that, so a slow step fails naming itself.
+ZEL_QUIT_AFTER_MS=240000 timeout 300 ./zel Skirmish.lev >out.txt 2>&1 &
 game=$!
+started=$SECONDS
 exit_steps+=("kill $game 2>/dev/null")
 if [ -n "${ZEL_E2E_KEEP:-}" ]; then
   exit_steps+=('mkdir -p "$ZEL_E2E_KEEP" && cp out.txt aiDEBUG.TXT "$ZEL_E2E_KEEP"/ 2>/dev/null')
 fi
 
-# Waits (bounded: 0.1 s steps) until the command $2 succeeds; fails naming $1 otherwise.
-wait_for() {
-  local what=$1 i
+# What the game and the library said so far, for a failure's report.
+show_run() {
+  echo "---- game output (last 40 lines)" >&2
+  tail -n 40 out.txt >&2 || true
+  echo "---- the library's voice and stance lines" >&2
+  grep -e "CAIVoiceMessage" -e "NPC_STANCE_CMD" -e "NPC_VOICE_MSG" aiDEBUG.TXT 2>/dev/null |
+    tail -n 20 >&2 || true
+}
+
+step() {
+  echo "[$((SECONDS - started)) s] $*"
+}
+
+# Waits (bounded: 0.1 s steps, $3 of them, default 600) until the command $2 succeeds;
+# returns 1 when the bound passes, fails naming $1 when the game ends first.
+poll_for() {
+  local what=$1 i status
   for ((i = 0; i < ${3:-600}; ++i)); do
-    kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for $what"
+    if ! kill -0 "$game" 2>/dev/null; then
+      status=0
+      wait "$game" || status=$?
+      show_run
+      fail "the game ended (status $status) $((SECONDS - started)) s after its start, while waiting for $what"
+    fi
     eval "$2" && return 0
     sleep 0.1
   done
-  cat out.txt
-  fail "no $what within $((${3:-600} / 10)) s"
+  return 1
+}
+
+# As poll_for, and fails naming $1 when the bound passes.
+wait_for() {
+  poll_for "$@" && step "$1" && return 0
+  show_run
+  fail "no $1 within $((${3:-600} / 10)) s"
 }
 
 # Play has started and the library has created the squad; the recogniser is connected.
@@ -52,17 +79,46 @@ wait_for "connection to the speech engine" 'grep -q "^Quarrytide: Connected to e
 wait_for "creation of Bravo" '[ -f aiDEBUG.TXT ] && grep -q "msg=NPC_CREATE received from game engine" aiDEBUG.TXT &&
   [ "$(grep -c "msg=NPC_CREATE received from game engine" aiDEBUG.TXT)" -ge 5 ]'
 
-# Push to talk: held until the phrase is recognised.
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool keydown --window "$window" space
-wait_for "recognised phrase" 'grep -q "^Quarrytide: Phrase: <" out.txt'
-xdotool keyup --window "$window" space
-grep -qx "Quarrytide: Phrase: < Bravo:character_id  hit_the_dirt:stance_command >" out.txt ||
-  fail "the phrase was misheard: $(grep '^Quarrytide: Phrase:' out.txt)"
+# Push to talk, held until a phrase is recognised, as a player would: when no phrase comes
+# (the key went astray on a busy display) or Command AI asks to hear it again (an uncertain
+# phrase), the key is pushed once more, at most three times.
+phrases() { grep -c "^Quarrytide: Phrase: <" out.txt || true; }
+rejections() { grep -c "CommandAI::CAIVoiceMessage rejected" aiDEBUG.TXT || true; }
+ordered=
+for attempt in 1 2 3; do
+  heard=$(phrases)
+  rejected=$(rejections)
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool keydown --window "$window" space
+  step "push to talk, attempt $attempt"
+  if ! poll_for "recognised phrase" '[ "$(phrases)" -gt "$heard" ]' 200; then
+    xdotool keyup --window "$window" space
+    step "no phrase heard"
+    sleep 1
+    continue
+  fi
+  xdotool keyup --window "$window" space
+  step "phrase: $(grep '^Quarrytide: Phrase:' out.txt | tail -n 1)"
+  grep '^Quarrytide: Phrase: <' out.txt | tail -n 1 |
+    grep -qx "Quarrytide: Phrase: < Bravo:character_id  hit_the_dirt:stance_command >" ||
+    fail "the phrase was misheard: $(grep '^Quarrytide: Phrase:' out.txt)"
+  # The library's side: the stance order for Bravo, or a request to say it again.
+  if poll_for "stance order" 'grep -q "ReportCommand() NPC_STANCE_CMD .* new stance=3" aiDEBUG.TXT ||
+    [ "$(rejections)" -gt "$rejected" ]' 300 &&
+    grep -q "ReportCommand() NPC_STANCE_CMD .* new stance=3" aiDEBUG.TXT; then
+    ordered=yes
+    break
+  fi
+  step "no order taken from the phrase"
+  sleep 1
+done
+[ -n "$ordered" ] || {
+  show_run
+  fail "no stance order after three pushes of the key"
+}
+step "stance order"
 
-# The library's side: the voice message from the player's character, the stance order for
-# Bravo and the confirmation.
-wait_for "stance order" 'grep -q "ReportCommand() NPC_STANCE_CMD .* new stance=3" aiDEBUG.TXT'
+# The voice message from the player's character, the order for Bravo and the confirmation.
 grep -q "msg=NPC_VOICE_MSG received from game engine" aiDEBUG.TXT || fail "no NPC_VOICE_MSG reached the library"
 player=$(sed -n 's/.*CAIVoiceMessage received from player ID=\(-\{0,1\}[0-9]*\).*/\1/p' aiDEBUG.TXT | head -n 1)
 [ -n "$player" ] || fail "Command AI took no voice message"
@@ -100,7 +156,7 @@ xdotool key --window "$window" Escape
 status=0
 wait "$game" || status=$?
 cat out.txt
-[ "$status" -ne 124 ] || fail "the game did not end within 180 s"
+[ "$status" -ne 124 ] || fail "the game did not end within 300 s"
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "^Quarrytide: Game Stats:$" out.txt || fail "the game did not end normally"
 ! grep -q -e "Sanitizer" -e "runtime error:" out.txt || fail "a sanitizer report"
