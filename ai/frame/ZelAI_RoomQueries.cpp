@@ -87,12 +87,11 @@ NavNode* ZelAI::GetNearestNode(const Vertex3& point, int32_t room) {
         if (node->GetPosition() == point) {
             return node;
         }
-        if (CountLinks(node) > 1) {
-            const int32_t d = Truncated(node->GetPosition().Distance(point));
-            if (d < bestDist) {
-                bestDist = d;
-                best = node;
-            }
+        // The distance first: links are counted only for a node that would be nearer.
+        const int32_t d = Truncated(node->GetPosition().Distance(point));
+        if (d < bestDist && CountLinks(node) > 1) {
+            bestDist = d;
+            best = node;
         }
     }
     return best;
