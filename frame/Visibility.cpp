@@ -63,21 +63,32 @@ std::optional<Vertex3> InObserversRoom(Level* level, int32_t targetRoom, int32_t
 void Visibility::VisibilityPass(int32_t time) {
     const std::vector<WorldObject*> troops = game_.Objects().GetTroops();
     Level* level = game_.GetLevel();
-    for (std::size_t i = 0; i < troops.size(); ++i) {
-        auto& observer = static_cast<Character&>(*troops[i]);
-        if (!IsDead(observer) && level != nullptr) {
-            if (Room* room = level->GetRoom(observer.GetLocation().GetRoomID())) {
-                room->UpdateDoors(game_, observer.GetLocation().GetPositionAt(time),
-                                  observer.GetWidth(), time);
+    // Boxes, rooms and teams stay as they are for the whole pass: each is read once per troop,
+    // so that a pair costs the sight test alone.
+    sightings_.clear();
+    for (WorldObject* troop : troops) {
+        auto& character = static_cast<Character&>(*troop);
+        BBox box;
+        character.GetBoundingBox(box, time);
+        sightings_.push_back({&character, (box.min + box.max) * 0.5f,
+                              character.GetLocation().GetRoomID(), character.GetState().GetTeam(),
+                              TakesPartInSight(character)});
+    }
+    for (std::size_t i = 0; i < sightings_.size(); ++i) {
+        const Sighting& observer = sightings_[i];
+        if (!IsDead(*observer.character) && level != nullptr) {
+            if (Room* room = level->GetRoom(observer.room)) {
+                room->UpdateDoors(game_, observer.character->GetLocation().GetPositionAt(time),
+                                  observer.character->GetWidth(), time);
             }
         }
-        if (!TakesPartInSight(observer))
+        if (!observer.takesPart)
             continue;
-        const int32_t team = observer.GetState().GetTeam();
-        for (std::size_t j = i + 1; j < troops.size(); ++j) {
-            auto& other = static_cast<Character&>(*troops[j]);
-            if (TakesPartInSight(other) && other.GetState().GetTeam() != team)
-                CheckVisibility(observer, other, time);
+        for (std::size_t j = i + 1; j < sightings_.size(); ++j) {
+            const Sighting& other = sightings_[j];
+            if (other.takesPart && other.team != observer.team)
+                Check(*observer.character, observer.room, *other.character, other.room,
+                      other.centre, time);
         }
     }
     game_.UpdateListener(time);
@@ -86,14 +97,18 @@ void Visibility::VisibilityPass(int32_t time) {
 void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32_t time) {
     BBox box;
     target.GetBoundingBox(box, time);
-    const Vertex3 centre = (box.min + box.max) * 0.5f;
+    Check(observer, observer.GetLocation().GetRoomID(), target, target.GetLocation().GetRoomID(),
+          (box.min + box.max) * 0.5f, time);
+}
+
+void Visibility::Check(Character& observer, int32_t observerRoom, WorldObject& target,
+                       int32_t targetRoom, const Vertex3& centre, int32_t time) {
     const int32_t observerId = observer.GetId();
     const int32_t targetId = target.GetId();
     // Line of sight is tested in the observer's room, which holds its eye: a target in the
     // next room is seen through the doorway between them.
-    const int32_t observerRoom = observer.GetLocation().GetRoomID();
     const std::optional<Vertex3> point =
-        InObserversRoom(game_.GetLevel(), target.GetLocation().GetRoomID(), observerRoom, centre);
+        InObserversRoom(game_.GetLevel(), targetRoom, observerRoom, centre);
     const bool visible =
         point.has_value() && LineOfSight(game_, observerId, targetId, *point, observerRoom, 0);
     const auto stamp = static_cast<uint32_t>(time);

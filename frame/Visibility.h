@@ -3,6 +3,9 @@
 // open near living characters, each pair of living characters of different teams is tested for
 // line of sight once, and the AI library hears of every change. Game thread only.
 #include <cstdint>
+#include <vector>
+
+#include "core/Vertex3.h"
 
 class Character;
 class Game;
@@ -24,5 +27,18 @@ public:
     void CheckVisibility(Character& observer, WorldObject& target, int32_t time);
 
 private:
+    // What the pass reads of each troop, taken once per pass rather than once per pair.
+    struct Sighting {
+        Character* character;
+        Vertex3 centre;  // of the troop's box at the pass's time
+        int32_t room;
+        int32_t team;
+        bool takesPart;
+    };
+
+    void Check(Character& observer, int32_t observerRoom, WorldObject& target, int32_t targetRoom,
+               const Vertex3& centre, int32_t time);
+
     Game& game_;
+    std::vector<Sighting> sightings_;  // kept between passes
 };

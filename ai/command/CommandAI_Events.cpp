@@ -158,9 +158,12 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
         {
             TempNavNode node(ai, npc->m_lRoom);
             node.Find(side, npc->m_rWidth, npc->m_rHeight);
-            ai.GetAstar(ZelAI::kAISlot).m_iVisibility = Astar::kVisibleCostsDouble;
+            // The mode holds for this search alone: a later search must not inherit it.
+            Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+            astar.m_iVisibility = Astar::kVisibleCostsDouble;
             control.m_bCutLink.store(true);
             control.GetNPCPath(*npc, false);
+            astar.m_iVisibility = Astar::kIgnoreVisibility;
         }
         Vertex3 next;
         bool stepped = false;
@@ -238,8 +241,10 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
             std::lock_guard lock(map);
             npc->ClearPath();
         }
-        ai.GetAstar(ZelAI::kAISlot).m_iVisibility = Astar::kVisibleCostsDouble;
+        Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+        astar.m_iVisibility = Astar::kVisibleCostsDouble;
         control.GetNPCPath(*npc, false);
+        astar.m_iVisibility = Astar::kIgnoreVisibility;
     }
     {
         std::lock_guard lock(map);

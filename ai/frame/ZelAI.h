@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -145,7 +146,8 @@ public:
     NavNode* GetNearestNode(const Vertex3& point, int32_t room);
     bool GetFreeNodeInBox(const BBox& box, int32_t room, Vertex3& point);
     void CutNavLink(const Vertex3& a, const Vertex3& b, int32_t room, float width, float height);
-    static int CountLinks(const NavNode* node);
+    // The node's links that lead to another node; the count stops at upTo.
+    static int CountLinks(const NavNode* node, int upTo = std::numeric_limits<int>::max());
     bool IsAdjacentRoom(int32_t roomA, int32_t roomB);
     PortalNavNode* GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point, int32_t roomA,
                                         int32_t roomB, int32_t& cost, NavNode* destination);

@@ -23,12 +23,13 @@ bool InHalfBox(const Vertex3& p, const Vertex3& centre, const Vertex3& half) {
 
 }  // namespace
 
-int ZelAI::CountLinks(const NavNode* node) {
+int ZelAI::CountLinks(const NavNode* node, int upTo) {
     if (node == nullptr) {
         return 0;
     }
     int count = 0;
-    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+    for (NavLink* link = node->GetFirstLink(); link != nullptr && count < upTo;
+         link = link->NextAt(node)) {
         if (link->OtherEnd(node) != nullptr) {
             ++count;
         }
@@ -87,12 +88,11 @@ NavNode* ZelAI::GetNearestNode(const Vertex3& point, int32_t room) {
         if (node->GetPosition() == point) {
             return node;
         }
-        if (CountLinks(node) > 1) {
-            const int32_t d = Truncated(node->GetPosition().Distance(point));
-            if (d < bestDist) {
-                bestDist = d;
-                best = node;
-            }
+        // The distance first: links are counted only for a node that would be nearer.
+        const int32_t d = Truncated(node->GetPosition().Distance(point));
+        if (d < bestDist && CountLinks(node, 2) > 1) {
+            bestDist = d;
+            best = node;
         }
     }
     return best;
@@ -161,7 +161,7 @@ bool ZelAI::IsAdjacentRoom(int32_t roomA, int32_t roomB) {
             continue;
         }
         auto* portal = static_cast<PortalNavNode*>(*it);
-        if (portal->GetTwinRoomID() == roomB && CountLinks(portal->GetTwinNeighbour()) > 1) {
+        if (portal->GetTwinRoomID() == roomB && CountLinks(portal->GetTwinNeighbour(), 2) > 1) {
             return true;
         }
     }

@@ -1,9 +1,9 @@
 // The cover search: a place out of enemy sight (or, for a shooter, in it), the portal fallback,
 // the pull-back of a path's end to the first step in or out of sight, and the run-away pick.
-#include <algorithm>
 #include <deque>
 #include <mutex>
-#include <vector>
+#include <unordered_set>
+#include <utility>
 
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
@@ -109,11 +109,9 @@ bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
     if (start != nullptr) {
         NavWalkGuard walk(ai);
         std::deque<NavNode*> open{start};
-        std::vector<NavNode*> closed;
+        // Every node ever queued or closed: a node is queued once.
+        std::unordered_set<const NavNode*> reached{start};
         const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
-        auto contains = [](const auto& list, const NavNode* node) {
-            return std::find(list.begin(), list.end(), node) != list.end();
-        };
         while (!open.empty()) {
             NavNode* node = open.front();
             open.pop_front();
@@ -136,19 +134,13 @@ bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
                     return true;
                 }
             }
-            closed.push_back(node);
             for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
                 NavNode* other = link->OtherEnd(node);
                 if (other == nullptr) {
                     continue;
                 }
-                if (other->GetPosition() == npc.m_vxSavedDest) {
-                    if (!contains(closed, other)) {
-                        closed.push_back(other);
-                    }
-                    continue;
-                }
-                if (!contains(closed, other) && !contains(open, other)) {
+                // The saved destination is closed without being visited.
+                if (reached.insert(other).second && other->GetPosition() != npc.m_vxSavedDest) {
                     open.push_back(other);
                 }
             }

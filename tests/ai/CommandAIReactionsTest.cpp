@@ -2,6 +2,7 @@
 // handler and the switch to self-preservation; and the nav-node report.
 #include <gtest/gtest.h>
 
+#include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -200,6 +201,8 @@ TEST(CommandAIBlocked, AFoeOutOfTheWayIsShotAtAndWalkedAround) {
     EXPECT_TRUE(run.trace->Contains("GetBlockerID=6 moving to") ||
                 run.trace->Contains("CommandAI::MoveToDest() NPC 5"));
     EXPECT_EQ(run.AI().GetControlAI().m_iBlockedNPC.load(), 0);
+    EXPECT_EQ(run.AI().GetAstar(ZelAI::kAISlot).m_iVisibility, Astar::kIgnoreVisibility)
+        << "the way around is searched in sight-costing mode, later searches are not";
 }
 
 // --- Self-preservation ----------------------------------------------------------------------
