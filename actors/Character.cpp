@@ -1,6 +1,7 @@
 #include "actors/Character.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/CharacterActions.h"
@@ -100,6 +101,7 @@ void Character::SetMoveMode(int32_t mode, int32_t time) {
     } else if (mode == 3 || mode == 4) {
         mode = state_.GetPosture() == CharacterState::kStand ? 4 : 2;
     }
+    std::lock_guard<std::mutex> hold(SharedLock());
     state_.SetMoveMode(mode, time);
 }
 
@@ -114,6 +116,7 @@ bool Character::SetPosture(int32_t posture, int32_t time) {
     }
     if (requiredBit != 0 && (GetTroopDesc().GetAllowedPostures() & requiredBit) == 0)
         return false;
+    std::lock_guard<std::mutex> hold(SharedLock());
     state_.SetPosture(posture, time);
     return true;
 }
@@ -125,6 +128,23 @@ void Character::PostStop(ActorContext& game, int32_t time) const {
 int32_t Character::AnimLength(const std::string& name) const {
     const TroopDesc& desc = GetTroopDesc();
     return desc.GetAnimLength(desc.AnimTypeFromName(name));
+}
+
+void Character::SetHealthCode(int32_t code, int32_t time) {
+    std::lock_guard<std::mutex> hold(SharedLock());
+    state_.SetHealthCode(code);
+    state_.UpdateAnimCode(time);
+}
+
+void Character::SetFiringStance(int32_t stance, int32_t time) {
+    std::lock_guard<std::mutex> hold(SharedLock());
+    state_.SetFiringStance(stance);
+    state_.UpdateAnimCode(time);
+}
+
+void Character::AddExperience(float points) {
+    std::lock_guard<std::mutex> hold(SharedLock());
+    state_.SetExperience(state_.GetExperience() + points);
 }
 
 void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*/, int32_t time,
@@ -145,14 +165,17 @@ void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*
     const float moraleBefore = state_.GetMorale();
 
     const float amount = static_cast<float>(damage);
-    if (state_.GetShields() > 0.0f) {
-        state_.SetShields(state_.GetShields() - amount);
-        if (state_.GetShields() < 0.0f)
-            state_.SetHealth(state_.GetHealth() + state_.GetShields(), time);
-    } else {
-        state_.SetHealth(state_.GetHealth() - amount, time);
+    {
+        std::lock_guard<std::mutex> hold(SharedLock());
+        if (state_.GetShields() > 0.0f) {
+            state_.SetShields(state_.GetShields() - amount);
+            if (state_.GetShields() < 0.0f)
+                state_.SetHealth(state_.GetHealth() + state_.GetShields(), time);
+        } else {
+            state_.SetHealth(state_.GetHealth() - amount, time);
+        }
+        state_.SetMorale(std::max(0.0f, moraleBefore - amount * moraleLossPerPoint));
     }
-    state_.SetMorale(std::max(0.0f, moraleBefore - amount * moraleLossPerPoint));
 
     const bool player = IsPlayer(game);
     const int32_t code = state_.GetHealthCode();
@@ -162,26 +185,24 @@ void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*
 
     if (!game.Prefs().Flag(kPrefNoDamage) && fatal) {
         if (inflictor != nullptr)
-            inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 20.0f);
+            inflictor->AddExperience(20.0f);
         if (!player)
             PostStop(game, time);
         SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));
         SendToAI(game, std::make_unique<CAIKilledMsg>(time, GetId(), inflictorId));
-        state_.SetHealthCode(CharacterState::kDying);
-        state_.UpdateAnimCode(time);
+        SetHealthCode(CharacterState::kDying, time);
         game.GameTimeQueue().Post(time + AnimLength(posture + "YXX"),
                                   MakeEvent<HitRecoveryEvent>(*this, CharacterState::kDead));
         return;
     }
 
     if (inflictor != nullptr)
-        inflictor->state_.SetExperience(inflictor->state_.GetExperience() + 10.0f);
+        inflictor->AddExperience(10.0f);
     if (moraleBefore >= 20.0f && state_.GetMorale() < 20.0f)
         SendToAI(game, std::make_unique<CAIBrokenMsg>(time, GetId(), inflictorId));
     if (!player)
         PostStop(game, time);
-    state_.SetHealthCode(CharacterState::kHit);
-    state_.UpdateAnimCode(time);
+    SetHealthCode(CharacterState::kHit, time);
     game.GameTimeQueue().Post(time + AnimLength(posture + "IXX"),
                               MakeEvent<HitRecoveryEvent>(*this, code));
     SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));

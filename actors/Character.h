@@ -53,7 +53,13 @@ public:
     void SetMoveMode(int32_t mode, int32_t time);
     // Kneel, prone and fly need the description's allowed-posture bit; false when refused.
     bool SetPosture(int32_t posture, int32_t time);
+    // The health code or the firing stance, and the animation that follows from it.
+    void SetHealthCode(int32_t code, int32_t time);
+    void SetFiringStance(int32_t stance, int32_t time);
+    void AddExperience(float points);
 
+    // The state, read freely on the game thread. A change of a registered character's state
+    // holds SharedLock (the setters above do), as the AI callbacks read it on other threads.
     CharacterState& GetState() { return state_; }
     const CharacterState& GetState() const { return state_; }
     TroopDesc& GetTroopDesc() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/AnimObjDesc.h"
@@ -118,8 +119,12 @@ void MoveCommandEvent::Execute() {
         character->ClearReportedPoint();
         return;
     }
+    ActorContext& game = *ContextOf(*this);
     Location4D& location = character->GetLocation();
-    location.Update(t);
+    {
+        std::lock_guard<std::mutex> hold(character->SharedLock());
+        location.Update(t);
+    }
     const Vertex3 position = location.GetPositionAt(t);
     const float dx = goal_.x - position.x;
     const float dy = goal_.y - position.y;
@@ -127,7 +132,7 @@ void MoveCommandEvent::Execute() {
         dx * dx + dy * dy >= kMoveThresholdSquared ? moveCode_ : CharacterState::kStopped);
     character->SetGoal(goal_);
     character->ClearReportedPoint();
-    character->SteerToGoal(*ContextOf(*this), t, nullptr);
+    character->SteerToGoal(game, t, nullptr);
 }
 
 // --- ShootCommandEvent -------------------------------------------------------------------------
@@ -160,14 +165,16 @@ void ShootCommandEvent::Execute() {
 
     SpawnLaserBolt(game, origin, location.GetRoomID(), direction, t, *shooter);
 
-    location.SetRotZ(Character::HeadingTowards(direction));
+    {
+        std::lock_guard<std::mutex> hold(shooter->SharedLock());
+        location.SetRotZ(Character::HeadingTowards(direction));
+    }
     game.GameTimeQueue().Post(t, MakeEvent<SetObjectVelocityEvent>(*shooter, Vertex3(0, 0, 0)));
 
     HeldWeapon* weapon = shooter->GetWeapon();
     if (weapon == nullptr)
         return;
-    state.SetFiringStance(CharacterState::kFiring);
-    state.UpdateAnimCode(t);
+    shooter->SetFiringStance(CharacterState::kFiring, t);
     char fireName[16];
     std::snprintf(fireName, sizeof fireName, "F%d", weapon->GetMode());
     const WeaponDesc* weaponDesc = weapon->GetDescription();
@@ -212,10 +219,14 @@ void RallyEvent::Execute() {
     CharacterState& state = rallied->GetState();
     if (state.GetMorale() >= kBrokenMorale)
         return;
-    state.SetMorale(state.GetMorale() + kRallyBoost);
+    {
+        std::lock_guard<std::mutex> hold(rallied->SharedLock());
+        state.SetMorale(state.GetMorale() + kRallyBoost);
+        if (state.GetMorale() > kBrokenMorale)
+            state.SetMorale(std::min(state.GetMorale(), state.GetMaxMorale()));
+    }
     if (state.GetMorale() <= kBrokenMorale)
         return;
-    state.SetMorale(std::min(state.GetMorale(), state.GetMaxMorale()));
     Character::SendToAI(
         game, std::make_unique<CAITroopStatusMsg>(GetDueTime(), ralliedId_, state, kStatusRally));
 }
@@ -230,11 +241,10 @@ void FireEndEvent::Execute() {
     if (character == nullptr)
         return;
     const int32_t t = GetDueTime();
-    CharacterState& state = character->GetState();
-    state.SetFiringStance(stance_);
-    state.UpdateAnimCode(t);
+    character->SetFiringStance(stance_, t);
     if (stance_ == CharacterState::kNormal)
-        PostMove(*ContextOf(*this), t, *character, ResumedMoveCode(state.GetMoveMode()));
+        PostMove(*ContextOf(*this), t, *character,
+                 ResumedMoveCode(character->GetState().GetMoveMode()));
 }
 
 // --- ArriveEvent -------------------------------------------------------------------------------
@@ -259,8 +269,11 @@ void ArriveEvent::Execute() {
         return;
     }
 
-    location.Update(t);
-    location.velocity *= 0.375f;
+    {
+        std::lock_guard<std::mutex> hold(character->SharedLock());
+        location.Update(t);
+        location.velocity *= 0.375f;
+    }
     game.GameTimeQueue().Post(t, MakeEvent<SetVelocityEvent>(GetCharacterId(), Vertex3(0, 0, 0)));
     character->SetMoveMode(CharacterState::kStopped, t);
     character->SetCommandedMoveMode(CharacterState::kStopped);
@@ -301,8 +314,8 @@ void HitRecoveryEvent::Execute() {
     if (code == CharacterState::kDying && healthCode_ != CharacterState::kDead)
         return;
     const int32_t t = GetDueTime();
-    state.SetHealthCode(CharacterState::kOk);
-    state.UpdateAnimCode(t);
+    character->SetHealthCode(CharacterState::kOk, t);
+    std::lock_guard<std::mutex> hold(character->SharedLock());
     state.SetHealth(state.GetHealth(), t);
 }
 

@@ -1,6 +1,7 @@
 // Contact response to room geometry: step up, slide along walls and creases, push out of the
 // floor triangle.
 #include <cmath>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
@@ -82,8 +83,11 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
     if (step)
         normal = Vertex3(0.0f, 0.0f, 1.0f);
 
-    location.Update(time);
     const float floorCos = FloorCosine(game);
+    const TriMesh* mesh = dynamic_cast<const TriMesh*>(hit.drawable);
+    // From here to the new motion every step changes the location.
+    std::unique_lock<std::mutex> placing(SharedLock());
+    location.Update(time);
     const Vertex3 floorNormal = GetFloorNormal();
     const bool onFloor = time - GetFloorContactTime() < kFloorContactAge;
 
@@ -99,7 +103,6 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
     }
     location.SetPosition(placed, time);
 
-    const TriMesh* mesh = dynamic_cast<const TriMesh*>(hit.drawable);
     if (mesh != nullptr)
         PushOutOfTriangle(*mesh, hit.triangle, time, normal.z <= floorCos, normal);
 
@@ -125,6 +128,7 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
     }
     location.velocity = DropTinyComponents(velocity);
     location.acceleration = acceleration;
+    placing.unlock();
 
     SetMotionContext(time, normal, mesh, mesh != nullptr ? hit.triangle : 0);
     // Past the bound the next look waits for the character's next physics step.

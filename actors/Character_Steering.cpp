@@ -1,5 +1,6 @@
 // Steering towards the movement goal: turn, drive, expected arrival, blocked report.
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "actors/ActorContext.h"
@@ -78,7 +79,10 @@ bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit
         const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kTolerance ||
                             std::fabs(xAxis.y - std::sin(heading)) > kTolerance;
         if (turned || location.drivenVelocity.y + drive > kTolerance) {
-            GetLocation().SetRotZ(heading);
+            {
+                std::lock_guard<std::mutex> hold(SharedLock());
+                GetLocation().SetRotZ(heading);
+            }
             game.GameTimeQueue().Post(time,
                                       MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, -drive, 0)));
             SetMoveMode(commandedMoveMode_, time);

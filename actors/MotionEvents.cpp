@@ -1,6 +1,7 @@
 #include "actors/MotionEvents.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
@@ -126,8 +127,11 @@ void ChangeLocation(Event& event, int32_t objectId, int32_t delay, Change change
     if (location == nullptr)
         return;
     const int32_t due = event.GetDueTime();
-    location->Update(due);
-    change(*location);
+    {
+        const auto hold = HoldLocation(*location);
+        location->Update(due);
+        change(*location);
+    }
     ScheduleObjectUpdate(*game, *location, due, due + delay);
 }
 
@@ -169,8 +173,10 @@ void LocationSnapshotEvent::Execute() {
     ActorContext* game = ContextOf(*this);
     if (game == nullptr || objectId_ != kViewLocationId)
         return;
-    if (Location4D* view = game->GetViewLocation())
+    if (Location4D* view = game->GetViewLocation()) {
+        const auto hold = HoldLocation(*view);
         view->SetMatrix(image_.GetMatrix(), GetDueTime());
+    }
 }
 
 // --- SetObjectVelocityEvent -----------------------------------------------------------------
@@ -207,8 +213,11 @@ void SetObjectVelocityEvent::Execute() {
     if (location == nullptr)
         return;
     const int32_t due = GetDueTime();
-    location->Update(due);
-    location->velocity = velocity_;
+    {
+        const auto hold = HoldLocation(*location);
+        location->Update(due);
+        location->velocity = velocity_;
+    }
     if (object != nullptr && object->GetType() == Character::kType) {
         const float squared =
             velocity_.x * velocity_.x + velocity_.y * velocity_.y + velocity_.z * velocity_.z;
@@ -225,6 +234,7 @@ void MouseLookEvent::Execute() {
     if (view == nullptr)
         return;
     const float speed = static_cast<float>(game->Prefs().Double(kPrefMouseSpeed));
+    const auto hold = HoldLocation(*view);
     if (delta_.x != 0.0f)
         view->RotateZ(-std::fabs(speed) * delta_.x);
     if (delta_.y != 0.0f)

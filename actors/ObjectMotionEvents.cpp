@@ -42,6 +42,7 @@ void ScheduleObjectUpdate(ActorContext& game, Location4D& location, int32_t now,
         auto* event = MakeEvent<ObjectUpdateEvent>(*owner);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(time, event);
+        const auto hold = HoldLocation(location);
         location.nextUpdateTime = time;
     }
     owner->Update(game, now);
@@ -97,12 +98,15 @@ void PortalCrossingEvent::Execute() {
         return;
 
     const Matrix toFar = link->GetTransform();
-    location.SetPosition(crossing_ - reference + portalAxis * kPastPortal, t);
-    location.Transform(toFar, t);
     {
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
         room->RemoveObject(object);
-        location.SetRoomID(farRoom->GetIndex());
+        {
+            std::lock_guard<std::mutex> placing(object->SharedLock());
+            location.SetPosition(crossing_ - reference + portalAxis * kPastPortal, t);
+            location.Transform(toFar, t);
+            location.SetRoomID(farRoom->GetIndex());
+        }
         farRoom->AddObject(object);
     }
     if (object == game->Objects().GetPlayer())

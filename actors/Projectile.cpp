@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
@@ -260,16 +261,18 @@ void LaserBolt::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
         ricochet->PlayAt(location_.GetPositionAt(time), SoundManager::kStealIfLouder, true,
                          kEffectRange);
 
-    location_.Update(time);
-    const Vertex3 n = hit.normal;
-    location_.SetPosition(hit.contact + n * 0.001f, time);
+    {
+        std::lock_guard<std::mutex> hold(sharedLock_);
+        location_.Update(time);
+        const Vertex3 n = hit.normal;
+        location_.SetPosition(hit.contact + n * 0.001f, time);
 
-    const Vertex3 oldVelocity = location_.velocity;
-    const Vertex3 newVelocity = oldVelocity - n * (2.0f * oldVelocity.Dot(n));
-    location_.velocity = newVelocity;
-    location_.SetMatrix(FlightFrame(location_.GetMatrix(), oldVelocity, newVelocity), time);
-    location_.acceleration = location_.acceleration - n * n.Dot(location_.acceleration);
-
+        const Vertex3 oldVelocity = location_.velocity;
+        const Vertex3 newVelocity = oldVelocity - n * (2.0f * oldVelocity.Dot(n));
+        location_.velocity = newVelocity;
+        location_.SetMatrix(FlightFrame(location_.GetMatrix(), oldVelocity, newVelocity), time);
+        location_.acceleration = location_.acceleration - n * n.Dot(location_.acceleration);
+    }
     Update(game, time);
 }
 
@@ -306,9 +309,12 @@ void LaserBolt::End(ActorContext& game, int32_t time) {
     SpawnImpact(game, location_.GetPositionAt(time), time);
     // The bolt stops at the wall and leaves the game through its removal event, so that no
     // caller up the stack (an add-object event, a crossing) is left holding a freed object.
-    location_.Update(time);
-    location_.velocity = Vertex3();
-    location_.acceleration = Vertex3();
+    {
+        std::lock_guard<std::mutex> hold(sharedLock_);
+        location_.Update(time);
+        location_.velocity = Vertex3();
+        location_.acceleration = Vertex3();
+    }
     PostRemoval(game, time);
 }
 

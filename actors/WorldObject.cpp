@@ -11,6 +11,12 @@ WorldObject::WorldObject(ObjDesc* desc, const Location4D& location, int32_t /*ti
                          int32_t targetId)
     : description_(desc), location_(location), targetId_(targetId) {}
 
+std::unique_lock<std::mutex> HoldLocation(const Location4D& location) {
+    const auto* owner = static_cast<const WorldObject*>(location.owner);
+    return owner != nullptr ? std::unique_lock<std::mutex>(owner->SharedLock())
+                            : std::unique_lock<std::mutex>();
+}
+
 void WorldObject::Print(std::ostream& /*out*/) const {}
 
 void WorldObject::Write(std::ostream& /*out*/) const {}

@@ -10,8 +10,16 @@
 // schedules the next one while the object moves; Update predicts portal crossings and contacts
 // up to the next update and posts them as events (ObjectMotionEvents.h). All of it runs on the
 // game thread.
+//
+// Other threads read what the AI library is shown of an object: its location and, for a
+// character, its state (the sight tests and snapshots of the AI callbacks, under the Game lock
+// that keeps the object alive). The game thread alone changes them, and takes the object's own
+// lock (SharedLock) around each change; the readers take it around their reads. It is the
+// innermost lock of the program: held only while those fields are read or written, never while
+// another lock is taken, an event is posted or the AI library is called.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "core/Location4D.h"
 #include "core/Vertex3.h"
@@ -115,6 +123,9 @@ public:
     const TriMesh* GetFloorMesh() const { return floorMesh_; }
     int32_t GetFloorTriangle() const { return floorTriangle_; }
 
+    // Guards the location and a character's state between the game thread and their readers.
+    std::mutex& SharedLock() const { return sharedLock_; }
+
     // Description width and height (0 without a description).
     float GetWidth() const;
     float GetHeight() const;
@@ -135,6 +146,7 @@ protected:
     Vertex3 floorNormal_{0.0f, 0.0f, 1.0f};
     const TriMesh* floorMesh_ = nullptr;
     int32_t floorTriangle_ = 0;
+    mutable std::mutex sharedLock_;
 
 private:
     // The collision prediction from now to the end time in the room; the contact to steer by
@@ -146,3 +158,7 @@ private:
     void SweepDoor(const Room& room, int32_t now, const BBox& box, const Vertex3& move,
                    float floorCosine, CollisionHit& hit) const;
 };
+
+// The lock of the object that owns the location, for a change of it on the game thread; an empty
+// lock for a location that no registered object owns (a free view, an object not added yet).
+std::unique_lock<std::mutex> HoldLocation(const Location4D& location);

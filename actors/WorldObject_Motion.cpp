@@ -1,6 +1,7 @@
 // The physics step and the collision prediction of world objects.
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "actors/ActorContext.h"
 #include "actors/DoorState.h"
@@ -85,15 +86,17 @@ PortalLink* FarLinkTouching(const Room& room, const BBox& box) {
 // --- Physics step ------------------------------------------------------------------------------
 
 void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
-    const Vertex3 oldVelocity = location_.velocity;
-    const int32_t dt = t - location_.time;
-    location_.Update(t);
+    // Worked out on a copy that takes the location's place at once, under the object's lock.
+    Location4D next = location_;
+    const Vertex3 oldVelocity = next.velocity;
+    const int32_t dt = t - next.time;
+    next.Update(t);
 
-    const Vertex3 velocity = oldVelocity + location_.acceleration * static_cast<float>(dt);
-    location_.velocity = velocity;
+    const Vertex3 velocity = oldVelocity + next.acceleration * static_cast<float>(dt);
+    next.velocity = velocity;
 
-    const Vertex3 axis = location_.matrix.GetXAxis();
-    const Vertex3& d = location_.drivenVelocity;
+    const Vertex3 axis = next.matrix.GetXAxis();
+    const Vertex3& d = next.drivenVelocity;
     Vertex3 driven = axis * d.x + kUp.Cross(axis) * d.y + kUp * d.z;
 
     const float floorCosine = game.Prefs().Nav().floorCos;
@@ -101,12 +104,12 @@ void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
         floorNormal_.z >= floorCosine && floorTriangle_ >= 0 &&
         floorTriangle_ < floorMesh_->GetTriangleCount()) {
         CollisionHit rec;
-        if (floorMesh_->SweptBoxTriangle(BoxAt(location_.GetPosition()),
+        if (floorMesh_->SweptBoxTriangle(BoxAt(next.GetPosition()),
                                          Vertex3(0.0f, 0.0f, -kFloorProbe), floorCosine,
                                          floorTriangle_, rec) &&
             rec.distance < kFloorReach) {
             SetMotionContext(t, floorNormal_, floorMesh_, floorTriangle_);
-            location_.SetPosition(rec.position + floorNormal_ * kSurfaceGap, t);
+            next.SetPosition(rec.position + floorNormal_ * kSurfaceGap, t);
         }
     }
 
@@ -123,14 +126,21 @@ void WorldObject::ApplyPhysics(ActorContext& game, int32_t t) {
         verticalDrag = velocity.z * 0.125f;
     }
     const Vertex3 acceleration = driven - Vertex3(velocity.x, velocity.y, verticalDrag) * drag;
-    location_.acceleration = acceleration;
+    next.acceleration = acceleration;
 
-    if (AllSquaresAtMost(acceleration, 1e-15f) && AllSquaresAtMost(oldVelocity, 1e-10f)) {
-        location_.acceleration = Vertex3();
+    const bool settled =
+        AllSquaresAtMost(acceleration, 1e-15f) && AllSquaresAtMost(oldVelocity, 1e-10f);
+    if (settled) {
+        next.acceleration = Vertex3();
         if (AllSquaresBelow(oldVelocity, 1e-10f))
-            location_.velocity = Vertex3();
-        return;
+            next.velocity = Vertex3();
     }
+    {
+        std::lock_guard<std::mutex> hold(sharedLock_);
+        location_ = next;
+    }
+    if (settled)
+        return;
     const float quick = std::max(0.0f, 1.0f - 4e8f * acceleration.LengthSquared());
     const auto delay = static_cast<int32_t>(50.0f + 200.0f * quick);
     ScheduleObjectUpdate(game, location_, t, t + delay);

@@ -334,6 +334,7 @@ void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
         return;
     CharacterState& state = troop->GetState();
     const float shields = state.GetShields() - 10.0f;
+    std::lock_guard<std::mutex> hold(troop->SharedLock());
     state.SetShields(shields < 0.0f ? 100.0f : shields);
 }
 

@@ -44,10 +44,14 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
         return nullptr;
     try {
         const int32_t now = game->GameTimeNow();
-        // Under the Game lock the object cannot be removed while its snapshot is taken.
+        // Under the Game lock the object cannot be removed while its snapshot is taken, and
+        // under its own lock the game thread does not change it meanwhile.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
         WorldObject* object = game->Objects().FindObject(objectId);
-        return object != nullptr ? object->MakeInfo(now) : nullptr;
+        if (object == nullptr)
+            return nullptr;
+        std::lock_guard<std::mutex> still(object->SharedLock());
+        return object->MakeInfo(now);
     } catch (const std::exception& error) {
         ReportCallbackError(game, "GetCharacterInfo", error);
     } catch (...) {
@@ -71,7 +75,10 @@ bool BlockedByObject(const Room& room, const WorldObject& viewer, const WorldObj
         const int type = object->GetType();
         const bool tested = ((flags & 1u) != 0 && type == Character::kType) ||
                             ((flags & 2u) != 0 && type == DestroyableObject::kType);
-        if (tested && object->HitSegmentTransformed(time, eye, point, world, nullptr, nullptr))
+        if (!tested)
+            continue;
+        std::lock_guard<std::mutex> still(object->SharedLock());
+        if (object->HitSegmentTransformed(time, eye, point, world, nullptr, nullptr))
             return true;
     }
     return false;
@@ -96,13 +103,13 @@ bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vert
 bool LineOfSight(ActorContext& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
                  int32_t roomIndex, uint32_t flags) {
     const int32_t time = game.GetFrameTime();
-    // The Game lock keeps the two objects and the room's object list in place throughout.
+    // The Game lock keeps the two objects and the room's object list in place throughout; each
+    // object's own lock keeps the game thread from moving it while its place is read.
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     WorldObject* viewer = game.Objects().FindObject(viewerId);
     WorldObject* target = game.Objects().FindObject(targetId);
     Level* level = game.GetLevel();
-    if (viewer == nullptr || target == nullptr || level == nullptr ||
-        roomIndex != viewer->GetLocation().GetRoomID())
+    if (viewer == nullptr || target == nullptr || level == nullptr)
         return false;
     Room* room = level->GetRoom(roomIndex);
     const Drawable* geometry = room != nullptr && room->GetZelRoom() != nullptr
@@ -112,9 +119,18 @@ bool LineOfSight(ActorContext& game, int32_t viewerId, int32_t targetId, const V
         return false;
 
     BBox targetBox;
-    target->GetBoundingBox(targetBox, time);
+    Vertex3 eye;
+    {
+        std::lock_guard<std::mutex> still(viewer->SharedLock());
+        if (roomIndex != viewer->GetLocation().GetRoomID())
+            return false;
+        eye = viewer->GetLocation().GetPositionAt(time);
+    }
+    {
+        std::lock_guard<std::mutex> still(target->SharedLock());
+        target->GetBoundingBox(targetBox, time);
+    }
     const float targetWidth = targetBox.max.x - targetBox.min.x;
-    Vertex3 eye = viewer->GetLocation().GetPositionAt(time);
     eye.z += viewer->GetHeight() * 0.5f;
 
     Vertex3 hit;

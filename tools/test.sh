@@ -119,14 +119,23 @@ fuzz_runs() {
 }
 
 # Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
-# programs that hold them and what those link.
+# programs that hold them and what those link. With ZEL_TSAN_MISSION=1 also the game with the AI
+# library and its run folder, for the whole-program mission run, where Mesa draws on the game
+# thread alone (LP_NUM_THREADS=0); off by default, as it adds the TSan build of the game, the
+# content and a slow run. The suppressions name third-party libraries only.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
-  cmake --build "$root/build-tsan" -j "$jobs" --target zel_tests
+  local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
-  TSAN_OPTIONS="halt_on_error=1" run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
+  if [ "${ZEL_TSAN_MISSION:-0}" = 1 ]; then
+    targets+=(zel Tacmind content)
+    threaded+='|^e2e\.mission_unattended$'
+  fi
+  cmake --build "$root/build-tsan" -j "$jobs" --target "${targets[@]}"
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tools/tsan-suppressions.txt" LP_NUM_THREADS=0 \
+    run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
 }
 
 # Every tracked C++ source as .clang-format wants it.

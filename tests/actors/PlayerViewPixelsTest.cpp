@@ -21,12 +21,6 @@
 #include "tests/support/RoomFixtures.h"
 #include "ui/DisplayManager.h"
 
-// For the whole test program: the system's window and desktop-bus libraries keep a few
-// allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
-}
-
 namespace {
 
 constexpr int kWidth = 160;

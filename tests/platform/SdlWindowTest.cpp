@@ -13,11 +13,6 @@
 #include "platform/Window.h"
 #include "tests/support/DisplayRequired.h"
 
-// The system's window and desktop-bus libraries keep a few allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
-}
-
 namespace {
 
 class SdlWindowTest : public testing::Test {

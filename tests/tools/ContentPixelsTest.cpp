@@ -23,12 +23,6 @@
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
 
-// For the whole test program: the system's window and desktop-bus libraries keep a few
-// allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
-}
-
 namespace fs = std::filesystem;
 
 namespace {

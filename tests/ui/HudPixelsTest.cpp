@@ -14,11 +14,6 @@
 #include "ui/HudElement.h"
 #include "ui/HudScreenCache.h"
 
-// The window system's libraries keep allocations of their own until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
