@@ -22,6 +22,14 @@ constexpr int kLongestBound = 30;
 // The player's character, and a member not yet at rest, are looked at again this much later.
 constexpr uint32_t kRecheckMs = 1000;
 constexpr int kTargetSlots = 16;
+// The game takes a character for arrived this close to its goal, in the plane.
+constexpr float kArrivalDistance = 2.0f;
+
+bool WithinArrival(const Vertex3& at, const Vertex3& goal) {
+    const float dx = goal.x - at.x;
+    const float dy = goal.y - at.y;
+    return dx * dx + dy * dy < kArrivalDistance * kArrivalDistance;
+}
 
 }  // namespace
 
@@ -46,6 +54,16 @@ bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
             return false;
         }
         step = *first;
+        // The game reports an arrival this close to the goal: a bound to a path vertex the
+        // member already stands that close to would end where it began, and the path planned
+        // from there would lead to it again. The bound goes on to the vertex after the last
+        // such one (the path may leave the spot and come back to it, as round a doorway).
+        for (int32_t i = npc.m_iCurrent - 1; i < npc.m_iNumSteps - 1; ++i) {
+            if (WithinArrival(npc.m_vxLoc, npc.m_pvxPath3D[static_cast<size_t>(i)])) {
+                step = npc.m_pvxPath3D[static_cast<size_t>(i + 1)];
+                npc.m_iCurrent = i + 2;
+            }
+        }
     }
     if (static_cast<int>(npc.m_vxLoc.Distance(step)) > kLongestBound) {
         step = npc.m_vxLoc + (step - npc.m_vxLoc) / 2.0f;
@@ -107,8 +125,17 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
         if (!control.AreTargetsActive(npc)) {
             if (goal.m_iLinkedGoal != 0) {
                 Command().ReAssignGoal(npc);
+                PingTaskMates(npc);
+                return;
             }
-            PingTaskMates(npc);
+            // Nothing left to destroy and nothing to go on to: the member looks again on its
+            // own call back. Pinging the mates here would have each ping the others back at
+            // once, for ever, with no game time passing.
+            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d targets gone \n", npc.m_iID);
+            control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+            std::lock_guard lock(map);
+            npc.m_iTask = 0;
+            npc.m_dwState &= ~NPC_BOUNDING_STATE;
             return;
         }
         const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);

@@ -1,6 +1,9 @@
 // Overwatch, bounding, escort and help: the squad queries, goal switches and pickers.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "ai/frame/ControlAI.h"
 #include "tests/ai/SquadTacticsFixture.h"
 #include "tests/ai/TacticsFixture.h"
@@ -234,6 +237,95 @@ TEST_F(SquadTest, ASquadDoneAtItsObjectiveDoesNotPingItselfForEver) {
     EXPECT_TRUE(TakeQueue().pings.empty());
     EXPECT_EQ(bound.host.PendingCallbacks(), 1);
     EXPECT_EQ(Map().Find(1, true)->m_iTask, 0);
+}
+
+// Fault: with every target destroyed and no goal to go on to, each member pinged its mates at
+// once and each mate pinged back: a busy loop with no game time passing. Each member now runs
+// once and looks again on its own call back.
+TEST_F(SquadTest, ASquadWhoseTargetsAreGoneDoesNotPingItselfForEver) {
+    net.Line(1, 4, 10);
+    NPCGoal* goal = Goal(300, NPC_GOAL_DESTROY);
+    std::vector<NPCTask*> tasks;
+    for (int32_t id : {1, 2, 3}) {
+        NPCPlayer* npc = Member(id, NPC_TASK_BOUNDING, {10.0f * static_cast<float>(id), 0, 0});
+        GiveTask(*npc, NPC_TASK_TARGETS, {7});  // nobody bears target id 7 any more
+        tasks.push_back(GiveTask(*npc, NPC_TASK_BOUNDING, {}));
+    }
+    // Run the squad's steps as Command AI would: the first member's, then one per arrival, all
+    // at the same game time.
+    std::vector<int32_t> due{1};
+    int steps = 0;
+    while (!due.empty() && steps < 100) {
+        const int32_t id = due.back();
+        due.pop_back();
+        NPCPlayer* npc = Map().Find(id, true);
+        ASSERT_NE(npc, nullptr);
+        npc->m_iTask = NPC_TASK_BOUNDING;
+        Tactics().CreateBoundingMove(*npc, *goal, *tasks[static_cast<size_t>(id - 1)]);
+        ++steps;
+        for (int32_t pinged : TakeQueue().pings) {
+            due.push_back(pinged);
+        }
+    }
+    EXPECT_LE(steps, 3);
+    EXPECT_EQ(bound.host.PendingCallbacks(), steps);
+    EXPECT_EQ(Map().Find(1, true)->m_iTask, 0);
+}
+
+// Fault: the game reports an arrival within 2 units of the goal, so a bound to a path node the
+// member stood next to ended where it began, and the path planned from there began with that
+// node again: the member farthest back bounded to it for ever without moving.
+TEST_F(SquadTest, ABoundPassesOverTheNodeTheMemberStandsNextTo) {
+    // The path starts at the nearest node behind the member and leads past the node beside it.
+    NavNode* behind = net.AddNode(1, Vertex3(-1.5f, 0, 0));
+    NavNode* beside = net.AddNode(1, Vertex3(1.6f, 0.7f, 0));
+    NavNode* ahead = net.AddNode(1, Vertex3(10, 0, 0));
+    NavNode* end = net.AddNode(1, Vertex3(20, 0, 0));
+    net.Link(net.AddNode(1, Vertex3(-10, 0, 0)), behind);
+    net.Link(behind, beside);
+    net.Link(beside, ahead);
+    net.Link(ahead, end);
+    NPCGoal* goal = Goal(300, NPC_GOAL_ATTACK);
+    const Vertex3 start(0, 0, 0);
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, start);
+    NPCTask* objectives = GiveTask(*npc, NPC_TASK_OBJECTIVES, {20, 0, 0}, 2);
+    objectives->SetArg(18, 1);
+    NPCTask* task = GiveTask(*npc, NPC_TASK_BOUNDING, {});
+
+    Vertex3 destination(20, 0, 0);
+    ASSERT_TRUE(Tactics().GetBoundingDest(*npc, destination));
+    EXPECT_EQ(destination, Vertex3(10, 0, 0));
+
+    // The bounder at rest hands the bound on to itself: the bound leaves the spot.
+    {
+        std::lock_guard lock(Map());
+        npc->ClearPath();
+        npc->m_dwState |= NPC_BOUNDING_STATE;
+        npc->m_spSpeed = NPC_SPEED_STOPPED;
+        npc->m_vxNextNode = start;
+    }
+    Tactics().CreateBoundingMove(*npc, *goal, *task);
+    EXPECT_EQ(bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 1u);
+    EXPECT_EQ(npc->m_vxDest, Vertex3(10, 0, 0));
+}
+
+// Fault: a member arrived (within 2 units) at the node before a doorway stood nearer another
+// node, not linked to the doorway, so its path to the doorway went round by a node beside and
+// back: it shuttled between the two for ever. The bound now goes from the last path node it
+// stands at.
+TEST_F(SquadTest, ABoundThroughADoorwayGoesOnFromThePathNodeTheMemberStandsAt) {
+    NavNode* near = net.AddNode(1, Vertex3(0, 28, 0));
+    NavNode* aside = net.AddNode(1, Vertex3(-7, 28, 0));
+    NavNode* before = net.AddNode(1, Vertex3(0, 28.5f, 0));
+    NavNode* doorway = net.AddNode(1, Vertex3(0, 31.5f, 0));
+    net.Link(net.AddNode(1, Vertex3(0, 20, 0)), near);
+    net.Link(near, aside);
+    net.Link(aside, before);
+    net.Link(before, doorway);
+    NPCPlayer* npc = Member(1, NPC_TASK_BOUNDING, {0.57f, 27.89f, 0});
+    Vertex3 destination(0, 31.5f, 0);
+    ASSERT_TRUE(Tactics().GetBoundingDest(*npc, destination));
+    EXPECT_EQ(destination, Vertex3(0, 31.5f, 0));
 }
 
 TEST_F(SquadTest, ATargetIdThatNamesNoObjectOfTheMissionIsPassedOver) {
