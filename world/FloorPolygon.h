@@ -83,6 +83,9 @@ private:
                                int& bFrom);
     // Splices b into a at a's edge aFrom -> aFrom + 1, which b runs backwards from bFrom.
     static void Splice(FloorOutline& a, int aFrom, const FloorOutline& b, int bFrom);
+    // Whether some edge of the outlines may have its reverse among them (never false when one
+    // does).
+    bool HasReversedEdgePair() const;
     bool ResolveInnerSharedEdge();
     void CutOutline(int outline, int first, int second);
 
