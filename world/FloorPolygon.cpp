@@ -72,7 +72,8 @@ void AddOnce(std::vector<T>& set, T value) {
 
 FloorOutline::FloorOutline(const MeshFace& face) {
     for (int corner = 0; corner < 3; ++corner) {
-        vertices_.push_back({face.Corner(corner), &face.Mesh(), face.GetVertexIndex(corner)});
+        vertices_.push_back({face.Corner(corner), &face.Mesh(), face.GetVertexIndex(corner),
+                             SpotKey(face.Corner(corner))});
         bounds_ += face.Corner(corner);
     }
 }
@@ -379,7 +380,6 @@ bool FloorPolygon::HasReversedEdgePair() const {
     // Every edge's key goes into an open-addressed table; then each edge looks for the key of
     // its reverse. Equal positions give equal keys, so a pair is never missed; a key met by
     // chance only sends the caller to its exact search.
-    thread_local std::vector<uint64_t> spots;
     thread_local std::vector<uint64_t> table;
     std::size_t edgeCount = 0;
     for (const FloorOutline& outline : outlines_) {
@@ -398,13 +398,10 @@ bool FloorPolygon::HasReversedEdgePair() const {
     };
     const auto forEachEdge = [&](auto&& visit) {
         for (const FloorOutline& outline : outlines_) {
-            const std::size_t count = outline.vertices_.size();
-            spots.resize(count);
+            const std::vector<FloorVertex>& v = outline.vertices_;
+            const std::size_t count = v.size();
             for (std::size_t i = 0; i < count; ++i) {
-                spots[i] = SpotKey(outline.vertices_[i].position);
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                if (visit(spots[i == 0 ? count - 1 : i - 1], spots[i])) {
+                if (visit(v[i == 0 ? count - 1 : i - 1].spot, v[i].spot)) {
                     return true;
                 }
             }
