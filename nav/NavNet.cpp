@@ -19,8 +19,6 @@ namespace {
 
 // A point closer than this (squared) to a node is that node.
 constexpr float kSameNodeSquared = 0.125f * 0.125f;
-// Nodes are searched out to this squared distance.
-constexpr float kNearestLimitSquared = 1e8f;
 // Links reach at most this many spacings.
 constexpr float kLinkReach = 1.993f;
 // Floor heights within this of a point's z put the point on that floor.
@@ -101,7 +99,7 @@ void NavNet::Build(NavRoom& room, const Preferences& prefs) {
 
 NavNodeIter NavNet::FindNearestNodeIter(const Vertex3& point) {
     NavNodeIter nearest = nodes_.end();
-    float best = kNearestLimitSquared;
+    float best = kNearestReachSquared;
     for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
         const float d2 = ((*it)->GetPosition() - point).LengthSquared();
         if (d2 < best) {

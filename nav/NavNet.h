@@ -36,6 +36,8 @@ public:
     static constexpr float kLongLinkCost = 8.0f;
     static constexpr float kLongLinkValue = 7.0f;
     static constexpr float kNoPath = 1e8f;
+    // Nearest-node look-ups reach no node this far (squared) or farther.
+    static constexpr float kNearestReachSquared = 1e8f;
     static constexpr int32_t kFileVersion = 1;
 
     // An empty net of the room.

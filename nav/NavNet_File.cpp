@@ -8,6 +8,7 @@
 #include "core/OutputFile.h"
 #include "core/ZelError.h"
 #include "nav/NavNet.h"
+#include "nav/NodeGrid.h"
 #include "render/Preferences.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
@@ -126,6 +127,11 @@ bool NavNet::Load(const std::string& fileName, uint64_t stamp) {
 
 void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stamp) {
     BlockReader reader(in, sourceName);
+    // The nearest-node look-ups of the records go through a grid of the net's nodes, in list
+    // order; it answers as FindNearestNode does.
+    NodeGrid grid(spacing_ > 0.0f ? spacing_ : kMinSpacing);
+    for (NavNode* node : nodes_)
+        grid.Add(node);
     const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
     for (int n = 0; n < nodeCount; ++n) {
         const int32_t type = reader.ReadInt32();
@@ -139,18 +145,19 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
         const Vertex3 position = ReadPosition(reader);
         const float costWeight = ReadFinite(reader);
         const float valueWeight = ReadFinite(reader);
-        NavNode* node = FindNearestNode(position);
+        NavNode* node = grid.Nearest(position, kNearestReachSquared);
         if (node == nullptr ||
             (node->GetPosition() - position).LengthSquared() > kSamePositionSquared) {
             node = new NavNode(position, costWeight, valueWeight);
             nodes_.push_back(node);
+            grid.Add(node);
         }
         const int linkCount = reader.CheckCount(reader.ReadInt32(), kLinkRecordBytes, "nav links");
         for (int k = 0; k < linkCount; ++k) {
             const Vertex3 there = ReadPosition(reader);
             const float cost = ReadFinite(reader);
             const float value = ReadFinite(reader);
-            NavNode* other = FindNearestNode(there);
+            NavNode* other = grid.Nearest(there, kNearestReachSquared);
             if (other == node)
                 continue;
             if (other == nullptr)

@@ -26,6 +26,17 @@ uint64_t EdgeKey(const Vertex3& from, const Vertex3& to) {
     return h;
 }
 
+// A hash of one position that equal positions share (-0 and +0 alike).
+uint64_t SpotKey(const Vertex3& p) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (float v : {p.x, p.y, p.z}) {
+        h ^= std::bit_cast<uint32_t>(v + 0.0f);
+        h *= 0x100000001B3ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
 bool InPlan(const BBox& box, const Vertex3& p) {
     return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
 }
@@ -61,7 +72,8 @@ void AddOnce(std::vector<T>& set, T value) {
 
 FloorOutline::FloorOutline(const MeshFace& face) {
     for (int corner = 0; corner < 3; ++corner) {
-        vertices_.push_back({face.Corner(corner), &face.Mesh(), face.GetVertexIndex(corner)});
+        vertices_.push_back({face.Corner(corner), &face.Mesh(), face.GetVertexIndex(corner),
+                             SpotKey(face.Corner(corner))});
         bounds_ += face.Corner(corner);
     }
 }
@@ -134,22 +146,55 @@ bool FloorOutline::Contains2D(const Vertex3& p) const {
 }
 
 bool FloorOutline::OverlapsFace(const MeshFace& face) const {
-    const Vertex3& c0 = face.Corner(0);
-    const Vertex3& c1 = face.Corner(1);
-    const Vertex3& c2 = face.Corner(2);
-    if (bounds_.IsEmpty() ||
-        (!InPlan(bounds_, c0) && !InPlan(bounds_, c1) && !InPlan(bounds_, c2))) {
+    const Vertex3 corners[3] = {face.Corner(0), face.Corner(1), face.Corner(2)};
+    if (bounds_.IsEmpty() || (!InPlan(bounds_, corners[0]) && !InPlan(bounds_, corners[1]) &&
+                              !InPlan(bounds_, corners[2]))) {
         return hole_;
     }
-    const Vertex3 m = (c0 + c1 + c2) * 0.33333334f;
+    const Vertex3 m = (corners[0] + corners[1] + corners[2]) * 0.33333334f;
+    // An edge crosses the face (MeshFace::SegmentCrosses2D) only when no edge test of the face
+    // has both its ends off the inner side: each vertex's sides are worked out once, as a mask
+    // of the face edges it is not strictly inside of, and shared by the two edges that meet
+    // there.
+    const MeshFace::EdgePairs& edges = face.InsideEdges();
+    const auto notInside = [&](const Vertex3& p) {
+        unsigned mask = 0;
+        for (unsigned k = 0; k < 3; ++k) {
+            if (EdgeSide2D(corners[edges[k][0]], p, corners[edges[k][1]]) != -1)
+                mask |= 1u << k;
+        }
+        return mask;
+    };
+    // The other half of the crossing: the line through the edge separates the corners.
+    const auto separates = [&](const Vertex3& p, const Vertex3& q) {
+        int firstSide = 0;
+        for (const Vertex3& corner : corners) {
+            const int side = EdgeSide2D(p, q, corner);
+            if (side == 0) {
+                continue;
+            }
+            if (firstSide == 0) {
+                firstSide = side;
+            } else if (side != firstSide) {
+                return true;
+            }
+        }
+        return false;
+    };
     bool inside = hole_;
     const int count = Count();
+    if (count == 0) {
+        return inside;
+    }
+    unsigned before = notInside(vertices_[static_cast<std::size_t>(count - 1)].position);
     for (int i = 0; i < count; ++i) {
         const Vertex3& a = vertices_[static_cast<std::size_t>(Previous(i, count))].position;
         const Vertex3& b = vertices_[static_cast<std::size_t>(i)].position;
-        if (face.SegmentCrosses2D(a, b)) {
+        const unsigned here = notInside(b);
+        if ((before & here) == 0 && separates(a, b)) {
             return true;
         }
+        before = here;
         if ((m.y >= a.y) == (m.y >= b.y)) {
             continue;
         }
@@ -331,7 +376,63 @@ bool FloorPolygon::Merge(FloorPolygon& other) {
     return true;
 }
 
+bool FloorPolygon::HasReversedEdgePair() const {
+    // Every edge's key goes into an open-addressed table; then each edge looks for the key of
+    // its reverse. Equal positions give equal keys, so a pair is never missed; a key met by
+    // chance only sends the caller to its exact search.
+    thread_local std::vector<uint64_t> table;
+    std::size_t edgeCount = 0;
+    for (const FloorOutline& outline : outlines_) {
+        edgeCount += outline.vertices_.size();
+    }
+    std::size_t size = 16;
+    while (size < 2 * edgeCount) {
+        size *= 2;
+    }
+    table.assign(size, 0);
+    const std::size_t mask = size - 1;
+    const auto slot = [&](uint64_t key) { return static_cast<std::size_t>(key >> 7) & mask; };
+    const auto edgeKey = [](uint64_t from, uint64_t to) {
+        const uint64_t key = from * 0x9E3779B97F4A7C15ULL + std::rotl(to, 29);
+        return key != 0 ? key : 1;  // 0 marks a free slot
+    };
+    const auto forEachEdge = [&](auto&& visit) {
+        for (const FloorOutline& outline : outlines_) {
+            const std::vector<FloorVertex>& v = outline.vertices_;
+            const std::size_t count = v.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (visit(v[i == 0 ? count - 1 : i - 1].spot, v[i].spot)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    forEachEdge([&](uint64_t from, uint64_t to) {
+        const uint64_t key = edgeKey(from, to);
+        std::size_t at = slot(key);
+        while (table[at] != 0 && table[at] != key) {
+            at = (at + 1) & mask;
+        }
+        table[at] = key;
+        return false;
+    });
+    return forEachEdge([&](uint64_t from, uint64_t to) {
+        const uint64_t reverse = edgeKey(to, from);
+        for (std::size_t at = slot(reverse); table[at] != 0; at = (at + 1) & mask) {
+            if (table[at] == reverse) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 bool FloorPolygon::ResolveInnerSharedEdge() {
+    // Most merges leave no edge whose reverse is also an edge: one pass over the edges shows it.
+    if (!HasReversedEdgePair()) {
+        return false;
+    }
     const int outlineCount = static_cast<int>(outlines_.size());
     // First an edge and its reverse within one outline: for each edge X -> Y in order, the
     // first edge Y -> X after the outline's start. The edges are sorted by key once, so that

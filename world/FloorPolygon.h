@@ -2,6 +2,7 @@
 // A region of walkable floor seen from above (x and y): the union of edge-adjacent walkable
 // triangles of one mesh that do not lie above one another, bounded by an outer outline and
 // any number of holes, with heights from the triangles under it.
+#include <cstdint>
 #include <vector>
 
 #include "core/BBox.h"
@@ -15,6 +16,7 @@ struct FloorVertex {
     Vertex3 position;
     const TriMesh* mesh = nullptr;
     int vertexIndex = -1;
+    uint64_t spot = 0;  // a hash of the position that equal positions share
 };
 
 // One closed boundary of a floor polygon; the last vertex connects back to the first.
@@ -83,6 +85,9 @@ private:
                                int& bFrom);
     // Splices b into a at a's edge aFrom -> aFrom + 1, which b runs backwards from bFrom.
     static void Splice(FloorOutline& a, int aFrom, const FloorOutline& b, int bFrom);
+    // Whether some edge of the outlines may have its reverse among them (never false when one
+    // does).
+    bool HasReversedEdgePair() const;
     bool ResolveInnerSharedEdge();
     void CutOutline(int outline, int first, int second);
 

@@ -6,8 +6,8 @@
 namespace {
 
 // The three edge tests of the inside test as (a, b) corner pairs, by the facing of the face.
-constexpr int kUpEdges[3][2] = {{0, 2}, {1, 0}, {2, 1}};
-constexpr int kDownEdges[3][2] = {{2, 0}, {0, 1}, {1, 2}};
+constexpr MeshFace::EdgePairs kUpEdges = {{0, 2}, {1, 0}, {2, 1}};
+constexpr MeshFace::EdgePairs kDownEdges = {{2, 0}, {0, 1}, {1, 2}};
 
 }  // namespace
 
@@ -33,23 +33,12 @@ bool MeshFace::IsWalkable(float cosine) const {
     return Normal().z > cosine;
 }
 
-int EdgeSide2D(const Vertex3& a, const Vertex3& p, const Vertex3& b) {
-    const auto same = [](const Vertex3& u, const Vertex3& v) { return u.x == v.x && u.y == v.y; };
-    if (same(p, a) || same(a, b) || same(p, b)) {
-        return 0;
-    }
-    const float s = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
-    if (s < -0.0001f) {
-        return -1;
-    }
-    if (s > 0.0001f) {
-        return 1;
-    }
-    return 0;
+const MeshFace::EdgePairs& MeshFace::InsideEdges() const {
+    return Normal().z >= 0.0f ? kUpEdges : kDownEdges;
 }
 
 bool MeshFace::ContainsPoint2D(const Vertex3& p) const {
-    const auto& edges = Normal().z >= 0.0f ? kUpEdges : kDownEdges;
+    const auto& edges = InsideEdges();
     for (const auto& edge : edges) {
         if (EdgeSide2D(Corner(edge[0]), p, Corner(edge[1])) == 1) {
             return false;
@@ -77,7 +66,7 @@ bool MeshFace::SegmentCrosses2D(const Vertex3& p, const Vertex3& q) const {
         return false;
     }
     // No edge of the face may have both ends of the segment outside it.
-    const auto& edges = Normal().z >= 0.0f ? kUpEdges : kDownEdges;
+    const auto& edges = InsideEdges();
     for (const auto& edge : edges) {
         const Vertex3& a = Corner(edge[0]);
         const Vertex3& b = Corner(edge[1]);

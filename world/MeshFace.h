@@ -20,6 +20,10 @@ public:
 
     // Normal z above the walkable threshold cos(FloorAngle) (NavParameters::floorCos).
     bool IsWalkable(float floorCosine) const;
+    // The corner pairs (a, b) of the three edge tests of the inside test: p is inside when it
+    // lies on no edge's outer side (EdgeSide2D(a, p, b) == 1); they depend on the facing.
+    using EdgePairs = int[3][2];
+    const EdgePairs& InsideEdges() const;
     // Whether p lies over the face seen from above; points on an edge are inside.
     bool ContainsPoint2D(const Vertex3& p) const;
     // Whether the segment p-q crosses the face seen from above.
@@ -34,5 +38,19 @@ private:
 };
 
 // Side of p against the line from a to b in x and y: -1, 0 or 1 with a dead band of 0.0001;
-// 0 when p equals a, a equals b or p equals b.
-int EdgeSide2D(const Vertex3& a, const Vertex3& p, const Vertex3& b);
+// 0 when p equals a, a equals b or p equals b. Inline: the floor build runs it for every outline
+// vertex against every face.
+inline int EdgeSide2D(const Vertex3& a, const Vertex3& p, const Vertex3& b) {
+    const auto same = [](const Vertex3& u, const Vertex3& v) { return u.x == v.x && u.y == v.y; };
+    if (same(p, a) || same(a, b) || same(p, b)) {
+        return 0;
+    }
+    const float s = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
+    if (s < -0.0001f) {
+        return -1;
+    }
+    if (s > 0.0001f) {
+        return 1;
+    }
+    return 0;
+}

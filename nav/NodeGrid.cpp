@@ -1,0 +1,112 @@
+#include "nav/NodeGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/NavNode.h"
+
+namespace {
+
+// Out to this far from the origin the rounding of cell numbers and distances stays far below
+// the slack of the ring bound.
+constexpr float kNearLimit = 1e5f;
+// The ring bound is shrunk by this share and this length, so that no rounding hides a node.
+constexpr float kBoundShrink = 0.999f;
+constexpr float kBoundSlack = 1.0f;
+
+}  // namespace
+
+bool NodeGrid::Near(const Vertex3& p) {
+    return std::fabs(p.x) < kNearLimit && std::fabs(p.y) < kNearLimit;
+}
+
+NodeGrid::Cell NodeGrid::CellOf(const Vertex3& p) const {
+    return {static_cast<int64_t>(std::floor(p.x / cellSize_)),
+            static_cast<int64_t>(std::floor(p.y / cellSize_))};
+}
+
+uint64_t NodeGrid::Key(int64_t x, int64_t y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
+}
+
+void NodeGrid::Add(NavNode* node) {
+    const Entry entry{node, static_cast<uint32_t>(all_.size())};
+    all_.push_back(entry);
+    const Vertex3& at = node->GetPosition();
+    if (!Near(at)) {
+        allNear_ = false;
+        return;
+    }
+    const Cell cell = CellOf(at);
+    cells_[Key(cell.x, cell.y)].push_back(entry);
+    if (minX_ > maxX_) {
+        minX_ = maxX_ = cell.x;
+        minY_ = maxY_ = cell.y;
+    } else {
+        minX_ = std::min(minX_, cell.x);
+        maxX_ = std::max(maxX_, cell.x);
+        minY_ = std::min(minY_, cell.y);
+        maxY_ = std::max(maxY_, cell.y);
+    }
+}
+
+NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
+    NavNode* best = nullptr;
+    float bestSquared = limitSquared;
+    uint32_t bestOrder = 0;
+    const auto consider = [&](const Entry& entry) {
+        const float d2 = (entry.node->GetPosition() - p).LengthSquared();
+        if (d2 < bestSquared || (best != nullptr && d2 == bestSquared && entry.order < bestOrder)) {
+            best = entry.node;
+            bestSquared = d2;
+            bestOrder = entry.order;
+        }
+    };
+    if (!allNear_ || !Near(p) || !(cellSize_ > 0.0f)) {
+        for (const Entry& entry : all_)
+            consider(entry);
+        return best;
+    }
+    if (minX_ > maxX_)
+        return nullptr;
+    const Cell centre = CellOf(p);
+    // Rings nearer than the occupied cells hold nothing.
+    const int64_t first = std::max(
+        {int64_t{0}, minX_ - centre.x, centre.x - maxX_, minY_ - centre.y, centre.y - maxY_});
+    const auto visit = [&](int64_t x, int64_t y) {
+        if (x < minX_ || x > maxX_ || y < minY_ || y > maxY_)
+            return;
+        const auto found = cells_.find(Key(x, y));
+        if (found == cells_.end())
+            return;
+        for (const Entry& entry : found->second)
+            consider(entry);
+    };
+    for (int64_t ring = first;; ++ring) {
+        // A node of this ring or beyond lies more than ring - 1 cells away in plan.
+        const float bound = static_cast<float>(ring - 1) * cellSize_ * kBoundShrink - kBoundSlack;
+        if (bound > 0.0f && bound * bound > bestSquared)
+            break;
+        if (centre.x - ring < minX_ && centre.x + ring > maxX_ && centre.y - ring < minY_ &&
+            centre.y + ring > maxY_)
+            break;  // the rings hold every occupied cell
+        if (ring == 0) {
+            visit(centre.x, centre.y);
+            continue;
+        }
+        // Only the part of the ring over the occupied cells.
+        const int64_t x0 = std::max(centre.x - ring, minX_);
+        const int64_t x1 = std::min(centre.x + ring, maxX_);
+        const int64_t y0 = std::max(centre.y - ring + 1, minY_);
+        const int64_t y1 = std::min(centre.y + ring - 1, maxY_);
+        for (int64_t x = x0; x <= x1; ++x) {
+            visit(x, centre.y - ring);
+            visit(x, centre.y + ring);
+        }
+        for (int64_t y = y0; y <= y1; ++y) {
+            visit(centre.x - ring, y);
+            visit(centre.x + ring, y);
+        }
+    }
+    return best;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A flat grid in plan over the nodes of a net, for nearest-node look-ups: each cell lists its
+// nodes in the order they were added, and a look-up walks rings of cells outwards from the
+// point's cell until no node beyond can be nearer. It answers exactly as a walk of the nodes in
+// that order does: the nearest node, the first added among equally near ones.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Vertex3.h"
+
+class NavNode;
+
+class NodeGrid {
+public:
+    explicit NodeGrid(float cellSize) : cellSize_(cellSize) {}
+    NodeGrid(const NodeGrid&) = delete;
+    NodeGrid& operator=(const NodeGrid&) = delete;
+
+    // Adds the node after every node added so far.
+    void Add(NavNode* node);
+    // The node nearest to p whose squared distance is below `limitSquared`; null when none is.
+    NavNode* Nearest(const Vertex3& p, float limitSquared) const;
+
+private:
+    struct Entry {
+        NavNode* node;
+        uint32_t order;
+    };
+    struct Cell {
+        int64_t x;
+        int64_t y;
+    };
+    Cell CellOf(const Vertex3& p) const;
+    static uint64_t Key(int64_t x, int64_t y);
+    // Whether the grid's distance bound holds at p (far out, the walk of every node is used).
+    static bool Near(const Vertex3& p);
+
+    float cellSize_;
+    std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+    std::vector<Entry> all_;  // every node in order, for points the grid cannot bound
+    bool allNear_ = true;     // whether every node lies where the grid's bound holds
+    int64_t minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;  // the occupied cells
+};
