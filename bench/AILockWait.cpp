@@ -7,13 +7,10 @@
 // lock held only while a search copies what it reads of the records), and with each search
 // held under the AI lock from start to end, as the searches took it before.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,8 +20,8 @@
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/ZelAI.h"
+#include "bench/SearchRig.h"
 #include "core/CAIGameMessages.h"
-#include "core/GameCallbackTable.h"
 #include "core/NavNode.h"
 
 namespace {
@@ -34,22 +31,15 @@ constexpr float kSpacing = 10.0f;
 constexpr int kRoom = 1;
 constexpr int kNPCs = 40;
 
+// The searches' AI with the parts that take a message, a grid and NPCs along its top row.
 class LockRig {
 public:
     LockRig() {
-        char pattern[] = "/tmp/tacmind-lockwait-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        std::ofstream(m_dir / "AI.rsp") << "[Speakers]\nSPEAKERLIST=\n";
-        const auto old = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        m_ai = std::make_unique<ZelAI>(10);
-        std::filesystem::current_path(old);
-        m_ai->Bind(0, GameCallbackTable{}, 12);
-        m_ai->CreateNameTables();
-        m_ai->BindParts();
-        m_ai->GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, *m_ai);
-        m_ai->GetAstar(ZelAI::kGameSlot).Bind(ZelAI::kGameSlot, *m_ai);
-        BuildGrid();
+        ZelAI& ai = m_rig.AI();
+        ai.CreateNameTables();
+        ai.BindParts();
+        ai.GetAstar(ZelAI::kGameSlot).Bind(ZelAI::kGameSlot, ai);
+        m_cells = m_rig.Grid(kSide, kSpacing, [](int, int) { return false; });
         for (int32_t id = 1; id <= kNPCs; ++id) {
             auto record = std::make_unique<NPCPlayer>();
             record->m_iID = id;
@@ -61,46 +51,16 @@ public:
             record->m_ucHealth = 99;
             record->m_rWidth = 1.0f;
             record->m_rHeight = 2.0f;
-            m_ai->GetNPCMap().Add(record);
+            ai.GetNPCMap().Add(record);
         }
     }
-    ~LockRig() {
-        m_ai.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
 
-    ZelAI& AI() { return *m_ai; }
-    NavNode* Node(int x, int y) { return m_nodes[static_cast<size_t>(y * kSide + x)].get(); }
+    ZelAI& AI() { return m_rig.AI(); }
+    NavNode* Node(int x, int y) { return m_cells[static_cast<size_t>(y * kSide + x)]; }
 
 private:
-    void BuildGrid() {
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                m_nodes.push_back(std::make_unique<NavNode>(
-                    Vertex3(kSpacing * static_cast<float>(x), kSpacing * static_cast<float>(y), 0),
-                    4.0f, 7.0f));
-            }
-        }
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                for (auto [dx, dy] :
-                     {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) {
-                        continue;
-                    }
-                    // The nodes own their links and delete them with themselves.
-                    new NavLink(Node(x, y), Node(nx, ny), 1.0f, 1.0f, false, 0.0f);
-                }
-            }
-        }
-    }
-
-    std::filesystem::path m_dir;
-    std::unique_ptr<ZelAI> m_ai;
-    std::vector<std::unique_ptr<NavNode>> m_nodes;
+    SearchRig m_rig;
+    std::vector<NavNode*> m_cells;
 };
 
 double Percentile(std::vector<double>& samples, double p) {

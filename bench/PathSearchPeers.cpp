@@ -6,7 +6,6 @@
 // interleaved, alternating which goes first, and reports the medians and their ratio
 // (ours / peer: below 1 is faster).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <boost/graph/astar_search.hpp>
@@ -14,9 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,7 +20,7 @@
 #include "ai/frame/Astar.h"
 #include "ai/frame/ZelAI.h"
 #include "bench/PeerTiming.h"
-#include "core/GameCallbackTable.h"
+#include "bench/SearchRig.h"
 #include "core/NavNode.h"
 #include "nav/PathSearch.h"
 
@@ -32,32 +28,6 @@ namespace {
 
 constexpr int kSide = 60;
 constexpr float kSpacing = 10.0f;
-
-// A ZelAI without a game: Astar needs only its stop flag and NPC map.
-class SearchRig {
-public:
-    SearchRig() {
-        char pattern[] = "/tmp/tacmind-bench-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        std::ofstream(m_dir / "AI.rsp") << "[Speakers]\nSPEAKERLIST=\n";
-        const auto old = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        m_ai = std::make_unique<ZelAI>(10);
-        std::filesystem::current_path(old);
-        m_ai->Bind(0, GameCallbackTable{}, 12);
-        m_ai->GetAstar(ZelAI::kAISlot).Bind(ZelAI::kAISlot, *m_ai);
-    }
-    ~SearchRig() {
-        m_ai.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    Astar& Search() { return m_ai->GetAstar(ZelAI::kAISlot); }
-
-private:
-    std::filesystem::path m_dir;
-    std::unique_ptr<ZelAI> m_ai;
-};
 
 using PeerGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
                                                      boost::property<boost::edge_weight_t, float>>;

@@ -34,22 +34,12 @@ rm -f Preferences.ini Roster2.ini
 cp "$run/stress/Preferences.ini" Preferences.ini
 cp "$run/stress/Roster2.ini" Roster2.ini
 
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ZEL_NO_DIALOGS=1
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+source "$root/tools/headless.bash"
 export TACMIND_START_DELAY_MS=300 ZEL_MINUTE_REPORT=1
-number_file=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$number_file" 2>/dev/null &
-display_pid=$!
-for ((i = 0; i < 600; ++i)); do
-  number=$(head -n 1 "$number_file")
-  [ -n "$number" ] && break
-  sleep 0.05
-done
-rm -f "$number_file"
-[ -n "${number:-}" ] || { echo "the virtual display did not start" >&2; exit 2; }
+start_virtual_display || exit 2
 
 last=$((minutes + 1))
-DISPLAY=":$number" ZEL_QUIT_AFTER_MS=$(((last + 3) * 60000)) taskset -c "$cpus" \
+DISPLAY=":$display_number" ZEL_QUIT_AFTER_MS=$(((last + 3) * 60000)) taskset -c "$cpus" \
   ./zel Stress.lev >out.txt 2>&1 &
 game=$!
 

@@ -4,18 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <string>
+#include <string_view>
 
+#include "fuzz/FuzzInput.h"
 #include "tests/ai/AITestSupport.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
+using fuzzinput::Check;
 
 // One AI for the whole run, bound to a fake game. ZEL_FUZZ_SEED names a file to save the
 // fresh AI's state to, as a seed for the corpus.
@@ -33,10 +29,7 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static World world;
-    {
-        std::ofstream out("state.bin", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzinput::WriteFile("state.bin", std::string_view(reinterpret_cast<const char*>(data), size));
     if (world.bound.ai->LoadState("state.bin")) {
         Check(world.bound.ai->SaveState("again.bin"));
     }

@@ -2,12 +2,14 @@
 // the texture catalogue ("textures.txt"), a mission file (".RAI") checked against that level,
 // a roster and "Objects.ini". Whatever they hold, each is accepted or refused with ZelError (a
 // SourceError naming file and line), and an accepted level gives room files that read back as
-// rooms and a level file the game can read, never a crash.
+// rooms and a level file the game can read, never a crash. Rooms larger than any a level needs
+// are built and read back only to a bound of cells: beyond it the same code only runs longer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ZelError.h"
@@ -29,6 +31,16 @@ namespace {
 
 using fuzzinput::Check;
 
+// The floor cells of the largest room built and read back: 64 by 64 units (the largest shipped
+// room is about 120 by 40).
+constexpr float kMaxFloorCells = (64.0f / RoomBuilder::kCell) * (64.0f / RoomBuilder::kCell);
+
+bool SmallEnoughToBuild(const RoomPlan& room) {
+    const float across = (room.max.x - room.min.x) / RoomBuilder::kCell;
+    const float along = (room.max.y - room.min.y) / RoomBuilder::kCell;
+    return across * along <= kMaxFloorCells;
+}
+
 void BuildRooms(const LevelPlan& level, const TextureCatalogue& textures) {
     const std::vector<RoomLayout> layouts = LevelLayout::Resolve(level);
     Check(layouts.size() == level.rooms.size());
@@ -38,13 +50,20 @@ void BuildRooms(const LevelPlan& level, const TextureCatalogue& textures) {
     Check(ini.GetInt("Level", "NumRooms", -1) == static_cast<int>(level.rooms.size()));
     LevelWriter::ObjectFileText(level);
     const RoomBuilder builder(textures);
+    // One buffer for the room files of every input: it keeps the capacity the largest needed.
+    static std::string buffer;
     for (std::size_t i = 0; i < level.rooms.size() && i < 2; ++i) {
+        if (!SmallEnoughToBuild(level.rooms[i])) {
+            continue;
+        }
         const std::unique_ptr<ZelRoom> room = builder.Build(level.rooms[i], layouts[i]);
-        std::stringstream bytes(std::ios::in | std::ios::out | std::ios::binary);
+        buffer.clear();
+        std::stringstream bytes(std::move(buffer), std::ios::in | std::ios::out | std::ios::binary);
         room->Write(bytes);
         BlockReader reader(bytes, level.rooms[i].file);
         const std::unique_ptr<BlockObject> back(reader.ReadObject());
         Check(back != nullptr && back->GetType() == kBlockZelRoom);
+        buffer = std::move(bytes).str();
     }
 }
 

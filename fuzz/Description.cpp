@@ -1,13 +1,9 @@
 // Fuzzes the object descriptions: whatever a ".ROF" text holds, each kind is either built from
 // it or refused with ZelError, and a built one answers every draw, time, box and hit request.
-#include <unistd.h>
-
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,49 +15,28 @@
 #include "actors/LaserDesc.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
+#include "core/Matrix.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/Game.h"
-#include "fuzz/CubeModel.h"
+#include "fuzz/FuzzGame.h"
 #include "render/NavParameters.h"
 #include "stream/BlockObject.h"
-#include "tests/support/MeshFixtures.h"
 #include "tests/support/RecordingRenderer.h"
-#include "world/BoneAnim.h"
 #include "world/CollisionHit.h"
-#include "world/DrawableList.h"
-#include "world/LightList.h"
-#include "world/LightmapList.h"
-#include "world/MeshSequence.h"
-#include "world/TextureList.h"
-#include "world/ZelCamera.h"
-#include "world/ZelRoom.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
+using fuzzinput::Check;
 
-// One game for the whole run. The model room and a weapon are read into its caches from a
-// folder that is gone again once they are; any other file name fails to open.
+// One game for the whole run, with the model room and a weapon in its caches; the folder is
+// emptied again once they are read, so any other file name fails to open.
 struct World {
-    World() {
-        const std::filesystem::path home = std::filesystem::current_path();
-        const auto dir =
-            std::filesystem::temp_directory_path() / ("zel-fuzz-rof-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        fuzzinput::WriteCubeModel(5);
-        std::ofstream("GUN.ROF", std::ios::binary) << "[Info]\nType=Weapon\n";
-        game = std::make_unique<Game>();
-        Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);
+    World() : game(fuzzinput::MakeGameWithCube("rof", 5)) {
+        fuzzinput::WriteFile("GUN.ROF", "[Info]\nType=Weapon\n");
         Check(game->GetDescription("gun.rof") != nullptr);
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(dir);
+        std::filesystem::remove("GUN.ROF");
+        std::filesystem::remove("cube.zel");
     }
 
     std::unique_ptr<Game> game;

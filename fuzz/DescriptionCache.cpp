@@ -2,11 +2,8 @@
 // they hold, asking for "a.rof" builds the kind its [Info] Type names (or nothing for another
 // Type) or throws ZelError, and the descriptions it links to (a troop's weapon, a weapon's
 // bullet, a bolt's impact, an impact's shards) come from the same cache, never a crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -23,17 +20,8 @@
 #include "core/fwini.h"
 #include "frame/AssetCache.h"
 #include "frame/Game.h"
-#include "fuzz/CubeModel.h"
+#include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzInput.h"
-#include "tests/support/MeshFixtures.h"
-#include "world/BoneAnim.h"
-#include "world/DrawableList.h"
-#include "world/LightList.h"
-#include "world/LightmapList.h"
-#include "world/MeshSequence.h"
-#include "world/TextureList.h"
-#include "world/ZelCamera.h"
-#include "world/ZelRoom.h"
 
 namespace {
 
@@ -42,12 +30,7 @@ using fuzzinput::Check;
 // One game for the whole run, its room cache holding "cube.zel"; the working folder holds the
 // description files of the input.
 struct World {
-    World() {
-        fuzzinput::EnterWorkDir("rofcache");
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        fuzzinput::WriteCubeModel(3);
-        game = std::make_unique<Game>();
-        Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);
+    World() : game(fuzzinput::MakeGameWithCube("rofcache", 3)) {
         std::filesystem::remove("cube.zel");
     }
 

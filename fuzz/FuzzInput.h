@@ -1,12 +1,12 @@
 #pragma once
 // What several fuzz targets share: an input that holds several files, a working folder of the
 // process, and a check that stops the run at a broken promise.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,9 +43,17 @@ inline std::vector<std::string> SplitParts(const uint8_t* data, std::size_t size
     return parts;
 }
 
+// Writes the file whole in one call, with no stream buffer to allocate on every input.
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(file >= 0);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
+        Check(count > 0);
+        written += static_cast<std::size_t>(count);
+    }
+    ::close(file);
 }
 
 // A folder of this process under the temporary folder, made the working directory on the first

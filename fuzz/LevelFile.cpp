@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include "core/ZelError.h"
 #include "frame/AssetCache.h"
 #include "frame/Game.h"
+#include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzInput.h"
 #include "level/Level.h"
 #include "level/PortalDoor.h"
@@ -31,43 +31,12 @@
 #include "level/Room.h"
 #include "nav/NavNet.h"
 #include "stream/Event.h"
-#include "tests/support/MeshFixtures.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
-#include "world/BoneAnim.h"
-#include "world/DrawableList.h"
-#include "world/LightList.h"
-#include "world/LightmapList.h"
-#include "world/MeshSequence.h"
-#include "world/TextureList.h"
-#include "world/ZelCamera.h"
-#include "world/ZelRoom.h"
 
 namespace {
 
 using fuzzinput::Check;
-
-// A door model "cube.zel": a cube that rises over nine frames 100 ms apart.
-void WriteDoorModel() {
-    std::vector<std::unique_ptr<TriMesh>> frames;
-    std::vector<int32_t> times;
-    for (int f = 0; f < 9; ++f) {
-        const float z = static_cast<float>(f);
-        frames.push_back(
-            fixtures::MakeMesh({{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}, {1, 1, z + 2}},
-                               {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
-        times.push_back(100 * f);
-    }
-    const MeshSequence sequence(std::move(frames), std::move(times), 900);
-    auto objects = std::make_unique<DrawableList>();
-    objects->Append(new BoneAnim(sequence));
-    const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
-                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
-                        std::make_unique<TextureList>(std::vector<std::string>{}),
-                        std::make_unique<DrawableList>(), std::make_unique<LightmapList>(),
-                        std::make_unique<DrawableList>());
-    roomfix::WriteBlockFile("cube.zel", model);
-}
 
 const char* kDoorDescription =
     "[Info]\nType=Door\nRange=6.0\nRest=2.0\nDoorType=1\n[Stats]\nNumRooms=1\nNumAnims=4\n"
@@ -77,15 +46,12 @@ const char* kDoorDescription =
     "[3]\nRoom=1\nFirstFrame=4\nLastFrame=4\nType=Open\n"
     "[4]\nRoom=1\nFirstFrame=4\nLastFrame=8\nType=Closing\n";
 
-// One game for the whole run, with the door description in its cache, and the stand-in room
-// files of the input in the working folder.
+// One game for the whole run, with the door description (of the model room "cube.zel", a
+// cube that rises over nine frames) in its cache, and the stand-in room files of the input in
+// the working folder.
 struct World {
-    World() {
-        fuzzinput::EnterWorkDir("lev");
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        WriteDoorModel();
+    World() : game(fuzzinput::MakeGameWithCube("lev", 9)) {
         roomfix::WriteTextFile("DOOR.ROF", kDoorDescription);
-        game = std::make_unique<Game>();
         Check(game->GetDescription("door.rof") != nullptr);
         for (int portals = 1; portals <= 4; ++portals) {
             roomfix::BoxRoomPlan plan;

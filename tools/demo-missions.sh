@@ -27,28 +27,22 @@ if [ ${#missions[@]} -eq 0 ]; then
 fi
 real_ms=${DEMO_REAL_MS:-25000}
 jobs=${DEMO_JOBS:-3}
+source "$root/tools/headless.bash"
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 
 # Plays one mission in a folder of its own and writes its line of the report.
 play() {
-  local mission=$1 work status=0 display_pid number="" i
+  local mission=$1 work status=0 display_pid display_number
   work=$(mktemp -d)
   cp -rs "$run"/. "$work"/
   cd "$work"
   rm -f Preferences.ini
   cp "$run/unattended/Preferences.ini" Preferences.ini
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>display.txt 2>/dev/null &
-  display_pid=$!
-  for ((i = 0; i < 600; ++i)); do
-    number=$(head -n 1 display.txt)
-    [ -n "$number" ] && break
-    sleep 0.05
-  done
-  LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ZEL_NO_DIALOGS=1 TACMIND_START_DELAY_MS=300 \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY=":$number" \
-    ZEL_QUIT_AFTER_MS=$real_ms timeout $((real_ms / 1000 + 120)) ./zel "$mission.lev" \
-    >out.txt 2>&1 || status=$?
+  # Without a display the game fails to start, and the report says so.
+  start_virtual_display 2>/dev/null || true
+  TACMIND_START_DELAY_MS=300 DISPLAY=":$display_number" ZEL_QUIT_AFTER_MS=$real_ms \
+    timeout $((real_ms / 1000 + 120)) ./zel "$mission.lev" >out.txt 2>&1 || status=$?
   kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null || true
   touch aiDEBUG.TXT
   local npcs ordered confirmed moved arrivals damaged killed shots from to clean=yes

@@ -30,39 +30,27 @@ if [ $# -eq 0 ]; then
   set -- $(ls "$root"/data/missions/*.RAI | xargs -n 1 basename | sed 's/\.RAI$//')
 fi
 
-# Software GL on the virtual display, no sound device, no dialogs, no desktop bus.
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ZEL_NO_DIALOGS=1
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+source "$root/tools/headless.bash"
 export TACMIND_START_DELAY_MS=300 ZEL_MINUTE_REPORT=1
 
 # Plays one mission; writes $out/<mission>.curve ("minute rss_kb pool_blocks" lines) and
 # $out/<mission>.result (PASS or FAIL with the reason).
 soak_one() {
-  local mission=$1 dir="$out/$1" display_pid number_file number="" game status=0 i
+  local mission=$1 dir="$out/$1" display_pid display_number game status=0
   rm -rf "$dir"
   mkdir -p "$dir/work"
   cp -rs "$run"/. "$dir/work"/
   cd "$dir/work" || return
   rm -f Preferences.ini
   cp "$run/unattended/Preferences.ini" Preferences.ini
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$number_file" 2>/dev/null &
-  display_pid=$!
-  for ((i = 0; i < 600; ++i)); do
-    number=$(head -n 1 "$number_file")
-    [ -n "$number" ] && break
-    sleep 0.05
-  done
-  rm -f "$number_file"
-  if [ -z "$number" ]; then
+  if ! start_virtual_display 2>/dev/null; then
     echo "FAIL the virtual display did not start" >"$out/$mission.result"
-    kill "$display_pid" 2>/dev/null
     return
   fi
   # A bound on the run: the game time at 4x, twice over, and five minutes for the sanitizer
   # build's loading.
   local bound_ms=$((minutes * 60000 / 4 * 2 + 300000))
-  DISPLAY=":$number" ZEL_QUIT_AFTER_MS=$bound_ms taskset -c "$cpus" nice -n 10 \
+  DISPLAY=":$display_number" ZEL_QUIT_AFTER_MS=$bound_ms taskset -c "$cpus" nice -n 10 \
     ./zel "$mission.lev" >"$dir/out.txt" 2>&1 &
   game=$!
   : >"$out/$mission.curve"

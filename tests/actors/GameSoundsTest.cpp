@@ -75,14 +75,7 @@ void AddToSection(const std::string& file, const std::string& section, const std
 class GameSoundsTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomPlan layout;
-        layout.lights = false;
-        roomfix::WriteThreeRoomLevel("test.lev", layout);
-        roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));
-        roomfix::WriteTextFile("test.LOB", "");
-        for (const auto& [name, text] : projfix::BaseDescriptions())
-            roomfix::WriteTextFile(name, text);
+        projfix::WriteLevelFiles();
         roomfix::WriteTextFile("Preferences.ini",
                                "[AI]\nDLL=no_ai_here.so\n[Nodes]\nFloorAngle=30\n"
                                "[Physics]\nCollision=1\nGravity=0\nDrag=0\n");

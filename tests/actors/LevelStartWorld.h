@@ -43,14 +43,7 @@ class LevelStartWorld {
 public:
     explicit LevelStartWorld(const std::string& tag, Options options = {})
         : dir_("levelstart-" + tag) {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomPlan layout;
-        layout.lights = false;
-        roomfix::WriteThreeRoomLevel("test.lev", layout);
-        roomfix::WriteBlockFile("model.zel", *projfix::BoxModel(4, 7));
-        roomfix::WriteTextFile("test.LOB", "");
-        for (const auto& [name, text] : projfix::BaseDescriptions())
-            roomfix::WriteTextFile(name, text);
+        projfix::WriteLevelFiles();
         roomfix::WriteTextFile("ARMED.ROF",
                                "[Info]\nType=Troop\nWidth=4\nHeight=7\n[Weapons]\n1=Gun.rof\n"
                                "[Stats]\nNumRooms=1\nNumAnims=0\n[Room1]\nRoom=model.zel\n");

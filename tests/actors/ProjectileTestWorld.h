@@ -77,6 +77,21 @@ inline std::map<std::string, std::string> BaseDescriptions() {
     };
 }
 
+// Writes into the working folder the three box rooms without lights and their level "test.lev"
+// (room 1 opening at +x into room 2, room 2 at +x into room 3), its object file with the given
+// text, the model "model.zel" and the base descriptions; the game shows no dialogs.
+inline void WriteLevelFiles(const std::string& objectFile = "") {
+    setenv("ZEL_NO_DIALOGS", "1", 1);
+    roomfix::BoxRoomPlan layout;
+    layout.lights = false;
+    roomfix::WriteThreeRoomLevel("test.lev", layout);
+    roomfix::WriteBlockFile("model.zel", *BoxModel(4, 7));
+    roomfix::WriteTextFile("test.LOB", objectFile);
+    for (const auto& [name, text] : BaseDescriptions()) {
+        roomfix::WriteTextFile(name, text);
+    }
+}
+
 class World {
 public:
     // Writes the rooms, the level "test.lev" with the object file text and the descriptions,
@@ -84,15 +99,7 @@ public:
     World(const std::string& tag, const std::string& objectFile,
           const std::map<std::string, std::string>& extraFiles = {})
         : dir_("actors-" + tag) {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
-        roomfix::BoxRoomPlan layout;
-        layout.lights = false;
-        roomfix::WriteThreeRoomLevel("test.lev", layout);
-        roomfix::WriteBlockFile("model.zel", *BoxModel(4, 7));
-        roomfix::WriteTextFile("test.LOB", objectFile);
-        for (const auto& [name, text] : BaseDescriptions()) {
-            roomfix::WriteTextFile(name, text);
-        }
+        WriteLevelFiles(objectFile);
         for (const auto& [name, text] : extraFiles) {
             roomfix::WriteTextFile(name, text);
         }

@@ -55,28 +55,39 @@ private:
     std::shared_ptr<TraceSink> m_previous;
 };
 
-// A fresh folder holding the given files; the process works in it for the helper's lifetime.
+// A folder holding the given files; the process works in it for the helper's lifetime. Without
+// `folder` it is a fresh one, removed afterwards; with it, that existing folder, which outlives
+// the helper (a fuzz target writes each input's files over the last one's).
 class ScopedWorkDir {
 public:
-    explicit ScopedWorkDir(const TestFiles& files = TestFiles()) {
+    explicit ScopedWorkDir(const TestFiles& files = TestFiles(),
+                           const std::filesystem::path& folder = {}) {
         m_old = std::filesystem::current_path();
-        char pattern[] = "/tmp/tacmind-test-XXXXXX";
-        m_dir = mkdtemp(pattern);
+        if (folder.empty()) {
+            char pattern[] = "/tmp/tacmind-test-XXXXXX";
+            m_dir = mkdtemp(pattern);
+            m_owned = true;
+        } else {
+            m_dir = folder;
+        }
         for (const auto& [name, text] : files) {
-            std::ofstream(m_dir / name, std::ios::binary) << text;
+            std::ofstream(m_dir / name, std::ios::binary | std::ios::trunc) << text;
         }
         std::filesystem::current_path(m_dir);
     }
     ~ScopedWorkDir() {
         std::filesystem::current_path(m_old);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        if (m_owned) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_dir, ignored);
+        }
     }
     const std::filesystem::path& Path() const { return m_dir; }
 
 private:
     std::filesystem::path m_old;
     std::filesystem::path m_dir;
+    bool m_owned = false;
 };
 
 // A minimal "AI.rsp" with one speaker and no responses.
@@ -86,9 +97,12 @@ inline const char* kMinimalResponses =
 // A ZelAI bound to a FakeGameHost, set up as InitAI does but without the AI thread, so that a
 // test drives Control AI and reads the message queue itself.
 struct BoundAI {
+    static constexpr uint32_t kStartDelayMs = 10;
+
     explicit BoundAI(const TestFiles& files = TestFiles{{"AI.rsp", kMinimalResponses}},
-                     uint32_t startTime = 1000, uint32_t startDelayMs = 10)
-        : dir(files) {
+                     uint32_t startTime = 1000, uint32_t startDelayMs = kStartDelayMs,
+                     const std::filesystem::path& folder = {})
+        : dir(files, folder) {
         host.SetTime(startTime);
         ai = CreateTacmind(startDelayMs);
         ai->Bind(host.Host(), host.Table(), GameCallbackTable::kEntryCount);

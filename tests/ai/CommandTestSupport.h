@@ -1,7 +1,7 @@
 #pragma once
-// Command AI driven against the fake game host: a two-team mission with its files, a nav net
-// with a node under every start point, and helpers that run the AI thread's loop by hand and
-// confirm creations the way the game does.
+// Command AI driven against the fake game host: a two-team mission with its files (in a fresh
+// folder, or in `folder` when one is given), a nav net with a node under every start point, and
+// helpers that run the AI thread's loop by hand and confirm creations the way the game does.
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,12 +64,13 @@ struct CommandRun {
     static constexpr uint32_t kStart = 50000;
 
     explicit CommandRun(const std::string& mission = TwoTeamMission(),
-                        const std::string& aiIni = "[Morale]\nBERSERKTHRESHHOLD=5\n")
+                        const std::string& aiIni = "[Morale]\nBERSERKTHRESHHOLD=5\n",
+                        const std::filesystem::path& folder = {})
         : bound(TestFiles{{"AI.rsp", kCommandResponses},
                           {"AI.ini", aiIni},
                           {"Objects.ini", kObjects},
                           {"alpha.RAI", mission}},
-                kStart),
+                kStart, BoundAI::kStartDelayMs, folder),
           net(bound.host) {
         // A node under every start point of room 1, linked in a line.
         net.Line(1, 6, 10.0f);

@@ -4,10 +4,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# Software GL on the virtual display, no sound device, no dialogs, and no desktop bus (its
-# client library keeps allocations past the end of the program).
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ZEL_NO_DIALOGS=1
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+source "$e2e_dir/../../tools/headless.bash"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -30,31 +27,16 @@ make_work_dir() {
   exit_steps+=('rm -rf "$work"')
 }
 
-# Starts a virtual display of the script's own and exports DISPLAY; it stops when the script
-# exits. Xvfb chooses a free display number itself and reports it once it takes clients, so
-# scripts running at the same time never race for a number. Arguments go to Xvfb (default: one
-# 1280 x 1024 screen of 24 bits).
+# Starts a virtual display of the script's own (see start_virtual_display) and exports DISPLAY;
+# it stops when the script exits. Arguments go to Xvfb (default: one 1280 x 1024 screen of 24
+# bits).
 start_display() {
-  local number_file number="" i
-  number_file=$(mktemp)
   if [ $# -eq 0 ]; then
     set -- -screen 0 1280x1024x24
   fi
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$number_file" 2>"$number_file.log" &
-  display_pid=$!
+  start_virtual_display "$@" || fail "the virtual display did not start"
   exit_steps+=("stop_display $display_pid")
-  exit_steps+=("rm -f '$number_file' '$number_file.log'")
-  for ((i = 0; i < 600; ++i)); do
-    number=$(head -n 1 "$number_file")
-    [ -n "$number" ] && [ "$(wc -l <"$number_file")" -ge 1 ] && break
-    kill -0 "$display_pid" 2>/dev/null || {
-      cat "$number_file.log" >&2
-      fail "the virtual display did not start"
-    }
-    sleep 0.05
-  done
-  [ -n "$number" ] || fail "the virtual display reported no number within 30 s"
-  export DISPLAY=":$number"
+  export DISPLAY=":$display_number"
 }
 
 stop_display() {

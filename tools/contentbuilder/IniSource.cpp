@@ -92,6 +92,12 @@ const IniSection* IniSource::Lookup(const std::string& name) const {
     return nullptr;
 }
 
+std::unique_ptr<fwini> IniSource::CheckedReader(const std::string& text, const std::string& file) {
+    IniSource(text, file).CheckEverySectionReachable();
+    std::istringstream in(text);
+    return std::make_unique<fwini>(in);
+}
+
 void IniSource::CheckEverySectionReachable() const {
     for (std::size_t j = 0; j < sections_.size(); ++j) {
         for (std::size_t i = 0; i < j; ++i) {

@@ -5,8 +5,11 @@
 // A header is a line that begins with '[', a key line one whose first column starts the key
 // and whose '=' follows it; the value loses its leading and trailing blanks. Blank lines are
 // allowed; any other line is an error, and so is a value longer than the game reads.
+#include <memory>
 #include <string>
 #include <vector>
+
+class fwini;
 
 struct IniKey {
     std::string name;
@@ -27,6 +30,10 @@ class IniSource {
 public:
     // Throws SourceError for a line that is neither a header, a key nor blank.
     IniSource(const std::string& text, std::string file);
+
+    // The game's reader over the text, once every section of it can be found (see
+    // CheckEverySectionReachable).
+    static std::unique_ptr<fwini> CheckedReader(const std::string& text, const std::string& file);
 
     const std::string& File() const { return file_; }
     const std::vector<IniSection>& Sections() const { return sections_; }

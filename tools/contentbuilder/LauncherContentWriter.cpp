@@ -41,16 +41,6 @@ void Put32(std::string& bytes, std::uint32_t v) {
     Put16(bytes, static_cast<std::uint16_t>(v >> 16));
 }
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
-        throw ZelError("Can't open file for input: " + path.string());
-    }
-    return bytes.str();
-}
-
 int Channel(const SourceLine& line, std::size_t index) {
     const int value = line.Integer(index, "a colour channel 0..255");
     if (value < 0 || value > 255) {
@@ -142,9 +132,10 @@ void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
     }
     std::sort(copied.begin(), copied.end());
     for (const fs::path& file : copied) {
-        out.WriteFile(fs::relative(file, files).generic_string(), ReadBytes(file), file.string());
+        out.WriteFile(fs::relative(file, files).generic_string(),
+                      SourceFile::ReadBytes(file.string()), file.string());
     }
-    out.WriteFile("roster0.ini", ReadBytes(data / "files" / "Roster1.ini"),
+    out.WriteFile("roster0.ini", SourceFile::ReadBytes((data / "files" / "Roster1.ini").string()),
                   "the neutral roster (files/Roster1.ini)");
 
     for (const SourceLine& line : SourceFile::Read((root / "pictures.txt").string())) {
@@ -176,7 +167,7 @@ void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
     if (!fs::is_regular_file(troop)) {
         throw ZelError(std::string("The player's description needs ") + kPlayerSource);
     }
-    std::string player = ReadBytes(troop);
+    std::string player = SourceFile::ReadBytes(troop.string());
     const std::string weapons = "[Weapons]\n1=";
     const size_t at = player.find(weapons);
     if (at == std::string::npos) {
@@ -191,7 +182,7 @@ void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
     if (!fs::is_regular_file(model)) {
         throw ZelError(std::string("The walker models need the soldier model ") + kWalkerSource);
     }
-    const std::string modelBytes = ReadBytes(model);
+    const std::string modelBytes = SourceFile::ReadBytes(model.string());
     for (const char* walker : kWalkerModels) {
         out.WriteFile(walker, modelBytes, std::string("the soldier model ") + kWalkerSource);
     }

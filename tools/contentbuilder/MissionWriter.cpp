@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ZelError("Can't open file for input: " + path.string());
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> files;
     if (fs::is_directory(folder)) {
@@ -43,10 +33,7 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
 
 // An ini file of data/files/ as the game reads it, once every section of it can be found.
 std::unique_ptr<fwini> ReadIni(const fs::path& path) {
-    const std::string bytes = ReadBytes(path);
-    IniSource(bytes, path.string()).CheckEverySectionReachable();
-    std::istringstream text(bytes);
-    return std::make_unique<fwini>(text);
+    return IniSource::CheckedReader(SourceFile::ReadBytes(path.string()), path.string());
 }
 
 }  // namespace
@@ -83,7 +70,7 @@ void MissionWriter::Write(const fs::path& data, RunFolder& out) {
         if (level == levels.end()) {
             throw SourceError(file, 1, "no level description has the base name '" + base + "'");
         }
-        const std::string text = ReadBytes(source);
+        const std::string text = SourceFile::ReadBytes(source.string());
         world.level = &level->second;
         MissionChecker::Check(IniSource(text, file), world);
         out.WriteFile(base + ".RAI", text, file);

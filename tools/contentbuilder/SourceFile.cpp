@@ -49,14 +49,18 @@ void SourceLine::ExpectAtMost(std::size_t count) const {
     }
 }
 
-std::vector<SourceLine> SourceFile::Read(const std::string& path) {
+std::string SourceFile::ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw ZelError("Can't open file for input: " + path);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Split(text.str(), path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<SourceLine> SourceFile::Read(const std::string& path) {
+    return Split(ReadBytes(path), path);
 }
 
 std::vector<SourceLine> SourceFile::Split(const std::string& text, const std::string& name) {

@@ -31,6 +31,8 @@ struct SourceLine {
 
 class SourceFile {
 public:
+    // The file's bytes; a file that cannot be read is a ZelError naming it.
+    static std::string ReadBytes(const std::string& path);
     // Reads and splits the file; a file that cannot be read is a ZelError naming it.
     static std::vector<SourceLine> Read(const std::string& path);
     // Splits text as if it were the file `name`.

@@ -1,15 +1,13 @@
 #include "tools/contentbuilder/StressMissionWriter.h"
 
-#include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/ZelError.h"
 #include "core/fwini.h"
+#include "tools/contentbuilder/GeneratedMission.h"
 #include "tools/contentbuilder/IniSource.h"
-#include "tools/contentbuilder/LevelParser.h"
-#include "tools/contentbuilder/LevelWriter.h"
-#include "tools/contentbuilder/MissionChecker.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
@@ -29,25 +27,26 @@ constexpr int kBlueRooms = kRooms / 2;
 constexpr int kBlueObjectiveRoom = kBlueRooms + StressMissionWriter::kColumns / 2 + 1;
 constexpr int kRedObjectiveRoom = kBlueRooms - StressMissionWriter::kColumns / 2;
 
-struct Soldier {
-    std::string name;
-    bool blue = false;
-    int room = 0;  // from 1
-    int squad = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
 // Soldier i stands in room i / 25 + 1 on a five-by-five grid 8 units apart, clear of the walls.
-Soldier SoldierAt(int i) {
-    Soldier s;
+// Soldier 0 is the player's character; every other soldier's goal is its side's objective.
+GeneratedMission::Soldier SoldierAt(int i) {
+    GeneratedMission::Soldier s;
     const int roomIndex = i / StressMissionWriter::kPerRoom;
     const int place = i % StressMissionWriter::kPerRoom;
-    s.blue = roomIndex < kBlueRooms;
-    const int sideIndex = s.blue ? i : i - kBlueRooms * StressMissionWriter::kPerRoom;
-    s.name = (s.blue ? "Blue" : "Red") + std::to_string(sideIndex + 1);
+    const bool blue = roomIndex < kBlueRooms;
+    const int sideIndex = blue ? i : i - kBlueRooms * StressMissionWriter::kPerRoom;
+    s.name = (blue ? "Blue" : "Red") + std::to_string(sideIndex + 1);
+    s.control = i == 0 ? 0 : 1;
+    s.object = blue ? "TROOPER" : "RAIDER";
+    s.description = blue ? "Trooper.rof" : "Raider.rof";
+    s.classId = i == 0 ? 1 : 0;
+    s.team = blue ? 50 : 100;
     s.room = roomIndex + 1;
     s.squad = sideIndex / StressMissionWriter::kSquadSize + 1;
+    s.squadName = (blue ? "Blue" : "Red") + std::to_string(s.squad);
+    s.targetId = 1001 + i;
+    s.goal = i == 0 ? 0 : (blue ? 1 : 2);
+    s.accuracy = 50 + i % 30;
     const float left = static_cast<float>(roomIndex % StressMissionWriter::kColumns) *
                        StressMissionWriter::kRoomSide;
     const float bottom = static_cast<float>(roomIndex / StressMissionWriter::kColumns) *
@@ -74,22 +73,6 @@ std::string TeamKeys() {
 
 std::string RoomName(int column, int row) {
     return "r" + std::to_string(row * StressMissionWriter::kColumns + column + 1);
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ZelError("Can't open file for input: " + path.string());
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::unique_ptr<fwini> ParseIni(const std::string& text, const std::string& file) {
-    IniSource(text, file).CheckEverySectionReachable();
-    std::istringstream in(text);
-    return std::make_unique<fwini>(in);
 }
 
 }  // namespace
@@ -173,32 +156,18 @@ std::string StressMissionWriter::MissionSource() {
          << "[TakeRed]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=" << kBlueObjectiveRoom << "\n\n"
          << "[TakeBlue]\nTYPE=214\nOBJECTIVEID=2\nGOALID=2\nROOM=" << kRedObjectiveRoom << "\n";
     for (int i = 0; i < kSoldiers; ++i) {
-        const Soldier s = SoldierAt(i);
-        const bool player = i == 0;
-        text << "\n[" << s.name << "]\nCALLSIGN=" << s.name << "\nNICKNAME=" << s.name
-             << "\nCONTROL=" << (player ? 0 : 1)
-             << "\nZELOBJECT=" << (s.blue ? "TROOPER" : "RAIDER")
-             << "\nCLASSID=" << (player ? 1 : 0) << "\nTEAMID=" << (s.blue ? 50 : 100)
-             << "\nSQUADID=" << s.squad << "\nSQUADNAME=" << (s.blue ? "Blue" : "Red") << s.squad
-             << "\nTARGETID=" << 1001 + i << "\nGOALID="
-             << (player   ? 0
-                 : s.blue ? 1
-                          : 2)
-             << "\nROOM=" << s.room << "\nLOCATION=" << s.x << "," << s.y << ",0\n";
+        GeneratedMission::WriteSection(text, SoldierAt(i));
     }
     return text.str();
 }
 
 std::string StressMissionWriter::RosterSource() {
-    std::ostringstream text;
+    std::vector<GeneratedMission::Soldier> soldiers;
+    soldiers.reserve(kSoldiers);
     for (int i = 0; i < kSoldiers; ++i) {
-        const Soldier s = SoldierAt(i);
-        text << (i > 0 ? "\n" : "") << "[" << s.name << "]\n"
-             << "Accuracy=" << 50 + i % 30 << "\nShields=50\nHealth=100\nMorale=70\nSpeed=55\n"
-             << "Observation=70\nStamina=60\nExperience=30\nLeadership=50\nRiskTaking=50\n"
-             << "Dependability=70\nType=" << (s.blue ? "Trooper.rof" : "Raider.rof") << "\n";
+        soldiers.push_back(SoldierAt(i));
     }
-    return text.str();
+    return GeneratedMission::Roster(soldiers);
 }
 
 std::string StressMissionWriter::StressPreferences(const std::string& unattended) {
@@ -214,26 +183,18 @@ std::string StressMissionWriter::StressPreferences(const std::string& unattended
 
 void StressMissionWriter::Write(const fs::path& data, RunFolder& out) {
     const std::string origin = "the stress mission";
-    const std::string levelName = std::string(kBase) + ".level (generated)";
-    const LevelPlan level =
-        LevelParser::Parse(SourceFile::Split(LevelSource(), levelName), levelName);
-    LevelWriter(catalogue_).WritePlan(level, levelName, out);
+    const LevelPlan level = GeneratedMission::WriteLevel(LevelSource(), kBase, catalogue_, out);
 
     const std::string roster = RosterSource();
-    MissionWorld world;
-    world.level = &level;
-    const std::unique_ptr<fwini> own = ParseIni(roster, "stress Roster2.ini (generated)");
-    world.rosters.push_back(own.get());
-    const std::unique_ptr<fwini> objects =
-        ParseIni(ReadBytes(data / "files" / "Objects.ini"), "Objects.ini");
-    world.objects = objects.get();
+    const std::unique_ptr<fwini> own =
+        IniSource::CheckedReader(roster, "stress Roster2.ini (generated)");
     const std::string mission = MissionSource();
-    MissionChecker::Check(IniSource(mission, std::string(kBase) + ".RAI (generated)"), world);
+    GeneratedMission::Check(mission, kBase, level, {own.get()}, data);
 
     out.WriteFile(std::string(kBase) + ".RAI", mission, origin);
     out.WriteFile(kRoster, roster, origin);
     out.WriteFile(kPreferences,
                   StressPreferences(TestMissionWriter::UnattendedPreferences(
-                      ReadBytes(data / "files" / "Preferences.ini"))),
+                      SourceFile::ReadBytes((data / "files" / "Preferences.ini").string()))),
                   origin);
 }

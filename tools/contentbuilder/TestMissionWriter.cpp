@@ -1,16 +1,14 @@
 #include "tools/contentbuilder/TestMissionWriter.h"
 
-#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "core/ZelError.h"
 #include "core/fwini.h"
+#include "tools/contentbuilder/GeneratedMission.h"
 #include "tools/contentbuilder/IniSource.h"
-#include "tools/contentbuilder/LevelParser.h"
-#include "tools/contentbuilder/LevelWriter.h"
-#include "tools/contentbuilder/MissionChecker.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 
@@ -18,51 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One soldier of the mission: its section, roster entry and place.
-struct Soldier {
-    const char* name;
-    int team;
-    int squad;
-    const char* squadName;
-    const char* object;  // the ZELOBJECT key
-    const char* description;
-    int control;  // 0: the player's character
-    int classId;
-    int targetId;
-    int goal;
-    int room;
-    float x, y;
-    int accuracy;
-};
-
 // The player's room (north): y 0..30, the other side's (south): y -30..0, both x -15..15; the
 // doorway spans x -5..5 at y 0. The player's character faces -y, as every soldier is placed:
 // its view holds its two mates a little ahead and the other side beyond the doorway, and every
 // soldier is in sight of every soldier of the other side. Each stands on a node of its room's
 // nav net, so that no two are moved onto the same one.
-constexpr Soldier kSoldiers[] = {
-    {"Alpha", 50, 1, "Blue", "TROOPER", "Trooper.rof", 0, 1, 301, 0, 1, 0, 22, 70},
-    {"Bravo", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 302, 1, 1, -3, 12, 65},
-    {"Charlie", 50, 1, "Blue", "TROOPER", "Trooper.rof", 1, 0, 303, 1, 1, 3, 12, 60},
-    {"Xray", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 401, 2, 2, -7, -21, 55},
-    {"Yankee", 100, 2, "Red", "RAIDER", "Raider.rof", 1, 0, 402, 2, 2, 7, -21, 55},
+// name, control, ZELOBJECT, roster Type, class, team, squad, squad name, target id, goal, room,
+// x, y, accuracy
+const GeneratedMission::Soldier kSoldiers[] = {
+    {"Alpha", 0, "TROOPER", "Trooper.rof", 1, 50, 1, "Blue", 301, 0, 1, 0, 22, 70},
+    {"Bravo", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 302, 1, 1, -3, 12, 65},
+    {"Charlie", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 303, 1, 1, 3, 12, 60},
+    {"Xray", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 401, 2, 2, -7, -21, 55},
+    {"Yankee", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 402, 2, 2, 7, -21, 55},
 };
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ZelError("Can't open file for input: " + path.string());
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::unique_ptr<fwini> ParseIni(const std::string& text, const std::string& file) {
-    IniSource(text, file).CheckEverySectionReachable();
-    std::istringstream in(text);
-    return std::make_unique<fwini>(in);
-}
 
 }  // namespace
 
@@ -109,27 +76,14 @@ std::string TestMissionWriter::MissionSource() {
          // Each side attacks the other's room: both advance through the doorway and fire.
          << "[TakeSouth]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=2\n\n"
          << "[TakeNorth]\nTYPE=214\nOBJECTIVEID=2\nGOALID=2\nROOM=1\n";
-    for (const Soldier& s : kSoldiers) {
-        text << "\n[" << s.name << "]\nCALLSIGN=" << s.name << "\nNICKNAME=" << s.name
-             << "\nCONTROL=" << s.control << "\nZELOBJECT=" << s.object << "\nCLASSID=" << s.classId
-             << "\nTEAMID=" << s.team << "\nSQUADID=" << s.squad << "\nSQUADNAME=" << s.squadName
-             << "\nTARGETID=" << s.targetId << "\nGOALID=" << s.goal << "\nROOM=" << s.room
-             << "\nLOCATION=" << s.x << "," << s.y << ",0\n";
+    for (const GeneratedMission::Soldier& s : kSoldiers) {
+        GeneratedMission::WriteSection(text, s);
     }
     return text.str();
 }
 
 std::string TestMissionWriter::RosterSource() {
-    std::ostringstream text;
-    const char* between = "";
-    for (const Soldier& s : kSoldiers) {
-        text << between << "[" << s.name << "]\n"
-             << "Accuracy=" << s.accuracy << "\nShields=50\nHealth=100\nMorale=70\nSpeed=55\n"
-             << "Observation=70\nStamina=60\nExperience=30\nLeadership=50\nRiskTaking=50\n"
-             << "Dependability=70\nType=" << s.description << "\n";
-        between = "\n";
-    }
-    return text.str();
+    return GeneratedMission::Roster({std::begin(kSoldiers), std::end(kSoldiers)});
 }
 
 std::string TestMissionWriter::UnattendedPreferences(const std::string& preferences) {
@@ -169,31 +123,27 @@ std::string TestMissionWriter::UnattendedPreferences(const std::string& preferen
 
 void TestMissionWriter::Write(const fs::path& data, RunFolder& out) {
     const std::string origin = "the test mission";
-    const std::string levelName = std::string(kBase) + ".level (generated)";
-    const LevelPlan level =
-        LevelParser::Parse(SourceFile::Split(LevelSource(), levelName), levelName);
-    LevelWriter(catalogue_).WritePlan(level, levelName, out);
+    const LevelPlan level = GeneratedMission::WriteLevel(LevelSource(), kBase, catalogue_, out);
 
     // The mission is checked against its level, the rosters the game searches (the shipped
     // roster first) and "Objects.ini", as the shipped missions are.
     const std::string roster = RosterSource();
-    MissionWorld world;
-    world.level = &level;
+    std::vector<const fwini*> rosters;
     std::unique_ptr<fwini> shipped;
     if (fs::exists(data / "files" / "Roster1.ini")) {
-        shipped = ParseIni(ReadBytes(data / "files" / "Roster1.ini"), "Roster1.ini");
-        world.rosters.push_back(shipped.get());
+        shipped = IniSource::CheckedReader(
+            SourceFile::ReadBytes((data / "files" / "Roster1.ini").string()), "Roster1.ini");
+        rosters.push_back(shipped.get());
     }
-    const std::unique_ptr<fwini> own = ParseIni(roster, "Roster2.ini (generated)");
-    world.rosters.push_back(own.get());
-    const std::unique_ptr<fwini> objects =
-        ParseIni(ReadBytes(data / "files" / "Objects.ini"), "Objects.ini");
-    world.objects = objects.get();
+    const std::unique_ptr<fwini> own = IniSource::CheckedReader(roster, "Roster2.ini (generated)");
+    rosters.push_back(own.get());
     const std::string mission = MissionSource();
-    MissionChecker::Check(IniSource(mission, std::string(kBase) + ".RAI (generated)"), world);
+    GeneratedMission::Check(mission, kBase, level, rosters, data);
 
     out.WriteFile(std::string(kBase) + ".RAI", mission, origin);
     out.WriteFile("Roster2.ini", roster, origin);
-    out.WriteFile(kPreferences,
-                  UnattendedPreferences(ReadBytes(data / "files" / "Preferences.ini")), origin);
+    out.WriteFile(
+        kPreferences,
+        UnattendedPreferences(SourceFile::ReadBytes((data / "files" / "Preferences.ini").string())),
+        origin);
 }
