@@ -4,23 +4,22 @@
 // the registries of world objects and characters; its asset cache keeps the room files,
 // descriptions and textures.
 //
-// Threads: the main thread constructs and destroys it and runs Game::Run (window events); the
-// game thread runs Game::ThreadMain (GL, world, events, drawing); the level-load thread runs
-// Game::LoadLevel. The registries and caches are guarded by the recursive Game lock.
+// Threads: the main thread constructs and destroys it and runs GameThreads::Run (window events);
+// the game thread runs GameThreads::ThreadMain (GL, world, events, drawing); the level-load
+// thread runs Game::LoadLevel. The registries and caches are guarded by the recursive Game lock.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "actors/ObjectRegistry.h"
 #include "actors/Roster.h"
 #include "frame/AssetCache.h"
 #include "frame/GameStats.h"
+#include "frame/GameThreads.h"
 #include "frame/GameWindow.h"
 #include "frame/ScreenshotNames.h"
 #include "frame/Visibility.h"
@@ -33,7 +32,6 @@ class AIHost;
 class CAIMessage;
 class Character;
 class EventList;
-class GameRunner;
 class HeldWeapon;
 class Hud;
 class KeyTable;
@@ -50,13 +48,6 @@ class Vertex4;
 class ViewCamera;
 class WorldObject;
 class ZelRoom;
-
-// The quit flag of a run.
-enum QuitState : int32_t {
-    kQuitRunning = 0,
-    kQuitRequested = 1,
-    kQuitFatal = 2,
-};
 
 // The level state.
 enum LevelState : int32_t {
@@ -75,39 +66,17 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // --- Start and threads -------------------------------------------------------------------
+    // --- The run and its threads (GameThreads owns them) -------------------------------------
 
-    // Creates the window (main thread), through the factory when one is given. A standard
-    // exception is shown in a message box and gives false.
-    bool Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory = {});
-    // Main-thread body: starts the game thread, pumps window events until the pump ends or the
-    // quit flag is set, stops the game thread and shows the statistics. Returns the pump's exit
-    // code (0 when the quit flag ended it).
-    int Run();
-    // Game-thread body.
-    int ThreadMain();
-    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread). A game
-    // thread that has not ended by then is reported, and the process ends at once with a
-    // failure status: no exit waits longer.
-    void Stop();
-    // Closes the game as the window's close request does (any thread).
-    void RequestClose();
-    // Dispatches the calling thread's pending messages (the game thread has none of its own).
-    void PumpMessages();
+    GameThreads& Threads() { return threads_; }
+    const GameThreads& Threads() const { return threads_; }
     // Sound upkeep of one frame: the CD track's restart and the synthesiser's audio.
     void UpdateSounds();
     // The sound listener follows the view location: its position, and as the right ear the
     // negated first column of its orientation.
     void UpdateListener(int32_t time);
-
-    // Sets the quit flag and wakes the main thread so that it notices at once.
-    void SetQuitFlag(QuitState state);
-    QuitState GetQuitFlag() const { return static_cast<QuitState>(quitFlag_.load()); }
-    // Quit flag 2 with the text of the fatal error (at most 511 characters kept).
-    void SetFatalError(const std::string& text) override;
-    std::string GetFatalText() const;
-    // True once Game::Stop was asked for; the game thread then runs no further frame.
-    bool StopRequested() const { return stopRequested_; }
+    // Quit flag 2 with the text of the fatal error (GameThreads keeps it).
+    void SetFatalError(const std::string& text) override { threads_.SetFatalError(text); }
 
     // --- Level start (level-load thread, or inline on the game thread) -----------------------
 
@@ -138,7 +107,6 @@ public:
     GameWindow* GetWindow() const { return window_.get(); }
     // The HUD, while the game thread runs (HudMaker); null before and after.
     Hud* GetHud() const override { return hud_.load(); }
-    GameRunner* GetRunner() const { return runner_.load(); }
     AIHost* GetAIHost() const override { return aiHost_.get(); }
     KeyTable* GetKeyTable() const { return keyTable_.get(); }
     SoundManager* GetSoundManager() const override { return soundManager_; }
@@ -172,11 +140,7 @@ public:
     void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) override;
 
     // True on the game thread, which owns the renderer.
-    bool OnGameThread() const override {
-        return std::this_thread::get_id() == gameThreadId_.load();
-    }
-    // The thread that runs Game::LoadLevel; joined before the game thread tears down.
-    std::thread& LevelLoadThread() { return levelLoadThread_; }
+    bool OnGameThread() const override { return threads_.OnGameThread(); }
 
     // --- Recorder ----------------------------------------------------------------------------
 
@@ -227,11 +191,9 @@ public:
     Renderer* GetRenderer() const override;
 
 private:
-    friend class GameRunner;
+    friend class GameThreads;
     // Drops the view location and the first-person weapon as the player's object goes.
     void ForgetPlayer();
-    void RunThreadServices();
-    void TearDownThreadServices();
     // The sound manager and text-to-speech from the preferences; a device or engine that
     // cannot be had leaves the game without them.
     void StartSoundServices();
@@ -242,8 +204,6 @@ private:
     // deletions that will never run now, sends the time toggle and the mission end, then closes
     // the library.
     void EndAILink();
-    void RunFrameLoop();
-    void ShowGameStats();
 
     // The Game lock; the object registry holds it too, so it comes first.
     std::recursive_mutex lock_;
@@ -259,8 +219,6 @@ private:
     std::unique_ptr<KeyTable> keyTable_;
     std::unique_ptr<GameWindow> window_;
     std::atomic<Hud*> hud_{nullptr};
-    std::atomic<GameRunner*> runner_{nullptr};
-    std::mutex runnerLock_;  // the runner is published and stopped under it
     Level* level_ = nullptr;
     ViewCamera* camera_ = nullptr;
     std::unique_ptr<AIHost> aiHost_;
@@ -277,19 +235,10 @@ private:
     std::string levelFileName_;
     std::atomic<int32_t> levelState_{kLevelIdle};
     std::atomic<int32_t> frameTime_{0};
-
-    std::thread gameThread_;
-    std::atomic<std::thread::id> gameThreadId_{};  // set by the game thread itself
-    std::thread levelLoadThread_;
-    std::mutex gameThreadDoneLock_;
-    std::condition_variable gameThreadDoneSignal_;
-    bool gameThreadDone_ = false;
-
-    std::atomic<int32_t> quitFlag_{kQuitRunning};
-    std::atomic<bool> stopRequested_{false};
     std::atomic<bool> endMessagesSent_{false};
-    mutable std::mutex fatalLock_;
-    std::string fatalText_;
+
+    // The Game's end joins these threads before it frees anything.
+    GameThreads threads_{*this};
 };
 
 // The Game that runs an event of the frame: every owner of a run's events is its Game.

@@ -46,7 +46,7 @@ void GameRunner::Run() {
     if (game_->GetWindow() == nullptr || game_->GetWindow()->GetRenderer() == nullptr)
         return;
     Start();
-    while (GetState() != kRunnerStop && !game_->StopRequested())
+    while (GetState() != kRunnerStop && !game_->Threads().StopRequested())
         RunFrame();
 }
 
@@ -57,7 +57,7 @@ void GameRunner::RunFrame() {
     const auto realTime = static_cast<int32_t>(platform::NowMs());
     game_->SetFrameTime(gameTime);
     renderer.SetFrameTime(gameTime);
-    game_->PumpMessages();
+    game_->Threads().PumpMessages();
     game_->UpdateSounds();
 
     RunDueEvents(game_->RealTimeQueue(), realTime, false);

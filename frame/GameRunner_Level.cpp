@@ -35,7 +35,7 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
     const std::string loadingScreen = LoadingScreenFor(*game_, levelFileName);
     if (!loadingScreen.empty()) {
         game_->SetupCamera();
-        std::thread& loader = game_->LevelLoadThread();
+        std::thread& loader = game_->Threads().LevelLoadThread();
         if (loader.joinable()) {
             loader.join();
         }

@@ -39,7 +39,7 @@ class StartPlayEvent : public Event {
 public:
     void Execute() override {
         Game* game = GameOf(*this);
-        GameRunner* runner = game != nullptr ? game->GetRunner() : nullptr;
+        GameRunner* runner = game != nullptr ? game->Threads().GetRunner() : nullptr;
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop) {
             runner->StartPlay();
@@ -59,7 +59,7 @@ public:
         if (display != nullptr && display->ShowOverlayScreen(game->Prefs().startGameHud))
             return;
         // A start screen that cannot be shown has no START button: play starts at once.
-        GameRunner* runner = game->GetRunner();
+        GameRunner* runner = game->Threads().GetRunner();
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop)
             runner->StartPlay();

@@ -166,7 +166,7 @@ void ScrollDown(const HudContext& c, const Vertex2& /*position*/, HudButton& ele
 // any level was loaded is left for the level named on the command line.
 void StartGame(const HudContext& c, const Vertex2& /*position*/, HudButton& /*element*/,
                int /*n*/) {
-    GameRunner* runner = c.game != nullptr ? c.game->GetRunner() : nullptr;
+    GameRunner* runner = c.game != nullptr ? c.game->Threads().GetRunner() : nullptr;
     if (runner == nullptr || runner->GetState() == kRunnerPlaying)
         return;
     if (c.game->GetLevelState() == kLevelLoaded) {
@@ -178,7 +178,7 @@ void StartGame(const HudContext& c, const Vertex2& /*position*/, HudButton& /*el
     }
 }
 void ChooseLevel(const HudContext& c, const Vertex2& /*position*/, HudButton& element, int /*n*/) {
-    GameRunner* runner = c.game != nullptr ? c.game->GetRunner() : nullptr;
+    GameRunner* runner = c.game != nullptr ? c.game->Threads().GetRunner() : nullptr;
     if (runner == nullptr || element.GetString().empty() || runner->GetState() == kRunnerLoading)
         return;
     runner->StartLevel(element.GetString());

@@ -25,7 +25,7 @@ protected:
                                "[Start]\nType=Button\nX2=1\nY2=1\nButtonFunc=bStartGame\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
         game_ = std::make_unique<Game>();
-        ASSERT_TRUE(game_->Init(
+        ASSERT_TRUE(game_->Threads().Init(
             "single.zel", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
                 return std::make_unique<FakeWindow>(640, 480);
             }));

@@ -26,8 +26,10 @@ struct RecorderFixture {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         game = std::make_unique<Game>();
-        game->Init("none.lev", [](const platform::WindowParams&, platform::WindowError&,
-                                  std::string&) { return std::make_unique<FakeWindow>(640, 480); });
+        game->Threads().Init(
+            "none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                return std::make_unique<FakeWindow>(640, 480);
+            });
     }
     ~RecorderFixture() {
         game.reset();
@@ -98,5 +100,5 @@ TEST(Recorder, PlayingAMissingOrBrokenRecordingLeavesTheGameRunning) {
     }
     f.Command(RecordCommandEvent::kPlay);
     EXPECT_TRUE(f.game->GameTimeQueue().Empty());
-    EXPECT_EQ(f.game->GetQuitFlag(), kQuitRunning);
+    EXPECT_EQ(f.game->Threads().GetQuitFlag(), kQuitRunning);
 }

@@ -20,10 +20,10 @@ class RecordingSnapshot : public testing::Test {
 protected:
     void SetUp() override {
         game_ = std::make_unique<Game>();
-        game_->Init("none.lev",
-                    [](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                        return std::make_unique<FakeWindow>(640, 480);
-                    });
+        game_->Threads().Init(
+            "none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                return std::make_unique<FakeWindow>(640, 480);
+            });
     }
 
     void Command(int32_t command) {
