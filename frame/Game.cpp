@@ -37,9 +37,9 @@ Game::~Game() {
     delete camera_;
     camera_ = nullptr;
     objects_.ClearObjects();
-    FreeLevel();
+    loader_.FreeLevel();
     assets_.Free();
-    recorder_.reset();
+    recorder_.SetRecorder(nullptr);
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
 }
@@ -83,7 +83,8 @@ void Game::EndAILink() {
     gameTimeQueue_.Clear();
     const auto now = static_cast<uint32_t>(frameTime_.load());
     aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
-    aiHost_->Send(std::make_unique<CAIMissionEndMsg>(now, levelFileName_.substr(0, 255)));
+    aiHost_->Send(
+        std::make_unique<CAIMissionEndMsg>(now, loader_.GetLevelFileName().substr(0, 255)));
     aiHost_->Close();
 }
 
@@ -91,22 +92,6 @@ void Game::ShowMessage(const std::string& text, const Vertex4& colour, int durat
     if (Hud* display = GetHud()) {
         display->AddMessage(text, colour.x, colour.y, colour.z, colour.w, durationMs);
     }
-}
-
-void Game::RecordEvent(Event* event) {
-    if (recorder_ && event->GetType() != Event::kUnrecordedType) {
-        recorder_->Append(event);
-    } else {
-        delete event;
-    }
-}
-
-void Game::SetRecorder(std::unique_ptr<EventList> recorder) {
-    recorder_ = std::move(recorder);
-}
-
-std::unique_ptr<EventList> Game::TakeRecorder() {
-    return std::move(recorder_);
 }
 
 bool Game::IsViewpoint(const BlockObject& object) const {

@@ -32,7 +32,7 @@ bool GameThreads::Init(const std::string& levelFileName, const GameWindow::Windo
     try {
         // The window reaches the Game from its first message on.
         game_.window_ = std::make_unique<GameWindow>(&game_);
-        game_.SetLevelFileName(levelFileName);
+        game_.Loader().SetLevelFileName(levelFileName);
         game_.window_->Create(factory);
         return true;
     } catch (const std::exception& error) {
@@ -185,8 +185,8 @@ void GameThreads::RunThreadServices() {
     renderer->SetFrameTime(game_.GetFrameTime());
     if (Hud* hud = game_.GetHud())
         hud->DrawLoadingScreen(*renderer);
-    game_.StartSoundServices();
-    game_.StartSpeechRecognizer();
+    game_.Sounds().Start();
+    game_.Sounds().StartSpeechRecognizer();
     RunFrameLoop();
 }
 
@@ -212,6 +212,6 @@ void GameThreads::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
-    game_.StopSoundServices();
+    game_.Sounds().Stop();
     delete game_.hud_.exchange(nullptr);
 }

@@ -65,7 +65,7 @@ public:
     bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
     // The frame loop while the game thread runs it; null before and after.
     GameRunner* GetRunner() const { return runner_.load(); }
-    // The thread that runs Game::LoadLevel; joined before the game thread tears down.
+    // The thread that runs LevelLoader::LoadLevel; joined before the game thread tears down.
     std::thread& LevelLoadThread() { return levelLoadThread_; }
 
 private:

@@ -80,7 +80,7 @@ void Visibility::VisibilityPass(int32_t time) {
                 CheckVisibility(observer, other, time);
         }
     }
-    game_.UpdateListener(time);
+    game_.Sounds().UpdateListener(time);
 }
 
 void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32_t time) {

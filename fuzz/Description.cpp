@@ -59,7 +59,7 @@ struct World {
         std::ofstream("GUN.ROF", std::ios::binary) << "[Info]\nType=Weapon\n";
         game = std::make_unique<Game>();
         Check(game->Assets().LoadRoomFile("cube.zel") != nullptr);
-        Check(game->GetDescription("gun.rof") != nullptr);
+        Check(game->Assets().GetDescription("gun.rof") != nullptr);
         std::filesystem::current_path(home);
         std::filesystem::remove_all(dir);
     }

@@ -86,7 +86,7 @@ struct World {
         WriteDoorModel();
         roomfix::WriteTextFile("DOOR.ROF", kDoorDescription);
         game = std::make_unique<Game>();
-        Check(game->GetDescription("door.rof") != nullptr);
+        Check(game->Assets().GetDescription("door.rof") != nullptr);
         for (int portals = 1; portals <= 4; ++portals) {
             roomfix::BoxRoomPlan plan;
             plan.lights = portals % 2 == 0;

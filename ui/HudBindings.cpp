@@ -169,12 +169,12 @@ void StartGame(const HudContext& c, const Vertex2& /*position*/, HudButton& /*el
     GameRunner* runner = c.game != nullptr ? c.game->Threads().GetRunner() : nullptr;
     if (runner == nullptr || runner->GetState() == kRunnerPlaying)
         return;
-    if (c.game->GetLevelState() == kLevelLoaded) {
+    if (c.game->Loader().GetLevelState() == kLevelLoaded) {
         if (c.display != nullptr)
             c.display->SetOverlayScreen("");
         runner->StartPlay();
     } else if (runner->GetState() == kRunnerLevelMenu) {
-        runner->StartLevel(c.game->GetLevelFileName());
+        runner->StartLevel(c.game->Loader().GetLevelFileName());
     }
 }
 void ChooseLevel(const HudContext& c, const Vertex2& /*position*/, HudButton& element, int /*n*/) {

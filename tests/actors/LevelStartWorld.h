@@ -69,8 +69,8 @@ public:
                 sent.push_back(std::move(message));
             });
         }
-        game_->SetLevelFileName("test.lev");
-        loaded_ = game_->LoadLevel() == 1;
+        game_->Loader().SetLevelFileName("test.lev");
+        loaded_ = game_->Loader().LoadLevel() == 1;
     }
 
     ~LevelStartWorld() {
@@ -100,7 +100,7 @@ public:
                           const std::string& descName = "Soldier.rof") {
         CharacterState state;
         state.SetTeam(team);
-        auto* desc = static_cast<TroopDesc*>(game_->GetDescription(descName));
+        auto* desc = static_cast<TroopDesc*>(game_->Assets().GetDescription(descName));
         Location4D location;
         location.SetRoomID(n);
         location.SetPosition(point, t);

@@ -46,7 +46,7 @@ TEST_F(InlineLevelStart, AnInlineLoadPlaysAtOnceThoughAStartScreenIsNamed) {
     // No "single.hud" and no briefing screen: the level loads inline.
     GameRunner runner(game_.get());
     runner.StartLevel("single.zel");
-    EXPECT_EQ(game_->GetLevelState(), kLevelLoaded);
+    EXPECT_EQ(game_->Loader().GetLevelState(), kLevelLoaded);
     EXPECT_EQ(runner.GetState(), kRunnerPlaying);
     EXPECT_FALSE(game_->GameTimeQueue().Empty()) << "play began: the visibility checks run";
 }
