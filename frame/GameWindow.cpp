@@ -131,7 +131,8 @@ bool GameWindow::CreateRenderer() {
     std::unique_ptr<platform::GLContext> context = window_->CreateGLContext(error);
     if (!context)
         throw ZelError("Unable to create GL context: " + error);
-    auto renderer = std::make_unique<GLRenderer>(game_, std::move(context), GLApi::System());
+    auto renderer = std::make_unique<GLRenderer>(game_, std::move(context),
+                                                 gl_ != nullptr ? *gl_ : GLApi::System());
     platform::Rect client;
     if (window_->GetClientRect(client)) {
         clientWidth_ = client.right;

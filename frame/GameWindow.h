@@ -15,6 +15,7 @@
 #include "frame/GameClock.h"
 #include "platform/Window.h"
 
+class GLApi;
 class Game;
 class KeyTable;
 class MousePointer;
@@ -54,6 +55,9 @@ public:
     // True when no renderer could be made. Construction errors propagate.
     bool CreateRenderer();
     void DestroyRenderer();
+    // The GL the renderer will call, set before the game thread starts; the system's by default
+    // (a benchmark keeps the calls of a frame through it).
+    void SetGL(GLApi& gl) { gl_ = &gl; }
     Renderer* GetRenderer() const { return renderer_.load(); }
 
     Game* GetGame() const { return game_; }
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<platform::Window> window_;
     bool destroyed_ = false;  // main thread
     std::atomic<Renderer*> renderer_{nullptr};
+    GLApi* gl_ = nullptr;  // the system's when null
     std::atomic<KeyTable*> input_{nullptr};
     std::atomic<ViewCamera*> camera_{nullptr};
     std::mutex speechLock_;

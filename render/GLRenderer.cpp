@@ -24,9 +24,6 @@ float Clamp01(float v) {
 
 GLRenderer::GLRenderer(RenderHost* host, std::unique_ptr<platform::GLContext> context, GLApi& gl)
     : Renderer(host), gl_(gl), context_(std::move(context)) {
-    batchPositions_.reserve(4 * kBatchLimit);
-    batchColours_.reserve(3 * kBatchLimit);
-    batchTexCoords_.reserve(3 * kBatchLimit);
     for (Plane4& plane : clipPlanes_)
         plane.coefficients = Vertex4(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -517,23 +514,23 @@ void GLRenderer::BatchTriangle(Layout layout) {
 }
 
 void GLRenderer::BatchPosition(const Vertex3& v) {
-    batchPositions_.insert(batchPositions_.end(), {v.x, v.y, v.z});
+    batchPositions_.Put(v.x, v.y, v.z);
 }
 
 void GLRenderer::BatchPosition(const Vertex4& v) {
-    batchPositions_.insert(batchPositions_.end(), {v.x, v.y, v.z, v.w});
+    batchPositions_.Put(v.x, v.y, v.z, v.w);
 }
 
 void GLRenderer::BatchColour(const Vertex3& c) {
-    batchColours_.insert(batchColours_.end(), {Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)});
+    batchColours_.Put(Clamp01(c.x), Clamp01(c.y), Clamp01(c.z));
 }
 
 void GLRenderer::BatchTexCoord(const Vertex2& st) {
-    batchTexCoords_.insert(batchTexCoords_.end(), {st.x, st.y});
+    batchTexCoords_.Put(st.x, st.y);
 }
 
 void GLRenderer::BatchTexCoord(const Vertex3& stq) {
-    batchTexCoords_.insert(batchTexCoords_.end(), {stq.x, stq.y, stq.z});
+    batchTexCoords_.Put(stq.x, stq.y, stq.z);
 }
 
 void GLRenderer::SetClientArray(GLenum array, bool on, bool& state) {
@@ -556,30 +553,30 @@ void GLRenderer::FlushBatch() {
                           : layout == Layout::kTextured || layout == Layout::kTexturedColoured ? 2
                                                                                                : 0;
     SetClientArray(GL_VERTEX_ARRAY, true, vertexArrayOn_);
-    gl_.VertexPointer(homogeneous ? 4 : 3, GL_FLOAT, 0, batchPositions_.data());
+    gl_.VertexPointer(homogeneous ? 4 : 3, GL_FLOAT, 0, batchPositions_.Data());
     SetClientArray(GL_COLOR_ARRAY, coloured, colourArrayOn_);
     if (coloured)
-        gl_.ColorPointer(3, GL_FLOAT, 0, batchColours_.data());
+        gl_.ColorPointer(3, GL_FLOAT, 0, batchColours_.Data());
     SetClientArray(GL_TEXTURE_COORD_ARRAY, texSize != 0, texCoordArrayOn_);
     if (texSize != 0)
-        gl_.TexCoordPointer(texSize, GL_FLOAT, 0, batchTexCoords_.data());
+        gl_.TexCoordPointer(texSize, GL_FLOAT, 0, batchTexCoords_.Data());
     gl_.DrawArrays(GL_TRIANGLES, 0, batchVertices_);
     // Drawn one vertex at a time, the last vertex's colour and texture coordinate would stay
     // current, and later draws (a plain triangle, a line) take them: keep it so.
     if (coloured) {
-        const GLfloat* c = &batchColours_[batchColours_.size() - 3];
+        const GLfloat* c = batchColours_.Last(3);
         gl_.Color3f(c[0], c[1], c[2]);
     }
     if (texSize == 2) {
-        const GLfloat* t = &batchTexCoords_[batchTexCoords_.size() - 2];
+        const GLfloat* t = batchTexCoords_.Last(2);
         gl_.TexCoord2f(t[0], t[1]);
     } else if (texSize == 3) {
-        const GLfloat* t = &batchTexCoords_[batchTexCoords_.size() - 3];
+        const GLfloat* t = batchTexCoords_.Last(3);
         gl_.TexCoord3f(t[0], t[1], t[2]);
     }
-    batchPositions_.clear();
-    batchColours_.clear();
-    batchTexCoords_.clear();
+    batchPositions_.Clear();
+    batchColours_.Clear();
+    batchTexCoords_.Clear();
     batchVertices_ = 0;
     batchLayout_ = Layout::kNone;
 }

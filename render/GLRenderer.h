@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/BBox2.h"
 #include "core/Matrix4.h"
@@ -138,6 +137,44 @@ private:
     };
     static constexpr int kBatchLimit = 3 * 4096;
 
+    // The floats of one vertex attribute of the batch, allocated once for kBatchLimit vertices
+    // (the limit keeps every write inside) and written without a check per value.
+    class BatchArray {
+    public:
+        explicit BatchArray(int valuesPerVertex)
+            : values_(std::make_unique_for_overwrite<GLfloat[]>(
+                  static_cast<size_t>(valuesPerVertex) * kBatchLimit)) {}
+        void Put(GLfloat a, GLfloat b) {
+            GLfloat* out = &values_[size_];
+            out[0] = a;
+            out[1] = b;
+            size_ += 2;
+        }
+        void Put(GLfloat a, GLfloat b, GLfloat c) {
+            GLfloat* out = &values_[size_];
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            size_ += 3;
+        }
+        void Put(GLfloat a, GLfloat b, GLfloat c, GLfloat d) {
+            GLfloat* out = &values_[size_];
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            out[3] = d;
+            size_ += 4;
+        }
+        const GLfloat* Data() const { return values_.get(); }
+        // The last n values written.
+        const GLfloat* Last(size_t n) const { return &values_[size_ - n]; }
+        void Clear() { size_ = 0; }
+
+    private:
+        std::unique_ptr<GLfloat[]> values_;
+        size_t size_ = 0;
+    };
+
     // The GL, after drawing the waiting triangles: every call but the batch's own goes here.
     GLApi& Gl() {
         if (batchVertices_ != 0)
@@ -201,9 +238,9 @@ private:
 
     Layout batchLayout_ = Layout::kNone;
     int batchVertices_ = 0;
-    std::vector<GLfloat> batchPositions_;
-    std::vector<GLfloat> batchColours_;
-    std::vector<GLfloat> batchTexCoords_;
+    BatchArray batchPositions_{4};  // three or four values a vertex
+    BatchArray batchColours_{3};
+    BatchArray batchTexCoords_{3};  // two or three values a vertex
     bool vertexArrayOn_ = false;
     bool colourArrayOn_ = false;
     bool texCoordArrayOn_ = false;

@@ -143,6 +143,8 @@ TEST(BadDescriptions, TimesAtTheLimitsSaturate) {
     ASSERT_TRUE(world.Loaded());
     auto* impact = static_cast<ImpactDesc*>(world.game().Assets().GetDescription("Lasting.rof"));
     // The life time is added to a late game time: the removal saturates instead of wrapping.
+    // The game is already that late, so the run below steps through ten frames, not 2^31.
+    world.game().SetFrameTime(INT_MAX - 1000);
     impact->SpawnShards(world.game(), 1, Vertex3(0, 0, 50), INT_MAX - 1000);
     world.RunUntil(INT_MAX - 990);
     EXPECT_EQ(CountShards(world), 1);

@@ -7,6 +7,7 @@
 #include "core/Matrix.h"
 #include "core/Vertex2.h"
 #include "core/Vertex3.h"
+#include "core/Vertex4.h"
 #include "core/ZelError.h"
 #include "render/Image.h"
 #include "render/WorldPrefs.h"
@@ -265,4 +266,28 @@ TEST(GLRenderer, BatchedTrianglesAreDrawnAtATextureChangeAnotherLayoutAndTheFram
     EXPECT_EQ(f.gl.Calls("DrawArrays").size(), 2u);
     EXPECT_TRUE(f.gl.Has(Call("DisableClientState", {GL_TEXTURE_COORD_ARRAY})));
     EXPECT_EQ(f.renderer.GetBatchedVertices(), 0);
+}
+
+// The batch's arrays hold 4096 triangles of the widest layout (four position values, three
+// texture coordinates, a colour): a full batch is drawn whole, and the triangle after it starts
+// the next one with its own last colour.
+TEST(GLRenderer, AFullBatchIsDrawnWholeAndTheNextTriangleStartsAnother) {
+    RendererFixture f;
+    const Vertex4 a(0, 0, 0, 1), b(1, 0, 0, 1), c(0, 1, 0, 1);
+    const Vertex3 stq(0.5f, 0.5f, 1);
+    const Vertex3 grey(0.5f, 0.5f, 0.5f), last(0.25f, 0.75f, 1);
+    for (int i = 0; i < 4096; ++i)
+        f.renderer.DrawTriangle4TexturedColored(&a, &b, &c, &stq, &stq, &stq, &grey, &grey, &grey);
+    EXPECT_EQ(f.renderer.GetBatchedVertices(), 3 * 4096);
+    EXPECT_TRUE(f.gl.Calls("DrawArrays").empty());
+    f.renderer.DrawTriangle4TexturedColored(&a, &b, &c, &stq, &stq, &stq, &grey, &grey, &last);
+    EXPECT_EQ(f.gl.Calls("DrawArrays"),
+              std::vector<std::string>{Call("DrawArrays", {GL_TRIANGLES, 0, 3 * 4096})});
+    EXPECT_EQ(f.renderer.GetBatchedVertices(), 3);
+    f.gl.calls.clear();
+    f.renderer.SwapBuffers();
+    EXPECT_EQ(f.gl.Calls("DrawArrays"),
+              std::vector<std::string>{Call("DrawArrays", {GL_TRIANGLES, 0, 3})});
+    EXPECT_TRUE(f.gl.Has(Call("Color3f", {0.25, 0.75, 1})));
+    EXPECT_TRUE(f.gl.Has(Call("TexCoord3f", {0.5, 0.5, 1})));
 }
