@@ -1,8 +1,8 @@
 #pragma once
 // What world objects, their descriptions and their events need of the game that runs them: the
-// object registry and its lock, the queues and clocks, the level, the descriptions and room
-// files, the renderer, the AI link, the HUD, and the player's view. The Game implements it;
-// every event posted on the game's queues carries it as its owner.
+// object registry and its lock, the queues and clocks, the level, the asset library
+// (descriptions, room files, textures), the renderer, the AI link, the HUD, and the player's
+// view. The Game implements it; every event posted on the game's queues carries it as its owner.
 //
 // Threads: as the Game's; the registry and the caches are guarded by Lock().
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "actors/AssetLibrary.h"
 #include "actors/ObjectRegistry.h"
 #include "level/DoorMaker.h"
 #include "render/Preferences.h"
@@ -23,11 +24,9 @@ class HeldWeapon;
 class Hud;
 class Level;
 class Location4D;
-class ObjDesc;
 class Renderer;
 class SoundManager;
 class Vertex4;
-class ZelRoom;
 
 class ActorContext : public EventContext, public DoorMaker {
 public:
@@ -48,16 +47,11 @@ public:
     // The game-clock time at a real time (ms): the window's clock, else the frame time.
     virtual int32_t GameTimeAt(uint32_t realTime) = 0;
 
-    // The cached description of the name, or its file read and cached; null for a file of
-    // another kind. Throws ZelError for a file that cannot be read.
-    virtual ObjDesc* GetDescription(const std::string& name) = 0;
-    // A cached description, or null; never reads a file.
-    virtual ObjDesc* FindDescription(const std::string& name) = 0;
+    // The descriptions, room files and textures of the run.
+    virtual AssetLibrary& Assets() = 0;
     // Fills the state from the roster read at the current level's load; false, with the state
     // untouched, when the roster has no entry of that name.
     virtual bool FindRosterEntry(const std::string& name, CharacterState& state) = 0;
-    // The cached room of a room file, or the file read and cached. Throws ZelError.
-    virtual ZelRoom* LoadRoomFile(const std::string& fileName) = 0;
     // The game thread's renderer; null before the window makes it.
     virtual Renderer* GetRenderer() const = 0;
     // Without a sound manager every sound stays silent.

@@ -107,7 +107,7 @@ void AnimObjDesc::LoadRoom(const fwini& ini, ActorContext& game, int n) {
     AnimRoom room;
     room.attachCount = ini.GetInt(section, "NumAttach", 0);
     if (fileName != "~") {
-        room.model = game.LoadRoomFile(fileName);
+        room.model = game.Assets().LoadRoomFile(fileName);
         if (room.model == nullptr)
             throw ZelError("Bad description (model " + fileName + " holds no room)");
         if (Renderer* renderer = game.GetRenderer())

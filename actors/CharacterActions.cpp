@@ -336,7 +336,8 @@ void SpawnLaserBolt(ActorContext& game, const Vertex3& origin, int32_t roomNumbe
     const auto* ownerDesc = dynamic_cast<const AnimObjDesc*>(owner.GetDescription());
     if (ownerDesc == nullptr)
         return;
-    auto* laserDesc = dynamic_cast<LaserDesc*>(game.GetDescription(ownerDesc->GetBulletFile()));
+    auto* laserDesc =
+        dynamic_cast<LaserDesc*>(game.Assets().GetDescription(ownerDesc->GetBulletFile()));
     if (laserDesc == nullptr)
         return;
 

@@ -192,7 +192,7 @@ void HeldWeapon::Launch(int32_t t, int32_t number) {
     offset.TranslationV(launch->offset);
     m = m * offset;
 
-    auto* bolt = dynamic_cast<LaserDesc*>(game_->GetDescription(launch->bullet));
+    auto* bolt = dynamic_cast<LaserDesc*>(game_->Assets().GetDescription(launch->bullet));
     if (bolt == nullptr) {
         return;
     }

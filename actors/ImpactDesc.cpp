@@ -37,7 +37,7 @@ Matrix ShardPlacement(const Vertex3& d, const Vertex3& point) {
 // skipped instead of ending the event that spawns it.
 ObjDesc* FindShardDesc(ActorContext& game, const std::string& name) {
     try {
-        return game.GetDescription(name);
+        return game.Assets().GetDescription(name);
     } catch (const ZelError&) {
         return nullptr;
     }

@@ -43,7 +43,7 @@ LaserDesc::LaserDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) 
     std::string model;
     ini.GetString("Graphics", "Draw", model, "~");
     if (model != "~") {
-        drawModel_ = game.LoadRoomFile(model);
+        drawModel_ = game.Assets().LoadRoomFile(model);
         if (drawModel_ == nullptr)
             throw ZelError("Bad description (model " + model + " holds no room)");
         if (Renderer* renderer = game.GetRenderer())

@@ -97,7 +97,7 @@ int LevelObjects::Load(const fwini& objectFile, int roomCount, const std::string
     // be read leaves nothing of the level behind.
     for (const ObjectEntry& entry : entries) {
         try {
-            context_.GetDescription(entry.type);
+            context_.Assets().GetDescription(entry.type);
         } catch (const ZelError& error) {
             throw ZelError("Bad object file " + fileName + ": [Room" + std::to_string(entry.room) +
                            "] Type \"" + entry.type + "\": " + error.what());
@@ -118,7 +118,7 @@ int LevelObjects::Load(const fwini& objectFile, int roomCount, const std::string
 
 void LevelObjects::PlaceObject(const std::string& descName, Location4D& placement,
                                const ZelAnchor* anchor, int targetId) {
-    ObjDesc* desc = context_.GetDescription(descName);
+    ObjDesc* desc = context_.Assets().GetDescription(descName);
     if (desc == nullptr) {
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Base of every object description: the shared, read-once contents of a ".ROF" file that all
 // world objects and doors of that kind point to. Descriptions are built by the game's
-// description cache (Game::GetDescription) and live until the Game is destroyed.
+// description cache (AssetLibrary::GetDescription) and live until the Game is destroyed.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -87,7 +87,7 @@ void AddObjectEvent::MakePlayer(ActorContext& game, WorldObject& object) const {
         display->ShowMainScreen(troop.GetMainHud());
 
     game.SetFirstPersonWeapon(nullptr);
-    ObjDesc* weaponDesc = game.FindDescription(troop.GetWeaponFile());
+    ObjDesc* weaponDesc = game.Assets().FindDescription(troop.GetWeaponFile());
     if (weaponDesc != nullptr && weaponDesc->GetType() == kDescWeapon) {
         const int32_t now = game.GameTimeNow();
         game.SetFirstPersonWeapon(

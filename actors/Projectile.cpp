@@ -296,7 +296,7 @@ void LaserBolt::SpawnImpact(ActorContext& game, const Vertex3& point, int32_t ti
     }
     ObjDesc* impact = nullptr;
     try {
-        impact = game.GetDescription(desc.GetImpactFile());
+        impact = game.Assets().GetDescription(desc.GetImpactFile());
     } catch (const ZelError&) {
         return;  // a missing impact description spawns nothing
     }

@@ -28,7 +28,7 @@ TroopDesc::TroopDesc(const fwini& ini, ActorContext& game) : AnimObjDesc(ini, ga
 WeaponDesc* TroopDesc::FindWeapon(ActorContext& game) const {
     ObjDesc* weapon = nullptr;
     try {
-        weapon = game.GetDescription(weaponFile_);
+        weapon = game.Assets().GetDescription(weaponFile_);
     } catch (const ZelError& error) {
         // A weapon file that does not exist leaves the character unarmed; a broken one is an
         // error of its own.

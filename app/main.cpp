@@ -38,10 +38,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>();
-        if (game->Init(LevelFileNameFromCommandLine(CommandLine(argc, argv)))) {
+        GameThreads& threads = game->Threads();
+        if (threads.Init(LevelFileNameFromCommandLine(CommandLine(argc, argv)))) {
             // SIGTERM and SIGINT close the game as the window's close request does.
-            stopSignals.SetHandler([&game] { game->RequestClose(); });
-            game->Run();
+            stopSignals.SetHandler([&threads] { threads.RequestClose(); });
+            threads.Run();
         }
         stopSignals.SetHandler({});
         game.reset();

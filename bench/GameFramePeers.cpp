@@ -192,7 +192,7 @@ bool RunGame(const std::string& level, GameProbe& probe) {
     {
         Game game;
         probe.playing = [&game] {
-            const GameRunner* runner = game.GetRunner();
+            const GameRunner* runner = game.Threads().GetRunner();
             return runner != nullptr && runner->GetState() == kRunnerPlaying;
         };
         const auto factory = [&probe](const platform::WindowParams& params,
@@ -201,10 +201,10 @@ bool RunGame(const std::string& level, GameProbe& probe) {
             auto window = platform::CreateSystemWindow(params, kind, error);
             return window ? std::make_unique<ProbedWindow>(std::move(window), probe) : nullptr;
         };
-        if (game.Init(level, factory)) {
+        if (game.Threads().Init(level, factory)) {
             if (probe.recorder != nullptr)
                 game.GetWindow()->SetGL(*probe.recorder);
-            game.Run();
+            game.Threads().Run();
             ran = probe.playFrames > kWarmFrames;
         }
     }

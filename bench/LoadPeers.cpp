@@ -1,5 +1,5 @@
-// Loading side by side with its physical limits: Game::LoadLevel (no window, no AI library) and
-// the Level constructor of each demo level against reading the bytes of the files they read
+// Loading side by side with its physical limits: LevelLoader::LoadLevel (no window, no AI library)
+// and the Level constructor of each demo level against reading the bytes of the files they read
 // (the level file, its object file, its room files and their nav files), and the block stream
 // parsing a room file held in memory against memcpy of the same bytes. Medians of
 // interleaved runs and their ratio (ours / peer) are printed. The demo levels come from the run
@@ -146,9 +146,9 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
     }
     const GameFolder folder(run);
     Game game;
-    game.SetLevelFileName(levelName);
+    game.Loader().SetLevelFileName(levelName);
     std::vector<std::string> files{levelName, "Roster1.ini"};
-    if (game.LoadLevel() != 1) {
+    if (game.Loader().LoadLevel() != 1) {
         state.SkipWithError("the level does not load");
         return;
     }
@@ -174,7 +174,7 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
         bytes += ReadBytes(name).size();
     }
     bench::Interleave(
-        state, [&] { benchmark::DoNotOptimize(game.LoadLevel()); },
+        state, [&] { benchmark::DoNotOptimize(game.Loader().LoadLevel()); },
         [&] {
             for (const std::string& name : files) {
                 benchmark::DoNotOptimize(ReadBytes(name).data());

@@ -44,8 +44,8 @@ struct MotionWorld {
         roomfix::WriteTextFile("Preferences.ini",
                                "[Nodes]\nFloorAngle=30\n[Physics]\nCollision=1\nDrag=0\n");
         game = std::make_unique<Game>();
-        game->SetLevelFileName("bench.lev");
-        if (game->LoadLevel() != 1)
+        game->Loader().SetLevelFileName("bench.lev");
+        if (game->Loader().LoadLevel() != 1)
             std::abort();
         game->RealTimeQueue().Clear();
         desc = std::make_unique<CrateDesc>(*game);

@@ -1,15 +1,15 @@
 #include "frame/AssetCache.h"
 
+#include "actors/ActorContext.h"
 #include "actors/ObjDesc.h"
 #include "core/InputFile.h"
-#include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "stream/BlockReader.h"
 #include "world/ZelRoom.h"
 
-AssetCache::AssetCache(Game& game, std::recursive_mutex& lock) : game_(game), lock_(lock) {}
+AssetCache::AssetCache(ActorContext& context, std::recursive_mutex& lock, LoadCounts& counts)
+    : context_(context), lock_(lock), counts_(counts) {}
 
 AssetCache::~AssetCache() {
     Free();
@@ -38,7 +38,7 @@ ZelRoom* AssetCache::LoadRoomFile(const std::string& fileName) {
             return cached->second.get();
     }
     InputFile file(fileName);
-    BlockReader reader(file, fileName, &game_.Counts());
+    BlockReader reader(file, fileName, &counts_);
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom)
         return nullptr;
@@ -52,8 +52,7 @@ ZelRoom* AssetCache::LoadRoomFile(const std::string& fileName) {
             return entry->second.get();
         }
     }
-    GameWindow* window = game_.GetWindow();
-    if (Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr) {
+    if (Renderer* renderer = context_.GetRenderer()) {
         room->RequestTextureLoad(*renderer);
     }
     return room;

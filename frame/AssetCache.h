@@ -14,33 +14,34 @@
 #include <utility>
 #include <vector>
 
-class Game;
-class ObjDesc;
-class Texture;
-class ZelRoom;
+#include "actors/AssetLibrary.h"
 
-class AssetCache {
+class ActorContext;
+struct LoadCounts;
+
+class AssetCache : public AssetLibrary {
 public:
-    // `game` makes the descriptions and gives the renderer that loads a new room's textures.
-    AssetCache(Game& game, std::recursive_mutex& lock);
-    ~AssetCache();
+    // `context` makes the descriptions and gives the renderer that loads a new room's textures;
+    // reading counts what it made in `counts`.
+    AssetCache(ActorContext& context, std::recursive_mutex& lock, LoadCounts& counts);
+    ~AssetCache() override;
     AssetCache(const AssetCache&) = delete;
     AssetCache& operator=(const AssetCache&) = delete;
 
     // Appends a texture to the texture list, which owns it until the cache is freed; the new
     // count.
-    int RegisterTexture(Texture* texture);
+    int RegisterTexture(Texture* texture) override;
     // The cached room of a room file, or the file read, cached and its textures requested.
     // Null (nothing cached) when its first block is not a room. Throws ZelError "Can't open
     // file for input: " and the name.
-    ZelRoom* LoadRoomFile(const std::string& fileName);
+    ZelRoom* LoadRoomFile(const std::string& fileName) override;
     // A cached description, or null; never reads a file.
-    ObjDesc* FindDescription(const std::string& name);
+    ObjDesc* FindDescription(const std::string& name) override;
     // The cached description of the name, or the file of the name in upper case with the
     // extension "ROF" read and cached by its [Info] Type (Troop, Laser, Weapon, Door,
     // Destroyable, Impact). Null, and nothing cached, for any other Type. Throws ZelError
     // "Can't open file for input: " and the file name.
-    ObjDesc* GetDescription(const std::string& name);
+    ObjDesc* GetDescription(const std::string& name) override;
 
     // Frees the descriptions (after the level, before the cached rooms they use).
     void FreeDescriptions();
@@ -50,8 +51,9 @@ public:
 private:
     class BuildingDescription;
 
-    Game& game_;
+    ActorContext& context_;
     std::recursive_mutex& lock_;
+    LoadCounts& counts_;
     std::map<std::string, std::unique_ptr<ZelRoom>> roomFiles_;
     std::map<std::string, std::unique_ptr<ObjDesc>> descriptions_;
     std::vector<std::unique_ptr<Texture>> textures_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "actors/ActorContext.h"
 #include "actors/DestroyableDesc.h"
 #include "actors/DoorDesc.h"
 #include "actors/ImpactDesc.h"
@@ -14,12 +15,12 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "frame/AssetCache.h"
-#include "frame/Game.h"
 
 namespace {
 
 // The description of a Type value; null for an unknown one (compared exactly).
-std::unique_ptr<ObjDesc> MakeDescription(const std::string& type, const fwini& ini, Game& game) {
+std::unique_ptr<ObjDesc> MakeDescription(const std::string& type, const fwini& ini,
+                                         ActorContext& game) {
     if (type == "Troop")
         return std::make_unique<TroopDesc>(ini, game);
     if (type == "Laser")
@@ -89,7 +90,7 @@ ObjDesc* AssetCache::GetDescription(const std::string& name) {
     const fwini ini(file);
     std::string type;
     ini.GetString("Info", "Type", type, "");
-    std::unique_ptr<ObjDesc> made = MakeDescription(type, ini, game_);
+    std::unique_ptr<ObjDesc> made = MakeDescription(type, ini, context_);
     if (!made)
         return nullptr;
 

@@ -6,7 +6,7 @@
 #include "stream/Event.h"
 #include "stream/EventQueue.h"
 
-int RunDueQueue(EventQueue& queue, int32_t now, Game* recording) {
+int RunDueQueue(EventQueue& queue, int32_t now, EventRecorder* recording) {
     int count = 0;
     while (count < kMaxDueEventsPerFrame) {
         std::unique_ptr<Event> event(queue.PopDue(now));
@@ -25,5 +25,5 @@ int RunDueRealTimeEvents(EventQueue& queue, int32_t now) {
 }
 
 int RunDueGameTimeEvents(Game& game, int32_t now) {
-    return RunDueQueue(game.GameTimeQueue(), now, &game);
+    return RunDueQueue(game.GameTimeQueue(), now, &game.Recorder());
 }

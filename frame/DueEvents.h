@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class EventQueue;
+class EventRecorder;
 class Game;
 
 // The most events of one queue that one frame runs. Far more than any frame needs; past it the
@@ -12,10 +13,10 @@ class Game;
 inline constexpr int kMaxDueEventsPerFrame = 20000;
 
 // Executes the events of `queue` due before `now` in due order, at most kMaxDueEventsPerFrame.
-// Each executed event goes to the game's recorder when `recording` is given (which frees it when
+// Each executed event goes to the recorder when `recording` is given (which frees it when
 // no recording runs), else it is freed; an event whose Execute throws is freed all the same.
 // Returns how many ran.
-int RunDueQueue(EventQueue& queue, int32_t now, Game* recording);
+int RunDueQueue(EventQueue& queue, int32_t now, EventRecorder* recording);
 
 // Executes and frees every event of the real-time queue due before `now` (in real-time ms).
 // Returns how many ran.

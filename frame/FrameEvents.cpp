@@ -21,7 +21,7 @@ void VisibilityCheckEvent::Execute() {
     if (game == nullptr)
         return;
     const int32_t time = GetDueTime();
-    game->VisibilityPass(time);
+    game->Sight().VisibilityPass(time);
     game->GameTimeQueue().Post(time + kInterval, MakeEvent<VisibilityCheckEvent>());
 }
 
@@ -63,7 +63,7 @@ void RunStateEvent::Execute() {
 }
 
 void RunStateEvent::PostStateChange(Game& game, GameRunner* runner, int32_t state, int32_t time) {
-    if (game.GetLevelState() != kLevelLoaded)
+    if (game.Loader().GetLevelState() != kLevelLoaded)
         return;
     game.RealTimeQueue().Post(time, MakeEvent<RunStateEvent>(runner, state));
 }

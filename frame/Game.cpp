@@ -5,6 +5,7 @@
 #include "actors/HeldWeapon.h"
 #include "actors/Hud.h"
 #include "actors/WorldObject.h"
+#include "core/CAIGameMessages.h"
 #include "core/CAIMessage.h"
 #include "core/Vertex4.h"
 #include "frame/GameRunner.h"
@@ -28,10 +29,7 @@ Game::Game() {
 
 Game::~Game() {
     // Nothing is freed while a thread of the game may still use it.
-    if (levelLoadThread_.joinable())
-        levelLoadThread_.join();
-    if (gameThread_.joinable())
-        Stop();  // waits a bounded time, as every exit does
+    threads_.Join();
     // A game whose game thread never ran (its window could not be made) still ends the AI
     // link, so that the library's thread never calls back into a freed game.
     if (aiHost_ && aiHost_->HasLibrary())
@@ -39,9 +37,9 @@ Game::~Game() {
     delete camera_;
     camera_ = nullptr;
     objects_.ClearObjects();
-    FreeLevel();
+    loader_.FreeLevel();
     assets_.Free();
-    recorder_.reset();
+    recorder_.SetRecorder(nullptr);
     realTimeQueue_.Clear();
     gameTimeQueue_.Clear();
 }
@@ -77,45 +75,23 @@ void Game::SendToAI(std::unique_ptr<CAIMessage> message) {
         aiHost_->Send(std::move(message));
 }
 
-void Game::SetQuitFlag(QuitState state) {
-    quitFlag_ = state;
-    if (window_)
-        window_->WakeMainThread();
-}
-
-void Game::SetFatalError(const std::string& text) {
-    {
-        std::lock_guard<std::mutex> hold(fatalLock_);
-        fatalText_ = text.substr(0, 511);
-    }
-    SetQuitFlag(kQuitFatal);
-}
-
-std::string Game::GetFatalText() const {
-    std::lock_guard<std::mutex> hold(fatalLock_);
-    return fatalText_;
+void Game::EndAILink() {
+    if (endMessagesSent_.exchange(true))
+        return;
+    // No game-time event runs any more. Freeing them signals the wait of every node-deletion
+    // command not yet applied, so that the library's AI thread is free to take the mission end.
+    gameTimeQueue_.Clear();
+    const auto now = static_cast<uint32_t>(frameTime_.load());
+    aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
+    aiHost_->Send(
+        std::make_unique<CAIMissionEndMsg>(now, loader_.GetLevelFileName().substr(0, 255)));
+    aiHost_->Close();
 }
 
 void Game::ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) {
     if (Hud* display = GetHud()) {
         display->AddMessage(text, colour.x, colour.y, colour.z, colour.w, durationMs);
     }
-}
-
-void Game::RecordEvent(Event* event) {
-    if (recorder_ && event->GetType() != Event::kUnrecordedType) {
-        recorder_->Append(event);
-    } else {
-        delete event;
-    }
-}
-
-void Game::SetRecorder(std::unique_ptr<EventList> recorder) {
-    recorder_ = std::move(recorder);
-}
-
-std::unique_ptr<EventList> Game::TakeRecorder() {
-    return std::move(recorder_);
 }
 
 bool Game::IsViewpoint(const BlockObject& object) const {

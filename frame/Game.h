@@ -1,28 +1,34 @@
 #pragma once
-// The one game object of a run: it reads the preferences, loads the AI library, owns the event
-// queues, the window, the HUD, the level, the camera, the AI link and the services, and keeps
-// the registries of world objects and characters; its asset cache keeps the room files,
-// descriptions and textures.
+// The one game object of a run: a coordinator of the parts it owns and wires together. It
+// reads the preferences, loads the AI library, owns the event queues, the window, the HUD, the
+// camera and the object registry; its parts are the run and its threads (GameThreads), the
+// level (LevelLoader), the asset cache of room files, descriptions and textures (AssetCache),
+// the sound services (SoundServices), the visibility pass (Visibility) and the recorder
+// (EventRecorder). Everything below the frame reaches it only through the interfaces it
+// implements: RenderHost, ActorContext and LinkContext.
 //
-// Threads: the main thread constructs and destroys it and runs Game::Run (window events); the
-// game thread runs Game::ThreadMain (GL, world, events, drawing); the level-load thread runs
-// Game::LoadLevel. The registries and caches are guarded by the recursive Game lock.
+// Threads: the main thread constructs and destroys it and runs GameThreads::Run (window
+// events); the game thread runs GameThreads::ThreadMain (GL, world, events, drawing); the
+// level-load thread runs LevelLoader::LoadLevel. The registries and caches are guarded by the
+// recursive Game lock.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "actors/ObjectRegistry.h"
 #include "actors/Roster.h"
 #include "frame/AssetCache.h"
+#include "frame/EventRecorder.h"
 #include "frame/GameStats.h"
+#include "frame/GameThreads.h"
 #include "frame/GameWindow.h"
+#include "frame/LevelLoader.h"
 #include "frame/ScreenshotNames.h"
+#include "frame/SoundServices.h"
 #include "frame/Visibility.h"
 #include "link/LinkContext.h"
 #include "render/Preferences.h"
@@ -33,7 +39,6 @@ class AIHost;
 class CAIMessage;
 class Character;
 class EventList;
-class GameRunner;
 class HeldWeapon;
 class Hud;
 class KeyTable;
@@ -51,20 +56,6 @@ class ViewCamera;
 class WorldObject;
 class ZelRoom;
 
-// The quit flag of a run.
-enum QuitState : int32_t {
-    kQuitRunning = 0,
-    kQuitRequested = 1,
-    kQuitFatal = 2,
-};
-
-// The level state.
-enum LevelState : int32_t {
-    kLevelIdle = 1,  // idle, or the last load failed
-    kLevelLoading = 2,
-    kLevelLoaded = 3,
-};
-
 class Game : public RenderHost, public LinkContext {
 public:
     // Reads "Preferences.ini" from the working directory and loads the AI library it names.
@@ -75,75 +66,46 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // --- Start and threads -------------------------------------------------------------------
+    // --- Parts of the game -------------------------------------------------------------------
 
-    // Creates the window (main thread), through the factory when one is given. A standard
-    // exception is shown in a message box and gives false.
-    bool Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory = {});
-    // Main-thread body: starts the game thread, pumps window events until the pump ends or the
-    // quit flag is set, stops the game thread and shows the statistics. Returns the pump's exit
-    // code (0 when the quit flag ended it).
-    int Run();
-    // Game-thread body.
-    int ThreadMain();
-    // Ends the frame loop and waits up to 15000 ms for the game thread (main thread). A game
-    // thread that has not ended by then is reported, and the process ends at once with a
-    // failure status: no exit waits longer.
-    void Stop();
-    // Closes the game as the window's close request does (any thread).
-    void RequestClose();
-    // Dispatches the calling thread's pending messages (the game thread has none of its own).
-    void PumpMessages();
-    // Sound upkeep of one frame: the CD track's restart and the synthesiser's audio.
-    void UpdateSounds();
-    // The sound listener follows the view location: its position, and as the right ear the
-    // negated first column of its orientation.
-    void UpdateListener(int32_t time);
-
-    // Sets the quit flag and wakes the main thread so that it notices at once.
-    void SetQuitFlag(QuitState state);
-    QuitState GetQuitFlag() const { return static_cast<QuitState>(quitFlag_.load()); }
-    // Quit flag 2 with the text of the fatal error (at most 511 characters kept).
-    void SetFatalError(const std::string& text) override;
-    std::string GetFatalText() const;
-    // True once Game::Stop was asked for; the game thread then runs no further frame.
-    bool StopRequested() const { return stopRequested_; }
-
-    // --- Level start (level-load thread, or inline on the game thread) -----------------------
-
-    // Loads the level named by the level file name; 1 loaded, 0 failed.
-    int LoadLevel();
-    // Replaces the view camera and gives the window its input table.
-    void SetupCamera();
-    // Frees the current level; none afterwards.
-    void FreeLevel();
-    // Makes the player's character at the room's camera from the default roster entry and
-    // posts its addition to the room at the current game time.
-    void CreateDefaultPlayer(Room& room);
-    // The visibility pass (Visibility owns it).
-    void VisibilityPass(int32_t time) { visibility_.VisibilityPass(time); }
-    void CheckVisibility(Character& observer, WorldObject& target, int32_t time) {
-        visibility_.CheckVisibility(observer, target, time);
-    }
-
-    // --- Preferences -------------------------------------------------------------------------
+    // The run and its threads.
+    GameThreads& Threads() { return threads_; }
+    const GameThreads& Threads() const { return threads_; }
+    // The level: its file name, load, state, roster and end.
+    LevelLoader& Loader() { return loader_; }
+    const LevelLoader& Loader() const { return loader_; }
+    // The sound manager, text-to-speech and the speech recogniser.
+    SoundServices& Sounds() { return sounds_; }
+    // The visibility pass.
+    Visibility& Sight() { return visibility_; }
+    // The recording of executed game-time events.
+    EventRecorder& Recorder() { return recorder_; }
+    // The descriptions, room files and textures of the run.
+    AssetCache& Assets() override { return assets_; }
+    // The statistics of the run, shown when it ends.
+    GameStats& Stats() { return stats_; }
+    // The names of the run's screenshots.
+    ScreenshotNames& Screenshots() { return screenshots_; }
 
     Preferences& Prefs() { return prefs_; }
     const Preferences& Prefs() const override { return prefs_; }
-
-    // --- Parts of the game -------------------------------------------------------------------
-
     EventQueue& RealTimeQueue() override { return realTimeQueue_; }
     EventQueue& GameTimeQueue() override { return gameTimeQueue_; }
     GameWindow* GetWindow() const { return window_.get(); }
     // The HUD, while the game thread runs (HudMaker); null before and after.
     Hud* GetHud() const override { return hud_.load(); }
-    GameRunner* GetRunner() const { return runner_.load(); }
     AIHost* GetAIHost() const override { return aiHost_.get(); }
     KeyTable* GetKeyTable() const { return keyTable_.get(); }
-    SoundManager* GetSoundManager() const override { return soundManager_; }
-    TextToSpeech* GetTextToSpeech() const override { return textToSpeech_; }
-    SpeechRecognizer* GetSpeechRecognizer() const { return speechRecognizer_; }
+    SoundManager* GetSoundManager() const override { return sounds_.GetSoundManager(); }
+    TextToSpeech* GetTextToSpeech() const override { return sounds_.GetTextToSpeech(); }
+    // The game thread's renderer; null before the window makes it.
+    Renderer* GetRenderer() const override;
+    Level* GetLevel() const override { return loader_.GetLevel(); }
+    ViewCamera* GetCamera() const { return camera_; }
+    // Replaces the view camera and gives the window its input table.
+    void SetupCamera();
+
+    // --- Clocks and threads ------------------------------------------------------------------
 
     // The game-clock time read at the start of the current frame.
     int32_t GetFrameTime() const override { return frameTime_; }
@@ -152,13 +114,12 @@ public:
     int32_t GameTimeNow() override;
     int32_t GameTimeAt(uint32_t realTime) override;
     int32_t WindowGameTime() override;
+    // True on the game thread, which owns the renderer.
+    bool OnGameThread() const override { return threads_.OnGameThread(); }
+    // Quit flag 2 with the text of the fatal error (GameThreads keeps it).
+    void SetFatalError(const std::string& text) override { threads_.SetFatalError(text); }
 
-    const std::string& GetLevelFileName() const { return levelFileName_; }
-    void SetLevelFileName(const std::string& name) { levelFileName_ = name; }
-    LevelState GetLevelState() const { return static_cast<LevelState>(levelState_.load()); }
-    void SetLevelState(LevelState state) { levelState_ = state; }
-    Level* GetLevel() const override { return level_; }
-    ViewCamera* GetCamera() const { return camera_; }
+    // --- The player --------------------------------------------------------------------------
 
     // The player's location (object id -1 in events) and first-person weapon; the player's
     // object is the registry's (Objects). All three are forgotten when the player's object is
@@ -170,28 +131,11 @@ public:
     HeldWeapon* GetFirstPersonWeapon() const override { return firstPersonWeapon_.get(); }
     // Replaces the first-person weapon, which the Game owns; the old one is deleted.
     void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) override;
-
-    // True on the game thread, which owns the renderer.
-    bool OnGameThread() const override {
-        return std::this_thread::get_id() == gameThreadId_.load();
+    bool FindRosterEntry(const std::string& name, CharacterState& state) override {
+        return loader_.FindRosterEntry(name, state);
     }
-    // The thread that runs Game::LoadLevel; joined before the game thread tears down.
-    std::thread& LevelLoadThread() { return levelLoadThread_; }
 
-    // --- Recorder ----------------------------------------------------------------------------
-
-    // Hands an executed game-time event to the running recording, or frees it.
-    void RecordEvent(class Event* event);
-    EventList* GetRecorder() const { return recorder_.get(); }
-    void SetRecorder(std::unique_ptr<EventList> recorder);
-    std::unique_ptr<EventList> TakeRecorder();
-
-    // The statistics of the run, shown when it ends.
-    GameStats& Stats() { return stats_; }
-    // The names of the run's screenshots.
-    ScreenshotNames& Screenshots() { return screenshots_; }
-
-    // --- HUD ---------------------------------------------------------------------------------
+    // --- HUD and AI --------------------------------------------------------------------------
 
     // Puts a text on the HUD message lines; colour (0,0,0,-1) is the line's own colour and a
     // negative duration the MessageTime preference. Does nothing without a display manager.
@@ -208,46 +152,20 @@ public:
     // it (end of the run) also forgets the player's view location and first-person weapon.
     ObjectRegistry& Objects() override { return objects_; }
     const ObjectRegistry& Objects() const override { return objects_; }
-
-    // --- Assets (the asset cache owns them) -------------------------------------------------
-
-    AssetCache& Assets() { return assets_; }
     int RegisterTexture(Texture* texture) override { return assets_.RegisterTexture(texture); }
     LoadCounts& Counts() override { return stats_.Loaded(); }
-    ObjDesc* GetDescription(const std::string& name) override {
-        return assets_.GetDescription(name);
-    }
-    bool FindRosterEntry(const std::string& name, CharacterState& state) override;
-    ObjDesc* FindDescription(const std::string& name) override {
-        return assets_.FindDescription(name);
-    }
-    ZelRoom* LoadRoomFile(const std::string& fileName) override {
-        return assets_.LoadRoomFile(fileName);
-    }
-    Renderer* GetRenderer() const override;
 
 private:
-    friend class GameRunner;
+    friend class GameThreads;
     // Drops the view location and the first-person weapon as the player's object goes.
     void ForgetPlayer();
-    void RunThreadServices();
-    void TearDownThreadServices();
-    // The sound manager and text-to-speech from the preferences; a device or engine that
-    // cannot be had leaves the game without them.
-    void StartSoundServices();
-    // The speech recogniser when the SpeechGrammar preference names a grammar.
-    void StartSpeechRecognizer();
-    void StopSoundServices();
     // Ends the AI link once, as the end of a run does: releases the library's waits for node
     // deletions that will never run now, sends the time toggle and the mission end, then closes
     // the library.
     void EndAILink();
-    void RunFrameLoop();
-    void ShowGameStats();
 
     // The Game lock; the object registry holds it too, so it comes first.
     std::recursive_mutex lock_;
-    Roster roster_;  // read once per level load; under lock_
     EventQueue realTimeQueue_;
     EventQueue gameTimeQueue_;
     Preferences prefs_;
@@ -255,41 +173,26 @@ private:
 
     Location4D* viewLocation_ = nullptr;
     std::unique_ptr<HeldWeapon> firstPersonWeapon_;
-    std::unique_ptr<EventList> recorder_;
+    EventRecorder recorder_;
     std::unique_ptr<KeyTable> keyTable_;
     std::unique_ptr<GameWindow> window_;
     std::atomic<Hud*> hud_{nullptr};
-    std::atomic<GameRunner*> runner_{nullptr};
-    std::mutex runnerLock_;  // the runner is published and stopped under it
-    Level* level_ = nullptr;
     ViewCamera* camera_ = nullptr;
     std::unique_ptr<AIHost> aiHost_;
-    SpeechRecognizer* speechRecognizer_ = nullptr;
-    SoundManager* soundManager_ = nullptr;
-    TextToSpeech* textToSpeech_ = nullptr;
+    SoundServices sounds_{*this};  // after the window, which it unregisters from
 
     std::recursive_mutex navLock_;
-    AssetCache assets_{*this, lock_};
-    Visibility visibility_{*this};
     GameStats stats_;
+    AssetCache assets_{*this, lock_, stats_.Loaded()};
+    Visibility visibility_{*this};
     ScreenshotNames screenshots_;
 
-    std::string levelFileName_;
-    std::atomic<int32_t> levelState_{kLevelIdle};
+    LevelLoader loader_{*this};
     std::atomic<int32_t> frameTime_{0};
-
-    std::thread gameThread_;
-    std::atomic<std::thread::id> gameThreadId_{};  // set by the game thread itself
-    std::thread levelLoadThread_;
-    std::mutex gameThreadDoneLock_;
-    std::condition_variable gameThreadDoneSignal_;
-    bool gameThreadDone_ = false;
-
-    std::atomic<int32_t> quitFlag_{kQuitRunning};
-    std::atomic<bool> stopRequested_{false};
     std::atomic<bool> endMessagesSent_{false};
-    mutable std::mutex fatalLock_;
-    std::string fatalText_;
+
+    // The Game's end joins these threads before it frees anything.
+    GameThreads threads_{*this};
 };
 
 // The Game that runs an event of the frame: every owner of a run's events is its Game.

@@ -46,7 +46,7 @@ void GameRunner::Run() {
     if (game_->GetWindow() == nullptr || game_->GetWindow()->GetRenderer() == nullptr)
         return;
     Start();
-    while (GetState() != kRunnerStop && !game_->StopRequested())
+    while (GetState() != kRunnerStop && !game_->Threads().StopRequested())
         RunFrame();
 }
 
@@ -57,8 +57,8 @@ void GameRunner::RunFrame() {
     const auto realTime = static_cast<int32_t>(platform::NowMs());
     game_->SetFrameTime(gameTime);
     renderer.SetFrameTime(gameTime);
-    game_->PumpMessages();
-    game_->UpdateSounds();
+    game_->Threads().PumpMessages();
+    game_->Sounds().UpdateSounds();
 
     RunDueEvents(game_->RealTimeQueue(), realTime, false);
     if (GetState() == kRunnerPlaying) {
@@ -84,7 +84,7 @@ void GameRunner::CountPlayFrame() {
 }
 
 bool GameRunner::RunDueEvents(EventQueue& queue, int32_t now, bool record) {
-    RunDueQueue(queue, now, record ? game_ : nullptr);
+    RunDueQueue(queue, now, record ? &game_->Recorder() : nullptr);
     if (!queue.HasDue(now))
         return false;
     if (!toldEventBound_) {
@@ -99,7 +99,7 @@ void GameRunner::Start() {
     SetPointerMode(*game_, MousePointer::kHudCursor);
     const std::string& levelMenu = game_->Prefs().gameListHud;
     if (levelMenu.empty()) {
-        StartLevel(game_->GetLevelFileName());
+        StartLevel(game_->Loader().GetLevelFileName());
         return;
     }
     SetState(kRunnerLevelMenu);
@@ -107,7 +107,7 @@ void GameRunner::Start() {
     // A menu that cannot be shown could never be left: the level named on the command line
     // starts instead.
     if (!game_->GetHud()->ShowMainScreen(levelMenu))
-        StartLevel(game_->GetLevelFileName());
+        StartLevel(game_->Loader().GetLevelFileName());
 }
 
 void GameRunner::StartPlay() {

@@ -31,18 +31,18 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
     if (Renderer* renderer = game_->GetWindow()->GetRenderer()) {
         display->DrawLoadingScreen(*renderer);
     }
-    game_->SetLevelFileName(levelFileName);
+    game_->Loader().SetLevelFileName(levelFileName);
     const std::string loadingScreen = LoadingScreenFor(*game_, levelFileName);
     if (!loadingScreen.empty()) {
         game_->SetupCamera();
-        std::thread& loader = game_->LevelLoadThread();
+        std::thread& loader = game_->Threads().LevelLoadThread();
         if (loader.joinable()) {
             loader.join();
         }
         Game* game = game_;
         loader = std::thread([game] {
             try {
-                game->LoadLevel();
+                game->Loader().LoadLevel();
             } catch (const std::exception& error) {
                 platform::ShowMessageBox(GameWindow::kTitle, error.what());
             }
@@ -53,7 +53,7 @@ void GameRunner::StartLevel(const std::string& levelFileName) {
         return;
     }
     // Inline on the game thread: play starts here at once, whatever the start screen.
-    game_->LoadLevel();
+    game_->Loader().LoadLevel();
     if (GetState() != kRunnerPlaying) {
         StartPlay();
     }

@@ -202,7 +202,7 @@ void GameWindow::OnCreate(Window& window) {
 }
 
 void GameWindow::OnDestroy(Window& window) {
-    game_->Stop();
+    game_->Threads().Stop();
     window.ClipCursor(nullptr);
     window.PostQuit(0);
 }

@@ -4,7 +4,7 @@
 #include "frame/ViewCamera.h"
 
 void Game::SetupCamera() {
-    auto* camera = new ViewCamera(window_.get(), level_);
+    auto* camera = new ViewCamera(window_.get(), loader_.GetLevel());
     camera->SetFocal(static_cast<float>(prefs_.Double(kPrefFocal)));
     camera->SetNearFar(static_cast<float>(prefs_.Double(kPrefNear)),
                        static_cast<float>(prefs_.Double(kPrefFar)));

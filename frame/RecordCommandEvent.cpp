@@ -59,7 +59,7 @@ void RecordCommandEvent::Execute() {
 
 void RecordCommandEvent::StartRecording(int32_t gameTime) {
     Game& game = *GameOf(*this);
-    std::unique_ptr<EventList> running = game.TakeRecorder();
+    std::unique_ptr<EventList> running = game.Recorder().TakeRecorder();
     auto recording = std::make_unique<EventList>();
     // A replay starts from where the view stood when the recording began.
     if (const Location4D* view = game.GetViewLocation()) {
@@ -67,7 +67,7 @@ void RecordCommandEvent::StartRecording(int32_t gameTime) {
         snapshot->SetDueTime(gameTime);
         recording->Append(snapshot);
     }
-    game.SetRecorder(std::move(recording));
+    game.Recorder().SetRecorder(std::move(recording));
     // The running recording is saved without an end marker.
     if (running)
         SaveRecording(*running);
@@ -75,7 +75,7 @@ void RecordCommandEvent::StartRecording(int32_t gameTime) {
 
 void RecordCommandEvent::StopRecording(int32_t gameTime) {
     Game& game = *GameOf(*this);
-    std::unique_ptr<EventList> recording = game.TakeRecorder();
+    std::unique_ptr<EventList> recording = game.Recorder().TakeRecorder();
     if (!recording)
         return;
     auto* marker = new RecordCommandEvent(kEndMarker);

@@ -91,7 +91,7 @@ void Visibility::VisibilityPass(int32_t time) {
                       other.centre, time);
         }
     }
-    game_.UpdateListener(time);
+    game_.Sounds().UpdateListener(time);
 }
 
 void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32_t time) {

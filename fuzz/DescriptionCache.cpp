@@ -40,7 +40,7 @@ struct World {
 // The description of a name from the cache, or null when it cannot be had.
 ObjDesc* Lookup(Game& game, const std::string& name) {
     try {
-        ObjDesc* desc = game.GetDescription(name);
+        ObjDesc* desc = game.Assets().GetDescription(name);
         Check(desc == nullptr || game.Assets().FindDescription(name) == desc);
         return desc;
     } catch (const ZelError&) {

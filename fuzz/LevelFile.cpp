@@ -52,7 +52,7 @@ const char* kDoorDescription =
 struct World {
     World() : game(fuzzinput::MakeGameWithCube("lev", 9)) {
         roomfix::WriteTextFile("DOOR.ROF", kDoorDescription);
-        Check(game->GetDescription("door.rof") != nullptr);
+        Check(game->Assets().GetDescription("door.rof") != nullptr);
         for (int portals = 1; portals <= 4; ++portals) {
             roomfix::BoxRoomPlan plan;
             plan.lights = portals % 2 == 0;

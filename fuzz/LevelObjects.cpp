@@ -71,7 +71,7 @@ struct World {
         WriteText("BOLT.ROF", "[Info]\nType=Laser\n");
         game = std::make_unique<Game>();
         for (const char* name : {"Crate.rof", "Soldier.rof", "Bolt.rof"}) {
-            Check(game->GetDescription(name) != nullptr);
+            Check(game->Assets().GetDescription(name) != nullptr);
         }
         level = std::make_unique<Level>(AnchorRoom(), "fuzz.zel");
         std::filesystem::current_path(home);

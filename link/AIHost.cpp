@@ -233,7 +233,7 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     // them it would belong to no side and never see or be seen.
     state.SetTeam(command.GetTeam());
     state.SetSquad(command.GetSquad());
-    ObjDesc* desc = context_->GetDescription(state.GetModelFile());
+    ObjDesc* desc = context_->Assets().GetDescription(state.GetModelFile());
     if (desc == nullptr || desc->GetType() != kDescTroop)
         return;
 

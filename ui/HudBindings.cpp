@@ -166,19 +166,19 @@ void ScrollDown(const HudContext& c, const Vertex2& /*position*/, HudButton& ele
 // any level was loaded is left for the level named on the command line.
 void StartGame(const HudContext& c, const Vertex2& /*position*/, HudButton& /*element*/,
                int /*n*/) {
-    GameRunner* runner = c.game != nullptr ? c.game->GetRunner() : nullptr;
+    GameRunner* runner = c.game != nullptr ? c.game->Threads().GetRunner() : nullptr;
     if (runner == nullptr || runner->GetState() == kRunnerPlaying)
         return;
-    if (c.game->GetLevelState() == kLevelLoaded) {
+    if (c.game->Loader().GetLevelState() == kLevelLoaded) {
         if (c.display != nullptr)
             c.display->SetOverlayScreen("");
         runner->StartPlay();
     } else if (runner->GetState() == kRunnerLevelMenu) {
-        runner->StartLevel(c.game->GetLevelFileName());
+        runner->StartLevel(c.game->Loader().GetLevelFileName());
     }
 }
 void ChooseLevel(const HudContext& c, const Vertex2& /*position*/, HudButton& element, int /*n*/) {
-    GameRunner* runner = c.game != nullptr ? c.game->GetRunner() : nullptr;
+    GameRunner* runner = c.game != nullptr ? c.game->Threads().GetRunner() : nullptr;
     if (runner == nullptr || element.GetString().empty() || runner->GetState() == kRunnerLoading)
         return;
     runner->StartLevel(element.GetString());

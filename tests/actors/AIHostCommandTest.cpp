@@ -94,11 +94,11 @@ TEST(CommandIntake, CommandsForMissingOrForeignObjectsAndUnhandledKindsAreOnlyDe
     Receive(world, new CAIRepairCmd(500, soldier.GetId(), 1));
     Receive(world, new CAIFormationCmd(500, soldier.GetId(), 2));
     EXPECT_TRUE(world.TakeQueued().empty());
-    EXPECT_EQ(world.game().GetQuitFlag(), kQuitRunning);
+    EXPECT_EQ(world.game().Threads().GetQuitFlag(), kQuitRunning);
 
     Receive(world, new CAIAbortGameCmd(600, "mission data broken"));
-    EXPECT_EQ(world.game().GetQuitFlag(), kQuitFatal);
-    EXPECT_EQ(world.game().GetFatalText(), "mission data broken");
+    EXPECT_EQ(world.game().Threads().GetQuitFlag(), kQuitFatal);
+    EXPECT_EQ(world.game().Threads().GetFatalText(), "mission data broken");
 }
 
 TEST(CommandIntake, ShotsWaitForTheLastShotAndTooLateOnesAreDropped) {

@@ -25,7 +25,7 @@ namespace {
 
 std::string ErrorOf(World& world, const std::string& name) {
     try {
-        world.game().GetDescription(name);
+        world.game().Assets().GetDescription(name);
     } catch (const ZelError& error) {
         return error.what();
     }
@@ -96,7 +96,7 @@ TEST(BadDescriptions, ShardsOfAnImpactScatterNoShardsOfTheirOwn) {
                   "[Info]\nType=Impact\n[Stats]\nShardCount=4\nShardTypes=1\nType1=Spark.rof\n"},
                  {"SHOT.ROF", "[Info]\nType=Laser\n[Stats]\nSpeed=0.5\n"}});
     ASSERT_TRUE(world.Loaded());
-    auto* shot = static_cast<LaserDesc*>(world.game().GetDescription("Shot.rof"));
+    auto* shot = static_cast<LaserDesc*>(world.game().Assets().GetDescription("Shot.rof"));
     world.Add(new LaserBolt(shot, World::At(1, {0, 90, 50}, {0, 0.5f, 0}), 0, 5), 1, 0, 10000);
     // The sparks start against the wall and end at once: shards of shards would come due at
     // the same time without end. Every event is counted, and every shard seen after each.
@@ -124,7 +124,7 @@ TEST(BadDescriptions, LiveShardsStayUnderTheirCap) {
                   "[Info]\nType=Impact\n[Stats]\nShardCount=200\nShardTypes=1\n"
                   "Type1=Dust.rof\n"}});
     ASSERT_TRUE(world.Loaded());
-    auto* cloud = static_cast<ImpactDesc*>(world.game().GetDescription("Cloud.rof"));
+    auto* cloud = static_cast<ImpactDesc*>(world.game().Assets().GetDescription("Cloud.rof"));
     for (int i = 0; i < 3; ++i) {
         cloud->SpawnShards(world.game(), 1, Vertex3(0, 0, 50), 10 * i);
         world.RunUntil(10 * i + 1);
@@ -141,7 +141,7 @@ TEST(BadDescriptions, TimesAtTheLimitsSaturate) {
                   "[Info]\nType=Impact\n[Stats]\nShardCount=1\nShardTypes=1\n"
                   "Type1=Forever.rof\n"}});
     ASSERT_TRUE(world.Loaded());
-    auto* impact = static_cast<ImpactDesc*>(world.game().GetDescription("Lasting.rof"));
+    auto* impact = static_cast<ImpactDesc*>(world.game().Assets().GetDescription("Lasting.rof"));
     // The life time is added to a late game time: the removal saturates instead of wrapping.
     // The game is already that late, so the run below steps through ten frames, not 2^31.
     world.game().SetFrameTime(INT_MAX - 1000);

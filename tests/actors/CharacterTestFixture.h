@@ -51,7 +51,7 @@ protected:
 
     TroopDesc* LoadTroop(const std::string& name, const std::string& text) {
         roomfix::WriteTextFile(name, text);
-        auto* troop = dynamic_cast<TroopDesc*>(game_->GetDescription(name));
+        auto* troop = dynamic_cast<TroopDesc*>(game_->Assets().GetDescription(name));
         EXPECT_NE(troop, nullptr) << name;
         return troop;
     }

@@ -39,12 +39,12 @@ using DescCache = DescFixture;
 
 TEST_F(DescCache, OneDescriptionPerExactNameFromTheUpperCaseFile) {
     roomfix::WriteTextFile("laser.rof", "[Info]\nType=Laser\n");
-    ObjDesc* lower = game_->GetDescription("laser");
-    ObjDesc* upper = game_->GetDescription("LASER");
+    ObjDesc* lower = game_->Assets().GetDescription("laser");
+    ObjDesc* upper = game_->Assets().GetDescription("LASER");
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
     EXPECT_NE(lower, upper) << "both read LASER.ROF but are cached under their own names";
-    EXPECT_EQ(game_->GetDescription("laser"), lower);
+    EXPECT_EQ(game_->Assets().GetDescription("laser"), lower);
     EXPECT_EQ(game_->Assets().FindDescription("laser"), lower);
     EXPECT_EQ(game_->Assets().FindDescription("Laser"), nullptr) << "the cache never reads a file";
     EXPECT_EQ(lower->GetType(), kDescLaser);
@@ -63,7 +63,7 @@ TEST_F(DescCache, UnknownTypesGiveNullAndAreReadAgainLater) {
 
 TEST_F(DescCache, AMissingFileNamesTheFileItLookedFor) {
     try {
-        game_->GetDescription("sub/nowhere.txt");
+        game_->Assets().GetDescription("sub/nowhere.txt");
         FAIL() << "a missing description file is an error";
     } catch (const ZelError& error) {
         EXPECT_STREQ(error.what(), "Can't open file for input: SUB/NOWHERE.ROF");

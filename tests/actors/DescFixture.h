@@ -22,7 +22,7 @@ protected:
     // Writes the text as the file `name` and asks the cache for the name.
     ObjDesc* Load(const std::string& name, const std::string& text) {
         roomfix::WriteTextFile(name, text);
-        return game_->GetDescription(name);
+        return game_->Assets().GetDescription(name);
     }
 
     // The same, checked to be of the kind T.

@@ -34,7 +34,7 @@ private:
 };
 
 DestroyableObject* Crate(World& world, const char* name, const Vertex3& at, int32_t time) {
-    auto* desc = static_cast<DestroyableDesc*>(world.game().GetDescription(name));
+    auto* desc = static_cast<DestroyableDesc*>(world.game().Assets().GetDescription(name));
     return new DestroyableObject(desc, World::At(1, at), time, 0);
 }
 
@@ -102,7 +102,7 @@ TEST(DestroyableObject, WithACorpseItFallsAndStays) {
 TEST(DestroyableObject, BoltsHitItButNotThroughAWall) {
     World world("crate-bolts", "");
     ASSERT_TRUE(world.Loaded());
-    auto* laser = static_cast<LaserDesc*>(world.game().GetDescription("Bolt.rof"));
+    auto* laser = static_cast<LaserDesc*>(world.game().Assets().GetDescription("Bolt.rof"));
     DestroyableObject* front = Crate(world, "Crate.rof", {-50, 0, 0}, 0);
     world.Add(front, 1, 0);
     // Room 1's wall at y = -100 stands between the bolt and this one.
@@ -130,7 +130,7 @@ TEST(DestroyableObject, ItsSnapshotIsCentredOnItsBox) {
     EXPECT_EQ(info->GetTime(), 50);
 
     // A description without a model has no animation box: the upright box of its size.
-    auto* bare = static_cast<DestroyableDesc*>(world.game().GetDescription("Bare.rof"));
+    auto* bare = static_cast<DestroyableDesc*>(world.game().Assets().GetDescription("Bare.rof"));
     DestroyableObject plain(bare, World::At(1, {1, 2, 3}), 0, 9);
     std::unique_ptr<GameObjInfo> plainInfo(plain.MakeInfo(60));
     EXPECT_EQ(plainInfo->GetPosition(), Vertex3(1, 2, 6));

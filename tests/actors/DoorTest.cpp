@@ -54,7 +54,7 @@ protected:
     void TearDown() override { game_->GameTimeQueue().Clear(); }
 
     DoorDesc& Desc(const char* file) {
-        return *dynamic_cast<DoorDesc*>(game_->GetDescription(file));
+        return *dynamic_cast<DoorDesc*>(game_->Assets().GetDescription(file));
     }
 
     void RunUntil(int32_t until) { testsupport::RunGameTimeUntil(*game_, until); }

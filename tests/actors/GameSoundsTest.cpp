@@ -92,8 +92,8 @@ protected:
         game_ = std::make_unique<SoundGame>();
         // Stands in for a bound AI library, so that the AI's commands are taken.
         game_->GetAIHost()->SetMessageSink([](std::unique_ptr<CAIMessage>) {});
-        game_->SetLevelFileName("test.lev");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("test.lev");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->RealTimeQueue().Clear();
     }
 
@@ -153,8 +153,8 @@ TEST_F(GameSoundsTest, AShotPlaysItsSoundAtTheShooter) {
                            "[Stats]\nNumRooms=1\nNumAnims=0\n[Room1]\nRoom=model.zel\n");
     Load();
     Sounds().UpdateListener({0, 0, 5}, {1, 0, 0}, 0);
-    auto* soldier = static_cast<TroopDesc*>(game_->GetDescription("Soldier.rof"));
-    auto* quiet = static_cast<TroopDesc*>(game_->GetDescription("quiet.rof"));
+    auto* soldier = static_cast<TroopDesc*>(game_->Assets().GetDescription("Soldier.rof"));
+    auto* quiet = static_cast<TroopDesc*>(game_->Assets().GetDescription("quiet.rof"));
     auto shooter = std::make_unique<Character>(soldier, projfix::World::At(1, {}), nullptr, 0, 0);
     auto silent = std::make_unique<Character>(quiet, projfix::World::At(1, {}), nullptr, 0, 0);
 
@@ -243,7 +243,7 @@ TEST_F(GameSoundsTest, AmbienceStartsOnEveryTrigger) {
 
     // The player added to room 2.
     Location4D there = projfix::World::At(2, {0, 0, 0});
-    auto* soldier = static_cast<TroopDesc*>(game_->GetDescription("Soldier.rof"));
+    auto* soldier = static_cast<TroopDesc*>(game_->Assets().GetDescription("Soldier.rof"));
     auto* add = MakeEvent<AddObjectEvent>(
         std::make_unique<Character>(soldier, there, nullptr, 0, 0), &RoomAt(2),
         AddObjectEvent::kPlayer, game_->GetLevel()->GetSerial());

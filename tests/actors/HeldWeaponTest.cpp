@@ -55,12 +55,12 @@ protected:
         roomfix::WriteTextFile("plain.rof", "[Info]\nType=Weapon\n");
         roomfix::WriteTextFile("bolt.rof", kBolt);
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("box.zel");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("box.zel");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->GameTimeQueue().Clear();
         Location4D at;
         at.SetRoomID(1);
-        owner_ = new WorldObject(game_->GetDescription("bolt.rof"), at, 0, 0);
+        owner_ = new WorldObject(game_->Assets().GetDescription("bolt.rof"), at, 0, 0);
     }
 
     void TearDown() override {
@@ -69,7 +69,7 @@ protected:
     }
 
     std::unique_ptr<HeldWeapon> Make(const std::string& file) {
-        auto* desc = dynamic_cast<WeaponDesc*>(game_->GetDescription(file));
+        auto* desc = dynamic_cast<WeaponDesc*>(game_->Assets().GetDescription(file));
         EXPECT_NE(desc, nullptr);
         return std::make_unique<HeldWeapon>(desc, owner_, 0);
     }
@@ -207,7 +207,7 @@ TEST_F(HeldWeaponTest, EventsOfADeletedWeaponDoNothing) {
 }
 
 TEST_F(HeldWeaponTest, KeysFromAnyThreadReachThePlayersWeaponOnTheGameThread) {
-    auto* desc = dynamic_cast<WeaponDesc*>(game_->GetDescription("plain.rof"));
+    auto* desc = dynamic_cast<WeaponDesc*>(game_->Assets().GetDescription("plain.rof"));
     ASSERT_NE(desc, nullptr);
     game_->SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, owner_, 0));
     PostWeaponInput(*game_, WeaponInput::kLower);

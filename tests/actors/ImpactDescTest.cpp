@@ -25,8 +25,8 @@ protected:
         // The level start makes the default player from its description.
         roomfix::WriteTextFile("VXA_NCO.ROF", "[Info]\nType=Troop\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
-        game_->SetLevelFileName("single.zel");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("single.zel");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->GameTimeQueue().Clear();
         roomfix::WriteTextFile("spark.rof",
                                "[Info]\nType=Laser\n[Stats]\nSpeed=0.25\nLifeTime=300\n");

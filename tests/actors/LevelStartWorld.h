@@ -62,8 +62,8 @@ public:
                 sent.push_back(std::move(message));
             });
         }
-        game_->SetLevelFileName("test.lev");
-        loaded_ = game_->LoadLevel() == 1;
+        game_->Loader().SetLevelFileName("test.lev");
+        loaded_ = game_->Loader().LoadLevel() == 1;
     }
 
     ~LevelStartWorld() {
@@ -93,7 +93,7 @@ public:
                           const std::string& descName = "Soldier.rof") {
         CharacterState state;
         state.SetTeam(team);
-        auto* desc = static_cast<TroopDesc*>(game_->GetDescription(descName));
+        auto* desc = static_cast<TroopDesc*>(game_->Assets().GetDescription(descName));
         Location4D location;
         location.SetRoomID(n);
         location.SetPosition(point, t);

@@ -97,8 +97,8 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
 
     {
         Game game;
-        game.SetLevelFileName("two.lev");
-        ASSERT_EQ(game.LoadLevel(), 1);
+        game.Loader().SetLevelFileName("two.lev");
+        ASSERT_EQ(game.Loader().LoadLevel(), 1);
         game.GameTimeQueue().Clear();
         game.GetLevel()->LoadTextures(*renderer);
         game.GetLevel()->ComputeLighting(*renderer);
@@ -110,7 +110,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
         at.SetMatrix(
             Matrix(Vertex3(0, 1, 0), Vertex3(-1, 0, 0), Vertex3(0, 0, 1), Vertex3(-50, 0, 34.8f)),
             0);
-        WorldObject* player = new WorldObject(game.GetDescription("eyes.rof"), at, 0, 0);
+        WorldObject* player = new WorldObject(game.Assets().GetDescription("eyes.rof"), at, 0, 0);
         game.Objects().SetPlayer(player);
         game.SetViewLocation(&player->GetLocation());
 

@@ -15,11 +15,11 @@ using projfix::World;
 namespace {
 
 LaserDesc* Laser(World& world, const std::string& name) {
-    return static_cast<LaserDesc*>(world.game().GetDescription(name));
+    return static_cast<LaserDesc*>(world.game().Assets().GetDescription(name));
 }
 
 Character* Soldier(World& world, const Vertex3& at, int team) {
-    auto* desc = static_cast<TroopDesc*>(world.game().GetDescription("Soldier.rof"));
+    auto* desc = static_cast<TroopDesc*>(world.game().Assets().GetDescription("Soldier.rof"));
     auto* soldier = new Character(desc, World::At(1, at), nullptr, 0, 0);
     soldier->GetState().SetTeam(team);
     return soldier;

@@ -104,8 +104,8 @@ public:
             roomfix::WriteTextFile(name, text);
         }
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("test.lev");
-        loaded_ = game_->LoadLevel() == 1;
+        game_->Loader().SetLevelFileName("test.lev");
+        loaded_ = game_->Loader().LoadLevel() == 1;
     }
 
     ~World() {

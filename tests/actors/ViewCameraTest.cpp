@@ -67,8 +67,8 @@ protected:
         roomfix::WriteBlockFile("box.zel", *roomfix::BoxRoom({}));
         roomfix::WriteTextFile("eyes.rof", "[Info]\nType=Laser\n");
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("box.zel");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("box.zel");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->GameTimeQueue().Clear();
     }
     void TearDown() override { game_->GameTimeQueue().Clear(); }
@@ -94,7 +94,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     at.SetRoomID(1);
     at.SetMatrix(Matrix(Vertex3(0, 1, 0), Vertex3(-1, 0, 0), Vertex3(0, 0, 1), Vertex3(10, 20, 0)),
                  0);
-    auto made = std::make_unique<WorldObject>(game_->GetDescription("eyes.rof"), at, 0, 0);
+    auto made = std::make_unique<WorldObject>(game_->Assets().GetDescription("eyes.rof"), at, 0, 0);
     WorldObject* object = made.get();
     game_->Objects().AddObject(nullptr, std::move(made));
     game_->SetFrameTime(0);

@@ -98,17 +98,17 @@ TEST(VisibilityPass, ReportsEachChangeOnceInBothDirections) {
     Character& b = world.AddSoldier(1, {50, 0, 0}, 2);
     world.sent.clear();
 
-    world.game().VisibilityPass(10);
+    world.game().Sight().VisibilityPass(10);
     EXPECT_EQ(VisibilityMessages(world),
               (std::vector<Seen>{{true, a.GetId(), b.GetId()}, {true, b.GetId(), a.GetId()}}));
     EXPECT_EQ(world.Sent<CAIPlayerVisibleMsg>()[0]->GetTime(), 10u);
     world.sent.clear();
-    world.game().VisibilityPass(20);
+    world.game().Sight().VisibilityPass(20);
     EXPECT_TRUE(world.sent.empty()) << "unchanged: nothing sent";
 
     // Behind the +y wall both lose sight: one message per direction.
     b.GetLocation().SetPosition({0, 150, 0}, 20);
-    world.game().VisibilityPass(30);
+    world.game().Sight().VisibilityPass(30);
     EXPECT_EQ(VisibilityMessages(world),
               (std::vector<Seen>{{false, a.GetId(), b.GetId()}, {false, b.GetId(), a.GetId()}}));
     EXPECT_FALSE(Sees(a, b));
@@ -124,7 +124,7 @@ TEST(VisibilityPass, SoldiersSeeEachOtherThroughTheDoorwayBetweenTheirRooms) {
     Character& c = world.AddSoldier(2, {-50, 90, 0}, 2);  // beside the doorway, behind the wall
     world.sent.clear();
 
-    world.game().VisibilityPass(10);
+    world.game().Sight().VisibilityPass(10);
     EXPECT_EQ(VisibilityMessages(world),
               (std::vector<Seen>{{true, a.GetId(), b.GetId()}, {true, b.GetId(), a.GetId()}}));
     EXPECT_TRUE(Sees(a, b) && Sees(b, a));
@@ -133,7 +133,7 @@ TEST(VisibilityPass, SoldiersSeeEachOtherThroughTheDoorwayBetweenTheirRooms) {
     // b steps aside out of the doorway's line: both lose sight.
     world.sent.clear();
     b.GetLocation().SetPosition({-50, 90, 0}, 20);
-    world.game().VisibilityPass(30);
+    world.game().Sight().VisibilityPass(30);
     EXPECT_EQ(VisibilityMessages(world),
               (std::vector<Seen>{{false, a.GetId(), b.GetId()}, {false, b.GetId(), a.GetId()}}));
 }
@@ -144,7 +144,7 @@ TEST(VisibilityPass, SameTeamAndNoTeamAreNeverTested) {
     world.AddSoldier(1, {50, 0, 0}, 1);
     world.AddSoldier(1, {0, 50, 0}, -1);
     world.sent.clear();
-    world.game().VisibilityPass(10);
+    world.game().Sight().VisibilityPass(10);
     EXPECT_TRUE(world.sent.empty());
 }
 
@@ -152,17 +152,17 @@ TEST(VisibilityPass, ADeadTargetStaysSeenUntilThePairIsTestedAgain) {
     LevelStartWorld world("dead");
     Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
     Character& b = world.AddSoldier(1, {50, 0, 0}, 2);
-    world.game().VisibilityPass(10);
+    world.game().Sight().VisibilityPass(10);
     ASSERT_TRUE(Sees(a, b) && Sees(b, a));
     world.sent.clear();
 
     b.GetState().SetHealth(0.0f, 15);
     b.GetLocation().SetPosition({0, 150, 0}, 15);
-    world.game().VisibilityPass(20);
+    world.game().Sight().VisibilityPass(20);
     EXPECT_TRUE(world.sent.empty()) << "the dead take no part in the pass";
     EXPECT_TRUE(Sees(a, b));
 
-    world.game().CheckVisibility(a, b, 30);
+    world.game().Sight().CheckVisibility(a, b, 30);
     EXPECT_EQ(VisibilityMessages(world), (std::vector<Seen>{{false, a.GetId(), b.GetId()}}));
     EXPECT_TRUE(Sees(b, a)) << "a dead target's own seen set is no longer kept";
 }

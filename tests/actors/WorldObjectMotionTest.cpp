@@ -34,8 +34,8 @@ protected:
                                "[Nodes]\nFloorAngle=30\n"
                                "[Physics]\nCollision=1\nGravity=0\nDrag=0\n");
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("test.lev");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("test.lev");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->RealTimeQueue().Clear();
         desc_ = std::make_unique<BoxDesc>(*game_, 4.0f, 6.0f, Vertex3(0, 0, 1));
     }
@@ -215,8 +215,8 @@ protected:
                                "[AI]\nDLL=no_ai_here.so\n[Nodes]\nFloorAngle=30\n"
                                "[Physics]\nCollision=1\nGravity=0\nDrag=0\n");
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("door.lev");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("door.lev");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->RealTimeQueue().Clear();
         desc_ = std::make_unique<BoxDesc>(*game_, 4.0f, 6.0f, Vertex3(0, 0, 1));
     }

@@ -29,11 +29,11 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
         Game game;
         ASSERT_TRUE(game.GetAIHost()->HasLibrary()) << "the built library did not load";
         // The window cannot be made: the game thread never runs.
-        EXPECT_FALSE(game.Init("none.lev",
-                               [](const platform::WindowParams&, platform::WindowError&,
-                                  std::string&) -> std::unique_ptr<platform::Window> {
-                                   throw std::runtime_error("no display");
-                               }));
+        EXPECT_FALSE(game.Threads().Init("none.lev",
+                                         [](const platform::WindowParams&, platform::WindowError&,
+                                            std::string&) -> std::unique_ptr<platform::Window> {
+                                             throw std::runtime_error("no display");
+                                         }));
         // The library's trace opens when its thread starts; the end is told after that.
         for (int i = 0; i < 500 && !std::ifstream("aiDEBUG.TXT").is_open(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

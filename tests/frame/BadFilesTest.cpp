@@ -31,9 +31,9 @@ std::string CutInside(const std::string& bytes, int type, std::size_t into) {
 // What LoadLevel shows (on standard error, without dialogs) for the level file.
 std::string ShownLoading(const std::string& name) {
     Game game;
-    game.SetLevelFileName(name);
+    game.Loader().SetLevelFileName(name);
     testing::internal::CaptureStderr();
-    const int result = game.LoadLevel();
+    const int result = game.Loader().LoadLevel();
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 0) << name;
     EXPECT_EQ(game.GetLevel(), nullptr) << name;

@@ -71,12 +71,12 @@ TEST_F(DueEvents, GameTimeEventsDueBeforeTheFrameRunAtTheFramesTime) {
 
 TEST_F(DueEvents, ExecutedGameTimeEventsGoToTheRecorderWhenOneRuns) {
     std::vector<Ran> log;
-    game_->SetRecorder(std::make_unique<EventList>());
+    game_->Recorder().SetRecorder(std::make_unique<EventList>());
     EventQueue& queue = game_->GameTimeQueue();
     queue.Post(1, MakeEvent<AddVelocityEvent>(12345, Vertex3(1, 0, 0)));  // recorded
     queue.Post(2, MakeEvent<NotingEvent>(&log));                          // never recorded
     EXPECT_EQ(RunDueGameTimeEvents(*game_, 3), 2);
-    std::unique_ptr<EventList> recorded = game_->TakeRecorder();
+    std::unique_ptr<EventList> recorded = game_->Recorder().TakeRecorder();
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded->Size(), 1u);
     EXPECT_EQ(log.size(), 1u);

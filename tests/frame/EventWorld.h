@@ -27,8 +27,8 @@ protected:
                                "[Mouse]\nMouseSpeed=-2.0\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("single.zel");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("single.zel");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->RealTimeQueue().Clear();  // the start of play
         game_->GetAIHost()->SetMessageSink(
             [this](std::unique_ptr<CAIMessage> message) { sent_.push_back(std::move(message)); });

@@ -25,10 +25,11 @@ void RunWithAHungGameThread() {
     setenv("ZEL_NO_DIALOGS", "1", 1);
     setenv("ZEL_QUIT_AFTER_MS", "100", 1);
     Game game;
-    game.Init("none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
-        return std::make_unique<HangingWindow>(640, 480);
-    });
-    game.Run();
+    game.Threads().Init("none.lev",
+                        [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                            return std::make_unique<HangingWindow>(640, 480);
+                        });
+    game.Threads().Run();
     std::exit(0);  // not reached: the stop gives up on the hung thread
 }
 

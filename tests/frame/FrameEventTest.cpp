@@ -63,7 +63,7 @@ TEST_F(FrameEvents, StateChangesArePostedOnlyForALoadedLevel) {
     delete change;
     EXPECT_EQ(runner.GetState(), kRunnerPlaying);
 
-    game_->SetLevelState(kLevelLoading);
+    game_->Loader().SetLevelState(kLevelLoading);
     RunStateEvent::PostStateChange(*game_, &runner, kRunnerStop, 60);
     EXPECT_TRUE(game_->RealTimeQueue().Empty());
 }

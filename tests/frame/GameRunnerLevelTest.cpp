@@ -25,7 +25,7 @@ protected:
                                "[Start]\nType=Button\nX2=1\nY2=1\nButtonFunc=bStartGame\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
         game_ = std::make_unique<Game>();
-        ASSERT_TRUE(game_->Init(
+        ASSERT_TRUE(game_->Threads().Init(
             "single.zel", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
                 return std::make_unique<FakeWindow>(640, 480);
             }));
@@ -46,7 +46,7 @@ TEST_F(InlineLevelStart, AnInlineLoadPlaysAtOnceThoughAStartScreenIsNamed) {
     // No "single.hud" and no briefing screen: the level loads inline.
     GameRunner runner(game_.get());
     runner.StartLevel("single.zel");
-    EXPECT_EQ(game_->GetLevelState(), kLevelLoaded);
+    EXPECT_EQ(game_->Loader().GetLevelState(), kLevelLoaded);
     EXPECT_EQ(runner.GetState(), kRunnerPlaying);
     EXPECT_FALSE(game_->GameTimeQueue().Empty()) << "play began: the visibility checks run";
 }

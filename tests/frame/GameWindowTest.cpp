@@ -150,23 +150,23 @@ TEST(GameRun, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
     unsetenv("ZEL_QUIT_AFTER_MS");
     Game game;
     FakeWindow* fake = nullptr;
-    ASSERT_TRUE(game.Init("none.lev",
-                          [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                              auto made = std::make_unique<FakeWindow>(640, 480);
-                              fake = made.get();
-                              return made;
-                          }));
+    ASSERT_TRUE(game.Threads().Init(
+        "none.lev", [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
+            auto made = std::make_unique<FakeWindow>(640, 480);
+            fake = made.get();
+            return made;
+        }));
     std::thread closer([fake] {
         while (!fake->pumping)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         fake->PostCloseRequest();
     });
     testing::internal::CaptureStderr();
-    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(game.Threads().Run(), 0);
     testing::internal::GetCapturedStderr();
     closer.join();
     EXPECT_TRUE(fake->destroyed);
-    EXPECT_EQ(game.GetQuitFlag(), kQuitRequested);
+    EXPECT_EQ(game.Threads().GetQuitFlag(), kQuitRequested);
 }
 
 TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
@@ -174,12 +174,12 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     unsetenv("ZEL_QUIT_AFTER_MS");
     Game game;
     FakeWindow* fake = nullptr;
-    ASSERT_TRUE(game.Init("none.lev",
-                          [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                              auto made = std::make_unique<FakeWindow>(640, 480);
-                              fake = made.get();
-                              return made;
-                          }));
+    ASSERT_TRUE(game.Threads().Init(
+        "none.lev", [&](const platform::WindowParams&, platform::WindowError&, std::string&) {
+            auto made = std::make_unique<FakeWindow>(640, 480);
+            fake = made.get();
+            return made;
+        }));
     // The error is set once the pump runs (a flag set before Run would be reset by it), and
     // preferably while it waits.
     std::thread aborter([&game, fake] {
@@ -190,7 +190,7 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     });
     testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
-    game.Run();  // no window event ever arrives: only the wake-up ends the pump
+    game.Threads().Run();  // no window event ever arrives: only the wake-up ends the pump
     const auto took = std::chrono::steady_clock::now() - started;
     const std::string output = testing::internal::GetCapturedStderr();
     aborter.join();
@@ -198,7 +198,7 @@ TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
     EXPECT_NE(output.find("Quarrytide: the AI gave up"), std::string::npos) << output;
     EXPECT_NE(output.find("Unable to create GL context"), std::string::npos) << output;
     EXPECT_NE(output.find("Game Stats:"), std::string::npos) << output;
-    EXPECT_EQ(game.GetQuitFlag(), kQuitRequested);
+    EXPECT_EQ(game.Threads().GetQuitFlag(), kQuitRequested);
 }
 
 TEST(GameWindow, SpeechNotificationsBeforeTheRecogniserWaitForIt) {

@@ -40,12 +40,12 @@ public:
             std::ofstream(keysFile) << *keysText;
         }
         game = std::make_unique<Game>();
-        game->Init("none.lev",
-                   [this](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                       auto made = std::make_unique<FakeWindow>(640, 480);
-                       fake = made.get();
-                       return made;
-                   });
+        game->Threads().Init("none.lev", [this](const platform::WindowParams&,
+                                                platform::WindowError&, std::string&) {
+            auto made = std::make_unique<FakeWindow>(640, 480);
+            fake = made.get();
+            return made;
+        });
         window = game->GetWindow();
         input = std::make_unique<RecordingInputController>(*game, keysFile);
     }

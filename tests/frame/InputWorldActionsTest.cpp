@@ -123,7 +123,7 @@ TEST_F(InputWorldActions, WeaponKeysWithoutAWeaponSayNoGun) {
 }
 
 TEST_F(InputWorldActions, WeaponKeysDriveThePlayersFirstPersonWeapon) {
-    auto* desc = dynamic_cast<WeaponDesc*>(world.game().GetDescription("Gun.rof"));
+    auto* desc = dynamic_cast<WeaponDesc*>(world.game().Assets().GetDescription("Gun.rof"));
     ASSERT_NE(desc, nullptr);
     auto made = std::make_unique<HeldWeapon>(desc, player, 0);
     HeldWeapon* weapon = made.get();

@@ -21,9 +21,9 @@ struct LoadResult {
 };
 
 LoadResult Load(Game& game, const std::string& name) {
-    game.SetLevelFileName(name);
+    game.Loader().SetLevelFileName(name);
     testing::internal::CaptureStderr();
-    const int result = game.LoadLevel();
+    const int result = game.Loader().LoadLevel();
     return {result, testing::internal::GetCapturedStderr()};
 }
 
@@ -47,7 +47,7 @@ TEST_F(LevelStart, LevelAndRoomFilesLoadAndStartPlayOnce) {
         Game game;
         const LoadResult loaded = Load(game, name);
         EXPECT_EQ(loaded.result, 1) << loaded.shown;
-        EXPECT_EQ(game.GetLevelState(), kLevelLoaded);
+        EXPECT_EQ(game.Loader().GetLevelState(), kLevelLoaded);
         ASSERT_NE(game.GetLevel(), nullptr);
         EXPECT_NE(game.GetLevel()->GetStartRoom(), nullptr);
         // Off the game thread the start of play is posted to it, once.
@@ -81,7 +81,7 @@ TEST_F(LevelStart, BrokenFilesAreShownAndLeaveNoLevel) {
         EXPECT_EQ(failed.result, 0);
         EXPECT_EQ(failed.shown, c.text);
         EXPECT_EQ(game.GetLevel(), nullptr);
-        EXPECT_EQ(game.GetLevelState(), kLevelIdle);
+        EXPECT_EQ(game.Loader().GetLevelState(), kLevelIdle);
     }
 }
 

@@ -18,7 +18,7 @@ protected:
         // Keyboard walking speed 0.012 x Drag 0.004; the weapon file does not exist.
         roomfix::WriteTextFile("SOLDIER.ROF",
                                "[Info]\nType=Troop\nWalkSpeed=0.012\n[Weapons]\n1=none.rof\n");
-        ObjDesc* soldier = game_->GetDescription("soldier");
+        ObjDesc* soldier = game_->Assets().GetDescription("soldier");
         ASSERT_NE(soldier, nullptr);
         // A plain object with a troop description: the keys read its walking speed, and no
         // steering of its own interferes.

@@ -240,7 +240,7 @@ TEST_F(ObjectEvents, TroopListCountsTeammatesAndCycles) {
 TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     roomfix::WriteTextFile("GUN.ROF", "[Info]\nType=Weapon\n");
     roomfix::WriteTextFile("SOLDIER.ROF", "[Info]\nType=Troop\n[Weapons]\n1=gun.rof\n");
-    auto* soldier = static_cast<TroopDesc*>(game_->GetDescription("soldier"));
+    auto* soldier = static_cast<TroopDesc*>(game_->Assets().GetDescription("soldier"));
     ASSERT_NE(soldier, nullptr);
     ObjDesc* gun = game_->Assets().FindDescription("gun.rof");
     ASSERT_NE(gun, nullptr);

@@ -26,8 +26,10 @@ struct RecorderFixture {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         game = std::make_unique<Game>();
-        game->Init("none.lev", [](const platform::WindowParams&, platform::WindowError&,
-                                  std::string&) { return std::make_unique<FakeWindow>(640, 480); });
+        game->Threads().Init(
+            "none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                return std::make_unique<FakeWindow>(640, 480);
+            });
     }
     ~RecorderFixture() {
         game.reset();
@@ -60,14 +62,14 @@ TEST(Recorder, StopSavesTheRecordedEventsWithAnEndMarker) {
     EXPECT_FALSE(std::filesystem::exists("record.rrf")) << "nothing to stop, nothing written";
 
     f.Command(RecordCommandEvent::kStart);
-    ASSERT_NE(f.game->GetRecorder(), nullptr);
+    ASSERT_NE(f.game->Recorder().GetRecorder(), nullptr);
     Event* recorded = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay);
     recorded->SetDueTime(42);
-    f.game->RecordEvent(recorded);
-    f.game->RecordEvent(MakeEvent<RecordCommandEvent>(7));
-    EXPECT_EQ(f.game->GetRecorder()->Size(), 2u);
+    f.game->Recorder().RecordEvent(recorded);
+    f.game->Recorder().RecordEvent(MakeEvent<RecordCommandEvent>(7));
+    EXPECT_EQ(f.game->Recorder().GetRecorder()->Size(), 2u);
     f.Command(RecordCommandEvent::kStop);
-    EXPECT_EQ(f.game->GetRecorder(), nullptr);
+    EXPECT_EQ(f.game->Recorder().GetRecorder(), nullptr);
 
     std::unique_ptr<EventList> saved = f.ReadRecording();
     ASSERT_NE(saved, nullptr);
@@ -81,9 +83,9 @@ TEST(Recorder, StopSavesTheRecordedEventsWithAnEndMarker) {
 TEST(Recorder, StartingTwiceSavesTheFirstRecordingWithoutEndMarker) {
     RecorderFixture f;
     f.Command(RecordCommandEvent::kStart);
-    f.game->RecordEvent(MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay));
+    f.game->Recorder().RecordEvent(MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay));
     f.Command(RecordCommandEvent::kStart);
-    EXPECT_EQ(f.game->GetRecorder()->Size(), 0u);
+    EXPECT_EQ(f.game->Recorder().GetRecorder()->Size(), 0u);
     std::unique_ptr<EventList> saved = f.ReadRecording();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Size(), 1u);
@@ -98,5 +100,5 @@ TEST(Recorder, PlayingAMissingOrBrokenRecordingLeavesTheGameRunning) {
     }
     f.Command(RecordCommandEvent::kPlay);
     EXPECT_TRUE(f.game->GameTimeQueue().Empty());
-    EXPECT_EQ(f.game->GetQuitFlag(), kQuitRunning);
+    EXPECT_EQ(f.game->Threads().GetQuitFlag(), kQuitRunning);
 }

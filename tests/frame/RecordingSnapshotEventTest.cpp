@@ -20,10 +20,10 @@ class RecordingSnapshot : public testing::Test {
 protected:
     void SetUp() override {
         game_ = std::make_unique<Game>();
-        game_->Init("none.lev",
-                    [](const platform::WindowParams&, platform::WindowError&, std::string&) {
-                        return std::make_unique<FakeWindow>(640, 480);
-                    });
+        game_->Threads().Init(
+            "none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
+                return std::make_unique<FakeWindow>(640, 480);
+            });
     }
 
     void Command(int32_t command) {
@@ -48,7 +48,7 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
     Command(RecordCommandEvent::kStart);
     Event* turn = MakeEvent<AddTurnRateEvent>(kViewLocationId, 0.001f);
     turn->SetDueTime(5000);
-    game_->RecordEvent(turn);
+    game_->Recorder().RecordEvent(turn);
     Command(RecordCommandEvent::kStop);
 
     {
@@ -80,6 +80,6 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
 
 TEST_F(RecordingSnapshot, NoViewNoSnapshot) {
     Command(RecordCommandEvent::kStart);
-    ASSERT_NE(game_->GetRecorder(), nullptr);
-    EXPECT_EQ(game_->GetRecorder()->Size(), 0u);
+    ASSERT_NE(game_->Recorder().GetRecorder(), nullptr);
+    EXPECT_EQ(game_->Recorder().GetRecorder()->Size(), 0u);
 }

@@ -428,7 +428,7 @@ TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
         }
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        EXPECT_NE(game.GetDescription(name), nullptr);
+        EXPECT_NE(game.Assets().GetDescription(name), nullptr);
         ++descriptions;
     }
     EXPECT_GE(descriptions, 5);
@@ -444,23 +444,26 @@ TEST_F(RunFolderTest, EveryDescriptionReadsBackThroughTheGame) {
     ASSERT_FALSE(types.empty());
     for (const std::string& type : types) {
         SCOPED_TRACE(type);
-        const auto* troop = dynamic_cast<TroopDesc*>(game.GetDescription(type));
+        const auto* troop = dynamic_cast<TroopDesc*>(game.Assets().GetDescription(type));
         ASSERT_NE(troop, nullptr);
-        EXPECT_NE(dynamic_cast<LaserDesc*>(game.GetDescription(troop->GetBulletFile())), nullptr);
+        EXPECT_NE(dynamic_cast<LaserDesc*>(game.Assets().GetDescription(troop->GetBulletFile())),
+                  nullptr);
         const WeaponDesc* weapon = troop->GetWeaponDesc();
         ASSERT_NE(weapon, nullptr);
         ASSERT_EQ(weapon->GetModeCount(), 1);
         ASSERT_NE(weapon->GetLaunch(weapon->GetMode(1)->firstLaunch), nullptr);
-        const auto* laser = dynamic_cast<LaserDesc*>(
-            game.GetDescription(weapon->GetLaunch(weapon->GetMode(1)->firstLaunch)->bullet));
+        const auto* laser = dynamic_cast<LaserDesc*>(game.Assets().GetDescription(
+            weapon->GetLaunch(weapon->GetMode(1)->firstLaunch)->bullet));
         ASSERT_NE(laser, nullptr);
         ASSERT_TRUE(laser->HasImpact());
-        const auto* impact = dynamic_cast<ImpactDesc*>(game.GetDescription(laser->GetImpactFile()));
+        const auto* impact =
+            dynamic_cast<ImpactDesc*>(game.Assets().GetDescription(laser->GetImpactFile()));
         ASSERT_NE(impact, nullptr);
         ASSERT_GE(impact->GetShardTypeCount(), 1);
         for (int i = 0; i < impact->GetShardTypeCount(); ++i) {
-            EXPECT_NE(dynamic_cast<LaserDesc*>(game.GetDescription(impact->GetShardTypeName(i))),
-                      nullptr);
+            EXPECT_NE(
+                dynamic_cast<LaserDesc*>(game.Assets().GetDescription(impact->GetShardTypeName(i))),
+                nullptr);
         }
     }
 }

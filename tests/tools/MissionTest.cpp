@@ -406,7 +406,8 @@ TEST_F(ShippedMissions, EveryCallSignIsARosterSoldierOfItsSide) {
             // The roster's model is the one Objects.ini names for the mission's object key.
             objects->GetString("Objects", Key(*npc, "ZELOBJECT"), objectType, "Unknown");
             EXPECT_EQ(objectType, state.GetModelFile());
-            const auto* troop = dynamic_cast<TroopDesc*>(game.GetDescription(state.GetModelFile()));
+            const auto* troop =
+                dynamic_cast<TroopDesc*>(game.Assets().GetDescription(state.GetModelFile()));
             ASSERT_NE(troop, nullptr);
             ASSERT_EQ(troop->GetRoomCount(), 1);
             // Each side wears its own uniform.
@@ -556,7 +557,7 @@ TEST_F(ShippedMissions, ResponsesAndAISettingsAreComplete) {
 
 TEST_F(ShippedMissions, SoldiersHaveAnAnimationForEveryStateTheyCanBeIn) {
     Game game;
-    const auto* troop = dynamic_cast<TroopDesc*>(game.GetDescription("Trooper.rof"));
+    const auto* troop = dynamic_cast<TroopDesc*>(game.Assets().GetDescription("Trooper.rof"));
     ASSERT_NE(troop, nullptr);
     // Every code the character's own rule gives, standing, kneeling or prone.
     for (int posture : {CharacterState::kStand, CharacterState::kKneel, CharacterState::kProne}) {

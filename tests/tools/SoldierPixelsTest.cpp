@@ -110,7 +110,7 @@ TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
         return renderer.ReadPixels(0, 0, 0, 0);
     };
     const auto troop = [&](const char* description) {
-        auto* desc = dynamic_cast<TroopDesc*>(game.GetDescription(description));
+        auto* desc = dynamic_cast<TroopDesc*>(game.Assets().GetDescription(description));
         EXPECT_NE(desc, nullptr) << description;
         if (desc != nullptr) {
             ZelRoom* model = desc->GetRoom(1).model;

@@ -55,11 +55,11 @@ protected:
         WriteFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n[Graphics]\nDisplay2D=1\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
         game_ = std::make_unique<Game>();
-        game_->SetLevelFileName("single.zel");
-        ASSERT_EQ(game_->LoadLevel(), 1);
+        game_->Loader().SetLevelFileName("single.zel");
+        ASSERT_EQ(game_->Loader().LoadLevel(), 1);
         game_->RealTimeQueue().Clear();
         WriteFile("troop.rof", "[Info]\nType=Troop\n");
-        troopDesc_ = dynamic_cast<TroopDesc*>(game_->GetDescription("troop.rof"));
+        troopDesc_ = dynamic_cast<TroopDesc*>(game_->Assets().GetDescription("troop.rof"));
         ASSERT_NE(troopDesc_, nullptr);
         display_ = std::make_unique<DisplayManager>(game_.get(), "", "",
                                                     std::make_unique<hudtest::FakeRasteriser>());
@@ -177,7 +177,7 @@ TEST_F(TroopViews, EyesInNoRoomSeeThePlayersWeaponWithoutLights) {
               "[Room1]\nRoom=gun.zel\n[1]\nRoom=1\nFirstFrame=0\nLastFrame=1\nType=Q1\n");
     WriteFile("Eyes.hud",
               "[Eyes]\nType=ViewWindow\nX2=0.5\nY2=0.5\nLocationFunc=lPlayer\nDrawWeapon=1\n");
-    auto* desc = dynamic_cast<WeaponDesc*>(game_->GetDescription("gun.rof"));
+    auto* desc = dynamic_cast<WeaponDesc*>(game_->Assets().GetDescription("gun.rof"));
     ASSERT_NE(desc, nullptr);
 
     // Room 1 has lights; room 7 is no room of the level.

@@ -1,4 +1,6 @@
 // Program start, the main thread's event pump, the game thread and the stop of a run.
+#include "frame/GameThreads.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,12 +9,10 @@
 #include <variant>
 
 #include "actors/Hud.h"
-#include "core/CAIGameMessages.h"
 #include "core/Vertex4.h"
 #include "frame/Game.h"
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
-#include "frame/GameWindow.h"
 #include "frame/HudMaker.h"
 #include "frame/QuitAfter.h"
 #include "link/AIHost.h"
@@ -26,12 +26,14 @@ constexpr int kStopWaitMs = 15000;
 
 }  // namespace
 
-bool Game::Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory) {
+GameThreads::GameThreads(Game& game) : game_(game) {}
+
+bool GameThreads::Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory) {
     try {
         // The window reaches the Game from its first message on.
-        window_ = std::make_unique<GameWindow>(this);
-        levelFileName_ = levelFileName;
-        window_->Create(factory);
+        game_.window_ = std::make_unique<GameWindow>(&game_);
+        game_.Loader().SetLevelFileName(levelFileName);
+        game_.window_->Create(factory);
         return true;
     } catch (const std::exception& error) {
         platform::ShowMessageBox(GameWindow::kTitle, error.what());
@@ -39,7 +41,8 @@ bool Game::Init(const std::string& levelFileName, const GameWindow::WindowFactor
     }
 }
 
-int Game::Run() {
+int GameThreads::Run() {
+    GameWindow& window = *game_.window_;
     quitFlag_ = kQuitRunning;
     gameThread_ = std::thread([this] { ThreadMain(); });
 
@@ -54,12 +57,12 @@ int Game::Run() {
             const auto passed = static_cast<int32_t>(platform::NowMs() - started);
             if (passed >= quitAfter) {
                 quitAfterDone = true;
-                window_->Destroy();
+                window.Destroy();
                 continue;
             }
             timeout = quitAfter - passed;
         }
-        const std::optional<platform::WindowEvent> event = window_->WaitEvent(timeout);
+        const std::optional<platform::WindowEvent> event = window.WaitEvent(timeout);
         if (event) {
             if (const auto* quit = std::get_if<platform::Quit>(&*event)) {
                 exitCode = quit->exitCode;
@@ -69,7 +72,7 @@ int Game::Run() {
         if (quitFlag_ != kQuitRunning)
             break;
         if (event)
-            window_->HandleEvent(*event);
+            window.HandleEvent(*event);
     }
 
     if (quitFlag_ == kQuitFatal)
@@ -80,11 +83,12 @@ int Game::Run() {
     return exitCode;
 }
 
-void Game::ShowGameStats() {
-    platform::ShowMessageBox(GameWindow::kTitle, FormatGameStats(stats_.Take(platform::NowMs())));
+void GameThreads::ShowGameStats() {
+    platform::ShowMessageBox(GameWindow::kTitle,
+                             FormatGameStats(game_.Stats().Take(platform::NowMs())));
 }
 
-void Game::Stop() {
+void GameThreads::Stop() {
     stopRequested_ = true;
     {
         std::lock_guard<std::mutex> hold(runnerLock_);
@@ -109,19 +113,47 @@ void Game::Stop() {
     gameThread_.join();
 }
 
-void Game::RequestClose() {
-    // The window's own close request, delivered by its pump.
-    if (platform::Window* window = window_ ? window_->GetPlatformWindow() : nullptr)
-        window->PostCloseRequest();
+void GameThreads::Join() {
+    if (levelLoadThread_.joinable())
+        levelLoadThread_.join();
+    if (gameThread_.joinable())
+        Stop();  // waits a bounded time, as every exit does
 }
 
-void Game::PumpMessages() {
+void GameThreads::RequestClose() {
+    // The window's own close request, delivered by its pump.
+    GameWindow* window = game_.GetWindow();
+    if (platform::Window* platformWindow = window ? window->GetPlatformWindow() : nullptr)
+        platformWindow->PostCloseRequest();
+}
+
+void GameThreads::PumpMessages() {
     // Window events belong to the main thread; the game thread has no queue of its own.
 }
 
-int Game::ThreadMain() {
+void GameThreads::SetQuitFlag(QuitState state) {
+    quitFlag_ = state;
+    if (GameWindow* window = game_.GetWindow())
+        window->WakeMainThread();
+}
+
+void GameThreads::SetFatalError(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> hold(fatalLock_);
+        fatalText_ = text.substr(0, 511);
+    }
+    SetQuitFlag(kQuitFatal);
+}
+
+std::string GameThreads::GetFatalText() const {
+    std::lock_guard<std::mutex> hold(fatalLock_);
+    return fatalText_;
+}
+
+int GameThreads::ThreadMain() {
     gameThreadId_ = std::this_thread::get_id();
-    frameTime_ = window_->GetGameTime();
+    GameWindow& window = *game_.window_;
+    game_.SetFrameTime(window.GetGameTime());
     try {
         RunThreadServices();
     } catch (const std::exception& error) {
@@ -129,8 +161,8 @@ int Game::ThreadMain() {
     }
     // The teardown runs after an error too, so that the AI library is always told and closed.
     TearDownThreadServices();
-    EndAILink();
-    window_->DestroyRenderer();
+    game_.EndAILink();
+    window.DestroyRenderer();
     {
         std::lock_guard<std::mutex> hold(gameThreadDoneLock_);
         gameThreadDone_ = true;
@@ -139,25 +171,27 @@ int Game::ThreadMain() {
     return 2;
 }
 
-void Game::RunThreadServices() {
-    window_->CreateRenderer();
-    Renderer* renderer = window_->GetRenderer();
+void GameThreads::RunThreadServices() {
+    GameWindow& window = *game_.window_;
+    window.CreateRenderer();
+    Renderer* renderer = window.GetRenderer();
     if (renderer == nullptr)
         return;
-    hud_ = HudMaker::Make(*this, prefs_.loadingHud, prefs_.statsHud).release();
-    if (aiHost_->InitDeclined())
-        ShowMessage("The AI library did not start: playing without AI.",
-                    Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
-    renderer->SetFrameTime(frameTime_);
-    if (Hud* hud = GetHud())
+    const Preferences& prefs = game_.Prefs();
+    game_.hud_ = HudMaker::Make(game_, prefs.loadingHud, prefs.statsHud).release();
+    if (game_.GetAIHost()->InitDeclined())
+        game_.ShowMessage("The AI library did not start: playing without AI.",
+                          Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+    renderer->SetFrameTime(game_.GetFrameTime());
+    if (Hud* hud = game_.GetHud())
         hud->DrawLoadingScreen(*renderer);
-    StartSoundServices();
-    StartSpeechRecognizer();
+    game_.Sounds().Start();
+    game_.Sounds().StartSpeechRecognizer();
     RunFrameLoop();
 }
 
-void Game::RunFrameLoop() {
-    GameRunner runner(this);
+void GameThreads::RunFrameLoop() {
+    GameRunner runner(&game_);
     {
         std::lock_guard<std::mutex> hold(runnerLock_);
         if (stopRequested_)
@@ -165,31 +199,19 @@ void Game::RunFrameLoop() {
         runner_ = &runner;
     }
     struct Unpublish {
-        Game* game;
+        GameThreads* threads;
         ~Unpublish() {
-            std::lock_guard<std::mutex> hold(game->runnerLock_);
-            game->runner_ = nullptr;
+            std::lock_guard<std::mutex> hold(threads->runnerLock_);
+            threads->runner_ = nullptr;
         }
     } unpublish{this};
     runner.Run();
 }
 
-void Game::TearDownThreadServices() {
+void GameThreads::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
-    StopSoundServices();
-    delete hud_.exchange(nullptr);
-}
-
-void Game::EndAILink() {
-    if (endMessagesSent_.exchange(true))
-        return;
-    // No game-time event runs any more. Freeing them signals the wait of every node-deletion
-    // command not yet applied, so that the library's AI thread is free to take the mission end.
-    gameTimeQueue_.Clear();
-    const auto now = static_cast<uint32_t>(frameTime_.load());
-    aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
-    aiHost_->Send(std::make_unique<CAIMissionEndMsg>(now, levelFileName_.substr(0, 255)));
-    aiHost_->Close();
+    game_.Sounds().Stop();
+    delete game_.hud_.exchange(nullptr);
 }

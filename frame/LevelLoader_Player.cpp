@@ -16,6 +16,7 @@
 #include "core/ZelError.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
+#include "frame/LevelLoader.h"
 #include "level/Level.h"
 #include "level/Room.h"
 #include "link/AIHost.h"
@@ -50,16 +51,16 @@ Matrix PlacementFromCamera(const Matrix& camera) {
 
 }  // namespace
 
-bool Game::FindRosterEntry(const std::string& name, CharacterState& state) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+bool LevelLoader::FindRosterEntry(const std::string& name, CharacterState& state) {
+    std::lock_guard<std::recursive_mutex> hold(game_.Lock());
     return roster_.FindEntry(name, state);
 }
 
-void Game::CreateDefaultPlayer(Room& room) {
+void LevelLoader::CreateDefaultPlayer(Room& room) {
     const ZelRoom* geometry = room.GetZelRoom();
     if (geometry == nullptr || geometry->GetCamera() == nullptr)
         throw ZelError("Bad Zel file (no camera)");
-    const int32_t now = CurrentGameTime(*this);
+    const int32_t now = CurrentGameTime(game_);
 
     Location4D location;
     location.SetRoomID(room.GetIndex());
@@ -68,15 +69,15 @@ void Game::CreateDefaultPlayer(Room& room) {
     CharacterState state;
     const bool found = FindRosterEntry(roster::kDefaultPlayerName, state);
     const std::string descName = found ? state.GetModelFile() : roster::kDefaultType;
-    ObjDesc* desc = GetDescription(descName);
+    ObjDesc* desc = game_.Assets().GetDescription(descName);
     if (desc == nullptr || desc->GetType() != kDescTroop)
         throw ZelError("The player's description is not a troop description: " + descName);
 
     auto player = std::make_unique<Character>(static_cast<TroopDesc*>(desc), location,
                                               found ? &state : nullptr, now, 0);
-    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*this, std::move(player),
+    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(game_, std::move(player),
                                                             room.GetIndex(), kDefaultPlayerFlags);
     if (event == nullptr)
         return;  // the room is not the current level's: the player was freed
-    gameTimeQueue_.Post(now, event);
+    game_.GameTimeQueue().Post(now, event);
 }

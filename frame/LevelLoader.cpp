@@ -39,7 +39,7 @@ class StartPlayEvent : public Event {
 public:
     void Execute() override {
         Game* game = GameOf(*this);
-        GameRunner* runner = game != nullptr ? game->GetRunner() : nullptr;
+        GameRunner* runner = game != nullptr ? game->Threads().GetRunner() : nullptr;
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop) {
             runner->StartPlay();
@@ -53,13 +53,13 @@ class ShowStartScreenEvent : public Event {
 public:
     void Execute() override {
         Game* game = GameOf(*this);
-        if (game == nullptr || game->GetLevelState() != kLevelLoaded)
+        if (game == nullptr || game->Loader().GetLevelState() != kLevelLoaded)
             return;
         Hud* display = game->GetHud();
         if (display != nullptr && display->ShowOverlayScreen(game->Prefs().startGameHud))
             return;
         // A start screen that cannot be shown has no START button: play starts at once.
-        GameRunner* runner = game->GetRunner();
+        GameRunner* runner = game->Threads().GetRunner();
         if (runner != nullptr && runner->GetState() != kRunnerPlaying &&
             runner->GetState() != kRunnerStop)
             runner->StartPlay();
@@ -95,7 +95,9 @@ std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::
 
 }  // namespace
 
-int Game::LoadLevel() {
+LevelLoader::LevelLoader(Game& game) : game_(game) {}
+
+int LevelLoader::LoadLevel() {
     const std::string name = levelFileName_;
     FreeLevel();
     levelState_ = kLevelLoading;
@@ -105,56 +107,55 @@ int Game::LoadLevel() {
         Roster roster;
         roster.Read();
         {
-            std::lock_guard<std::recursive_mutex> hold(lock_);
+            std::lock_guard<std::recursive_mutex> hold(game_.Lock());
             roster_ = std::move(roster);
         }
         InputFile file(name);
         const std::string extension = PathName(name).GetExtension();
         if (extension == "zel" || extension == "ZEL") {
-            level = ReadRoomFileLevel(file, name, Counts());
+            level = ReadRoomFileLevel(file, name, game_.Counts());
         } else if (extension == "lev" || extension == "LEV") {
-            level = ReadLevelFile(file, this, name);
+            level = ReadLevelFile(file, &game_, name);
         } else {
             throw ZelError("Unknown file extension.");
         }
-        BuildLevelNavNets(*level, prefs_, navLock_);
-        Renderer* renderer = window_ != nullptr ? window_->GetRenderer() : nullptr;
+        BuildLevelNavNets(*level, game_.Prefs(), game_.NavLock());
+        Renderer* renderer = game_.GetRenderer();
         if (renderer != nullptr) {
             level->LoadTextures(*renderer);
             const uint32_t lightStart = platform::NowMs();
             level->ComputeLighting(*renderer);
-            stats_.SetLightCalcTime(static_cast<int32_t>(platform::NowMs() - lightStart));
+            game_.Stats().SetLightCalcTime(static_cast<int32_t>(platform::NowMs() - lightStart));
         }
         {
-            std::lock_guard<std::recursive_mutex> hold(lock_);
+            std::lock_guard<std::recursive_mutex> hold(game_.Lock());
             level_ = level.release();
-            objects_.SetLevel(level_);
+            game_.Objects().SetLevel(level_);
         }
-        if (!aiHost_->IsBound() || prefs_.Flag(kPrefViewAlways)) {
+        if (!game_.GetAIHost()->IsBound() || game_.Prefs().Flag(kPrefViewAlways)) {
             if (Room* start = level_->GetStartRoom()) {
                 // A player that cannot be made leaves the level playable without one.
                 try {
                     CreateDefaultPlayer(*start);
                 } catch (const ZelError& error) {
-                    ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+                    game_.ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
                 }
             }
         }
-        VisibilityPass(window_ != nullptr ? static_cast<int32_t>(window_->GetGameTime())
-                                          : frameTime_.load());
-        stats_.SetStartTime(platform::NowMs());
-        aiHost_->Send(std::make_unique<CAIMissionStart>(static_cast<uint32_t>(frameTime_.load()),
-                                                        name.substr(0, 255)));
+        game_.Sight().VisibilityPass(game_.GameTimeNow());
+        game_.Stats().SetStartTime(platform::NowMs());
+        game_.GetAIHost()->Send(std::make_unique<CAIMissionStart>(
+            static_cast<uint32_t>(game_.GetFrameTime()), name.substr(0, 255)));
         levelState_ = kLevelLoaded;
         // Play starts on the game thread: after a threaded load behind the start screen when
         // one is named, else at once; the inline road starts it after this returns.
-        if (!OnGameThread()) {
-            if (!prefs_.startGameHud.empty())
-                realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
-                                    MakeEvent<ShowStartScreenEvent>());
+        if (!game_.OnGameThread()) {
+            if (!game_.Prefs().startGameHud.empty())
+                game_.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()),
+                                           MakeEvent<ShowStartScreenEvent>());
             else
-                realTimeQueue_.Post(static_cast<int32_t>(platform::NowMs()),
-                                    MakeEvent<StartPlayEvent>());
+                game_.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()),
+                                           MakeEvent<StartPlayEvent>());
         }
         return 1;
     } catch (const std::exception& error) {
@@ -170,13 +171,13 @@ int Game::LoadLevel() {
     }
 }
 
-void Game::FreeLevel() {
+void LevelLoader::FreeLevel() {
     Level* old = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> hold(lock_);
+        std::lock_guard<std::recursive_mutex> hold(game_.Lock());
         old = level_;
         level_ = nullptr;
-        objects_.SetLevel(nullptr);
+        game_.Objects().SetLevel(nullptr);
     }
     // Freed outside the Game lock: the level first waits for any of its events running on the
     // game thread, which may take that lock.

@@ -1,7 +1,8 @@
-// The game's sound services: made on the game thread from the preferences, kept up every frame,
-// freed at its end.
+#include "frame/SoundServices.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "actors/WorldObject.h"
 #include "core/CAIGameMessages.h"
@@ -10,46 +11,59 @@
 #include "core/ZelError.h"
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
-#include "link/AIHost.h"
 #include "platform/Window.h"
 #include "platform/speech/PocketSphinxEngine.h"
 #include "sound/SoundManager.h"
 #include "sound/SpeechRecognizer.h"
 #include "sound/TextToSpeech.h"
 
-void Game::StartSpeechRecognizer() {
-    std::string grammar = prefs_.speechGrammar;
+SoundServices::SoundServices(Game& game) : game_(game) {}
+
+SoundServices::~SoundServices() {
+    // The game thread stops its services as it ends; a game whose thread never got that far
+    // frees what is left here.
+    if (soundManager_ || textToSpeech_ || speechRecognizer_)
+        Stop();
+}
+
+void SoundServices::StartSpeechRecognizer() {
+    const Preferences& prefs = game_.Prefs();
+    std::string grammar = prefs.speechGrammar;
     if (grammar.empty())
         return;
     // A bare file name is taken from the working directory.
     if (!std::filesystem::path(grammar).has_parent_path())
         grammar = (std::filesystem::current_path() / grammar).string();
+    GameWindow& window = *game_.GetWindow();
     SpeechRecognizer::Host host;
     host.show = [this](const std::string& text) {
-        ShowMessage(text, Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
+        game_.ShowMessage(text, Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
     };
     host.send = [this](std::unique_ptr<CAIVoiceMessage> message) {
-        aiHost_->Send(std::move(message));
+        game_.SendToAI(std::move(message));
     };
-    host.gameTime = [this] { return static_cast<uint32_t>(window_->GetGameTime()); };
+    host.gameTime = [&window] { return static_cast<uint32_t>(window.GetGameTime()); };
     host.playerId = [this] {
-        const WorldObject* player = objects_.GetPlayer();
+        const WorldObject* player = game_.Objects().GetPlayer();
         return player != nullptr ? player->GetId() : -1;
     };
-    host.sounds = [this] { return soundManager_; };
-    if (platform::Window* window = window_->GetPlatformWindow())
-        host.poster = [window](int64_t message) { window->PostSpeechNotification(message); };
-    speechRecognizer_ =
-        new SpeechRecognizer(std::move(host), platform::PocketSphinxEngine::CreateForGame());
+    host.sounds = [this] { return soundManager_.get(); };
+    if (platform::Window* platformWindow = window.GetPlatformWindow())
+        host.poster = [platformWindow](int64_t message) {
+            platformWindow->PostSpeechNotification(message);
+        };
+    speechRecognizer_ = std::make_unique<SpeechRecognizer>(
+        std::move(host), platform::PocketSphinxEngine::CreateForGame());
     speechRecognizer_->LoadGrammar(grammar);
-    window_->SetSpeechRecognizer(speechRecognizer_);
+    window.SetSpeechRecognizer(speechRecognizer_.get());
 }
 
-void Game::StartSoundServices() {
-    if (prefs_.Flag(kPrefEnable)) {
+void SoundServices::Start() {
+    const Preferences& prefs = game_.Prefs();
+    if (prefs.Flag(kPrefEnable)) {
         try {
-            soundManager_ =
-                new SoundManager(prefs_.Flag(kPrefUseWaveOut), prefs_.Int(kPrefMaxSounds));
+            soundManager_ = std::make_unique<SoundManager>(prefs.Flag(kPrefUseWaveOut),
+                                                           prefs.Int(kPrefMaxSounds));
         } catch (const ZelError& error) {
             std::fprintf(stderr, "%s\n", error.what());
         }
@@ -58,48 +72,46 @@ void Game::StartSoundServices() {
         return;
     // Channels follow objects by id: a sound of an object that is gone stays where it was.
     soundManager_->SetObjectLocator([this](int32_t id, int32_t time, Vertex3& position) {
-        std::lock_guard<std::recursive_mutex> hold(lock_);
-        const WorldObject* object = objects_.FindObject(id);
+        std::lock_guard<std::recursive_mutex> hold(game_.Lock());
+        const WorldObject* object = game_.Objects().FindObject(id);
         if (object == nullptr)
             return false;
         position = object->GetLocation().GetPositionAt(time);
         return true;
     });
-    if (const int track = prefs_.Int(kPrefCDTrack); track != 0)
+    if (const int track = prefs.Int(kPrefCDTrack); track != 0)
         soundManager_->PlayCdTrack(track, 0);
-    if (prefs_.Flag(kPrefTalking)) {
+    if (prefs.Flag(kPrefTalking)) {
         try {
-            textToSpeech_ = new TextToSpeech(*soundManager_);
+            textToSpeech_ = std::make_unique<TextToSpeech>(*soundManager_);
         } catch (const ZelError& error) {
             std::fprintf(stderr, "%s\n", error.what());
         }
     }
 }
 
-void Game::StopSoundServices() {
+void SoundServices::Stop() {
     // Unregistered under the lock of the main thread's dispatch before anything goes: no
     // notification or push-to-talk key is inside the recogniser or the managers it uses.
-    window_->SetSpeechRecognizer(nullptr);
-    delete speechRecognizer_;
-    speechRecognizer_ = nullptr;
+    if (GameWindow* window = game_.GetWindow())
+        window->SetSpeechRecognizer(nullptr);
+    speechRecognizer_.reset();
     if (textToSpeech_ != nullptr) {
         textToSpeech_->Release();
-        delete textToSpeech_;
-        textToSpeech_ = nullptr;
+        textToSpeech_.reset();
     }
-    delete soundManager_;
-    soundManager_ = nullptr;
+    soundManager_.reset();
 }
 
-void Game::UpdateSounds() {
+void SoundServices::UpdateSounds() {
     if (soundManager_ != nullptr)
         soundManager_->Update();
     if (textToSpeech_ != nullptr)
         textToSpeech_->PumpAudio();
 }
 
-void Game::UpdateListener(int32_t time) {
-    const Location4D* view = GetViewLocation();
+void SoundServices::UpdateListener(int32_t time) {
+    const Location4D* view = game_.GetViewLocation();
     if (soundManager_ == nullptr || view == nullptr)
         return;
     const Matrix orientation = view->GetMatrixAt(time);
