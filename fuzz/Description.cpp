@@ -33,9 +33,7 @@ using fuzzinput::Check;
 // emptied again once they are read, so any other file name fails to open.
 struct World {
     World() : game(fuzzinput::MakeGameWithCube("rof", 5)) {
-        fuzzinput::WriteFile("GUN.ROF", "[Info]
-Type=Weapon
-");
+        fuzzinput::WriteFile("GUN.ROF", "[Info]\nType=Weapon\n");
         Check(game->Assets().GetDescription("gun.rof") != nullptr);
         std::filesystem::remove("GUN.ROF");
         std::filesystem::remove("cube.zel");
