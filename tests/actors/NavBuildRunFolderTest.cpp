@@ -15,6 +15,7 @@
 #include "level/Room.h"
 #include "nav/NavNet.h"
 #include "render/Preferences.h"
+#include "tests/support/InFolder.h"
 #include "world/RoomFloors.h"
 #include "world/ZelRoom.h"
 
@@ -24,16 +25,7 @@ namespace {
 
 const fs::path kRunFolder = fs::path(ZEL_BINARY_DIR) / "run";
 
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
+using testsupport::InFolder;
 
 std::vector<std::string> RunFolderLevels() {
     std::vector<std::string> levels;

@@ -29,6 +29,7 @@
 #include "render/Preferences.h"
 #include "render/TgaFile.h"
 #include "stream/BlockReader.h"
+#include "tests/support/InFolder.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/LevelLayout.h"
@@ -69,17 +70,7 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// Works in a folder for the life of the object: the game opens its files from there.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
+using testsupport::InFolder;
 
 std::unique_ptr<Level> LoadLevel(const std::string& name) {
     std::ifstream in(name, std::ios::binary);

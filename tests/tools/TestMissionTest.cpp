@@ -13,6 +13,7 @@
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/Preferences.h"
+#include "tests/support/InFolder.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
@@ -33,17 +34,7 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// Works in a folder for the life of the object: the game opens its files from there.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
+using testsupport::InFolder;
 
 class TestMission : public ::testing::Test {
 protected:

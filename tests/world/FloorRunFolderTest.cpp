@@ -17,6 +17,7 @@
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/Preferences.h"
+#include "tests/support/InFolder.h"
 #include "world/DrawableList.h"
 #include "world/RoomFloors.h"
 #include "world/TriMesh.h"
@@ -181,16 +182,7 @@ uint64_t FloorsDigest(const ZelRoom& room) {
     return digest.Value();
 }
 
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
+using testsupport::InFolder;
 
 TEST(FloorRunFolder, EveryRoomOfEveryLevelGivesTheRecordedFloors) {
     ASSERT_TRUE(fs::is_directory(kRunFolder)) << "build the content target first";
