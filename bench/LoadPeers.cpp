@@ -18,6 +18,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -64,6 +65,27 @@ std::vector<char> ReadBytes(const std::string& name) {
     return bytes;
 }
 
+// Times `load` against reading each of `files` whole, in interleaved runs, and records how many
+// files and bytes the peer reads.
+template <typename Load>
+void AgainstReadingFiles(benchmark::State& state, const std::vector<std::string>& files,
+                         Load&& load) {
+    size_t bytes = 0;
+    for (const std::string& name : files) {
+        bytes += ReadBytes(name).size();
+    }
+    bench::Interleave(
+        state, std::forward<Load>(load),
+        [&] {
+            for (const std::string& name : files) {
+                benchmark::DoNotOptimize(ReadBytes(name).data());
+            }
+        },
+        "read_us");
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
     const std::string levelName = kLevels[static_cast<size_t>(state.range(0))];
     InRunFolder folder(levelName);
@@ -83,25 +105,11 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
         }
         files.insert(files.end(), rooms.begin(), rooms.end());
     }
-    size_t bytes = 0;
-    for (const std::string& name : files) {
-        bytes += ReadBytes(name).size();
-    }
-    bench::Interleave(
-        state,
-        [&] {
-            InputFile file(levelName);
-            Level level(file, nullptr, levelName);
-            benchmark::DoNotOptimize(level.GetStartRoom());
-        },
-        [&] {
-            for (const std::string& name : files) {
-                benchmark::DoNotOptimize(ReadBytes(name).data());
-            }
-        },
-        "read_us");
-    state.counters["files"] = static_cast<double>(files.size());
-    state.counters["bytes"] = static_cast<double>(bytes);
+    AgainstReadingFiles(state, files, [&] {
+        InputFile file(levelName);
+        Level level(file, nullptr, levelName);
+        benchmark::DoNotOptimize(level.GetStartRoom());
+    });
 }
 BENCHMARK(BM_LevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
@@ -169,20 +177,7 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
         objects.replace_extension("LOB");
         files.push_back(objects.string());
     }
-    size_t bytes = 0;
-    for (const std::string& name : files) {
-        bytes += ReadBytes(name).size();
-    }
-    bench::Interleave(
-        state, [&] { benchmark::DoNotOptimize(game.Loader().LoadLevel()); },
-        [&] {
-            for (const std::string& name : files) {
-                benchmark::DoNotOptimize(ReadBytes(name).data());
-            }
-        },
-        "read_us");
-    state.counters["files"] = static_cast<double>(files.size());
-    state.counters["bytes"] = static_cast<double>(bytes);
+    AgainstReadingFiles(state, files, [&] { benchmark::DoNotOptimize(game.Loader().LoadLevel()); });
 }
 BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
