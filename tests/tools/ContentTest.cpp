@@ -545,6 +545,13 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
          "bad.level:9: a quoted word has no closing"},
         {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 0\n",
          "bad.level:9: target ids start at 1"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 tag 2\n",
+         "bad.level:9: expected 'target' but found 'tag'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  sound hum.wav reach 10\n",
+         "bad.level:9: expected 'range' but found 'reach'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  camera 5 5 looking 0 1\n",
+         "bad.level:9: expected 'facing' but found 'looking'"},
+        {head + "room a\n  box 0 0 0 20 20 12\n  camera 5 5\n", "'facing DX DY'"},
         {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 19.5 5\n",
          "bad.level:9: the object stands outside room 'a'"},
         {head + "room a\n  box 0 0 0 20 20 12\n  object Crate.rof 5 5 target 7\n"

@@ -34,9 +34,7 @@ Vertex3 ReadColour(const SourceLine& line, std::size_t at) {
 
 // "facing DX DY" at `at`: a horizontal direction, normalised.
 Vertex3 ReadFacing(const SourceLine& line, std::size_t at) {
-    if (line.Word(at, "'facing DX DY'") != "facing") {
-        line.Fail("expected 'facing' but found '" + line.words[at] + "'");
-    }
+    line.ExpectKeyword(at, "facing", "'facing DX DY'");
     const float dx = line.Number(at + 1, "a direction DX DY");
     const float dy = line.Number(at + 2, "a direction DX DY");
     const float length = std::sqrt(dx * dx + dy * dy);
@@ -201,9 +199,7 @@ private:
                 line.Fail("sound file names are letters, digits, '_', '-' and '.'");
             }
             if (line.words.size() > 2) {
-                if (line.words[2] != "range") {
-                    line.Fail("expected 'range' but found '" + line.words[2] + "'");
-                }
+                line.ExpectKeyword(2, "range");
                 room.soundRange = line.Number(3, "a range");
                 if (room.soundRange < 1.0f) {
                     line.Fail("a sound's range is at least 1");
@@ -215,9 +211,7 @@ private:
             light.vector = ReadVertex(line, 1, "a position X Y Z");
             light.colour = ReadColour(line, 4);
             if (line.words.size() > 7) {
-                if (line.words[7] != "range") {
-                    line.Fail("expected 'range' but found '" + line.words[7] + "'");
-                }
+                line.ExpectKeyword(7, "range");
                 light.nearDistance = line.Number(8, "the distances NEAR FAR");
                 light.farDistance = line.Number(9, "the distances NEAR FAR");
                 if (light.nearDistance < 0.0f || light.farDistance <= light.nearDistance) {
@@ -286,9 +280,7 @@ private:
             object.x = line.Number(2, "a position X Y");
             object.y = line.Number(3, "a position X Y");
             if (line.words.size() > 4) {
-                if (line.words[4] != "target") {
-                    line.Fail("expected 'target' but found '" + line.words[4] + "'");
-                }
+                line.ExpectKeyword(4, "target");
                 object.targetId = line.Integer(5, "a target id");
                 if (object.targetId < 1) {
                     line.Fail("target ids start at 1");

@@ -43,6 +43,13 @@ int SourceLine::Integer(std::size_t index, const char* expected) const {
     return value;
 }
 
+void SourceLine::ExpectKeyword(std::size_t index, const char* keyword, const char* expected) const {
+    const std::string& word = Word(index, expected != nullptr ? expected : keyword);
+    if (word != keyword) {
+        Fail(std::string("expected '") + keyword + "' but found '" + word + "'");
+    }
+}
+
 void SourceLine::ExpectAtMost(std::size_t count) const {
     if (words.size() > count) {
         Fail("unexpected '" + words[count] + "' after '" + words[0] + "'");

@@ -25,6 +25,10 @@ struct SourceLine {
     // The word at `index` read as a number; anything else fails naming what was expected.
     float Number(std::size_t index, const char* expected) const;
     int Integer(std::size_t index, const char* expected) const;
+    // Fails unless the word at `index` is `keyword`; a missing word fails naming `expected`
+    // (the keyword itself when none is given).
+    void ExpectKeyword(std::size_t index, const char* keyword,
+                       const char* expected = nullptr) const;
     // Fails when the line has more than `count` words.
     void ExpectAtMost(std::size_t count) const;
 };

@@ -15,9 +15,7 @@ std::string Upper(std::string text) {
 }
 
 Rgb ReadColour(const SourceLine& line, std::size_t at, const char* label) {
-    if (line.Word(at, label) != label) {
-        line.Fail(std::string("expected '") + label + "' but found '" + line.words[at] + "'");
-    }
+    line.ExpectKeyword(at, label);
     Rgb colour{line.Integer(at + 1, "a red value"), line.Integer(at + 2, "a green value"),
                line.Integer(at + 3, "a blue value")};
     for (int channel : {colour.red, colour.green, colour.blue}) {
