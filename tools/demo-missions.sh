@@ -8,8 +8,8 @@
 #
 #   tools/demo-missions.sh <build folder> [mission ...]
 #
-# DEMO_REAL_MS: real time of each run, loading included (default 25000: about 80 s of game time
-# at TimeScale 4 once loaded). DEMO_JOBS: missions played side by side (default 3).
+# DEMO_REAL_MS: real time of each run, loading included (default 20000: about 70 s of game time
+# from the mission start at TimeScale 4). DEMO_JOBS: missions played side by side (default 3).
 # DEMO_KEEP=<folder> keeps each mission's output and trace there. Exits 1 when a mission did
 # not end cleanly, or when its soldiers did not move or no one was hit in its first game minute.
 set -euo pipefail
@@ -26,7 +26,7 @@ if [ ${#missions[@]} -eq 0 ]; then
     missions+=("$(basename "$source" .level)")
   done
 fi
-real_ms=${DEMO_REAL_MS:-25000}
+real_ms=${DEMO_REAL_MS:-20000}
 jobs=${DEMO_JOBS:-3}
 source "$root/tools/headless.bash"
 results=$(mktemp -d)
