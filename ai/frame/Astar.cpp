@@ -4,6 +4,7 @@
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/RecordsReleased.h"
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
@@ -45,6 +46,8 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
             m_around.TakeViewers(map, *npc);
         }
     }
+    // The search reads only the copy: the AI thread's handlers let go of the records meanwhile.
+    RecordsReleased released(*m_ai);
     ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
@@ -179,6 +182,7 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
         team = npc->m_ucTeamID;
         m_around.TakeViewers(map, *npc);
     }
+    RecordsReleased released(*m_ai);
     return AnyViewerSees(id, team, room, point);
 }
 
