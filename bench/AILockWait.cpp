@@ -5,7 +5,8 @@
 // 100 microseconds and times each intake. Reports the longest intake, the 99th percentile and
 // the median: with no search running (the floor), with the searches as they run now (the AI
 // lock held only while a search copies what it reads of the records), and with each search
-// held under the AI lock from start to end, as the searches took it before.
+// made inside a hold of the AI lock, as Command AI's handlers hold it from start to end (the
+// AI thread's searcher lets go of it for the search; before, the search kept it throughout).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,7 +73,7 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
     static LockRig rig;
     ZelAI& ai = rig.AI();
     const bool searching = state.range(0) != 0;
-    const bool wholeSearchLocked = state.range(0) == 2;
+    const bool insideHandlerHold = state.range(0) == 2;
     std::atomic<bool> stop{false};
     std::atomic<long> searches{0};
     std::thread aiThread;
@@ -85,7 +86,7 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
                 int32_t cost = 0;
                 astar.m_bOccupied = 1;
                 std::unique_lock<NPCMap> held(ai.GetNPCMap(), std::defer_lock);
-                if (wholeSearchLocked) {
+                if (insideHandlerHold) {
                     held.lock();
                 }
                 auto path = astar.FindPath(npc, rig.Node(0, 0), rig.Node(kSide - 1, kSide - 2),

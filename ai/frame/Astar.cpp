@@ -46,8 +46,9 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
             m_around.TakeViewers(map, *npc);
         }
     }
-    // The search reads only the copy: the AI thread's handlers let go of the records meanwhile.
-    RecordsReleased released(*m_ai);
+    // The search reads only the copy: on the AI thread's searcher the handler lets go of the
+    // records meanwhile.
+    RecordsReleased released(*m_ai, m_iPathObjID);
     ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
@@ -182,7 +183,7 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
         team = npc->m_ucTeamID;
         m_around.TakeViewers(map, *npc);
     }
-    RecordsReleased released(*m_ai);
+    RecordsReleased released(*m_ai, m_iPathObjID);
     return AnyViewerSees(id, team, room, point);
 }
 

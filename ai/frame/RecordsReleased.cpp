@@ -3,8 +3,8 @@
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/ZelAI.h"
 
-RecordsReleased::RecordsReleased(ZelAI& ai) : m_map(ai.GetNPCMap()) {
-    if (ai.CallerSlot() == ZelAI::kAISlot && m_map.Mutex().HeldHere() && !ai.HoldsNavLock()) {
+RecordsReleased::RecordsReleased(ZelAI& ai, int slot) : m_map(ai.GetNPCMap()) {
+    if (slot == ZelAI::kAISlot && m_map.Mutex().HeldHere() && !ai.HoldsNavLock()) {
         m_depth = m_map.LetGo();
     }
 }
