@@ -172,7 +172,9 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
     int32_t id = 0;
     int32_t room = 0;
     uint8_t team = 0;
+    Vertex3 at;
     {
+        // The point too: callers pass a record's own place.
         NPCMap& map = m_ai->GetNPCMap();
         std::lock_guard aiLock(map);
         id = npc->m_iID;
@@ -181,10 +183,11 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
         }
         room = npc->m_lRoom;
         team = npc->m_ucTeamID;
+        at = point;
         m_around.TakeViewers(map, *npc);
     }
     RecordsReleased released(*m_ai, m_iPathObjID);
-    return AnyViewerSees(id, team, room, point);
+    return AnyViewerSees(id, team, room, at);
 }
 
 bool Astar::AnyViewerSees(int32_t npcId, uint8_t team, int32_t room, const Vertex3& point) {
