@@ -36,20 +36,6 @@ constexpr int32_t kShotHorizonMs = 1000;
 // Sampled speech that finds the channel busy starts this long after it is free.
 constexpr int32_t kTalkPauseMs = 500;
 
-// The library's timed callback, carried through a CallbackEvent and freed once it ran. A
-// callback due after the library was closed is not called.
-struct LibraryCallback {
-    const AIHost* host;
-    CAICallbackRequest::Callback function;
-    void* argument;
-
-    static void Run(void* self, int32_t time) {
-        std::unique_ptr<LibraryCallback> call(static_cast<LibraryCallback*>(self));
-        if (call->function != nullptr && !call->host->IsClosed())
-            call->function(call->argument, static_cast<uint32_t>(time));
-    }
-};
-
 // The live character with the id, or null (the caller holds the Game lock).
 Character* FindCharacter(ActorContext& context, int32_t id) {
     WorldObject* object = context.Objects().FindObject(id);
@@ -224,9 +210,9 @@ void AIHost::OnRallyCommand(const CAIRallyCmd& command) {
 }
 
 void AIHost::OnRequestCallback(const CAICallbackRequest& request) {
-    auto* call = new LibraryCallback{this, request.GetCallback(), request.GetArgument()};
+    // A callback due after the library was closed is not called.
     PostGameTime(static_cast<int32_t>(request.GetFireTime()),
-                 MakeEvent<CallbackEvent>(&LibraryCallback::Run, call));
+                 MakeEvent<CallbackEvent>(request.GetCallback(), request.GetArgument(), this));
 }
 
 void AIHost::OnCreateCommand(const CAICreateCmd& command) {

@@ -10,8 +10,8 @@
 // --- CallbackEvent --------------------------------------------------------------------------
 
 void CallbackEvent::Execute() {
-    if (function_ != nullptr)
-        function_(argument_, GetDueTime());
+    if (function_ != nullptr && (host_ == nullptr || !host_->IsClosed()))
+        function_(argument_, static_cast<uint32_t>(GetDueTime()));
 }
 
 // --- DeleteNodesEvent -----------------------------------------------------------------------

@@ -2,25 +2,31 @@
 // Events that the AI link posts for the library: its timed callbacks, the erasing of the nav
 // nodes it asked to delete, and the texts and sounds its characters speak.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "stream/Event.h"
 
+class AIHost;
 class Sound;
 class WaitEvent;
 
 // A timed callback the AI library asked for: function(argument, due time) on the game thread.
 class CallbackEvent : public Event {
 public:
-    using Function = void (*)(void* argument, int32_t time);
+    using Function = void (*)(void* argument, uint32_t time);
 
-    CallbackEvent(Function function, void* argument) : function_(function), argument_(argument) {}
+    // With a host, the call is made only while its library is open; the argument stays the
+    // library's either way.
+    CallbackEvent(Function function, void* argument, const AIHost* host = nullptr)
+        : function_(function), argument_(argument), host_(host) {}
     void Execute() override;
 
 private:
     Function function_;
     void* argument_;
+    const AIHost* host_;
 };
 
 // Erases the queued nav-node deletions and signals the AI's wait handle.

@@ -568,9 +568,24 @@ void ControlAI::PingNPCById(int32_t id) {
 void ControlAI::RequestCallBack(uint32_t requestTime, uint32_t fireTime,
                                 void (*procedure)(void*, uint32_t), int32_t id, int32_t secondId) {
     auto context = std::make_unique<GameCallbackContext>(GameCallbackContext{m_pAI, id, secondId});
-    auto request =
-        std::make_unique<CAICallbackRequest>(requestTime, fireTime, procedure, context.release());
-    m_pAI->SendCmdToGame(std::move(request));
+    GameCallbackContext* argument = context.get();
+    {
+        std::lock_guard hold(m_callbackLock);
+        m_pendingCallbacks.emplace(argument, std::move(context));
+    }
+    m_pAI->SendCmdToGame(
+        std::make_unique<CAICallbackRequest>(requestTime, fireTime, procedure, argument));
+}
+
+std::unique_ptr<GameCallbackContext> ControlAI::TakeCallbackContext(
+    const GameCallbackContext* context) {
+    std::lock_guard hold(m_callbackLock);
+    auto pending = m_pendingCallbacks.find(context);
+    if (pending == m_pendingCallbacks.end())
+        return nullptr;
+    std::unique_ptr<GameCallbackContext> taken = std::move(pending->second);
+    m_pendingCallbacks.erase(pending);
+    return taken;
 }
 
 void ControlAI::SetNPCPingCallBack(int32_t id, uint32_t delayMs) {
@@ -903,9 +918,14 @@ namespace {
 // Runs one Control AI operation for a callback; the context is released whatever happens.
 template <class Fn>
 void RunCallBack(void* argument, const char* name, Fn&& fn) {
-    std::unique_ptr<GameCallbackContext> context(static_cast<GameCallbackContext*>(argument));
-    if (!context || context->m_pAI == nullptr) {
+    const auto* pending = static_cast<const GameCallbackContext*>(argument);
+    if (pending == nullptr || pending->m_pAI == nullptr) {
         return;
+    }
+    const std::unique_ptr<GameCallbackContext> context =
+        pending->m_pAI->GetControlAI().TakeCallbackContext(pending);
+    if (!context) {
+        return;  // called twice, or not one of ours
     }
     try {
         fn(context->m_pAI->GetControlAI(), *context);

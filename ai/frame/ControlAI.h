@@ -14,7 +14,9 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <unordered_map>
 
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
@@ -27,7 +29,8 @@ class NPCTask;
 class ZelAI;
 
 // The argument of a timed callback request: the owning ZelAI and the NPC ids the procedure needs.
-// The requesting operation creates it; the procedure deletes it after its call.
+// Control AI keeps it until the procedure takes it back; one never called is freed with Control
+// AI (the game drops the callbacks still due when a run ends).
 struct GameCallbackContext {
     ZelAI* m_pAI = nullptr;
     int32_t m_iNPC = 0;
@@ -58,6 +61,8 @@ public:
     // Binds Control AI and the game-thread searchers (slot 1) to the owner.
     void Init(ZelAI& owner);
     ZelAI& Owner() const { return *m_pAI; }
+    // A timed callback's context, handed back by its procedure; null for one not pending here.
+    std::unique_ptr<GameCallbackContext> TakeCallbackContext(const GameCallbackContext* context);
 
     // ---- Intake and hand-over ----
     // Takes ownership of a game message, on the game thread.
@@ -222,6 +227,11 @@ private:
     void MoveShootDelay(NPCPlayer& npc, uint32_t now, DelayTrace trace, int hitsLeft);
     // The long-range draw: true when the shot may go ahead.
     bool LongRangeChancePasses(NPCPlayer& npc, int range, int distance);
+
+    // The contexts of the timed callbacks not yet called (any thread asks and takes).
+    std::mutex m_callbackLock;
+    std::unordered_map<const GameCallbackContext*, std::unique_ptr<GameCallbackContext>>
+        m_pendingCallbacks;
 
 public:
     // How long the mission-end hand-shake waits for the AI thread (tests shorten it).

@@ -218,6 +218,10 @@ TEST(CommandIntake, CallbacksTalkAndNodeDeletionBecomeEvents) {
     events[0]->Execute();
     EXPECT_EQ(g_calls, 2);
     EXPECT_EQ(g_calledAt, 700u);
+    // An event dropped before it is due (the run ended) holds nothing of its own to leak.
+    Receive(world, new CAICallbackRequest(100, 900, CountCall, &step));
+    world.TakeQueued();
+    EXPECT_EQ(g_calls, 2);
 
     // Without sampled speech the alternative text is spoken at the command's time.
     Receive(world, new CAITalkCmd(800, "Moving", "Moving out now"));

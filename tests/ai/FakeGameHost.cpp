@@ -106,13 +106,8 @@ int FakeGameHost::CommandCount() const {
 }
 
 void FakeGameHost::ClearCommands() {
-    // A request that never fires still owns its context, as an event the game drops would.
-    for (auto& command : TakeCommands()) {
-        if (command->GetType() == NPC_REQUEST_CALLBACK) {
-            delete static_cast<GameCallbackContext*>(
-                static_cast<CAICallbackRequest&>(*command).GetArgument());
-        }
-    }
+    // A request that never fires leaves its context to Control AI, as an event the game drops.
+    TakeCommands();
 }
 
 int FakeGameHost::PendingCallbacks() const {

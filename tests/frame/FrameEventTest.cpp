@@ -26,11 +26,11 @@ namespace {
 
 struct CallbackSeen {
     void* argument = nullptr;
-    int32_t time = 0;
+    uint32_t time = 0;
     int count = 0;
 } callbackSeen;
 
-void NoteCallback(void* argument, int32_t time) {
+void NoteCallback(void* argument, uint32_t time) {
     callbackSeen = {argument, time, callbackSeen.count + 1};
 }
 
@@ -42,7 +42,7 @@ TEST_F(FrameEvents, CallbacksAndNodeDeletionsReachTheirReceivers) {
     Run(MakeEvent<CallbackEvent>(&NoteCallback, &record), 640);
     EXPECT_EQ(callbackSeen.count, 1);
     EXPECT_EQ(callbackSeen.argument, &record);
-    EXPECT_EQ(callbackSeen.time, 640) << "called with its due time";
+    EXPECT_EQ(callbackSeen.time, 640u) << "called with its due time";
     Run(MakeEvent<CallbackEvent>(nullptr, nullptr), 650);  // no function: nothing
     EXPECT_EQ(callbackSeen.count, 1);
 
