@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,17 @@
 #include "tests/support/DisplayRequired.h"
 
 namespace {
+
+// Voluntary context switches of the calling thread so far: each sleep in a wait counts one.
+long SleepsOfThisThread() {
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
 
 class SdlWindowTest : public testing::Test {
 protected:
@@ -194,4 +206,33 @@ TEST_F(SdlWindowTest, PostsFromOtherThreadsArriveInOrder) {
     window_->Destroy();
     event = window_->WaitEvent(0);
     EXPECT_TRUE(event && std::holds_alternative<platform::Quit>(*event)) << "quit stays";
+}
+
+TEST_F(SdlWindowTest, DrawingOnAnotherThreadLeavesTheWaitAsleep) {
+    // The software driver talks to the display at every swap; none of that may wake the pump,
+    // which sleeps until the drawing thread's wake-up.
+    constexpr int kFrames = 100;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::string contextError;
+    bool drew = false;
+    const long before = SleepsOfThisThread();
+    std::thread drawer([&] {
+        if (auto context = window_->CreateGLContext(contextError)) {
+            for (int frame = 0; frame < kFrames; ++frame)
+                context->SwapBuffers();
+            drew = true;
+        }
+        window_->Wake();
+    });
+    bool woken = false;
+    for (int wait = 0; wait < 10 && !woken; ++wait) {
+        const auto event = window_->WaitEvent(10000);
+        woken = event && std::holds_alternative<platform::Wake>(*event);
+    }
+    drawer.join();
+    const long sleeps = SleepsOfThisThread() - before;
+    ASSERT_TRUE(drew) << contextError;
+    EXPECT_TRUE(woken);
+    EXPECT_LT(sleeps, kFrames / 10) << "the pump woke with the drawing";
 }
