@@ -156,18 +156,8 @@ public:
     NavLink* NextAt(const NavNode* node) const;
     // The same two for a node that is one of the link's own ends, as every node is for the links
     // of its own chain: no twin rule to apply, so a walk of a node's links stays inline.
-    // Both read the two fields and pick one without a branch: along a chain, which end the node
-    // is follows no pattern that a branch predictor learns.
-    NavNode* OtherEndOf(const NavNode* end) const {
-        NavNode* const from = m_from;
-        NavNode* const to = m_to;
-        return __builtin_expect_with_probability(end == from, 1, 0.5) ? to : from;
-    }
-    NavLink* NextAtEnd(const NavNode* end) const {
-        NavLink* const atFrom = m_nextAtFrom;
-        NavLink* const atTo = m_nextAtTo;
-        return __builtin_expect_with_probability(end == m_from, 1, 0.5) ? atFrom : atTo;
-    }
+    NavNode* OtherEndOf(const NavNode* end) const { return end == m_from ? m_to : m_from; }
+    NavLink* NextAtEnd(const NavNode* end) const { return NextRef(end); }
     // The link before this one in the chain of that end; null when this one is first or the
     // node is no end.
     NavLink* PrevAt(const NavNode* node) const;
