@@ -1,11 +1,15 @@
 // The system window's pump: what SDL reports comes out as typed events, and what other threads
 // post arrives on the main thread.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,17 +19,6 @@
 #include "tests/support/DisplayRequired.h"
 
 namespace {
-
-// Voluntary context switches of the calling thread so far: each sleep in a wait counts one.
-long SleepsOfThisThread() {
-    std::ifstream status("/proc/thread-self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    }
-    return -1;
-}
 
 class SdlWindowTest : public testing::Test {
 protected:
@@ -208,31 +201,43 @@ TEST_F(SdlWindowTest, PostsFromOtherThreadsArriveInOrder) {
     EXPECT_TRUE(event && std::holds_alternative<platform::Quit>(*event)) << "quit stays";
 }
 
-TEST_F(SdlWindowTest, DrawingOnAnotherThreadLeavesTheWaitAsleep) {
-    // The software driver talks to the display at every swap; none of that may wake the pump,
-    // which sleeps until the drawing thread's wake-up.
-    constexpr int kFrames = 100;
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+TEST_F(SdlWindowTest, DrawingStaysOffThePumpsDisplayConnection) {
+    // The drawing thread's context talks to the display over a connection of its own: with the
+    // pump's connection held, it is still made and swaps. (Sharing the connection, every reply
+    // the driver waits for would wake the pump, and here the drawing would wait for the lock.)
+    // The fixture's window is the only one; each test's window takes the next id.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; window == nullptr && id < 1000; ++id)
+        window = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
+    if (info.subsystem != SDL_SYSWM_X11)
+        GTEST_SKIP() << "not an X11 display";
+    Display* pump = info.info.x11.display;
     std::string contextError;
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool done = false;
     bool drew = false;
-    const long before = SleepsOfThisThread();
+    XLockDisplay(pump);
     std::thread drawer([&] {
         if (auto context = window_->CreateGLContext(contextError)) {
-            for (int frame = 0; frame < kFrames; ++frame)
+            for (int frame = 0; frame < 10; ++frame)
                 context->SwapBuffers();
             drew = true;
         }
-        window_->Wake();
+        std::lock_guard<std::mutex> hold(doneLock);
+        done = true;
+        doneSignal.notify_all();
     });
-    bool woken = false;
-    for (int wait = 0; wait < 10 && !woken; ++wait) {
-        const auto event = window_->WaitEvent(10000);
-        woken = event && std::holds_alternative<platform::Wake>(*event);
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> hold(doneLock);
+        finished = doneSignal.wait_for(hold, std::chrono::seconds(60), [&] { return done; });
     }
+    XUnlockDisplay(pump);
     drawer.join();
-    const long sleeps = SleepsOfThisThread() - before;
-    ASSERT_TRUE(drew) << contextError;
-    EXPECT_TRUE(woken);
-    EXPECT_LT(sleeps, kFrames / 10) << "the pump woke with the drawing";
+    EXPECT_TRUE(finished) << "the drawing waited for the pump's connection";
+    EXPECT_TRUE(drew) << contextError;
 }
