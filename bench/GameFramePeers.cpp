@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,31 +47,39 @@ constexpr int kWarmFrames = 40;   // the first ones, not timed
 constexpr int kKeptFrame = 100;   // the frame of play kept for the bare program
 constexpr int kRounds = 4;
 
-double ThreadCpuUs() {
+double CpuUs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
 }
 
-// Per-frame times of one side: wall time between the ends of two swaps, and the drawing
-// thread's CPU time in that span.
+// Per-frame times of one side: wall time between the ends of two swaps, the drawing thread's
+// CPU time in that span, and that of the thread that pumps the window's events when it is
+// another one (the game's main thread).
 struct FrameTimes {
     std::vector<double> wallUs;
     std::vector<double> cpuUs;
+    std::vector<double> pumpCpuUs;
+    std::optional<clockid_t> pumpClock;
     std::chrono::steady_clock::time_point lastWall;
     double lastCpu = 0.0;
+    double lastPumpCpu = 0.0;
     bool started = false;
 
     // At the end of a swap; `timed` says whether the frame that ended counts.
     void Mark(bool timed) {
         const auto wall = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuUs();
+        const double cpu = CpuUs(CLOCK_THREAD_CPUTIME_ID);
+        const double pumpCpu = pumpClock ? CpuUs(*pumpClock) : 0.0;
         if (started && timed) {
             wallUs.push_back(std::chrono::duration<double, std::micro>(wall - lastWall).count());
             cpuUs.push_back(cpu - lastCpu);
+            if (pumpClock)
+                pumpCpuUs.push_back(pumpCpu - lastPumpCpu);
         }
         lastWall = wall;
         lastCpu = cpu;
+        lastPumpCpu = pumpCpu;
         started = true;
     }
 };
@@ -189,6 +199,10 @@ bool RunGame(const std::string& level, GameProbe& probe) {
     // A run that never reaches play ends all the same.
     setenv("ZEL_QUIT_AFTER_MS", "120000", 1);
     bool ran = false;
+    // The calling thread runs the game's event pump.
+    clockid_t pumpClock{};
+    if (pthread_getcpuclockid(pthread_self(), &pumpClock) == 0)
+        probe.times.pumpClock = pumpClock;
     {
         Game game;
         probe.playing = [&game] {
@@ -321,6 +335,8 @@ void BM_GameFrameAgainstBareSDL(benchmark::State& state) {
             return false;
         ours.wallUs.insert(ours.wallUs.end(), probe.times.wallUs.begin(), probe.times.wallUs.end());
         ours.cpuUs.insert(ours.cpuUs.end(), probe.times.cpuUs.begin(), probe.times.cpuUs.end());
+        ours.pumpCpuUs.insert(ours.pumpCpuUs.end(), probe.times.pumpCpuUs.begin(),
+                              probe.times.pumpCpuUs.end());
         return true;
     };
     for (auto _ : state) {
@@ -355,6 +371,9 @@ void BM_GameFrameAgainstBareSDL(benchmark::State& state) {
     state.counters["ours_cpu_us"] = oursCpu;
     state.counters["bare_cpu_us"] = bareCpu;
     state.counters["cpu_ratio"] = oursCpu / bareCpu;
+    // The game's main thread, which only waits for window events and wake-ups.
+    if (!ours.pumpCpuUs.empty())
+        state.counters["ours_main_cpu_us"] = bench::Median(ours.pumpCpuUs);
     state.counters["triangles"] = frame.Triangles();
     state.counters["draw_calls"] = frame.DrawCalls();
     state.counters["bare_draws"] = frame.Draws();

@@ -11,15 +11,18 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/GlxContext.h"
 #include "platform/Window.h"
 
 namespace platform {
 namespace {
 
-// Keeps the GL driver modules loaded until the process ends: the driver keeps memory that only
-// its own globals reach, and unloading it with the display would orphan that memory.
+// Keeps the GL driver modules (the driver and the GLX vendor library) loaded until the process
+// ends: they keep memory that only their own globals reach, and unloading them with a display
+// would orphan that memory.
 int PinDriver(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+    if (info->dlpi_name != nullptr && (std::strstr(info->dlpi_name, "_dri.so") != nullptr ||
+                                       std::strstr(info->dlpi_name, "GLX_") != nullptr)) {
         dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     return 0;
@@ -190,6 +193,13 @@ public:
         if (window_ == nullptr) {
             error = "no window";
             return nullptr;
+        }
+        // On X11 the drawing gets a connection of its own, so that its replies do not wake the
+        // main thread's event wait; elsewhere, or when the server refuses, SDL's own context.
+        if (auto own = CreateGlxContext(window_, error); own != nullptr || !error.empty()) {
+            if (own != nullptr)
+                dl_iterate_phdr(PinDriver, nullptr);
+            return own;
         }
         SDL_GLContext context = SDL_GL_CreateContext(window_);
         if (context == nullptr) {

@@ -1,10 +1,15 @@
 // The system window's pump: what SDL reports comes out as typed events, and what other threads
 // post arrives on the main thread.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -194,4 +199,45 @@ TEST_F(SdlWindowTest, PostsFromOtherThreadsArriveInOrder) {
     window_->Destroy();
     event = window_->WaitEvent(0);
     EXPECT_TRUE(event && std::holds_alternative<platform::Quit>(*event)) << "quit stays";
+}
+
+TEST_F(SdlWindowTest, DrawingStaysOffThePumpsDisplayConnection) {
+    // The drawing thread's context talks to the display over a connection of its own: with the
+    // pump's connection held, it is still made and swaps. (Sharing the connection, every reply
+    // the driver waits for would wake the pump, and here the drawing would wait for the lock.)
+    // The fixture's window is the only one; each test's window takes the next id.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; window == nullptr && id < 1000; ++id)
+        window = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
+    if (info.subsystem != SDL_SYSWM_X11)
+        GTEST_SKIP() << "not an X11 display";
+    Display* pump = info.info.x11.display;
+    std::string contextError;
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool done = false;
+    bool drew = false;
+    XLockDisplay(pump);
+    std::thread drawer([&] {
+        if (auto context = window_->CreateGLContext(contextError)) {
+            for (int frame = 0; frame < 10; ++frame)
+                context->SwapBuffers();
+            drew = true;
+        }
+        std::lock_guard<std::mutex> hold(doneLock);
+        done = true;
+        doneSignal.notify_all();
+    });
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> hold(doneLock);
+        finished = doneSignal.wait_for(hold, std::chrono::seconds(60), [&] { return done; });
+    }
+    XUnlockDisplay(pump);
+    drawer.join();
+    EXPECT_TRUE(finished) << "the drawing waited for the pump's connection";
+    EXPECT_TRUE(drew) << contextError;
 }
