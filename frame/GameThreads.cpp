@@ -107,6 +107,7 @@ void GameThreads::Stop() {
         platform::ShowMessageBox(
             GameWindow::kTitle,
             "The game did not stop within " + std::to_string(kStopWaitMs) + " ms and is ended.");
+        std::fprintf(stderr, "zel: the game thread was %s\n", gameThreadStep_.load());
         std::fflush(nullptr);
         std::_Exit(EXIT_FAILURE);
     }
@@ -161,7 +162,9 @@ int GameThreads::ThreadMain() {
     }
     // The teardown runs after an error too, so that the AI library is always told and closed.
     TearDownThreadServices();
+    gameThreadStep_ = "telling the AI library the mission ended and closing it";
     game_.EndAILink();
+    gameThreadStep_ = "releasing the renderer";
     window.DestroyRenderer();
     {
         std::lock_guard<std::mutex> hold(gameThreadDoneLock_);
@@ -198,6 +201,7 @@ void GameThreads::RunFrameLoop() {
             return;
         runner_ = &runner;
     }
+    gameThreadStep_ = "running frames";
     struct Unpublish {
         GameThreads* threads;
         ~Unpublish() {
@@ -210,8 +214,10 @@ void GameThreads::RunFrameLoop() {
 
 void GameThreads::TearDownThreadServices() {
     // The level-load thread reaches the HUD, the queues and the AI link: it ends first.
+    gameThreadStep_ = "waiting for the level load to end";
     if (levelLoadThread_.joinable())
         levelLoadThread_.join();
+    gameThreadStep_ = "stopping sound and speech";
     game_.Sounds().Stop();
     delete game_.hud_.exchange(nullptr);
 }

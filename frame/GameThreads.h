@@ -84,6 +84,8 @@ private:
     std::mutex gameThreadDoneLock_;
     std::condition_variable gameThreadDoneSignal_;
     bool gameThreadDone_ = false;
+    // What the game thread is doing, named when it does not stop in time.
+    std::atomic<const char*> gameThreadStep_{"starting"};
 
     std::atomic<int32_t> quitFlag_{kQuitRunning};
     std::atomic<bool> stopRequested_{false};
