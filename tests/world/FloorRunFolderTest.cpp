@@ -1,7 +1,8 @@
 // The floor polygons of every room of the run folder's levels, pinned by a digest of everything
 // the build gives: each polygon's outlines (hole flags, vertex positions and mesh vertices in
 // order), its meshes, its overlap set and its bounds. The digests were taken from the plain
-// quadratic build; any faster build must give the same polygons in the same order.
+// quadratic build; any faster build must give the same polygons in the same order, and the
+// shipped floor files the same polygons again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,16 +10,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "level/Level.h"
 #include "level/Room.h"
 #include "render/Preferences.h"
+#include "stream/BlockReader.h"
 #include "tests/support/InFolder.h"
 #include "world/DrawableList.h"
+#include "world/FloorFile.h"
 #include "world/RoomFloors.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
@@ -221,6 +226,57 @@ TEST(FloorRunFolder, EveryRoomOfEveryLevelGivesTheRecordedFloors) {
     }
     // Every room of the shipped levels is on record.
     EXPECT_EQ(compared, static_cast<int>(seen.size()));
+}
+
+// The run folder's floor files give each room exactly the floors it builds; a file that no longer
+// stands for the room (other floor angle, other room file) or that is cut short is not used.
+TEST(FloorRunFolder, EveryFloorFileGivesTheBuiltFloorsAndOnlyToItsRoom) {
+    ASSERT_TRUE(fs::is_directory(kRunFolder)) << "build the content target first";
+    Preferences prefs;
+    prefs.Load((kRunFolder / "Preferences.ini").string());
+    const float floorCos = prefs.Nav().floorCos;
+    InFolder in(kRunFolder);
+    std::set<std::string> seen;
+    std::string previousFile;
+    for (const auto& entry : fs::directory_iterator(kRunFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".lev" || name == "default.lev")
+            continue;
+        std::ifstream file(name, std::ios::binary);
+        Level built(file, nullptr, name);
+        file.clear();
+        file.seekg(0);
+        Level read(file, nullptr, name);
+        for (int r = 1; r <= built.GetRoomCount(); ++r) {
+            ZelRoom& room = *built.GetRoom(r)->GetZelRoom();
+            ZelRoom& fromFile = *read.GetRoom(r)->GetZelRoom();
+            if (!seen.insert(room.GetFileName()).second)
+                continue;
+            SCOPED_TRACE(room.GetFileName());
+            room.BuildFloorPolygons(floorCos);
+            const std::string floorFile = FloorFile::FileName(room.GetFileName());
+            EXPECT_FALSE(FloorFile::Load(fromFile, floorFile, floorCos + 0.01f));
+            if (!previousFile.empty()) {
+                EXPECT_FALSE(FloorFile::Load(fromFile, previousFile, floorCos));
+            }
+            EXPECT_FALSE(fromFile.HasFloorPolygons());
+            ASSERT_TRUE(FloorFile::Load(fromFile, floorFile, floorCos));
+            EXPECT_EQ(FloorsDigest(fromFile), FloorsDigest(room));
+            previousFile = floorFile;
+
+            // Cut short anywhere after the stamp, the file is refused as broken.
+            std::ifstream whole(floorFile, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(whole)),
+                                    std::istreambuf_iterator<char>());
+            for (const std::size_t cut : {std::size_t{16}, bytes.size() / 2, bytes.size() - 1}) {
+                std::istringstream shortened(bytes.substr(0, cut));
+                EXPECT_THROW(FloorFile::Read(shortened, floorFile, fromFile, floorCos),
+                             BlockDataError)
+                    << cut;
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 20u);
 }
 
 }  // namespace
