@@ -187,6 +187,11 @@ bool FloorFile::Read(std::istream& in, const std::string& sourceName, ZelRoom& r
                     reader, static_cast<std::size_t>(v.mesh->GetVertexCount()), "mesh vertex");
             }
             const BBox bounds = ReadBox(reader);
+            // The floor queries pass over an outline by its bounds: they hold every vertex.
+            for (const FloorVertex& v : vertices) {
+                if (!bounds.Contains(v.position))
+                    reader.Fail("a floor outline reaches out of its bounds");
+            }
             outlines.emplace_back(std::move(vertices), hole, bounds);
         }
         const int meshCount = reader.CheckCount(reader.ReadInt32(), kIndexBytes, "floor meshes");
