@@ -12,13 +12,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/fwini.h"
 #include "level/Level.h"
 #include "level/Room.h"
+#include "nav/NavNet.h"
 #include "render/Preferences.h"
 #include "stream/BlockReader.h"
 #include "tests/support/InFolder.h"
@@ -277,6 +281,47 @@ TEST(FloorRunFolder, EveryFloorFileGivesTheBuiltFloorsAndOnlyToItsRoom) {
         }
     }
     EXPECT_GT(seen.size(), 20u);
+}
+
+// The level loader's nav pass takes a room's floors from its floor file while the file stands for
+// the room and the floor angle, and builds them where the angle has changed (to one under which no
+// face is walkable): either way each room gets exactly the floors its own build gives.
+TEST(FloorRunFolder, TheNavPassReadsFreshFloorFilesAndBuildsWhereTheyAreStale) {
+    ASSERT_TRUE(fs::is_directory(kRunFolder)) << "build the content target first";
+    InFolder in(kRunFolder);
+    std::ifstream prefsFile("Preferences.ini", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(prefsFile)),
+                              std::istreambuf_iterator<char>());
+    struct Case {
+        const char* angle;
+        bool asShipped;  // the floors are those on record
+    };
+    for (const Case& c : {Case{"30.0", true}, Case{"0.0", false}}) {
+        SCOPED_TRACE(c.angle);
+        std::istringstream text(std::regex_replace(shipped, std::regex("FloorAngle=[^\r\n]*"),
+                                                   std::string("FloorAngle=") + c.angle));
+        const fwini ini(text);
+        Preferences prefs;
+        prefs.Read(ini);
+        ASSERT_TRUE(prefs.Flag(kPrefCreateNodes));
+        std::ifstream first("L3.lev", std::ios::binary);
+        Level loaded(first, nullptr, "L3.lev");
+        std::ifstream second("L3.lev", std::ios::binary);
+        Level built(second, nullptr, "L3.lev");
+        std::recursive_mutex navLock;
+        BuildLevelNavNets(loaded, prefs, navLock);
+        bool onRecord = true;
+        for (int r = 1; r <= loaded.GetRoomCount(); ++r) {
+            const ZelRoom& room = *loaded.GetRoom(r)->GetZelRoom();
+            ZelRoom& own = *built.GetRoom(r)->GetZelRoom();
+            if (!own.HasFloorPolygons())
+                own.BuildFloorPolygons(prefs.Nav().floorCos);
+            const uint64_t digest = FloorsDigest(own);
+            EXPECT_EQ(FloorsDigest(room), digest) << room.GetFileName();
+            onRecord = onRecord && digest == kRecorded.at(room.GetFileName()).floors;
+        }
+        EXPECT_EQ(onRecord, c.asShipped);
+    }
 }
 
 }  // namespace
