@@ -27,8 +27,6 @@ constexpr float kOnFloorTolerance = 0.00001f;
 // A walk test: climbs up to this, gaps up to half the gap limit.
 constexpr float kWalkClimbLimit = 7.0f;
 constexpr float kWalkGapLimit = 4.0f;
-// Two ends closer than this (squared) make no link.
-constexpr float kMinLinkSquared = 0.5f;
 
 bool OnSomeFloor(const float* heights, float z) {
     const int count = std::clamp(static_cast<int>(heights[0]), 0, RoomFloors::kMaxHeights);
@@ -125,6 +123,13 @@ NavNode* NavNet::AddNode(const Vertex3& point, NavNodeIter first, NavNodeIter la
     LinkNode(node, first, last, linkSpacing);
     nodes_.push_front(node);
     return node;
+}
+
+NavNode* NavNet::NodeTooCloseToLink(const Vertex3& point) {
+    NavNode* nearest = FindNearestNode(point);
+    if (nearest == nullptr || (nearest->GetPosition() - point).LengthSquared() >= kMinLinkSquared)
+        return nullptr;
+    return nearest;
 }
 
 NavNode* NavNet::PlaceNode(NavNodeIter& position, const Vertex3& point, bool force,

@@ -38,6 +38,8 @@ public:
     static constexpr float kNoPath = 1e8f;
     // Nearest-node look-ups reach no node this far (squared) or farther.
     static constexpr float kNearestReachSquared = 1e8f;
+    // Two ends closer than this (squared) make no link.
+    static constexpr float kMinLinkSquared = 0.5f;
     static constexpr int32_t kFileVersion = 1;
 
     // An empty net of the room.
@@ -88,6 +90,9 @@ public:
     // of the list whether or not it got links.
     NavNode* AddNode(const Vertex3& point, NavNodeIter first, NavNodeIter last, float linkSpacing,
                      float costWeight, float valueWeight);
+    // The ordinary node nearest to p when it lies too close to p for a link (a node placed at p
+    // could never be joined to it, so it serves in p's stead); null otherwise.
+    NavNode* NodeTooCloseToLink(const Vertex3& point);
     // A new node on the floor at p linked to the net, or null (no floor at p's height without
     // force, or no link). `heights` is a floor-height buffer of 51 floats or null. `position`
     // names the new node in the list, or is the list end.

@@ -147,7 +147,10 @@ void NavNet::BuildGridNodes() {
         limit &= reach;
         const auto place = [&](float x, float y) {
             Vertex3 point(x, y, 0.0f);
-            if (floor.Contains(point) && floor.GetHeight(point))
+            // A point too close to a node placed before it (a doorway's) to be linked with
+            // it is served by that node.
+            if (floor.Contains(point) && floor.GetHeight(point) &&
+                NodeTooCloseToLink(point) == nullptr)
                 AddNode(point, nodes_.begin(), nodes_.end(), spacing, kCostWeight, kValueWeight);
         };
         ForEachLatticePoint(limit, spacing, rowStep, 0.0f, 0.0f, place);
@@ -177,9 +180,11 @@ void NavNet::BuildEdgeNodes() {
                     if (!grid.IsStandable(i, j, k))
                         continue;
                     const float height = grid.Height(i, j, k);
-                    if (grid.IsAtEdgeDistance(i, j, height, distance))
-                        AddNode(Vertex3(grid.CellX(i), grid.CellY(j), height), nodes_.begin(),
-                                nodes_.end(), kCellSize, costWeight, kValueWeight);
+                    const Vertex3 point(grid.CellX(i), grid.CellY(j), height);
+                    if (grid.IsAtEdgeDistance(i, j, height, distance) &&
+                        NodeTooCloseToLink(point) == nullptr)
+                        AddNode(point, nodes_.begin(), nodes_.end(), kCellSize, costWeight,
+                                kValueWeight);
                 }
             }
         }

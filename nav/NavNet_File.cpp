@@ -27,7 +27,7 @@ const char* const kLoadProblem = "Problem loading NavNet.";
 constexpr int32_t kStampTag = 0x5353444E;
 constexpr std::size_t kStampBytes = 12;
 // Changes whenever the builders change what they place for the same room and preferences.
-constexpr uint64_t kBuilderRevision = 1;
+constexpr uint64_t kBuilderRevision = 2;
 
 uint64_t MixStamp(uint64_t h, uint64_t value) {
     h ^= value + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);

@@ -100,8 +100,10 @@ PortalNavNode* NavNet::PlacePortalNodes(NavPortal& link, float costWeight, float
         return nullptr;
     const PortalStands stands = StandsOf(*portal, *geometry_, parameters_.floorSin);
 
-    NavNode* roomNode = FindNearestNode(stands.room);
-    if (roomNode == nullptr || roomNode->GetPosition() != stands.room)
+    // A node standing too close to the room node's place to be linked with it takes its part:
+    // a second node there would be cut off from the net beside it.
+    NavNode* roomNode = NodeTooCloseToLink(stands.room);
+    if (roomNode == nullptr)
         roomNode =
             AddNode(stands.room, nodes_.begin(), nodes_.end(), spacing_, costWeight, valueWeight);
     if (roomNode == nullptr)

@@ -81,6 +81,13 @@ void ExpectNetsOnFloorsAndPaired(const Level& level) {
         for (const NavNode* node : net.Nodes()) {
             EXPECT_TRUE(OnFloor(*room.GetZelRoom(), node->GetPosition())) << node->GetPosition();
             EXPECT_GT(node->CountLinks(), 0) << node->GetPosition();
+            // Two nodes too close to be linked would each be cut off from the other.
+            for (const NavNode* other : net.Nodes()) {
+                EXPECT_TRUE(other == node ||
+                            (other->GetPosition() - node->GetPosition()).LengthSquared() >=
+                                NavNet::kMinLinkSquared)
+                    << node->GetPosition() << " and " << other->GetPosition();
+            }
         }
         for (const NavNode* node : net.PortalNodes()) {
             const auto* portal = static_cast<const PortalNavNode*>(node);

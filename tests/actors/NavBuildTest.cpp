@@ -522,6 +522,47 @@ TEST_F(NavBuildTest, WallPortalPutsTheRoomNodeInsideAndThePortalNodeOutsideAtThe
     EXPECT_EQ(net.Nodes().size(), 1u);
 }
 
+// A doorway's room node at x -98.5 and a lattice point of spacing 7 at x -98 are too close to
+// be linked and too far apart to be one node: one node must serve both places.
+TEST_F(NavBuildTest, ADoorwayNodeAndANodeTooCloseToLinkWithItAreOne) {
+    roomfix::BoxRoomPlan shape;
+    shape.portals = {{1, roomfix::Wall::kMinusX}};
+    const auto roomNodeOf = [](const PortalNavNode* portal) {
+        return portal->GetFirstLink()->OtherEnd(portal);
+    };
+    {
+        // Built from the floors: the doorway's node comes first and the lattice passes over it.
+        BuiltRoom built(roomfix::BoxRoom(shape));
+        NavNet& net = built.net();
+        net.SetParameters(Spacing(7.0f));
+        net.SetSpacing(net.SpacingFor(*built.geometry));
+        PortalLink link(built.room.get(), 1, 2, 1, 0.0f, nullptr);
+        PortalNavNode* portal = net.PlacePortalNodes(link, 4.0f, 7.0f, false);
+        ASSERT_NE(portal, nullptr);
+        net.BuildGridNodes();
+        const NavNode* doorway = roomNodeOf(portal);
+        EXPECT_NEAR(doorway->GetPosition().x, -98.5f, 1e-4f);
+        EXPECT_EQ(NodeAt(net, {-98, 0, 0}), nullptr) << "no node beside the doorway's";
+        const NavNode* next = NodeAt(net, {-91, 0, 0});
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(LinkBetween(doorway, next), nullptr);
+        EXPECT_TRUE(Connected(net));
+    }
+    {
+        // A net that holds a node 0.5 from the doorway's place: that node serves the doorway.
+        BuiltRoom built(roomfix::BoxRoom(shape));
+        NavNet& net = built.net();
+        net.SetSpacing(7.0f);
+        NavNode* beside =
+            net.AddNode({-98, 0, 0}, net.Nodes().begin(), net.Nodes().end(), 7.0f, 4.0f, 7.0f);
+        PortalLink link(built.room.get(), 1, 2, 1, 0.0f, nullptr);
+        PortalNavNode* portal = net.PlacePortalNodes(link, 4.0f, 7.0f, false);
+        ASSERT_NE(portal, nullptr);
+        EXPECT_EQ(roomNodeOf(portal), beside);
+        EXPECT_EQ(net.Nodes().size(), 1u);
+    }
+}
+
 TEST_F(NavBuildTest, FloorHatchPutsTheNodesAboveAndBelowAndMarksTheLinkVertical) {
     Meshes floors;
     floors.push_back(fixtures::MakeFloor(-40, -40, 40, 40, 0.0f));
