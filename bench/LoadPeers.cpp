@@ -1,7 +1,7 @@
 // Loading side by side with its physical limits: LevelLoader::LoadLevel (no window, no AI library)
 // and the Level constructor of each demo level against reading the bytes of the files they read
-// (the level file, its object file, its room files and their nav files), and the block stream
-// parsing a room file held in memory against memcpy of the same bytes. Medians of
+// (the level file, its object file, its room files and their nav and floor files), and the block
+// stream parsing a room file held in memory against memcpy of the same bytes. Medians of
 // interleaved runs and their ratio (ours / peer) are printed. The demo levels come from the run
 // folder named by ZEL_RUN_FOLDER (the content target's "run" folder).
 #include <benchmark/benchmark.h>
@@ -32,6 +32,7 @@
 #include "render/WorldPrefs.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
+#include "world/FloorFile.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -171,6 +172,9 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
             files.push_back(room);
             if (std::filesystem::exists(NavNet::NavFileName(room))) {
                 files.push_back(NavNet::NavFileName(room));
+            }
+            if (std::filesystem::exists(FloorFile::FileName(room))) {
+                files.push_back(FloorFile::FileName(room));
             }
         }
         std::filesystem::path objects(levelName);

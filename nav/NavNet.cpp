@@ -12,6 +12,7 @@
 #include "nav/PathSearch.h"
 #include "render/Preferences.h"
 #include "world/DrawableList.h"
+#include "world/FloorFile.h"
 #include "world/RoomFloors.h"
 #include "world/ZelRoom.h"
 
@@ -243,7 +244,12 @@ void BuildLevelNavNets(NavLevel& level, const Preferences& prefs, std::recursive
             if (geometry == nullptr)
                 continue;
             if (!geometry->HasFloorPolygons()) {
-                geometry->BuildFloorPolygons(prefs.Nav().floorCos);
+                // The floors the content builder kept beside the room file, when they are
+                // still those of this room and floor angle; else built.
+                const float floorCos = prefs.Nav().floorCos;
+                if (!FloorFile::Load(*geometry, FloorFile::FileName(geometry->GetFileName()),
+                                     floorCos))
+                    geometry->BuildFloorPolygons(floorCos);
                 if (prefs.Flag(kPrefShowFloors))
                     geometry->ShowFloors();
             }

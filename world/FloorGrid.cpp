@@ -22,10 +22,20 @@ const BBox* OuterBounds(const FloorPolygon& polygon) {
     return nullptr;
 }
 
+// The whole number `value` as an int in [low, high]: clamped before the conversion, which is
+// undefined beyond the int range; NaN gives low.
+int ClampToInt(float value, int low, int high) {
+    if (!(value > static_cast<float>(low)))
+        return low;
+    if (value >= static_cast<float>(high))
+        return high;
+    return static_cast<int>(value);
+}
+
 int Side(float extent, float cellSide) {
     if (!(extent > 0.0f) || !(cellSide > 0.0f) || !std::isfinite(extent))
         return 1;
-    return std::clamp(static_cast<int>(std::ceil(extent / cellSide)), 1, kMaxSide);
+    return ClampToInt(std::ceil(extent / cellSide), 1, kMaxSide);
 }
 
 }  // namespace
@@ -96,11 +106,11 @@ void FloorGrid::Build(std::span<const FloorPolygon* const> polygons) {
 
 int FloorGrid::CellX(float x) const {
     // Monotonic in x, so a point within a polygon's bounds falls in one of the polygon's cells.
-    return std::clamp(static_cast<int>(std::floor((x - minX_) * perCellX_)), 0, columns_ - 1);
+    return ClampToInt(std::floor((x - minX_) * perCellX_), 0, columns_ - 1);
 }
 
 int FloorGrid::CellY(float y) const {
-    return std::clamp(static_cast<int>(std::floor((y - minY_) * perCellY_)), 0, rows_ - 1);
+    return ClampToInt(std::floor((y - minY_) * perCellY_), 0, rows_ - 1);
 }
 
 std::span<const int> FloorGrid::Candidates(const Vertex3& p) const {

@@ -83,6 +83,13 @@ FloorOutline::FloorOutline(std::vector<FloorVertex> vertices, bool hole)
     RecomputeBounds();
 }
 
+FloorOutline::FloorOutline(std::vector<FloorVertex> vertices, bool hole, const BBox& bounds)
+    : vertices_(std::move(vertices)), bounds_(bounds), hole_(hole) {
+    for (FloorVertex& v : vertices_) {
+        v.spot = SpotKey(v.position);
+    }
+}
+
 void FloorOutline::RecomputeBounds() {
     bounds_ = BBox();
     for (const FloorVertex& v : vertices_) {
@@ -216,6 +223,13 @@ FloorPolygon::FloorPolygon(const MeshFace& face, float floorCosine) : floorCosin
     meshes_.push_back(&face.Mesh());
     bounds_ = outlines_.front().Bounds();
 }
+
+FloorPolygon::FloorPolygon(std::vector<FloorOutline> outlines, std::vector<const TriMesh*> meshes,
+                           const BBox& bounds, float floorCosine)
+    : outlines_(std::move(outlines)),
+      meshes_(std::move(meshes)),
+      bounds_(bounds),
+      floorCosine_(floorCosine) {}
 
 bool FloorPolygon::Contains(const Vertex3& p) const {
     if (outlines_.empty()) {

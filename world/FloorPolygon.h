@@ -25,6 +25,9 @@ public:
     // The face's three corners in corner order; not a hole.
     explicit FloorOutline(const MeshFace& face);
     FloorOutline(std::vector<FloorVertex> vertices, bool hole);
+    // An outline as it was built and kept: its vertices (their spots are worked out here), its
+    // hole flag and its bounds, which may be wider than its vertices.
+    FloorOutline(std::vector<FloorVertex> vertices, bool hole, const BBox& bounds);
 
     const std::vector<FloorVertex>& Vertices() const { return vertices_; }
     int Count() const { return static_cast<int>(vertices_.size()); }
@@ -55,6 +58,9 @@ public:
     // One outline made from the face, the face's mesh as the only mesh, no overlaps; the
     // faces of its meshes whose normal z exceeds `floorCosine` are its floor.
     FloorPolygon(const MeshFace& face, float floorCosine);
+    // A polygon as it was built and kept; its overlaps are added after.
+    FloorPolygon(std::vector<FloorOutline> outlines, std::vector<const TriMesh*> meshes,
+                 const BBox& bounds, float floorCosine);
     FloorPolygon(const FloorPolygon&) = delete;
     FloorPolygon& operator=(const FloorPolygon&) = delete;
 

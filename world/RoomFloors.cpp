@@ -70,6 +70,15 @@ void RoomFloors::Build(const Drawable& objectList, float floorCosine) {
             AddFacesOf(static_cast<const TriMesh&>(*child), floorCosine);
         }
     }
+    BuildGrid();
+}
+
+void RoomFloors::Adopt(std::vector<std::unique_ptr<FloorPolygon>> polygons) {
+    polygons_ = std::move(polygons);
+    BuildGrid();
+}
+
+void RoomFloors::BuildGrid() {
     std::vector<const FloorPolygon*> polygons;
     polygons.reserve(polygons_.size());
     for (const auto& polygon : polygons_)

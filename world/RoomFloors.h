@@ -27,6 +27,8 @@ public:
     // (block type 3) of an object list that is a DrawableList; any other object list gives
     // none.
     void Build(const Drawable& objectList, float floorCosine);
+    // Takes polygons made elsewhere (read back from a floor file) in place of any it holds.
+    void Adopt(std::vector<std::unique_ptr<FloorPolygon>> polygons);
     bool IsEmpty() const { return polygons_.empty(); }
     int Count() const { return static_cast<int>(polygons_.size()); }
     const FloorPolygon& Polygon(int i) const { return *polygons_[static_cast<std::size_t>(i)]; }
@@ -48,6 +50,7 @@ public:
 
 private:
     void AddFacesOf(const class TriMesh& mesh, float floorCosine);
+    void BuildGrid();
     // The polygon with the highest floor under p within the standing band, or null.
     const FloorPolygon* StandingPolygon(const Vertex3& p) const;
 

@@ -65,6 +65,8 @@ public:
     bool HasFloorPolygons() const { return !floors_.IsEmpty(); }
     // The floors of the walkable faces, those whose normal z exceeds `floorCosine`.
     void BuildFloorPolygons(float floorCosine);
+    // Takes floors read back from the room file's floor file (FloorFile) in place of building.
+    void AdoptFloorPolygons(std::vector<std::unique_ptr<FloorPolygon>> polygons);
     // Marks every outline edge of the floors with a link marker.
     void ShowFloors();
     // heights: RoomFloors::kHeightBufferSize floats (a count, then up to 50 heights).

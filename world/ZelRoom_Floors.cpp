@@ -9,6 +9,10 @@ void ZelRoom::BuildFloorPolygons(float floorCosine) {
     }
 }
 
+void ZelRoom::AdoptFloorPolygons(std::vector<std::unique_ptr<FloorPolygon>> polygons) {
+    floors_.Adopt(std::move(polygons));
+}
+
 void ZelRoom::ShowFloors() {
     floors_.ForEachEdgeMarker(
         [this](const Vertex3& from, const Vertex3& to, const Vertex3& colour) {

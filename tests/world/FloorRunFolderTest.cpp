@@ -1,7 +1,8 @@
 // The floor polygons of every room of the run folder's levels, pinned by a digest of everything
 // the build gives: each polygon's outlines (hole flags, vertex positions and mesh vertices in
 // order), its meshes, its overlap set and its bounds. The digests were taken from the plain
-// quadratic build; any faster build must give the same polygons in the same order.
+// quadratic build; any faster build must give the same polygons in the same order, and the
+// shipped floor files the same polygons again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,16 +10,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/fwini.h"
 #include "level/Level.h"
 #include "level/Room.h"
+#include "nav/NavNet.h"
 #include "render/Preferences.h"
+#include "stream/BlockReader.h"
 #include "tests/support/InFolder.h"
 #include "world/DrawableList.h"
+#include "world/FloorFile.h"
 #include "world/RoomFloors.h"
 #include "world/TriMesh.h"
 #include "world/ZelRoom.h"
@@ -221,6 +230,98 @@ TEST(FloorRunFolder, EveryRoomOfEveryLevelGivesTheRecordedFloors) {
     }
     // Every room of the shipped levels is on record.
     EXPECT_EQ(compared, static_cast<int>(seen.size()));
+}
+
+// The run folder's floor files give each room exactly the floors it builds; a file that no longer
+// stands for the room (other floor angle, other room file) or that is cut short is not used.
+TEST(FloorRunFolder, EveryFloorFileGivesTheBuiltFloorsAndOnlyToItsRoom) {
+    ASSERT_TRUE(fs::is_directory(kRunFolder)) << "build the content target first";
+    Preferences prefs;
+    prefs.Load((kRunFolder / "Preferences.ini").string());
+    const float floorCos = prefs.Nav().floorCos;
+    InFolder in(kRunFolder);
+    std::set<std::string> seen;
+    std::string previousFile;
+    for (const auto& entry : fs::directory_iterator(kRunFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".lev" || name == "default.lev")
+            continue;
+        std::ifstream file(name, std::ios::binary);
+        Level built(file, nullptr, name);
+        file.clear();
+        file.seekg(0);
+        Level read(file, nullptr, name);
+        for (int r = 1; r <= built.GetRoomCount(); ++r) {
+            ZelRoom& room = *built.GetRoom(r)->GetZelRoom();
+            ZelRoom& fromFile = *read.GetRoom(r)->GetZelRoom();
+            if (!seen.insert(room.GetFileName()).second)
+                continue;
+            SCOPED_TRACE(room.GetFileName());
+            room.BuildFloorPolygons(floorCos);
+            const std::string floorFile = FloorFile::FileName(room.GetFileName());
+            EXPECT_FALSE(FloorFile::Load(fromFile, floorFile, floorCos + 0.01f));
+            if (!previousFile.empty()) {
+                EXPECT_FALSE(FloorFile::Load(fromFile, previousFile, floorCos));
+            }
+            EXPECT_FALSE(fromFile.HasFloorPolygons());
+            ASSERT_TRUE(FloorFile::Load(fromFile, floorFile, floorCos));
+            EXPECT_EQ(FloorsDigest(fromFile), FloorsDigest(room));
+            previousFile = floorFile;
+
+            // Cut short anywhere after the stamp, the file is refused as broken.
+            std::ifstream whole(floorFile, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(whole)),
+                                    std::istreambuf_iterator<char>());
+            for (const std::size_t cut : {std::size_t{16}, bytes.size() / 2, bytes.size() - 1}) {
+                std::istringstream shortened(bytes.substr(0, cut));
+                EXPECT_THROW(FloorFile::Read(shortened, floorFile, fromFile, floorCos),
+                             BlockDataError)
+                    << cut;
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 20u);
+}
+
+// The level loader's nav pass takes a room's floors from its floor file while the file stands for
+// the room and the floor angle, and builds them where the angle has changed (to one under which no
+// face is walkable): either way each room gets exactly the floors its own build gives.
+TEST(FloorRunFolder, TheNavPassReadsFreshFloorFilesAndBuildsWhereTheyAreStale) {
+    ASSERT_TRUE(fs::is_directory(kRunFolder)) << "build the content target first";
+    InFolder in(kRunFolder);
+    std::ifstream prefsFile("Preferences.ini", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(prefsFile)),
+                              std::istreambuf_iterator<char>());
+    struct Case {
+        const char* angle;
+        bool asShipped;  // the floors are those on record
+    };
+    for (const Case& c : {Case{"30.0", true}, Case{"0.0", false}}) {
+        SCOPED_TRACE(c.angle);
+        std::istringstream text(std::regex_replace(shipped, std::regex("FloorAngle=[^\r\n]*"),
+                                                   std::string("FloorAngle=") + c.angle));
+        const fwini ini(text);
+        Preferences prefs;
+        prefs.Read(ini);
+        ASSERT_TRUE(prefs.Flag(kPrefCreateNodes));
+        std::ifstream first("L3.lev", std::ios::binary);
+        Level loaded(first, nullptr, "L3.lev");
+        std::ifstream second("L3.lev", std::ios::binary);
+        Level built(second, nullptr, "L3.lev");
+        std::recursive_mutex navLock;
+        BuildLevelNavNets(loaded, prefs, navLock);
+        bool onRecord = true;
+        for (int r = 1; r <= loaded.GetRoomCount(); ++r) {
+            const ZelRoom& room = *loaded.GetRoom(r)->GetZelRoom();
+            ZelRoom& own = *built.GetRoom(r)->GetZelRoom();
+            if (!own.HasFloorPolygons())
+                own.BuildFloorPolygons(prefs.Nav().floorCos);
+            const uint64_t digest = FloorsDigest(own);
+            EXPECT_EQ(FloorsDigest(room), digest) << room.GetFileName();
+            onRecord = onRecord && digest == kRecorded.at(room.GetFileName()).floors;
+        }
+        EXPECT_EQ(onRecord, c.asShipped);
+    }
 }
 
 }  // namespace

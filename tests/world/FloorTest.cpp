@@ -183,6 +183,21 @@ TEST(FloorGrid, OffersEveryPolygonThatHoldsAPointInOrder) {
     }
     EXPECT_GT(held, 1000);
     EXPECT_TRUE(FloorGrid().Candidates({1, 2, 3}).empty()) << "an empty grid offers nothing";
+
+    // Floors and points far out: cell numbers beyond any int are clamped, never converted.
+    std::vector<std::unique_ptr<TriMesh>> far;
+    far.push_back(MakeFloor(0, 0, 1e30f, 1e-30f, 0.0f));  // a needle: a huge count of cells
+    far.push_back(MakeFloor(-3e38f, -3e38f, 3e38f, 3e38f, 1.0f));
+    BuiltFloors wide(ListOf(std::move(far)));
+    std::vector<const FloorPolygon*> widePolygons;
+    for (int i = 0; i < wide.floors.Count(); ++i)
+        widePolygons.push_back(&wide.floors.Polygon(i));
+    FloorGrid wideGrid;
+    wideGrid.Build(widePolygons);
+    for (const float v : {-3.4e38f, -1e30f, 0.0f, 1e-31f, 1e30f, 3.4e38f}) {
+        const std::span<const int> offered = wideGrid.Candidates({v, -v, 0});
+        EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end())) << v;
+    }
 }
 
 TEST(RoomFloors, OnlyDrawableListsOfMeshesGiveFloors) {

@@ -12,6 +12,7 @@
 #include "nav/NavNet.h"
 #include "render/Preferences.h"
 #include "tools/contentbuilder/RunFolder.h"
+#include "world/FloorFile.h"
 #include "world/ZelRoom.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,18 @@ void NavFileWriter::Write(const fs::path& /*data*/, RunFolder& out) {
         for (int index = 1; index <= level.GetRoomCount(); ++index) {
             Room* room = level.GetRoom(index);
             const ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr;
-            if (geometry == nullptr || room->GetNavNet().Nodes().empty()) {
+            if (geometry == nullptr) {
+                continue;
+            }
+            // The floors too, so that a load reads them instead of building them.
+            const std::string floorFile = FloorFile::FileName(geometry->GetFileName());
+            if (geometry->HasFloorPolygons() && !out.Has(floorFile)) {
+                std::ostringstream floorBytes(std::ios::binary);
+                FloorFile::Write(floorBytes, *geometry, prefs.Nav().floorCos);
+                out.WriteFile(floorFile, floorBytes.str(),
+                              "the floors of " + geometry->GetFileName());
+            }
+            if (room->GetNavNet().Nodes().empty()) {
                 continue;
             }
             // Rooms that share a room file share its nav file: the first room's net is written.
