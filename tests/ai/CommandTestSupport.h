@@ -66,12 +66,14 @@ struct CommandRun {
     explicit CommandRun(const std::string& mission = TwoTeamMission(),
                         const std::string& aiIni = "[Morale]\nBERSERKTHRESHHOLD=5\n",
                         const std::filesystem::path& folder = {})
-        : bound(TestFiles{{"AI.rsp", kCommandResponses},
-                          {"AI.ini", aiIni},
-                          {"Objects.ini", kObjects},
-                          {"alpha.RAI", mission}},
-                kStart, BoundAI::kStartDelayMs, folder),
-          net(bound.host) {
+        : CommandRun(TestFiles{{"AI.rsp", kCommandResponses},
+                               {"AI.ini", aiIni},
+                               {"Objects.ini", kObjects},
+                               {"alpha.RAI", mission}},
+                     folder) {}
+    // The mission of `folder` as it stands plus `files` written into it.
+    CommandRun(const TestFiles& files, const std::filesystem::path& folder)
+        : bound(files, kStart, BoundAI::kStartDelayMs, folder), net(bound.host) {
         // A node under every start point of room 1, linked in a line.
         net.Line(1, 6, 10.0f);
     }
