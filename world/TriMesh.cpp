@@ -353,7 +353,7 @@ bool TriMesh::NearestSegmentHit(int, const Vertex3& start, const Vertex3& end, V
     } else {
         // Runs in index order: the nearest hit and its ties resolve as in one walk.
         for (std::size_t run = 0; run < runs_.RunCount(); ++run) {
-            if (runs_.RayMayHit(run, start, end)) {
+            if (runs_.RayMayHit(run, triangles_, start, end)) {
                 const std::size_t first = run * TriangleClusters::kRun;
                 test(first, std::min(triangles_.size(), first + TriangleClusters::kRun));
             }

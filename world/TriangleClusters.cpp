@@ -22,6 +22,13 @@ float PrismMargin(float extent, float magnitude) {
     return 0.01f + 0.002f * extent + 0.00001f * magnitude;
 }
 
+// Planes equal in value (a zero's sign aside, which moves no point of the plane test off the
+// boxes).
+bool SamePlane(const Triangle& a, const Triangle& b) {
+    return a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
+           a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
+}
+
 bool Finite(const Vertex3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -65,8 +72,10 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
         run.high = Vertex3(-kInfinity, -kInfinity, -kInfinity);
         float magnitude = 0.0f;
         const std::size_t last = std::min(triangles.size(), first + kRun);
+        run.coplanar = true;
         for (std::size_t i = first; i < last; ++i) {
             const Triangle& triangle = triangles[i];
+            run.coplanar = run.coplanar && SamePlane(triangle, triangles[first]);
             const Vertex3* corner[3];
             for (int k = 0; k < 3; ++k) {
                 corner[k] = &vertices[static_cast<std::size_t>(triangle.vertex[k])];
@@ -122,10 +131,22 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
     }
 }
 
-bool TriangleClusters::RayMayHit(std::size_t run, const Vertex3& start, const Vertex3& end) const {
+bool TriangleClusters::RayMayHit(std::size_t run, const std::vector<Triangle>& triangles,
+                                 const Vertex3& start, const Vertex3& end) const {
     const Run& r = runs_[run];
     if (r.alwaysRay)
         return true;
+    if (r.coplanar) {
+        const Triangle& first = triangles[run * kRun];
+        Vertex3 p;
+        if (!first.PlanePointOnRay(start, end, p))
+            return false;  // no triangle of the run is met
+        const int u = first.axis[0];
+        const int v = first.axis[1];
+        const Prism& prism = r.prisms[3 - u - v];
+        return p[u] >= prism.low[0] && p[u] <= prism.high[0] && p[v] >= prism.low[1] &&
+               p[v] <= prism.high[1];
+    }
     const Vertex3 d = end - start;
     if (!Finite(start) || !Finite(d))
         return true;

@@ -25,7 +25,9 @@ public:
 
     // Whether run `run` may hold a triangle that the ray from `start` through `end` (from the
     // start on, past the end) meets within the tolerance of the triangle test.
-    bool RayMayHit(std::size_t run, const Vertex3& start, const Vertex3& end) const;
+    // `triangles` are those the boxes were built for.
+    bool RayMayHit(std::size_t run, const std::vector<Triangle>& triangles, const Vertex3& start,
+                   const Vertex3& end) const;
     // Whether run `run` may hold a triangle with a corner inside, or crossing, the box; a run
     // that lies wholly beyond one side of the box is out.
     bool BoxMayTouch(std::size_t run, const BBox& box) const;
@@ -42,7 +44,10 @@ private:
     struct Run {
         Vertex3 low;  // corners of the triangles, exact
         Vertex3 high;
-        Prism prisms[3];         // by the axis projected away
+        Prism prisms[3];  // by the axis projected away
+        // All triangles share the first one's plane and projection: the ray meets that plane at
+        // the one point each of them would test.
+        bool coplanar = false;
         bool alwaysRay = false;  // a thin or broken triangle: tested whatever the ray
         bool alwaysBox = false;  // a corner that is not a number
     };

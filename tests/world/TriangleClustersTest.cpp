@@ -24,12 +24,18 @@ TriMesh CellRoom() {
         faces.push_back({base, base + 1, base + 2});
         faces.push_back({base, base + 2, base + 3});
     };
-    for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 10; ++j) {
-            const float x = 5.0f * static_cast<float>(i);
-            const float y = 5.0f * static_cast<float>(j);
-            quad({x, y, 0}, {5, 0, 0}, {0, 5, 0});
-            quad({x, y, 12}, {0, 5, 0}, {5, 0, 0});
+    // Floor and ceiling face by face (runs in one plane), the walls cell by cell in turn (runs
+    // across planes).
+    for (const float z : {0.0f, 12.0f}) {
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                const float x = 5.0f * static_cast<float>(i);
+                const float y = 5.0f * static_cast<float>(j);
+                if (z == 0.0f)
+                    quad({x, y, z}, {5, 0, 0}, {0, 5, 0});
+                else
+                    quad({x, y, z}, {0, 5, 0}, {5, 0, 0});
+            }
         }
     }
     for (int i = 0; i < 10; ++i) {
