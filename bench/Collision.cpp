@@ -1,5 +1,6 @@
-// Collision and floor queries against a room of about 5,000 triangles: a floor of 4,000
-// triangles in ten meshes and 84 crates of 12 triangles each.
+// Collision, sight-line and floor queries against a room of about 5,000 triangles: a floor of
+// 4,000 triangles in ten meshes and 84 crates of 12 triangles each. The sight lines run beside
+// a peer: the same room with its meshes walked triangle by triangle.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -86,14 +87,20 @@ std::unique_ptr<TriMesh> Crate(float x, float y) {
 struct Room {
     DrawableList objects;
     RoomFloors floors;
-    Room() {
+    // Without runs every test walks each triangle of a mesh its segment or box reaches.
+    explicit Room(bool runs = true) {
+        const auto add = [this, runs](std::unique_ptr<TriMesh> mesh) {
+            if (!runs)
+                mesh->Triangles();  // writable access drops the run boxes
+            objects.Append(mesh.release());
+        };
         for (int s = 0; s < 10; ++s) {
-            objects.Append(FloorStrip(100.0f * static_cast<float>(s)).release());
+            add(FloorStrip(100.0f * static_cast<float>(s)));
         }
         for (int k = 0; k < 84; ++k) {
             const float x = 5.0f + 11.8f * static_cast<float>(k);
             const float y = k % 2 == 0 ? 10.0f : 32.0f;
-            objects.Append(Crate(x, y).release());
+            add(Crate(x, y));
         }
         floors.Build(objects, kFloorCosine);
     }
@@ -101,6 +108,11 @@ struct Room {
 
 Room& TheRoom() {
     static Room room;
+    return room;
+}
+
+Room& TheRoomWithoutRuns() {
+    static Room room(false);
     return room;
 }
 
@@ -152,6 +164,55 @@ void BM_SweptBoxFall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SweptBoxFall);
+
+// From a standing soldier's eye to a prone one 10 to 80 units away, often across a crate: the
+// nearest hit on the ray, as the line-of-sight test asks.
+void SightLines(benchmark::State& state, const Room& room) {
+    const std::vector<Vertex3> points = Points(1024);
+    std::size_t i = 0;
+    int blocked = 0;
+    for (auto _ : state) {
+        const Vertex3& p = points[i & 1023];
+        const Vertex3 eye(p.x, p.y, p.z + 3.0f);
+        const float reach = 10.0f + 70.0f * static_cast<float>(i % 8) / 7.0f;
+        const float y = 47.0f - p.y;
+        const Vertex3 target(eye.x + (i % 2 == 0 ? reach : -reach), y, 0.02f * y + 0.6f);
+        ++i;
+        Vertex3 hit;
+        const Drawable* drawable = nullptr;
+        int triangle = -1;
+        if (room.objects.NearestSegmentHit(0, eye, target, &hit, &drawable, &triangle) &&
+            (hit - eye).LengthSquared() < (target - eye).LengthSquared())
+            ++blocked;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["blocked"] = benchmark::Counter(blocked, benchmark::Counter::kAvgIterations);
+}
+
+void BM_SightLine(benchmark::State& state) {
+    SightLines(state, TheRoom());
+}
+BENCHMARK(BM_SightLine);
+
+void BM_SightLineEveryTriangle(benchmark::State& state) {
+    SightLines(state, TheRoomWithoutRuns());
+}
+BENCHMARK(BM_SightLineEveryTriangle);
+
+void BM_SweptBoxWalkEveryTriangle(benchmark::State& state) {
+    Room& room = TheRoomWithoutRuns();
+    const std::vector<Vertex3> points = Points(1024);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Vertex3& p = points[i++ & 1023];
+        const BBox box(Vertex3(p.x - 1.25f, p.y - 1.25f, p.z + 0.01f),
+                       Vertex3(p.x + 1.25f, p.y + 1.25f, p.z + 6.5f));
+        CollisionHit hit;
+        benchmark::DoNotOptimize(
+            room.objects.SweptBoxHit(0, box, {0.5f, 0.1f, 0}, kFloorCosine, hit));
+    }
+}
+BENCHMARK(BM_SweptBoxWalkEveryTriangle);
 
 void BM_FloorHeights(benchmark::State& state) {
     Room& room = TheRoom();

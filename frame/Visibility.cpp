@@ -74,6 +74,10 @@ void Visibility::VisibilityPass(int32_t time) {
                               character.GetLocation().GetRoomID(), character.GetState().GetTeam(),
                               TakesPartInSight(character)});
     }
+    // A pair in rooms that share no portal is not seen: its test changes something only when
+    // one of the two already holds the other, so the others are passed over.
+    MarkNeighbours();
+    MarkSeen();
     for (std::size_t i = 0; i < sightings_.size(); ++i) {
         const Sighting& observer = sightings_[i];
         if (!IsDead(*observer.character) && level != nullptr) {
@@ -86,12 +90,72 @@ void Visibility::VisibilityPass(int32_t time) {
             continue;
         for (std::size_t j = i + 1; j < sightings_.size(); ++j) {
             const Sighting& other = sightings_[j];
-            if (other.takesPart && other.team != observer.team)
+            if (!other.takesPart || other.team == observer.team)
+                continue;
+            if (MaySee(observer.room, other.room) || Holds(i, j) || Holds(j, i))
                 Check(*observer.character, observer.room, *other.character, other.room,
                       other.centre, time);
         }
     }
     game_.Sounds().UpdateListener(time);
+}
+
+void Visibility::MarkNeighbours() {
+    Level* level = game_.GetLevel();
+    roomSpan_ = level != nullptr ? level->GetRoomCount() + 1 : 0;
+    const auto span = static_cast<std::size_t>(std::max(roomSpan_, 0));
+    neighbours_.assign(span * span, 0);
+    for (int32_t a = 0; a < roomSpan_; ++a) {
+        const auto row = static_cast<std::size_t>(a);
+        neighbours_[row * span + row] = 1;
+        Room* room = level->GetRoom(a);
+        if (room == nullptr)
+            continue;
+        for (int k = 1; k <= room->GetLinkCount(); ++k) {
+            const PortalLink* link = room->GetLink(k);
+            const int32_t b = link != nullptr ? link->GetTargetRoomIndex() : -1;
+            if (b < 0 || b >= roomSpan_)
+                continue;
+            neighbours_[row * span + static_cast<std::size_t>(b)] = 1;
+            neighbours_[static_cast<std::size_t>(b) * span + row] = 1;
+        }
+    }
+}
+
+bool Visibility::MaySee(int32_t a, int32_t b) const {
+    if (a < 0 || b < 0 || a >= roomSpan_ || b >= roomSpan_)
+        return true;
+    const auto span = static_cast<std::size_t>(roomSpan_);
+    return neighbours_[static_cast<std::size_t>(a) * span + static_cast<std::size_t>(b)] != 0;
+}
+
+void Visibility::MarkSeen() {
+    int32_t largest = -1;
+    for (const Sighting& sighting : sightings_)
+        largest = std::max(largest, sighting.character->GetId());
+    placeOfId_.assign(static_cast<std::size_t>(largest + 1), -1);
+    for (std::size_t i = 0; i < sightings_.size(); ++i) {
+        const int32_t id = sightings_[i].character->GetId();
+        if (id >= 0)
+            placeOfId_[static_cast<std::size_t>(id)] = static_cast<int32_t>(i);
+    }
+    heldWords_ = (sightings_.size() + 63) / 64;
+    held_.assign(sightings_.size() * heldWords_, 0);
+    for (std::size_t i = 0; i < sightings_.size(); ++i) {
+        for (const int32_t id : sightings_[i].character->SeenList()) {
+            if (id < 0 || id > largest)
+                continue;
+            const int32_t place = placeOfId_[static_cast<std::size_t>(id)];
+            if (place >= 0) {
+                const auto column = static_cast<std::size_t>(place);
+                held_[i * heldWords_ + column / 64] |= uint64_t{1} << (column % 64);
+            }
+        }
+    }
+}
+
+bool Visibility::Holds(std::size_t observer, std::size_t target) const {
+    return (held_[observer * heldWords_ + target / 64] >> (target % 64) & 1u) != 0;
 }
 
 void Visibility::CheckVisibility(Character& observer, WorldObject& target, int32_t time) {

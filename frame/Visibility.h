@@ -38,7 +38,21 @@ private:
 
     void Check(Character& observer, int32_t observerRoom, WorldObject& target, int32_t targetRoom,
                const Vertex3& centre, int32_t time);
+    // Rooms that share a portal (either way), and each room with itself.
+    void MarkNeighbours();
+    // Whether the sight test of rooms a and b can differ from "not seen": true for rooms
+    // outside the level's range.
+    bool MaySee(int32_t a, int32_t b) const;
+    // Which troop already holds which other in its seen set, by place in the pass's list.
+    void MarkSeen();
+    bool Holds(std::size_t observer, std::size_t target) const;
 
     Game& game_;
-    std::vector<Sighting> sightings_;  // kept between passes
+    // Kept between passes: no allocation once the troops and rooms are counted.
+    std::vector<Sighting> sightings_;
+    std::vector<uint8_t> neighbours_;  // roomSpan_ x roomSpan_
+    int32_t roomSpan_ = 0;
+    std::vector<int32_t> placeOfId_;  // a troop's id -> its place in sightings_, or -1
+    std::vector<uint64_t> held_;      // sightings_.size() rows of heldWords_ words
+    std::size_t heldWords_ = 0;
 };

@@ -136,7 +136,7 @@ void BoneAnim::PoseFrame(int frame, bool withPlanes) {
         planesPosed_ = false;
     }
     if (withPlanes && !planesPosed_) {
-        ComputeNormals();
+        ComputePlanes();
         planesPosed_ = true;
     }
 }

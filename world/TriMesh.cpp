@@ -1,5 +1,6 @@
 #include "world/TriMesh.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/BoxCorners.h"
@@ -36,6 +37,7 @@ TriMesh::TriMesh(const TriMesh& other)
       textureVertices_(other.textureVertices_),
       triangles_(other.triangles_),
       vertexNormals_(other.vertexNormals_),
+      runs_(other.runs_),
       planesComputed_(other.planesComputed_) {
     if (planesComputed_) {
         for (Triangle& triangle : triangles_) {
@@ -141,6 +143,15 @@ void TriMesh::Print(std::ostream& out) const {
 }
 
 void TriMesh::ComputeNormals() {
+    ComputePlanes();
+    // A single run saves nothing.
+    if (triangles_.size() > TriangleClusters::kRun) {
+        runs_.Build(triangles_, vertices_);
+    }
+}
+
+void TriMesh::ComputePlanes() {
+    runs_.Clear();
     for (Triangle& triangle : triangles_) {
         triangle.ComputePlane(vertices_.data());
     }
@@ -319,20 +330,33 @@ bool TriMesh::NearestSegmentHit(int, const Vertex3& start, const Vertex3& end, V
         return false;
     }
     float best = kNoHitDistance;
-    for (std::size_t i = 0; i < triangles_.size(); ++i) {
-        Vertex3 local;
-        if (!triangles_[i].IntersectSegment(vertices_.data(), start, end, &local)) {
-            continue;
+    const auto test = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            Vertex3 local;
+            if (!triangles_[i].IntersectSegment(vertices_.data(), start, end, &local)) {
+                continue;
+            }
+            const float distance = (local - start).LengthSquared();
+            if (distance < best) {
+                best = distance;
+                if (point != nullptr)
+                    *point = local;
+                if (hit != nullptr)
+                    *hit = this;
+                if (triangleIndex != nullptr)
+                    *triangleIndex = static_cast<int>(i);
+            }
         }
-        const float distance = (local - start).LengthSquared();
-        if (distance < best) {
-            best = distance;
-            if (point != nullptr)
-                *point = local;
-            if (hit != nullptr)
-                *hit = this;
-            if (triangleIndex != nullptr)
-                *triangleIndex = static_cast<int>(i);
+    };
+    if (runs_.Empty()) {
+        test(0, triangles_.size());
+    } else {
+        // Runs in index order: the nearest hit and its ties resolve as in one walk.
+        for (std::size_t run = 0; run < runs_.RunCount(); ++run) {
+            if (runs_.RayMayHit(run, triangles_, start, end)) {
+                const std::size_t first = run * TriangleClusters::kRun;
+                test(first, std::min(triangles_.size(), first + TriangleClusters::kRun));
+            }
         }
     }
     return best < kNoHitDistance;

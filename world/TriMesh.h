@@ -8,6 +8,7 @@
 #include "core/Vertex3.h"
 #include "world/Drawable.h"
 #include "world/Triangle.h"
+#include "world/TriangleClusters.h"
 
 class BlockReader;
 class ImageTexture;
@@ -54,6 +55,9 @@ public:
     // The depth-only pass of portal openings and door meshes.
     void DrawFlat(Renderer& renderer);
 
+    // The planes of the triangles, and the run boxes that let segment and swept-box tests pass
+    // over runs of triangles they cannot touch. Call after any change of vertices or triangles
+    // (changing them through the accessors below drops the run boxes until then).
     void ComputeNormals();
     void ComputeVertexNormals();
     void RecomputeBounds();
@@ -64,17 +68,27 @@ public:
     void BuildShadowMapsFor(int time, const TextureList& textures, const LightList& lights,
                             const Drawable* shadowCasters, Renderer& renderer);
 
-    std::vector<Vertex3>& Vertices() { return vertices_; }
+    std::vector<Vertex3>& Vertices() {
+        runs_.Clear();
+        return vertices_;
+    }
     const std::vector<Vertex3>& Vertices() const { return vertices_; }
     std::vector<Vertex2>& TextureVertices() { return textureVertices_; }
     const std::vector<Vertex2>& TextureVertices() const { return textureVertices_; }
-    std::vector<Triangle>& Triangles() { return triangles_; }
+    std::vector<Triangle>& Triangles() {
+        runs_.Clear();
+        return triangles_;
+    }
     const std::vector<Triangle>& Triangles() const { return triangles_; }
     const std::vector<Vertex3>& VertexNormals() const { return vertexNormals_; }
     bool PlanesComputed() const { return planesComputed_; }
+    // Runs of triangles with boxes; none until ComputeNormals, and none for a small mesh.
+    std::size_t RunCount() const { return runs_.RunCount(); }
     bool HasVertexNormals() const { return !vertexNormals_.empty(); }
 
 protected:
+    // The planes alone, for a mesh posed anew for each test: no run boxes.
+    void ComputePlanes();
     // Reads the payload after the block header (also used by DoorMesh).
     void ReadPayload(BlockReader& reader, int version);
     void WritePayload(std::ostream& out) const;
@@ -86,5 +100,6 @@ private:
     std::vector<Triangle> triangles_;
     std::vector<Vertex3> vertexNormals_;
     std::vector<std::unique_ptr<ImageTexture>> shadowMaps_;
+    TriangleClusters runs_;
     bool planesComputed_ = false;
 };

@@ -110,6 +110,14 @@ bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move, fl
     const bool still = move.LengthSquared() == 0.0f;
     CollisionHit local;
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        // A run wholly beyond one side of both boxes holds no triangle that meets either.
+        if (i % TriangleClusters::kRun == 0 && !runs_.Empty()) {
+            const std::size_t run = i / TriangleClusters::kRun;
+            if (!runs_.BoxMayTouch(run, swept) && !runs_.BoxMayTouch(run, raisedSwept)) {
+                i += TriangleClusters::kRun - 1;
+                continue;
+            }
+        }
         const Triangle& tri = triangles_[i];
         const BBox& test = tri.normal.z > floorCosine ? swept : raisedSwept;
         const Vertex3& a = vertices_[static_cast<std::size_t>(tri.vertex[0])];

@@ -175,26 +175,35 @@ bool Triangle::IntersectRay(const Vertex3* vertices, const Ray& ray, Vertex3* po
     return InsideProjected(vertices, p, 0.0f);
 }
 
-bool Triangle::IntersectSegment(const Vertex3* vertices, const Vertex3& a, const Vertex3& b,
-                                Vertex3* point) const {
+bool Triangle::PlanePointOnRay(const Vertex3& a, const Vertex3& b, Vertex3& point) const {
     const Vertex3 d = b - a;
     const float denom = normal.Dot(d);
     if (std::fabs(denom) < kEps) {
         return false;
     }
     const float t = -(normal.Dot(a) + offset) / denom;
-    if (point != nullptr) {
-        if (t < 0.0f) {
-            return false;
-        }
-    } else if (!(t >= kEps && t < 0.99999f)) {
+    if (t < 0.0f) {
         return false;
     }
-    const Vertex3 p = a + d * t;
+    point = a + d * t;
+    return true;
+}
+
+bool Triangle::IntersectSegment(const Vertex3* vertices, const Vertex3& a, const Vertex3& b,
+                                Vertex3* point) const {
     if (point != nullptr) {
-        *point = p;
+        return PlanePointOnRay(a, b, *point) && InsideProjected(vertices, *point, kEps);
     }
-    return InsideProjected(vertices, p, kEps);
+    const Vertex3 d = b - a;
+    const float denom = normal.Dot(d);
+    if (std::fabs(denom) < kEps) {
+        return false;
+    }
+    const float t = -(normal.Dot(a) + offset) / denom;
+    if (!(t >= kEps && t < 0.99999f)) {
+        return false;
+    }
+    return InsideProjected(vertices, a + d * t, kEps);
 }
 
 void Triangle::Draw(Renderer& renderer, bool lightmapsOn, const Vertex3* vertices,

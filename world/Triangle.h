@@ -40,6 +40,9 @@ public:
     // segment do not count.
     bool IntersectSegment(const Vertex3* vertices, const Vertex3& a, const Vertex3& b,
                           Vertex3* point) const;
+    // Where the ray from a through b meets the plane, from a on; false when it runs along the
+    // plane or meets it behind a. The point the ray form of IntersectSegment tests.
+    bool PlanePointOnRay(const Vertex3& a, const Vertex3& b, Vertex3& point) const;
 
     void Draw(Renderer& renderer, bool lightmapsOn, const Vertex3* vertices,
               const Vertex2* textureVertices) const;

@@ -167,6 +167,90 @@ TEST(VisibilityPass, ADeadTargetStaysSeenUntilThePairIsTestedAgain) {
     EXPECT_TRUE(Sees(b, a)) << "a dead target's own seen set is no longer kept";
 }
 
+// Soldiers of three teams over the three rooms (1 and 2 joined by a doorway, 3 apart), moved
+// between passes, one killed: each pass sends what testing every pair of the troops in turn
+// sends, above all the losses of sight of those who leave for a room out of sight.
+TEST(VisibilityPass, SendsWhatTestingEveryPairInTurnSends) {
+    struct Placement {
+        int room;
+        Vertex3 point;
+        int32_t team;
+    };
+    const std::vector<Placement> placements = {
+        {1, {-50, 0, 0}, 1}, {2, {-50, 0, 0}, 2}, {2, {-50, 90, 0}, 2},
+        {3, {0, 0, 0}, 2},   {1, {50, 50, 0}, 3}, {3, {50, 0, 0}, 1},
+        {1, {0, -60, 0}, 2}, {2, {0, 0, 0}, -1},  {2, {-60, -20, 0}, 1}};
+    struct Move {
+        std::size_t soldier;
+        int room;  // 0: killed where it stands
+        Vertex3 point;
+    };
+    const std::vector<std::vector<Move>> steps = {{},
+                                                  {{1, 3, {0, 50, 0}}},
+                                                  {{5, 1, {-50, 50, 0}}, {3, 2, {-50, -10, 0}}},
+                                                  {{0, 3, {0, -50, 0}}, {6, 0, {}}},
+                                                  {{1, 2, {-50, 0, 0}}, {0, 1, {-50, 0, 0}}}};
+
+    LevelStartWorld pass("pass");
+    LevelStartWorld walk("walk");
+    ASSERT_TRUE(pass.Loaded() && walk.Loaded());
+    std::vector<Character*> passing, walking;
+    for (const Placement& p : placements) {
+        passing.push_back(&pass.AddSoldier(p.room, p.point, p.team));
+        walking.push_back(&walk.AddSoldier(p.room, p.point, p.team));
+    }
+    // Messages by the soldiers' places in the table, as ids differ between the worlds.
+    const auto messages = [](const LevelStartWorld& world, const std::vector<Character*>& by) {
+        const auto place = [&by](int32_t id) {
+            for (std::size_t k = 0; k < by.size(); ++k) {
+                if (by[k]->GetId() == id)
+                    return static_cast<int32_t>(k);
+            }
+            return -1;
+        };
+        std::vector<Seen> seen;
+        for (const Seen& m : VisibilityMessages(world))
+            seen.push_back({m.visible, place(m.spotter), place(m.spotted)});
+        return seen;
+    };
+    const auto takesPart = [](const Character& c) {
+        return c.GetState().GetHealthCode() != CharacterState::kDead && c.GetState().GetTeam() >= 0;
+    };
+
+    int32_t time = 10;
+    std::size_t changes = 0;
+    for (std::size_t step = 0; step < steps.size(); ++step, time += 10) {
+        for (const Move& move : steps[step]) {
+            for (Character* soldier : {passing[move.soldier], walking[move.soldier]}) {
+                if (move.room == 0) {
+                    soldier->GetState().SetHealth(0.0f, time - 5);
+                } else {
+                    soldier->GetLocation().SetRoomID(move.room);
+                    soldier->GetLocation().SetPosition(move.point, time - 5);
+                }
+            }
+        }
+        pass.sent.clear();
+        walk.sent.clear();
+        pass.game().Sight().VisibilityPass(time);
+        const std::vector<WorldObject*> troops = walk.game().Objects().GetTroops();
+        for (std::size_t i = 0; i < troops.size(); ++i) {
+            auto& observer = static_cast<Character&>(*troops[i]);
+            for (std::size_t j = i + 1; j < troops.size(); ++j) {
+                auto& target = static_cast<Character&>(*troops[j]);
+                if (takesPart(observer) && takesPart(target) &&
+                    observer.GetState().GetTeam() != target.GetState().GetTeam())
+                    walk.game().Sight().CheckVisibility(observer, target, time);
+            }
+        }
+        EXPECT_EQ(messages(pass, passing), messages(walk, walking)) << "step " << step;
+        changes += walk.sent.size();
+        for (std::size_t k = 0; k < passing.size(); ++k)
+            EXPECT_EQ(passing[k]->SeenList().size(), walking[k]->SeenList().size()) << k;
+    }
+    EXPECT_GT(changes, 10u);
+}
+
 TEST(LineOfSight, RoomGeometryObjectsAndTheViewersRoom) {
     LevelStartWorld world("los");
     Character& a = world.AddSoldier(1, {-50, 0, 0}, 1);
