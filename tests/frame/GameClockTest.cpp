@@ -1,4 +1,4 @@
-#include "frame/GameClock.h"
+#include "stream/GameClock.h"
 
 #include <gtest/gtest.h>
 
