@@ -29,7 +29,11 @@ constexpr int kStopWaitMs = 15000;
 
 GameThreads::GameThreads(Game& game) : game_(game) {}
 
-GameThreads::~GameThreads() = default;
+GameThreads::~GameThreads() {
+    // The game's clocks (a member made before this one) outlive the window's clock.
+    if (window_)
+        game_.Clock().SetWindowClock(nullptr);
+}
 
 void GameThreads::SetKeyTable(std::unique_ptr<KeyTable> keyTable) {
     keyTable_ = std::move(keyTable);

@@ -5,7 +5,7 @@
 // own reading).
 //
 // Threads: any thread reads it; the game thread sets the frame time, the main thread the
-// window's clock once, before the game thread starts.
+// window's clock, before the game thread starts and after it has ended.
 #include <atomic>
 #include <cstdint>
 
@@ -24,7 +24,7 @@ public:
     // The window's game clock now; 0 without a window.
     int32_t WindowGameTime();
 
-    // The clock of the window, which outlives every reader of this one.
+    // The window's clock once the window exists; null again before the window goes.
     void SetWindowClock(GameClock* clock) { window_ = clock; }
 
 private:
