@@ -4,8 +4,9 @@
 // test on (so each search reads the NPC records); the game thread hands over a message every
 // 100 microseconds and times each intake. Reports the longest intake, the 99th percentile and
 // the median: with no search running (the floor), with the searches as they run now (the AI
-// lock held only while a search copies what it reads of the records), and with each search
-// held under the AI lock from start to end, as the searches took it before.
+// lock held only while a search copies what it reads of the records), with each search made
+// inside a hold of the AI lock, as Command AI's handlers hold it from start to end (the AI
+// thread's searcher lets go of it for the search), and with the hold kept through the search.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,20 +73,24 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
     static LockRig rig;
     ZelAI& ai = rig.AI();
     const bool searching = state.range(0) != 0;
-    const bool wholeSearchLocked = state.range(0) == 2;
+    // 2: inside a hold, on the AI thread's searcher, which lets go for the search; 3: inside a
+    // hold on a searcher that keeps it (the game thread's), as every search inside a hold did
+    // before. The intake here runs no search of its own.
+    const bool insideHandlerHold = state.range(0) >= 2;
+    const int slot = state.range(0) == 3 ? ZelAI::kGameSlot : ZelAI::kAISlot;
     std::atomic<bool> stop{false};
     std::atomic<long> searches{0};
     std::thread aiThread;
     if (searching) {
         aiThread = std::thread([&] {
-            Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+            Astar& astar = ai.GetAstar(slot);
             NPCPlayer* npc = ai.GetNPCMap().Find(1, true);
             while (!stop.load()) {
                 int32_t steps = 0;
                 int32_t cost = 0;
                 astar.m_bOccupied = 1;
                 std::unique_lock<NPCMap> held(ai.GetNPCMap(), std::defer_lock);
-                if (wholeSearchLocked) {
+                if (insideHandlerHold) {
                     held.lock();
                 }
                 auto path = astar.FindPath(npc, rig.Node(0, 0), rig.Node(kSide - 1, kSide - 2),
@@ -120,6 +125,7 @@ BENCHMARK(BM_GameIntakeWhileAISearches)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "actors/AmbienceEvent.h"
 #include "actors/Character.h"
@@ -196,12 +197,19 @@ void AIHost::OnShootCommand(const CAIShootCmd& command) {
     Character* shooter = FindCharacter(*context_, command.GetNPCID());
     if (shooter == nullptr || shooter->GetWeapon() == nullptr)
         return;
-    CharacterState& state = shooter->GetState();
-    const int32_t animEnd = state.GetLastShotTime() + FireAnimLength(*shooter->GetWeapon());
-    const int32_t time = std::max(static_cast<int32_t>(command.GetTime()), animEnd);
-    if (time >= now + kShotHorizonMs)
-        return;
-    state.SetLastShotTime(time);
+    const int32_t fireAnim = FireAnimLength(*shooter->GetWeapon());
+    int32_t time = 0;
+    {
+        // This runs on the AI thread too: the state changes under the character's own lock,
+        // as the game thread's changes do.
+        std::lock_guard<std::mutex> state(shooter->SharedLock());
+        CharacterState& changed = shooter->GetState();
+        time =
+            std::max(static_cast<int32_t>(command.GetTime()), changed.GetLastShotTime() + fireAnim);
+        if (time >= now + kShotHorizonMs)
+            return;
+        changed.SetLastShotTime(time);
+    }
     PostGameTime(time, MakeEvent<ShootCommandEvent>(command.GetNPCID(), command.GetTargetID()));
 }
 

@@ -119,17 +119,17 @@ fuzz_runs() {
 }
 
 # Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
-# programs that hold them and what those link. With ZEL_TSAN_MISSION=1 also the game with the AI
-# library and its run folder, for the whole-program mission run, where Mesa draws on the game
-# thread alone (LP_NUM_THREADS=0); off by default, as it adds the TSan build of the game, the
-# content and a slow run. The suppressions name third-party libraries only.
+# programs that hold them and what those link; and the game with the AI library and its run
+# folder, for the whole-program mission run, where Mesa draws on the game thread alone
+# (LP_NUM_THREADS=0). That part adds about three minutes on two cores (mostly the content
+# builder); ZEL_TSAN_MISSION=0 leaves it out. The suppressions name third-party libraries only.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
-  if [ "${ZEL_TSAN_MISSION:-0}" = 1 ]; then
+  if [ "${ZEL_TSAN_MISSION:-1}" = 1 ]; then
     targets+=(zel Tacmind content)
     threaded+='|^e2e\.mission_unattended$'
   fi

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
@@ -54,7 +55,16 @@ void CommandAI::CmdAILoop() {
 }
 
 void CommandAI::Dispatch(CAIMessage& message) {
-    switch (message.GetType()) {
+    // A handler reads the records of several NPCs while the game thread's intake, steps and
+    // callbacks change them under the AI lock; so every handler runs under that lock from start
+    // to end. The node-deletion hand-shake waits for the game thread, which may itself wait for
+    // the AI lock: it touches no record and runs without the lock.
+    const int32_t kind = message.GetType();
+    std::unique_lock records(m_pAI->AILock(), std::defer_lock);
+    if (kind != NPC_DELETE_NODES) {
+        records.lock();
+    }
+    switch (kind) {
         case NPC_PLAYER_VISIBLE:
             DoVisibleMessage(static_cast<const CAIPlayerVisibleMsg&>(message));
             break;

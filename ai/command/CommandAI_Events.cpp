@@ -57,7 +57,7 @@ void CommandAI::DoArrivedMessage(const CAIArrivedMsg& message) {
     }
     {
         std::lock_guard lock(map);
-        npc->m_lRoom = snapshot->GetRoomID();
+        map.SetRoom(*npc, snapshot->GetRoomID());
         npc->m_vxLoc = snapshot->GetPosition();
         npc->m_iPathCost = 0;
         npc->m_iRoomCost = 0;
@@ -121,7 +121,7 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
             npc->m_spSpeed = snapshot->GetCharacterState()->GetSpeed();
             npc->m_iPathCost = 0;
             npc->ClearPath();
-            npc->m_lRoom = snapshot->GetRoomID();
+            map.SetRoom(*npc, snapshot->GetRoomID());
             npc->m_vxLoc = snapshot->GetPosition();
             npc->m_vxBlocked = blocked;
             npc->m_spSpeed = NPC_SPEED_MOVE;

@@ -423,7 +423,7 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
             continue;
         }
         npc->m_vxLoc = cursor;
-        npc->m_lRoom = room;
+        ai.GetNPCMap().SetRoom(*npc, room);
         npc->m_lLastRoom = room;
         AI_TRACE(
             "NPCGoalMgr::AssignStartAreas() NPC %d with goal %d placed at %f,%f,%f in room %d ", id,
@@ -465,7 +465,7 @@ bool NPCGoalMgr::FindFreeStartNode(NPCPlayer& npc, int32_t room) {
         }
         if (CanReachNode(node, npc, room)) {
             npc.m_vxLoc = node->GetPosition();
-            npc.m_lRoom = room;
+            ai.GetNPCMap().SetRoom(npc, room);
             npc.m_lLastRoom = room;
             return true;
         }

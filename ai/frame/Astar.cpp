@@ -4,6 +4,7 @@
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/RecordsReleased.h"
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 
@@ -45,6 +46,9 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
             m_around.TakeViewers(map, *npc);
         }
     }
+    // The search reads only the copy: on the AI thread's searcher the handler lets go of the
+    // records meanwhile.
+    RecordsReleased released(*m_ai, m_iPathObjID);
     ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
@@ -168,7 +172,9 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
     int32_t id = 0;
     int32_t room = 0;
     uint8_t team = 0;
+    Vertex3 at;
     {
+        // The point too: callers pass a record's own place.
         NPCMap& map = m_ai->GetNPCMap();
         std::lock_guard aiLock(map);
         id = npc->m_iID;
@@ -177,9 +183,11 @@ bool Astar::CanBeSeen(const NPCPlayer* npc, const Vertex3& point) {
         }
         room = npc->m_lRoom;
         team = npc->m_ucTeamID;
+        at = point;
         m_around.TakeViewers(map, *npc);
     }
-    return AnyViewerSees(id, team, room, point);
+    RecordsReleased released(*m_ai, m_iPathObjID);
+    return AnyViewerSees(id, team, room, at);
 }
 
 bool Astar::AnyViewerSees(int32_t npcId, uint8_t team, int32_t room, const Vertex3& point) {

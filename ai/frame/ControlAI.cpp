@@ -275,7 +275,7 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
     auto takeSnapshotPlace = [&] {
         if (info) {
             std::lock_guard guard(ai.AILock());
-            npc->m_lRoom = info->GetRoomID();
+            ai.GetNPCMap().SetRoom(*npc, info->GetRoomID());
             npc->m_vxLoc = info->GetPosition();
         }
     };
@@ -323,7 +323,7 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
         npc->m_spSpeed = NPC_SPEED_STOPPED;
         npc->m_lLastRoom = npc->m_lRoom;
         if (info) {
-            npc->m_lRoom = info->GetRoomID();
+            ai.GetNPCMap().SetRoom(*npc, info->GetRoomID());
             npc->m_vxLoc = info->GetPosition();
         }
     }
@@ -542,7 +542,7 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
     int32_t room = 0;
     {
         std::lock_guard guard(ai.AILock());
-        npc.m_lRoom = info->GetRoomID();
+        ai.GetNPCMap().SetRoom(npc, info->GetRoomID());
         npc.m_vxLoc = info->GetPosition();
         npc.m_spSpeed = NPC_SPEED_STOPPED;
         loc = npc.m_vxLoc;
@@ -639,7 +639,7 @@ void ControlAI::SetHPCPositionCallBack(int32_t id) {
         }
         npc->m_vxLoc = info->GetPosition();
         npc->m_vxDest = npc->m_vxLoc;
-        npc->m_lRoom = info->GetRoomID();
+        ai.GetNPCMap().SetRoom(*npc, info->GetRoomID());
         if (npc->m_vxLoc != npc->m_vxOldLoc) {
             npc->m_vxHeading = npc->m_vxLoc - npc->m_vxOldLoc;
         }

@@ -649,7 +649,7 @@ int32_t ControlAI::GetNearestOpfor(int team, const Vertex3& point, int32_t room,
             continue;
         }
         if (std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(r.m_iID)) {
-            r.m_lRoom = info->GetRoomID();
+            ai.GetNPCMap().SetRoom(r, info->GetRoomID());
             r.m_vxLoc = info->GetPosition();
         }
         const int32_t d = Truncated(r.m_vxLoc.Distance(point));

@@ -159,7 +159,7 @@ bool ControlAI::IsSquadAtGoalObjective(NPCPlayer& npc) {
         }
         if (r.m_ucControl == 0) {
             if (std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(r.m_iID)) {
-                r.m_lRoom = info->GetRoomID();
+                ai.GetNPCMap().SetRoom(r, info->GetRoomID());
                 r.m_vxLoc = info->GetPosition();
             }
         }

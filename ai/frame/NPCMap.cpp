@@ -1,5 +1,8 @@
 #include "ai/frame/NPCMap.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "ai/frame/BinaryStream.h"
@@ -18,7 +21,59 @@ bool InBodyBox(const Vertex3& point, const Vertex3& centre, const NPCPlayer& rec
 
 NPCMap::~NPCMap() {
     std::lock_guard guard(m_lock);
+    m_rooms.clear();
     m_records.clear();
+}
+
+int NPCMap::LetGo() {
+    ++m_letGo;
+    return m_lock.ReleaseAll();
+}
+
+void NPCMap::TakeBack(int depth) {
+    m_lock.Retake(depth);
+    --m_letGo;
+}
+
+void NPCMap::WaitForHolds() {
+    while (m_letGo > 0) {
+        const int depth = m_lock.ReleaseAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        m_lock.Retake(depth);
+    }
+}
+
+void NPCMap::ListInRoom(NPCPlayer& record) {
+    RoomList& list = m_rooms[record.m_lRoom];
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), record.m_iID,
+                         [](const NPCPlayer* listed, int32_t id) { return listed->m_iID < id; });
+    list.insert(at, &record);
+}
+
+void NPCMap::UnlistFromRoom(const NPCPlayer& record) {
+    const auto found = m_rooms.find(record.m_lRoom);
+    if (found == m_rooms.end()) {
+        return;
+    }
+    RoomList& list = found->second;
+    list.erase(std::remove(list.begin(), list.end(), &record), list.end());
+}
+
+void NPCMap::SetRoom(NPCPlayer& record, int32_t room) {
+    std::lock_guard guard(m_lock);
+    if (record.m_lRoom == room) {
+        return;
+    }
+    const auto listed = m_records.find(record.m_iID);
+    const bool inMap = listed != m_records.end() && listed->second.get() == &record;
+    if (inMap) {
+        UnlistFromRoom(record);
+    }
+    record.m_lRoom = room;
+    if (inMap) {
+        ListInRoom(record);
+    }
 }
 
 bool NPCMap::Add(std::unique_ptr<NPCPlayer>& record) {
@@ -26,52 +81,66 @@ bool NPCMap::Add(std::unique_ptr<NPCPlayer>& record) {
         return false;
     }
     std::lock_guard guard(m_lock);
+    WaitForHolds();
     const int32_t id = record->m_iID;
     if (m_records.count(id) != 0) {
         return false;
     }
+    ListInRoom(*record);
     m_records.emplace(id, std::move(record));
     return true;
 }
 
 std::unique_ptr<NPCPlayer> NPCMap::Remove(int32_t id) {
     std::lock_guard guard(m_lock);
+    WaitForHolds();
     auto it = m_records.find(id);
     if (it == m_records.end()) {
         return nullptr;
     }
     std::unique_ptr<NPCPlayer> record = std::move(it->second);
     m_records.erase(it);
+    UnlistFromRoom(*record);
     return record;
 }
 
 void NPCMap::Delete(int32_t id) {
     std::lock_guard guard(m_lock);
+    WaitForHolds();
     auto it = m_records.find(id);
     if (it != m_records.end() && it->second->m_iID == id) {
+        UnlistFromRoom(*it->second);
         m_records.erase(it);
     }
 }
 
 void NPCMap::Clear() {
     std::lock_guard guard(m_lock);
+    WaitForHolds();
+    m_rooms.clear();
     m_records.clear();
 }
 
 void NPCMap::Swap(NPCMap& other) {
     std::scoped_lock guard(m_lock, other.m_lock);
+    WaitForHolds();
+    other.WaitForHolds();
     m_records.swap(other.m_records);
+    m_rooms.swap(other.m_rooms);
 }
 
 bool NPCMap::Rekey(int32_t oldID, int32_t newID) {
     std::lock_guard guard(m_lock);
+    WaitForHolds();
     auto it = m_records.find(oldID);
     if (it == m_records.end() || (oldID != newID && m_records.count(newID) != 0)) {
         return false;
     }
     std::unique_ptr<NPCPlayer> record = std::move(it->second);
     m_records.erase(it);
+    UnlistFromRoom(*record);
     record->m_iID = newID;
+    ListInRoom(*record);
     m_records.emplace(newID, std::move(record));
     return true;
 }
@@ -121,12 +190,12 @@ bool NPCMap::IsGoalShared(int32_t goal) const {
 }
 
 bool NPCMap::IsOccupied(const Vertex3& point, int32_t room, int32_t ignoreID) const {
-    return FindIf([&](const NPCPlayer& r) {
-               if (!r.IsLive() || r.m_lRoom != room || (ignoreID != 0 && r.m_iID == ignoreID)) {
-                   return false;
-               }
-               return InBodyBox(point, r.m_vxLoc, r);
-           }) != nullptr;
+    bool occupied = false;
+    ForEachInRoom(room, [&](const NPCPlayer& r) {
+        occupied = occupied || (r.IsLive() && (ignoreID == 0 || r.m_iID != ignoreID) &&
+                                InBodyBox(point, r.m_vxLoc, r));
+    });
+    return occupied;
 }
 
 bool NPCMap::IsTakenAround(const Vertex3& point, const NPCPlayer& asker,
@@ -155,15 +224,15 @@ bool NPCMap::IsNextNodeTaken(const Vertex3& point, const NPCPlayer& asker) const
 bool NPCMap::IsRoomClear(const NPCPlayer& asker) const {
     std::lock_guard guard(m_lock);
     const int32_t threshold = 2 * static_cast<int32_t>(asker.m_rWidth);
-    for (const auto& [id, record] : m_records) {
-        const NPCPlayer& r = *record;
-        if (r.IsLive() && r.m_ucTeamID != asker.m_ucTeamID && r.m_lRoom == asker.m_lRoom &&
+    bool clear = true;
+    ForEachInRoom(asker.m_lRoom, [&](const NPCPlayer& r) {
+        if (r.IsLive() && r.m_ucTeamID != asker.m_ucTeamID &&
             r.m_ucHealth >= kIncapacitatedHealth + 1 &&
             (r.m_iWeaponRange == 0 || r.m_iWeaponRange >= threshold)) {
-            return false;
+            clear = false;
         }
-    }
-    return true;
+    });
+    return clear;
 }
 
 size_t NPCMap::Size() const {

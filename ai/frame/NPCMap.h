@@ -1,6 +1,8 @@
 // All NPC records by id, walked in ascending id order. Its re-entrant lock is the AI lock: every
 // change to a record or to the map, and every walk over the map, is made while holding it.
 // Records are never deleted while both AI threads run, so a pointer from a look-up stays valid.
+// The map also lists the records of each room (in id order) for the per-room questions; a
+// record's room is therefore changed through SetRoom once the record is in the map.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -9,8 +11,11 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/RecordLock.h"
 
 class NPCMap {
 public:
@@ -24,7 +29,14 @@ public:
     // The AI lock (BasicLockable, re-entrant).
     void lock() { m_lock.lock(); }
     void unlock() { m_lock.unlock(); }
-    std::recursive_mutex& Mutex() { return m_lock; }
+    RecordLock& Mutex() { return m_lock; }
+
+    // Lets go of the calling thread's hold for a stretch that reads no record (RecordsReleased)
+    // and answers the depth to give back to TakeBack. Meanwhile other threads may change the
+    // records, but changes to the map's layout (adding, removing or re-keying a record) wait
+    // until the hold is back, so that a walk of the map suspended meanwhile stays valid.
+    int LetGo();
+    void TakeBack(int depth);
 
     // Inserts the record under its id; when the id is present the map is unchanged, the record
     // stays with the caller and the answer is false.
@@ -55,6 +67,24 @@ public:
 
     size_t Size() const;
 
+    // Moves a record of the map to another room (the field and the room lists together).
+    void SetRoom(NPCPlayer& record, int32_t room);
+    // Visits the records of the room in id order under the AI lock; fn must not let go of it.
+    template <class Fn>
+    void ForEachInRoom(int32_t room, Fn&& fn) const {
+        std::lock_guard guard(m_lock);
+        const auto found = m_rooms.find(room);
+        if (found == m_rooms.end()) {
+            return;
+        }
+        for (const NPCPlayer* record : found->second) {
+            // A record whose field was changed past SetRoom is not counted where it left.
+            if (record->m_lRoom == room) {
+                fn(*record);
+            }
+        }
+    }
+
     // Visits every record in id order under the AI lock until fn returns true; answers the
     // record it stopped at, or null.
     template <class Fn>
@@ -77,9 +107,18 @@ public:
     void Load(std::istream& in);
 
 private:
+    using RoomList = std::vector<NPCPlayer*>;
+    // The room lists; the caller holds the lock.
+    void ListInRoom(NPCPlayer& record);
+    void UnlistFromRoom(const NPCPlayer& record);
+    // Waits, with the lock let go meanwhile, until no other thread has let go of its hold.
+    void WaitForHolds();
     bool IsTakenAround(const Vertex3& point, const NPCPlayer& asker,
                        Vertex3 NPCPlayer::*where) const;
 
-    mutable std::recursive_mutex m_lock;
+    mutable RecordLock m_lock;
     Records m_records;
+    std::unordered_map<int32_t, RoomList> m_rooms;
+    // Holds let go (LetGo) and not yet taken back; changed and read under the lock.
+    int m_letGo = 0;
 };

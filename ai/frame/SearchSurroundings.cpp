@@ -4,26 +4,24 @@
 
 void SearchSurroundings::TakeBodies(const NPCMap& map, int32_t room, int32_t ignoreID) {
     m_bodies.clear();
-    for (const auto& [id, record] : map) {
-        const NPCPlayer& r = *record;
-        if (!r.IsLive() || r.m_lRoom != room || (ignoreID != 0 && r.m_iID == ignoreID)) {
-            continue;
+    map.ForEachInRoom(room, [&](const NPCPlayer& r) {
+        if (!r.IsLive() || (ignoreID != 0 && r.m_iID == ignoreID)) {
+            return;
         }
         m_bodies.push_back({r.m_vxLoc, static_cast<float>(static_cast<int32_t>(r.m_rWidth)),
                             static_cast<float>(static_cast<int32_t>(r.m_rHeight / 2.0f))});
-    }
+    });
 }
 
 void SearchSurroundings::TakeViewers(const NPCMap& map, const NPCPlayer& npc) {
     m_viewers.clear();
-    for (const auto& [id, record] : map) {
-        const NPCPlayer& o = *record;
+    map.ForEachInRoom(npc.m_lRoom, [&](const NPCPlayer& o) {
         if (!o.IsLive() || o.HasState(NPC_CAPTURED_STATE) || o.m_ucTeamID == npc.m_ucTeamID ||
-            o.m_ucTeamID == 0 || o.m_ucClassID == 20 || o.m_lRoom != npc.m_lRoom || !o.IsFit()) {
-            continue;
+            o.m_ucTeamID == 0 || o.m_ucClassID == 20 || !o.IsFit()) {
+            return;
         }
         m_viewers.push_back({o.m_iID, o.m_ucTeamID, o.m_vxLoc});
-    }
+    });
 }
 
 bool SearchSurroundings::IsOccupied(const Vertex3& point) const {

@@ -241,7 +241,7 @@ void ZelAI::SetRandomState(uint16_t state) {
     m_usRandom = state;
 }
 
-std::recursive_mutex& ZelAI::AILock() {
+RecordLock& ZelAI::AILock() {
     return m_npcMap->Mutex();
 }
 
@@ -429,11 +429,17 @@ bool ZelAI::CheckVisible(int32_t viewerId, int32_t targetId, const Vertex3& poin
 void ZelAI::lock_nav() const {
     if (m_hasNavLock) {
         m_callbacks.NavLock(m_host);
+        if (m_navDepth++ == 0) {
+            m_navOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
     }
 }
 
 void ZelAI::unlock_nav() const {
     if (m_hasNavLock) {
+        if (--m_navDepth == 0) {
+            m_navOwner.store(std::thread::id(), std::memory_order_relaxed);
+        }
         m_callbacks.NavUnlock(m_host);
     }
 }

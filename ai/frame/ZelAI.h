@@ -20,6 +20,7 @@
 #include "ai/frame/MessageQueue.h"
 #include "ai/frame/NPCOrderMap.h"
 #include "ai/frame/NameTable.h"
+#include "ai/frame/RecordLock.h"
 #include "ai/frame/TokenSplitter.h"
 #include "core/GameCallbackTable.h"
 #include "core/NavNode.h"
@@ -129,6 +130,10 @@ public:
     // The game's recursive nav lock (BasicLockable), a no-op when the game offers none.
     void lock_nav() const;
     void unlock_nav() const;
+    // Whether the calling thread holds the nav lock through the library.
+    bool HoldsNavLock() const {
+        return m_navOwner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
     class NavGuard {
     public:
         explicit NavGuard(const ZelAI& ai) : m_ai(ai) { m_ai.lock_nav(); }
@@ -177,7 +182,7 @@ public:
     NPCOrderMap& GetOrderMap() { return m_orderMap; }
     NPCMap& GetNPCMap() { return *m_npcMap; }
     // The AI lock: the NPC map's re-entrant lock.
-    std::recursive_mutex& AILock();
+    RecordLock& AILock();
     GoalList& GetGoals() { return *m_goals; }
     TaskList& GetTasks() { return *m_tasks; }
     FormationTable& GetFormations() { return *m_formations; }
@@ -239,6 +244,9 @@ private:
     NameTable m_speakers;
     GameCallbackTable m_callbacks{};
     bool m_hasNavLock = false;
+    // The thread holding the nav lock through the library and how deep (under the nav lock).
+    mutable std::atomic<std::thread::id> m_navOwner{};
+    mutable int m_navDepth = 0;
     uint32_t m_startDelayMs;
     // Wakes the AI thread's start delay when the stop flag is set.
     std::mutex m_startLock;

@@ -41,7 +41,7 @@ void TacticsAI::CreateMoveCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         std::lock_guard lock(AI().GetNPCMap());
         npc.m_spSpeed = state->GetSpeed();
         npc.m_iStance = state->GetStance();
-        npc.m_lRoom = snapshot.Room();
+        AI().GetNPCMap().SetRoom(npc, snapshot.Room());
         npc.m_vxLoc = snapshot.Position();
     }
     if (npc.HasState(NPC_PANIC_STATE)) {

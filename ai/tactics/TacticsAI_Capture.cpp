@@ -617,7 +617,7 @@ void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
             }
             if (const CharacterSnapshot snapshot(ai, target->m_iID); snapshot) {
                 std::lock_guard lock(map);
-                target->m_lRoom = snapshot.Room();
+                AI().GetNPCMap().SetRoom(*target, snapshot.Room());
                 target->m_vxLoc = snapshot.Position();
             }
             if (target->m_lRoom == npc.m_lRoom) {

@@ -269,7 +269,7 @@ void TacticsAI::CreateFlockingMove(NPCPlayer& npc, NPCGoal& /*goal*/, NPCTask& t
     }
     if (const CharacterSnapshot snapshot(ai, guard->m_iID); snapshot) {
         std::lock_guard lock(map);
-        guard->m_lRoom = snapshot.Room();
+        AI().GetNPCMap().SetRoom(*guard, snapshot.Room());
         guard->m_vxLoc = snapshot.Position();
     }
     AI_TRACE("CommandAI::CreateFlockingMove() NPC %d Team %d  Guard %d Team %d \n", npc.m_iID,
@@ -431,7 +431,7 @@ void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
             {
                 std::lock_guard lock(map);
                 if (snapshot) {
-                    escortee->m_lRoom = snapshot.Room();
+                    AI().GetNPCMap().SetRoom(*escortee, snapshot.Room());
                     escortee->m_vxLoc = snapshot.Position();
                     if (escortee->m_ucControl == 0) {
                         if (const CharacterState* state = snapshot.State()) {

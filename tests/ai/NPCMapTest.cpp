@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ai/frame/NPCMap.h"
 #include "core/ZelError.h"
@@ -103,6 +104,32 @@ TEST(NPCMap, OccupancyUsesFullWidthAndHalfHeight) {
     EXPECT_FALSE(map.IsDestinationTaken({60, 0, 0}, *asker));
     EXPECT_TRUE(map.IsNextNodeTaken({40, 0, 0}, *asker));
     EXPECT_FALSE(map.IsNextNodeTaken({30, 0, 0}, *asker));
+}
+
+TEST(NPCMap, RoomQuestionsFollowRecordsThroughMovesRekeysAndRemovals) {
+    NPCMap map;
+    NPCPlayer* a = AddRecord(map, 5, 50, 1, {10, 10, 0});
+    AddRecord(map, 3, 100, 2, {10, 10, 0});
+    map.SetRoom(*a, 2);
+    EXPECT_EQ(a->m_lRoom, 2);
+    EXPECT_FALSE(map.IsOccupied({10, 10, 0}, 1, 0));
+    EXPECT_TRUE(map.IsOccupied({10, 10, 0}, 2, 3)) << "the moved record";
+    // The room's records come in id order, also after a new id.
+    auto ids = [&](int32_t room) {
+        std::vector<int32_t> found;
+        map.ForEachInRoom(room, [&](const NPCPlayer& r) { found.push_back(r.m_iID); });
+        return found;
+    };
+    EXPECT_EQ(ids(2), (std::vector<int32_t>{3, 5}));
+    ASSERT_TRUE(map.Rekey(5, 1));
+    EXPECT_EQ(ids(2), (std::vector<int32_t>{1, 3}));
+    map.Delete(3);
+    EXPECT_EQ(ids(2), (std::vector<int32_t>{1}));
+    std::unique_ptr<NPCPlayer> taken = map.Remove(1);
+    EXPECT_TRUE(ids(2).empty());
+    map.SetRoom(*taken, 7);  // a record outside the map only changes its field
+    EXPECT_EQ(taken->m_lRoom, 7);
+    EXPECT_TRUE(ids(7).empty());
 }
 
 TEST(NPCMap, RoomIsClearOfMeleeAndIncapacitatedEnemies) {

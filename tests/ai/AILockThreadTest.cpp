@@ -1,0 +1,99 @@
+// The AI lock between the two threads of the library: the game thread's intake changes the NPC
+// records while Command AI's handlers read them on the AI thread. Run under ThreadSanitizer, a
+// handler that read a record outside the lock would be reported here.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "tests/ai/CommandTestSupport.h"
+
+namespace {
+
+constexpr uint32_t T = CommandRun::kStart;
+constexpr int32_t kBravo = 1002;
+constexpr int32_t kRed = 1004;
+
+TEST(AILockThread, HandlersReadTheRecordsWhileTheGameThreadReportsDamageAndPlaces) {
+    CommandRun run;
+    run.StartMission();
+    run.ConfirmAll();
+    run.Host().ClearCommands();
+    ASSERT_NE(run.Map().Find(kBravo, true), nullptr);
+
+    constexpr int kRounds = 200;
+    std::atomic<bool> started{false};
+    std::thread game([&] {
+        started.store(true);
+        for (int i = 0; i < kRounds; ++i) {
+            // The damage report copies health, morale, stance and speed into the record; the
+            // player's position callback copies place, stance and speed.
+            FakeGameHost::Object bravo;
+            bravo.room = 1;
+            bravo.position = Vertex3(20.0f + static_cast<float>(i % 3), 0.0f, 0.0f);
+            bravo.health = static_cast<float>(90 - i % 40);
+            bravo.speed = i % 2 == 0 ? NPC_SPEED_STOPPED : NPC_SPEED_MOVE;
+            run.Host().SetObject(kBravo, bravo);
+            run.AI().GetControlAI().ReceiveMessage(
+                std::make_unique<CAIDamagedMsg>(T, kBravo, 5, 1, kRed));
+            run.AI().GetControlAI().SetHPCPositionCallBack(1001);
+        }
+    });
+    while (!started.load()) {
+        std::this_thread::yield();
+    }
+    // The AI thread's handlers: arrivals and damage of the same NPC lead to new orders, which
+    // read its speed, health and place and those of its squad.
+    for (int i = 0; i < kRounds; ++i) {
+        CAIArrivedMsg arrived(T, kBravo, Vertex3(20.0f, 0.0f, 0.0f));
+        run.Command().Dispatch(arrived);
+        CAIDamagedMsg damaged(T, kBravo, 5, 1, kRed);
+        run.Command().Dispatch(damaged);
+    }
+    game.join();
+    run.AI().GetMsgQueue().Clear();
+
+    const NPCPlayer* bravo = run.Map().Find(kBravo, true);
+    ASSERT_NE(bravo, nullptr);
+    EXPECT_EQ(bravo->m_ucHealth, 90 - (kRounds - 1) % 40) << "the last report holds";
+}
+
+TEST(AILockThread, ASearchLetsGoOfEveryLevelAndTheMapLayoutWaitsForItsReturn) {
+    NPCMap map;
+    auto record = std::make_unique<NPCPlayer>();
+    record->m_iID = 7;
+    ASSERT_TRUE(map.Add(record));
+
+    std::unique_lock outer(map);
+    std::unique_lock inner(map);
+    const int depth = map.LetGo();
+    EXPECT_EQ(depth, 2);
+    EXPECT_FALSE(map.Mutex().HeldHere());
+    std::atomic<bool> rekeyed{false};
+    std::atomic<bool> read{false};
+    std::thread game([&] {
+        // Records may be read and changed meanwhile; the layout waits.
+        {
+            std::lock_guard guard(map);
+            read.store(map.Find(7, true) != nullptr);
+        }
+        map.Rekey(7, 8);
+        rekeyed.store(true);
+    });
+    while (!read.load()) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(rekeyed.load()) << "a walk let go midway must find the map as it left it";
+    map.TakeBack(depth);
+    EXPECT_TRUE(map.Mutex().HeldHere());
+    inner.unlock();
+    outer.unlock();
+    game.join();
+    EXPECT_TRUE(rekeyed.load());
+    EXPECT_NE(map.Find(8, true), nullptr);
+}
+
+}  // namespace
