@@ -1,6 +1,6 @@
 #pragma once
 // What world objects, their descriptions and their events need of the game that runs them: the
-// object registry and its lock, the queues and clocks, the level, the asset library
+// object registry and its lock, the queues and clocks (EventContext), the level, the asset library
 // (descriptions, room files, textures), the renderer, the AI link, the HUD, and the player's
 // view. The Game implements it; every event posted on the game's queues carries it as its owner.
 //
@@ -12,6 +12,7 @@
 
 #include "actors/AssetLibrary.h"
 #include "actors/ObjectRegistry.h"
+#include "actors/PlayerView.h"
 #include "level/DoorMaker.h"
 #include "render/Preferences.h"
 #include "stream/Event.h"
@@ -20,10 +21,8 @@
 
 class CAIMessage;
 class CharacterState;
-class HeldWeapon;
 class Hud;
 class Level;
-class Location4D;
 class Renderer;
 class SoundManager;
 class Vertex4;
@@ -41,11 +40,6 @@ public:
     virtual std::recursive_mutex& NavLock() = 0;
     // The current level; null while none is loaded.
     virtual Level* GetLevel() const = 0;
-
-    // The game-clock time now: the window's clock, else the frame time.
-    virtual int32_t GameTimeNow() = 0;
-    // The game-clock time at a real time (ms): the window's clock, else the frame time.
-    virtual int32_t GameTimeAt(uint32_t realTime) = 0;
 
     // The descriptions, room files and textures of the run.
     virtual AssetLibrary& Assets() = 0;
@@ -66,10 +60,7 @@ public:
     virtual void ShowMessage(const std::string& text, const Vertex4& colour, int durationMs) = 0;
 
     // The player's view location and first-person weapon; forgotten with the player.
-    virtual Location4D* GetViewLocation() const = 0;
-    virtual void SetViewLocation(Location4D* location) = 0;
-    virtual HeldWeapon* GetFirstPersonWeapon() const = 0;
-    virtual void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) = 0;
+    virtual PlayerView& View() = 0;
 
     // A door of the door description; null for a description of another kind.
     std::unique_ptr<PortalDoor> MakeDoor(const std::string& descriptionName, int flag) override;

@@ -292,8 +292,8 @@ public:
         if (game == nullptr) {
             return;
         }
-        if (HeldWeapon* weapon = game->GetFirstPersonWeapon()) {
-            ApplyWeaponInput(*weapon, input_, game->GetFrameTime());
+        if (HeldWeapon* weapon = game->View().GetFirstPersonWeapon()) {
+            ApplyWeaponInput(*weapon, input_, game->Clock().GetFrameTime());
         }
     }
 

@@ -109,7 +109,7 @@ int LevelObjects::Load(const fwini& objectFile, int roomCount, const std::string
     for (const ObjectEntry& entry : entries) {
         placement.SetRoomID(entry.room);
         if (entry.anchor == nullptr) {
-            placement.SetPosition(entry.position, context_.GetFrameTime());
+            placement.SetPosition(entry.position, context_.Clock().GetFrameTime());
         }
         PlaceObject(entry.type, placement, entry.anchor, entry.targetId);
     }
@@ -152,8 +152,8 @@ void PostAddition(ActorContext& context, const Level& level, std::unique_ptr<Wor
 }  // namespace
 
 void LevelObjects::PlaceTroop(TroopDesc& desc, const Location4D& placement, int targetId) {
-    auto troop =
-        std::make_unique<Character>(&desc, placement, nullptr, context_.GameTimeNow(), targetId);
+    auto troop = std::make_unique<Character>(&desc, placement, nullptr,
+                                             context_.Clock().GameTimeNow(), targetId);
     // Every troop placed starts its room's ambient sound (again).
     if (const Room* room = level_.GetRoom(placement.GetRoomID()))
         RoomAmbience::Start(*room);
@@ -162,7 +162,7 @@ void LevelObjects::PlaceTroop(TroopDesc& desc, const Location4D& placement, int 
 
 void LevelObjects::PlaceDestroyable(DestroyableDesc& desc, const Location4D& placement,
                                     int targetId) {
-    auto object =
-        std::make_unique<DestroyableObject>(&desc, placement, context_.GameTimeNow(), targetId);
+    auto object = std::make_unique<DestroyableObject>(&desc, placement,
+                                                      context_.Clock().GameTimeNow(), targetId);
     PostAddition(context_, level_, std::move(object), placement.GetRoomID());
 }

@@ -27,14 +27,14 @@ float KeyWalkSpeed(const ActorContext& game, const WorldObject& player) {
 
 // The game time that matches a real-time due time.
 int32_t GameTimeOf(ActorContext& game, int32_t realTime) {
-    return game.GameTimeAt(static_cast<uint32_t>(realTime));
+    return game.Clock().GameTimeAt(static_cast<uint32_t>(realTime));
 }
 
 }  // namespace
 
 Location4D* FindEventLocation(ActorContext& game, int32_t objectId) {
     if (objectId == kViewLocationId)
-        return game.GetViewLocation();
+        return game.View().GetViewLocation();
     WorldObject* object = game.Objects().FindObject(objectId);
     return object != nullptr ? &object->GetLocation() : nullptr;
 }
@@ -173,7 +173,7 @@ void LocationSnapshotEvent::Execute() {
     ActorContext* game = ContextOf(*this);
     if (game == nullptr || objectId_ != kViewLocationId)
         return;
-    if (Location4D* view = game->GetViewLocation()) {
+    if (Location4D* view = game->View().GetViewLocation()) {
         const auto hold = HoldLocation(*view);
         view->SetMatrix(image_.GetMatrix(), GetDueTime());
     }
@@ -209,7 +209,8 @@ void SetObjectVelocityEvent::Execute() {
         if (object == nullptr)
             return;
     }
-    Location4D* location = object != nullptr ? &object->GetLocation() : game->GetViewLocation();
+    Location4D* location =
+        object != nullptr ? &object->GetLocation() : game->View().GetViewLocation();
     if (location == nullptr)
         return;
     const int32_t due = GetDueTime();
@@ -230,7 +231,7 @@ void SetObjectVelocityEvent::Execute() {
 
 void MouseLookEvent::Execute() {
     ActorContext* game = ContextOf(*this);
-    Location4D* view = game != nullptr ? game->GetViewLocation() : nullptr;
+    Location4D* view = game != nullptr ? game->View().GetViewLocation() : nullptr;
     if (view == nullptr)
         return;
     const float speed = static_cast<float>(game->Prefs().Double(kPrefMouseSpeed));

@@ -78,7 +78,7 @@ void AddObjectEvent::Announce(ActorContext& game, WorldObject& object, int32_t i
 }
 
 void AddObjectEvent::MakePlayer(ActorContext& game, WorldObject& object) const {
-    game.SetViewLocation(&object.GetLocation());
+    game.View().SetViewLocation(&object.GetLocation());
     game.Objects().SetPlayer(&object);
     if (object.GetType() != kDescTroop || object.GetDescription() == nullptr)
         return;
@@ -86,11 +86,11 @@ void AddObjectEvent::MakePlayer(ActorContext& game, WorldObject& object) const {
     if (Hud* display = game.GetHud())
         display->ShowMainScreen(troop.GetMainHud());
 
-    game.SetFirstPersonWeapon(nullptr);
+    game.View().SetFirstPersonWeapon(nullptr);
     ObjDesc* weaponDesc = game.Assets().FindDescription(troop.GetWeaponFile());
     if (weaponDesc != nullptr && weaponDesc->GetType() == kDescWeapon) {
-        const int32_t now = game.GameTimeNow();
-        game.SetFirstPersonWeapon(
+        const int32_t now = game.Clock().GameTimeNow();
+        game.View().SetFirstPersonWeapon(
             std::make_unique<HeldWeapon>(static_cast<WeaponDesc*>(weaponDesc), &object, now));
     }
     const Level* level = game.GetLevel();

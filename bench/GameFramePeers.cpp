@@ -217,7 +217,7 @@ bool RunGame(const std::string& level, GameProbe& probe) {
         };
         if (game.Threads().Init(level, factory)) {
             if (probe.recorder != nullptr)
-                game.GetWindow()->SetGL(*probe.recorder);
+                game.Threads().GetWindow()->SetGL(*probe.recorder);
             game.Threads().Run();
             ran = probe.playFrames > kWarmFrames;
         }

@@ -35,7 +35,7 @@ void ScreenshotEvent::Execute() {
         display->RequestScreenshot();
         return;
     }
-    GameWindow* window = game->GetWindow();
+    GameWindow* window = game->Threads().GetWindow();
     if (Renderer* renderer = window != nullptr ? window->GetRenderer() : nullptr)
         Capture(*game, *renderer);
 }

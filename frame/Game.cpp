@@ -17,12 +17,12 @@
 #include "stream/EventList.h"
 
 Game::Game() {
-    objects_.SetPlayerGoneHook([this] { ForgetPlayer(); });
+    objects_.SetPlayerGoneHook([this] { view_.ForgetPlayer(); });
     realTimeQueue_.SetOwner(this);
     gameTimeQueue_.SetOwner(this);
     prefs_.SetMissingFileDefaults();
     prefs_.Load("Preferences.ini");
-    keyTable_ = std::make_unique<InputController>(*this);
+    threads_.SetKeyTable(std::make_unique<InputController>(*this));
     aiHost_ = std::make_unique<AIHost>();
     aiHost_->Load(prefs_.dll, this);
 }
@@ -34,8 +34,7 @@ Game::~Game() {
     // link, so that the library's thread never calls back into a freed game.
     if (aiHost_ && aiHost_->HasLibrary())
         EndAILink();
-    delete camera_;
-    camera_ = nullptr;
+    view_.FreeCamera();
     objects_.ClearObjects();
     loader_.FreeLevel();
     assets_.Free();
@@ -44,30 +43,9 @@ Game::~Game() {
     gameTimeQueue_.Clear();
 }
 
-void Game::ForgetPlayer() {
-    // The first-person weapon is held by the player's object.
-    SetFirstPersonWeapon(nullptr);
-    viewLocation_ = nullptr;
-}
-
-void Game::SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) {
-    firstPersonWeapon_ = std::move(weapon);
-}
-
-int32_t Game::GameTimeNow() {
-    return window_ != nullptr ? window_->GetGameTime() : GetFrameTime();
-}
-
-int32_t Game::GameTimeAt(uint32_t realTime) {
-    return window_ != nullptr ? window_->GameTimeAt(realTime) : GetFrameTime();
-}
-
-int32_t Game::WindowGameTime() {
-    return window_ != nullptr ? window_->GetGameTime() : 0;
-}
-
 Renderer* Game::GetRenderer() const {
-    return window_ != nullptr ? window_->GetRenderer() : nullptr;
+    GameWindow* window = threads_.GetWindow();
+    return window != nullptr ? window->GetRenderer() : nullptr;
 }
 
 void Game::SendToAI(std::unique_ptr<CAIMessage> message) {
@@ -81,7 +59,7 @@ void Game::EndAILink() {
     // No game-time event runs any more. Freeing them signals the wait of every node-deletion
     // command not yet applied, so that the library's AI thread is free to take the mission end.
     gameTimeQueue_.Clear();
-    const auto now = static_cast<uint32_t>(frameTime_.load());
+    const auto now = static_cast<uint32_t>(clock_.GetFrameTime());
     aiHost_->Send(std::make_unique<CAITimeToggleMsg>(now, true));
     aiHost_->Send(
         std::make_unique<CAIMissionEndMsg>(now, loader_.GetLevelFileName().substr(0, 255)));

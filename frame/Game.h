@@ -1,11 +1,12 @@
 #pragma once
 // The one game object of a run: a coordinator of the parts it owns and wires together. It
-// reads the preferences, loads the AI library, owns the event queues, the window, the HUD, the
-// camera and the object registry; its parts are the run and its threads (GameThreads), the
-// level (LevelLoader), the asset cache of room files, descriptions and textures (AssetCache),
-// the sound services (SoundServices), the visibility pass (Visibility) and the recorder
-// (EventRecorder). Everything below the frame reaches it only through the interfaces it
-// implements: RenderHost, ActorContext and LinkContext.
+// reads the preferences, loads the AI library, owns the event queues, the HUD and the object
+// registry; its parts are the run with its threads, window and input table (GameThreads), the
+// clocks (FrameClock), the player's view and camera (GameView), the level (LevelLoader), the
+// asset cache of room files, descriptions and textures (AssetCache), the sound services
+// (SoundServices), the visibility pass (Visibility) and the recorder (EventRecorder). Everything
+// below the frame reaches it only through the interfaces it implements: RenderHost, ActorContext
+// and LinkContext.
 //
 // Threads: the main thread constructs and destroys it and runs GameThreads::Run (window
 // events); the game thread runs GameThreads::ThreadMain (GL, world, events, drawing); the
@@ -25,6 +26,7 @@
 #include "frame/EventRecorder.h"
 #include "frame/GameStats.h"
 #include "frame/GameThreads.h"
+#include "frame/GameView.h"
 #include "frame/GameWindow.h"
 #include "frame/LevelLoader.h"
 #include "frame/ScreenshotNames.h"
@@ -34,16 +36,14 @@
 #include "render/Preferences.h"
 #include "render/RenderHost.h"
 #include "stream/EventQueue.h"
+#include "stream/FrameClock.h"
 
 class AIHost;
 class CAIMessage;
 class Character;
 class EventList;
-class HeldWeapon;
 class Hud;
-class KeyTable;
 class Level;
-class Location4D;
 class ObjDesc;
 class Renderer;
 class Room;
@@ -52,7 +52,6 @@ class SpeechRecognizer;
 class TextToSpeech;
 class Texture;
 class Vertex4;
-class ViewCamera;
 class WorldObject;
 class ZelRoom;
 
@@ -68,7 +67,7 @@ public:
 
     // --- Parts of the game -------------------------------------------------------------------
 
-    // The run and its threads.
+    // The run, its threads, the window and the input table.
     GameThreads& Threads() { return threads_; }
     const GameThreads& Threads() const { return threads_; }
     // The level: its file name, load, state, roster and end.
@@ -78,6 +77,10 @@ public:
     SoundServices& Sounds() { return sounds_; }
     // The visibility pass.
     Visibility& Sight() { return visibility_; }
+    // The frame time and the window's game clock.
+    FrameClock& Clock() override { return clock_; }
+    // The player's view location, first-person weapon and view camera.
+    GameView& View() override { return view_; }
     // The recording of executed game-time events.
     EventRecorder& Recorder() { return recorder_; }
     // The descriptions, room files and textures of the run.
@@ -91,29 +94,17 @@ public:
     const Preferences& Prefs() const override { return prefs_; }
     EventQueue& RealTimeQueue() override { return realTimeQueue_; }
     EventQueue& GameTimeQueue() override { return gameTimeQueue_; }
-    GameWindow* GetWindow() const { return window_.get(); }
     // The HUD, while the game thread runs (HudMaker); null before and after.
     Hud* GetHud() const override { return hud_.load(); }
     AIHost* GetAIHost() const override { return aiHost_.get(); }
-    KeyTable* GetKeyTable() const { return keyTable_.get(); }
     SoundManager* GetSoundManager() const override { return sounds_.GetSoundManager(); }
     TextToSpeech* GetTextToSpeech() const override { return sounds_.GetTextToSpeech(); }
     // The game thread's renderer; null before the window makes it.
     Renderer* GetRenderer() const override;
     Level* GetLevel() const override { return loader_.GetLevel(); }
-    ViewCamera* GetCamera() const { return camera_; }
-    // Replaces the view camera and gives the window its input table.
-    void SetupCamera();
 
-    // --- Clocks and threads ------------------------------------------------------------------
+    // --- Threads -----------------------------------------------------------------------------
 
-    // The game-clock time read at the start of the current frame.
-    int32_t GetFrameTime() const override { return frameTime_; }
-    void SetFrameTime(int32_t time) { frameTime_ = time; }
-    // The window's game clock now, or at a real time; the frame time without a window.
-    int32_t GameTimeNow() override;
-    int32_t GameTimeAt(uint32_t realTime) override;
-    int32_t WindowGameTime() override;
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const override { return threads_.OnGameThread(); }
     // Quit flag 2 with the text of the fatal error (GameThreads keeps it).
@@ -121,16 +112,9 @@ public:
 
     // --- The player --------------------------------------------------------------------------
 
-    // The player's location (object id -1 in events) and first-person weapon; the player's
-    // object is the registry's (Objects). All three are forgotten when the player's object is
-    // removed.
-    // The player's object is the viewpoint: the world does not draw it.
+    // The player's object (the registry's, Objects) is the viewpoint: the world does not draw
+    // it. Its view location and first-person weapon (View) are forgotten when it is removed.
     bool IsViewpoint(const BlockObject& object) const override;
-    Location4D* GetViewLocation() const override { return viewLocation_; }
-    void SetViewLocation(Location4D* location) override { viewLocation_ = location; }
-    HeldWeapon* GetFirstPersonWeapon() const override { return firstPersonWeapon_.get(); }
-    // Replaces the first-person weapon, which the Game owns; the old one is deleted.
-    void SetFirstPersonWeapon(std::unique_ptr<HeldWeapon> weapon) override;
     bool FindRosterEntry(const std::string& name, CharacterState& state) override {
         return loader_.FindRosterEntry(name, state);
     }
@@ -157,8 +141,6 @@ public:
 
 private:
     friend class GameThreads;
-    // Drops the view location and the first-person weapon as the player's object goes.
-    void ForgetPlayer();
     // Ends the AI link once, as the end of a run does: releases the library's waits for node
     // deletions that will never run now, sends the time toggle and the mission end, then closes
     // the library.
@@ -171,13 +153,12 @@ private:
     Preferences prefs_;
     ObjectRegistry objects_{lock_};
 
-    Location4D* viewLocation_ = nullptr;
-    std::unique_ptr<HeldWeapon> firstPersonWeapon_;
+    FrameClock clock_;
+    GameView view_{*this};
     EventRecorder recorder_;
-    std::unique_ptr<KeyTable> keyTable_;
-    std::unique_ptr<GameWindow> window_;
+    // The window and the input table; the Game's end joins its threads before it frees anything.
+    GameThreads threads_{*this};
     std::atomic<Hud*> hud_{nullptr};
-    ViewCamera* camera_ = nullptr;
     std::unique_ptr<AIHost> aiHost_;
     SoundServices sounds_{*this};  // after the window, which it unregisters from
 
@@ -188,11 +169,7 @@ private:
     ScreenshotNames screenshots_;
 
     LevelLoader loader_{*this};
-    std::atomic<int32_t> frameTime_{0};
     std::atomic<bool> endMessagesSent_{false};
-
-    // The Game's end joins these threads before it frees anything.
-    GameThreads threads_{*this};
 };
 
 // The Game that runs an event of the frame: every owner of a run's events is its Game.

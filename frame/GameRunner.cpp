@@ -25,7 +25,7 @@ constexpr int kTitleMessageMs = 30000;
 constexpr int32_t kFirstVisibilityCheckMs = 250;
 
 void SetPointerMode(Game& game, int mode) {
-    if (GameWindow* window = game.GetWindow()) {
+    if (GameWindow* window = game.Threads().GetWindow()) {
         if (MousePointer* pointer = window->GetMousePointer())
             pointer->SetMode(mode);
     }
@@ -43,7 +43,8 @@ RunnerState GameRunner::SetState(RunnerState state) {
 void GameRunner::Run() {
     if (game_ == nullptr || game_->GetHud() == nullptr)
         return;
-    if (game_->GetWindow() == nullptr || game_->GetWindow()->GetRenderer() == nullptr)
+    if (game_->Threads().GetWindow() == nullptr ||
+        game_->Threads().GetWindow()->GetRenderer() == nullptr)
         return;
     Start();
     while (GetState() != kRunnerStop && !game_->Threads().StopRequested())
@@ -51,11 +52,11 @@ void GameRunner::Run() {
 }
 
 void GameRunner::RunFrame() {
-    GameWindow& window = *game_->GetWindow();
+    GameWindow& window = *game_->Threads().GetWindow();
     Renderer& renderer = *window.GetRenderer();
     const int32_t gameTime = window.GetGameTime();
     const auto realTime = static_cast<int32_t>(platform::NowMs());
-    game_->SetFrameTime(gameTime);
+    game_->Clock().SetFrameTime(gameTime);
     renderer.SetFrameTime(gameTime);
     game_->Threads().PumpMessages();
     game_->Sounds().UpdateSounds();
@@ -79,7 +80,7 @@ void GameRunner::CountPlayFrame() {
         return;
     // Once: the main thread closes the window as it does for Escape.
     closePosted_ = true;
-    if (platform::Window* window = game_->GetWindow()->GetPlatformWindow())
+    if (platform::Window* window = game_->Threads().GetWindow()->GetPlatformWindow())
         window->PostCloseRequest();
 }
 
@@ -114,13 +115,13 @@ void GameRunner::StartPlay() {
     if (game_->Prefs().Flag(kPrefMouseLook))
         SetPointerMode(*game_, MousePointer::kMouseLook);
     SetState(kRunnerPlaying);
-    game_->SetupCamera();
+    game_->View().SetupCamera();
     if (Hud* display = game_->GetHud()) {
         display->AddMessage(GameWindow::kTitle, 1.0f, 0.0f, 0.0f, 1.0f, kTitleMessageMs);
     }
-    game_->GetAIHost()->Send(
-        std::make_unique<CAITimeToggleMsg>(static_cast<uint32_t>(game_->GetFrameTime()), true));
+    game_->GetAIHost()->Send(std::make_unique<CAITimeToggleMsg>(
+        static_cast<uint32_t>(game_->Clock().GetFrameTime()), true));
     // The visibility chain: each check posts the next one.
-    game_->GameTimeQueue().Post(game_->GetFrameTime() + kFirstVisibilityCheckMs,
+    game_->GameTimeQueue().Post(game_->Clock().GetFrameTime() + kFirstVisibilityCheckMs,
                                 MakeEvent<VisibilityCheckEvent>());
 }

@@ -28,13 +28,13 @@ std::string LoadingScreenFor(const Game& game, const std::string& levelFileName)
 
 void GameRunner::StartLevel(const std::string& levelFileName) {
     Hud* display = game_->GetHud();
-    if (Renderer* renderer = game_->GetWindow()->GetRenderer()) {
+    if (Renderer* renderer = game_->Threads().GetWindow()->GetRenderer()) {
         display->DrawLoadingScreen(*renderer);
     }
     game_->Loader().SetLevelFileName(levelFileName);
     const std::string loadingScreen = LoadingScreenFor(*game_, levelFileName);
     if (!loadingScreen.empty()) {
-        game_->SetupCamera();
+        game_->View().SetupCamera();
         std::thread& loader = game_->Threads().LevelLoadThread();
         if (loader.joinable()) {
             loader.join();

@@ -14,6 +14,7 @@
 #include "frame/GameRunner.h"
 #include "frame/GameStats.h"
 #include "frame/HudMaker.h"
+#include "frame/KeyTable.h"
 #include "frame/QuitAfter.h"
 #include "link/AIHost.h"
 #include "platform/Clock.h"
@@ -28,12 +29,23 @@ constexpr int kStopWaitMs = 15000;
 
 GameThreads::GameThreads(Game& game) : game_(game) {}
 
+GameThreads::~GameThreads() {
+    // The game's clocks (a member made before this one) outlive the window's clock.
+    if (window_)
+        game_.Clock().SetWindowClock(nullptr);
+}
+
+void GameThreads::SetKeyTable(std::unique_ptr<KeyTable> keyTable) {
+    keyTable_ = std::move(keyTable);
+}
+
 bool GameThreads::Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory) {
     try {
         // The window reaches the Game from its first message on.
-        game_.window_ = std::make_unique<GameWindow>(&game_);
+        window_ = std::make_unique<GameWindow>(&game_);
+        game_.Clock().SetWindowClock(&window_->Clock());
         game_.Loader().SetLevelFileName(levelFileName);
-        game_.window_->Create(factory);
+        window_->Create(factory);
         return true;
     } catch (const std::exception& error) {
         platform::ShowMessageBox(GameWindow::kTitle, error.what());
@@ -42,7 +54,7 @@ bool GameThreads::Init(const std::string& levelFileName, const GameWindow::Windo
 }
 
 int GameThreads::Run() {
-    GameWindow& window = *game_.window_;
+    GameWindow& window = *window_;
     quitFlag_ = kQuitRunning;
     gameThread_ = std::thread([this] { ThreadMain(); });
 
@@ -123,7 +135,7 @@ void GameThreads::Join() {
 
 void GameThreads::RequestClose() {
     // The window's own close request, delivered by its pump.
-    GameWindow* window = game_.GetWindow();
+    GameWindow* window = GetWindow();
     if (platform::Window* platformWindow = window ? window->GetPlatformWindow() : nullptr)
         platformWindow->PostCloseRequest();
 }
@@ -134,7 +146,7 @@ void GameThreads::PumpMessages() {
 
 void GameThreads::SetQuitFlag(QuitState state) {
     quitFlag_ = state;
-    if (GameWindow* window = game_.GetWindow())
+    if (GameWindow* window = GetWindow())
         window->WakeMainThread();
 }
 
@@ -153,8 +165,8 @@ std::string GameThreads::GetFatalText() const {
 
 int GameThreads::ThreadMain() {
     gameThreadId_ = std::this_thread::get_id();
-    GameWindow& window = *game_.window_;
-    game_.SetFrameTime(window.GetGameTime());
+    GameWindow& window = *window_;
+    game_.Clock().SetFrameTime(window.GetGameTime());
     try {
         RunThreadServices();
     } catch (const std::exception& error) {
@@ -175,7 +187,7 @@ int GameThreads::ThreadMain() {
 }
 
 void GameThreads::RunThreadServices() {
-    GameWindow& window = *game_.window_;
+    GameWindow& window = *window_;
     window.CreateRenderer();
     Renderer* renderer = window.GetRenderer();
     if (renderer == nullptr)
@@ -185,7 +197,7 @@ void GameThreads::RunThreadServices() {
     if (game_.GetAIHost()->InitDeclined())
         game_.ShowMessage("The AI library did not start: playing without AI.",
                           Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
-    renderer->SetFrameTime(game_.GetFrameTime());
+    renderer->SetFrameTime(game_.Clock().GetFrameTime());
     if (Hud* hud = game_.GetHud())
         hud->DrawLoadingScreen(*renderer);
     game_.Sounds().Start();

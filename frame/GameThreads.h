@@ -1,14 +1,15 @@
 #pragma once
-// The run of a game and its threads: the main thread's window-event pump, the game thread with
-// its services and frame loop, the level-load thread, the quit flag and the bounded stop. The
-// Game owns it; what the threads use (the window, the HUD, the AI link, the sound services) is
-// the Game's.
+// The run of a game and its threads: the window with its input table, the main thread's
+// window-event pump, the game thread with its services and frame loop, the level-load thread,
+// the quit flag and the bounded stop. The Game owns it; what else the threads use (the HUD, the
+// AI link, the sound services) is the Game's.
 //
 // Threads: Init, Run and Stop run on the main thread; ThreadMain is the game thread's body; the
 // quit flag, the fatal text and the runner are read from any thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 class Game;
 class GameRunner;
+class KeyTable;
 
 // The quit flag of a run.
 enum QuitState : int32_t {
@@ -28,11 +30,13 @@ enum QuitState : int32_t {
 class GameThreads {
 public:
     explicit GameThreads(Game& game);
+    ~GameThreads();
     GameThreads(const GameThreads&) = delete;
     GameThreads& operator=(const GameThreads&) = delete;
 
-    // Creates the window (main thread), through the factory when one is given. A standard
-    // exception is shown in a message box and gives false.
+    // Creates the window (main thread), through the factory when one is given; its clock
+    // becomes the game's window clock. A standard exception is shown in a message box and gives
+    // false.
     bool Init(const std::string& levelFileName, const GameWindow::WindowFactory& factory = {});
     // Main-thread body: starts the game thread, pumps window events until the pump ends or the
     // quit flag is set, stops the game thread and shows the statistics. Returns the pump's exit
@@ -61,6 +65,12 @@ public:
     // True once Stop was asked for; the game thread then runs no further frame.
     bool StopRequested() const { return stopRequested_; }
 
+    // The window, from Init on; null before. It lives as long as the Game.
+    GameWindow* GetWindow() const { return window_.get(); }
+    // The table of key and mouse bindings that the window's input goes to.
+    KeyTable* GetKeyTable() const { return keyTable_.get(); }
+    void SetKeyTable(std::unique_ptr<KeyTable> keyTable);
+
     // True on the game thread, which owns the renderer.
     bool OnGameThread() const { return std::this_thread::get_id() == gameThreadId_.load(); }
     // The frame loop while the game thread runs it; null before and after.
@@ -75,6 +85,8 @@ private:
     void ShowGameStats();
 
     Game& game_;
+    std::unique_ptr<KeyTable> keyTable_;
+    std::unique_ptr<GameWindow> window_;  // after the key table, which it may hand input to
     std::atomic<GameRunner*> runner_{nullptr};
     std::mutex runnerLock_;  // the runner is published and stopped under it
 

@@ -28,7 +28,8 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 GameWindow::GameWindow(Game* game)
     : game_(game),
-      clock_([game] { return game != nullptr ? game->Prefs().Double(kPrefTimeScale) : 1.0; }) {}
+      clock_([game] { return game != nullptr ? game->Prefs().Double(kPrefTimeScale) : 1.0; },
+             platform::NowMs) {}
 
 GameWindow::~GameWindow() = default;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/GameClock.h"
 #include "platform/Window.h"
+#include "stream/GameClock.h"
 
 class GLApi;
 class Game;

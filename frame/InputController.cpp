@@ -117,7 +117,8 @@ void InputController::RegisterTypedCommands() {
 }
 
 void InputController::Defer(GameAction action, GameWindow* window, bool pressed) {
-    const int32_t gameTime = window != nullptr ? window->GetGameTime() : game_.GetFrameTime();
+    const int32_t gameTime =
+        window != nullptr ? window->GetGameTime() : game_.Clock().GetFrameTime();
     game_.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()),
                                MakeEvent<InputActionEvent>(this, action, pressed, gameTime));
 }

@@ -162,7 +162,7 @@ void InputController::PlayCommand(int32_t /*keyCode*/, GameWindow* /*window*/, b
 HeldWeapon* InputController::PlayerWeapon(const char* missingText) {
     if (PlayerTroop(game_) == nullptr)
         return nullptr;
-    HeldWeapon* weapon = game_.GetFirstPersonWeapon();
+    HeldWeapon* weapon = game_.View().GetFirstPersonWeapon();
     if (weapon == nullptr && missingText != nullptr)
         ShowMessage(missingText);
     return weapon;
@@ -309,7 +309,7 @@ void InputController::ToggleStance(bool /*pressed*/, int32_t gameTime) {
 }
 
 void InputController::ShowLocation(bool /*pressed*/, int32_t gameTime) {
-    Location4D* view = game_.GetViewLocation();
+    Location4D* view = game_.View().GetViewLocation();
     if (view == nullptr)
         return;
     std::string roomName;

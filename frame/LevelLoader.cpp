@@ -142,10 +142,10 @@ int LevelLoader::LoadLevel() {
                 }
             }
         }
-        game_.Sight().VisibilityPass(game_.GameTimeNow());
+        game_.Sight().VisibilityPass(game_.Clock().GameTimeNow());
         game_.Stats().SetStartTime(platform::NowMs());
         game_.GetAIHost()->Send(std::make_unique<CAIMissionStart>(
-            static_cast<uint32_t>(game_.GetFrameTime()), name.substr(0, 255)));
+            static_cast<uint32_t>(game_.Clock().GetFrameTime()), name.substr(0, 255)));
         levelState_ = kLevelLoaded;
         // Play starts on the game thread: after a threaded load behind the start screen when
         // one is named, else at once; the inline road starts it after this returns.

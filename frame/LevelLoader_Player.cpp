@@ -15,7 +15,6 @@
 #include "core/Matrix.h"
 #include "core/ZelError.h"
 #include "frame/Game.h"
-#include "frame/GameWindow.h"
 #include "frame/LevelLoader.h"
 #include "level/Level.h"
 #include "level/Room.h"
@@ -30,12 +29,6 @@ constexpr int32_t kDefaultPlayerFlags = 0x60;
 // The player stands this far below the room's camera.
 constexpr float kPlayerBelowCamera = 4.0f;
 constexpr float kPi = 3.1415927f;
-
-int32_t CurrentGameTime(const Game& game) {
-    if (GameWindow* window = game.GetWindow())
-        return static_cast<int32_t>(window->GetGameTime());
-    return game.GetFrameTime();
-}
 
 // The room camera turned into a character's placement: the camera looks along its own -z with
 // y up; a character faces its -y with z up.
@@ -60,7 +53,7 @@ void LevelLoader::CreateDefaultPlayer(Room& room) {
     const ZelRoom* geometry = room.GetZelRoom();
     if (geometry == nullptr || geometry->GetCamera() == nullptr)
         throw ZelError("Bad Zel file (no camera)");
-    const int32_t now = CurrentGameTime(game_);
+    const int32_t now = game_.Clock().GameTimeNow();
 
     Location4D location;
     location.SetRoomID(room.GetIndex());

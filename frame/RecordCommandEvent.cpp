@@ -34,10 +34,11 @@ void RecordCommandEvent::Write(std::ostream& out) const {
 
 void RecordCommandEvent::Execute() {
     Game* game = GameOf(*this);
-    if (game == nullptr || game->GetWindow() == nullptr)
+    if (game == nullptr || game->Threads().GetWindow() == nullptr)
         return;
     // The command was posted in real time; the recording runs on the game clock.
-    const int32_t gameTime = game->GetWindow()->GameTimeAt(static_cast<uint32_t>(GetDueTime()));
+    const int32_t gameTime =
+        game->Threads().GetWindow()->GameTimeAt(static_cast<uint32_t>(GetDueTime()));
     try {
         switch (command_) {
             case kStart:
@@ -62,7 +63,7 @@ void RecordCommandEvent::StartRecording(int32_t gameTime) {
     std::unique_ptr<EventList> running = game.Recorder().TakeRecorder();
     auto recording = std::make_unique<EventList>();
     // A replay starts from where the view stood when the recording began.
-    if (const Location4D* view = game.GetViewLocation()) {
+    if (const Location4D* view = game.View().GetViewLocation()) {
         auto* snapshot = MakeEvent<LocationSnapshotEvent>(kViewLocationId, *view);
         snapshot->SetDueTime(gameTime);
         recording->Append(snapshot);

@@ -7,9 +7,9 @@
 
 void ResizeEvent::Execute() {
     Game* game = GameOf(*this);
-    if (game == nullptr || game->GetWindow() == nullptr)
+    if (game == nullptr || game->Threads().GetWindow() == nullptr)
         return;
-    if (Renderer* renderer = game->GetWindow()->GetRenderer())
+    if (Renderer* renderer = game->Threads().GetWindow()->GetRenderer())
         renderer->Resize(width_, height_);
     if (Hud* display = game->GetHud())
         display->OnResize();

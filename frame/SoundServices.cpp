@@ -34,7 +34,7 @@ void SoundServices::StartSpeechRecognizer() {
     // A bare file name is taken from the working directory.
     if (!std::filesystem::path(grammar).has_parent_path())
         grammar = (std::filesystem::current_path() / grammar).string();
-    GameWindow& window = *game_.GetWindow();
+    GameWindow& window = *game_.Threads().GetWindow();
     SpeechRecognizer::Host host;
     host.show = [this](const std::string& text) {
         game_.ShowMessage(text, Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
@@ -93,7 +93,7 @@ void SoundServices::Start() {
 void SoundServices::Stop() {
     // Unregistered under the lock of the main thread's dispatch before anything goes: no
     // notification or push-to-talk key is inside the recogniser or the managers it uses.
-    if (GameWindow* window = game_.GetWindow())
+    if (GameWindow* window = game_.Threads().GetWindow())
         window->SetSpeechRecognizer(nullptr);
     speechRecognizer_.reset();
     if (textToSpeech_ != nullptr) {
@@ -111,7 +111,7 @@ void SoundServices::UpdateSounds() {
 }
 
 void SoundServices::UpdateListener(int32_t time) {
-    const Location4D* view = game_.GetViewLocation();
+    const Location4D* view = game_.View().GetViewLocation();
     if (soundManager_ == nullptr || view == nullptr)
         return;
     const Matrix orientation = view->GetMatrixAt(time);

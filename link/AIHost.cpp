@@ -109,7 +109,7 @@ void AIHost::SetMessageSink(MessageSink sink) {
 }
 
 int32_t AIHost::Now() const {
-    return context_ != nullptr ? context_->GameTimeNow() : 0;
+    return context_ != nullptr ? context_->Clock().GameTimeNow() : 0;
 }
 
 // --- Command intake -----------------------------------------------------------------------------

@@ -43,7 +43,7 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
     if (game == nullptr)
         return nullptr;
     try {
-        const int32_t now = game->GameTimeNow();
+        const int32_t now = game->Clock().GameTimeNow();
         // Under the Game lock the object cannot be removed while its snapshot is taken, and
         // under its own lock the game thread does not change it meanwhile.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
@@ -61,7 +61,7 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
 
 uint32_t GetGameTime(uintptr_t host) {
     LinkContext* game = ContextOfHost(host);
-    return game != nullptr ? static_cast<uint32_t>(game->WindowGameTime()) : 0;
+    return game != nullptr ? static_cast<uint32_t>(game->Clock().WindowGameTime()) : 0;
 }
 
 // Whether an object of the room blocks the segment under the flags (1 characters, 2
@@ -102,7 +102,7 @@ bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vert
 
 bool LineOfSight(ActorContext& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
                  int32_t roomIndex, uint32_t flags) {
-    const int32_t time = game.GetFrameTime();
+    const int32_t time = game.Clock().GetFrameTime();
     // The Game lock keeps the two objects and the room's object list in place throughout; each
     // object's own lock keeps the game thread from moving it while its place is read.
     std::lock_guard<std::recursive_mutex> hold(game.Lock());

@@ -1,11 +1,10 @@
 #pragma once
 // What the AI link needs of the game beyond what world objects need: the AI host itself, the
-// fatal-error flag that the library's abort raises, the window's game clock that the library
-// reads, and the spoken answers of its talk commands. The Game implements it; every event that
-// the link posts carries it as its owner.
+// fatal-error flag that the library's abort raises, and the spoken answers of its talk
+// commands (the window's game clock that the library reads is the context's Clock()). The Game
+// implements it; every event that the link posts carries it as its owner.
 //
 // Threads: as ActorContext's; the host, the flag and the clock are read from the AI thread too.
-#include <cstdint>
 #include <string>
 
 #include "actors/ActorContext.h"
@@ -19,8 +18,6 @@ public:
     virtual AIHost* GetAIHost() const = 0;
     // Ends the run with a fatal error (quit flag 2) and keeps its text for the message box.
     virtual void SetFatalError(const std::string& text) = 0;
-    // The window's game clock now; 0 while there is no window.
-    virtual int32_t WindowGameTime() = 0;
     // Spoken answers; null when text-to-speech could not be had.
     virtual TextToSpeech* GetTextToSpeech() const = 0;
 };

@@ -1,10 +1,12 @@
 #pragma once
-// What drawing and asset loading need of the program that runs them: its preferences, the
-// game-clock time of the frame being drawn, whether the caller runs on the thread that owns the
-// renderer, a queue for work that must run there, an owner for loaded textures, and which
+// What drawing and asset loading need of the program that runs them: its preferences, its clocks
+// (the game-clock time of the frame being drawn), whether the caller runs on the thread that owns
+// the renderer, a queue for work that must run there, an owner for loaded textures, and which
 // object the view is taken from. The Game implements it; a renderer without a host (tools and
 // tests) keeps its own preferences, textures and counts.
 #include <cstdint>
+
+#include "stream/FrameClock.h"
 
 class BlockObject;
 class EventQueue;
@@ -19,8 +21,8 @@ public:
     RenderHost& operator=(const RenderHost&) = delete;
 
     virtual const Preferences& Prefs() const = 0;
-    // The game-clock time read at the start of the current frame.
-    virtual int32_t GetFrameTime() const = 0;
+    // The game-clock time read at the start of the current frame, and the window's clock.
+    virtual FrameClock& Clock() = 0;
     // True on the thread that owns the renderer.
     virtual bool OnGameThread() const = 0;
     // Work posted here runs on the renderer's thread.

@@ -1,8 +1,10 @@
 #pragma once
-// What runs the events of a game: the real-time and game-time queues and the game-clock time
-// of the current frame. Every event posted on one of the queues carries it as its owner. The
-// Game implements it.
+// What runs the events of a game: the real-time and game-time queues and the clocks (the
+// game-clock time of the current frame, the window's game clock). Every event posted on one of the
+// queues carries it as its owner. The Game implements it.
 #include <cstdint>
+
+#include "stream/FrameClock.h"
 
 class EventQueue;
 
@@ -12,6 +14,6 @@ public:
 
     virtual EventQueue& RealTimeQueue() = 0;
     virtual EventQueue& GameTimeQueue() = 0;
-    // The game-clock time read at the start of the current frame.
-    virtual int32_t GetFrameTime() const = 0;
+    // The frame time and the window's game clock.
+    virtual FrameClock& Clock() = 0;
 };

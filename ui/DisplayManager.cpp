@@ -99,7 +99,7 @@ void DisplayManager::DrawFrame(Renderer& renderer) {
         if (overlayScreen_ != nullptr)
             DrawScreen(overlayScreen_, renderer);
         Begin2DOverlay(renderer);
-        if (GameWindow* window = game_->GetWindow()) {
+        if (GameWindow* window = game_->Threads().GetWindow()) {
             if (MousePointer* pointer = window->GetMousePointer())
                 pointer->Draw(renderer);
         }
@@ -126,13 +126,13 @@ void DisplayManager::DrawPlayerView(Renderer& renderer) {
         return;
     }
     view->Draw(renderer);
-    HeldWeapon* weapon = game_->GetFirstPersonWeapon();
+    HeldWeapon* weapon = game_->View().GetFirstPersonWeapon();
     if (player->GetType() != Character::kType || weapon == nullptr) {
         return;
     }
     // Eyes in no room see the weapon without lights.
     LightList* lights = nullptr;
-    const Location4D* eyes = game_->GetViewLocation();
+    const Location4D* eyes = game_->View().GetViewLocation();
     Level* level = game_->GetLevel();
     if (eyes != nullptr && level != nullptr) {
         if (Room* room = level->GetRoom(eyes->GetRoomID())) {

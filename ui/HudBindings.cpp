@@ -53,7 +53,7 @@ float FrameRate(const HudContext& c, int /*n*/) {
 // --- Colours -------------------------------------------------------------------------------
 
 Vertex4 WeaponStateColor(const HudContext& c, const Vertex4& own, int /*n*/) {
-    const HeldWeapon* weapon = c.game != nullptr ? c.game->GetFirstPersonWeapon() : nullptr;
+    const HeldWeapon* weapon = c.game != nullptr ? c.game->View().GetFirstPersonWeapon() : nullptr;
     return weapon != nullptr && weapon->GetState() == HeldWeapon::kFiring ? kRed : own;
 }
 Vertex4 ShieldStatusColor(const HudContext& c, const Vertex4& own, int n) {

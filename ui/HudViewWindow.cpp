@@ -77,8 +77,8 @@ void HudViewWindow::DrawView(Renderer& renderer, const Vertex2& offset) {
         // The player is seen with the first-person weapon, as in the full-window view.
         HeldWeapon* weapon =
             seen == nullptr ? nullptr
-            : object == game.Objects().GetPlayer() && game.GetFirstPersonWeapon() != nullptr
-                ? game.GetFirstPersonWeapon()
+            : object == game.Objects().GetPlayer() && game.View().GetFirstPersonWeapon() != nullptr
+                ? game.View().GetFirstPersonWeapon()
                 : seen->GetWeapon();
         if (weapon != nullptr) {
             LightList* lights = nullptr;

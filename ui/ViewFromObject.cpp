@@ -48,7 +48,7 @@ Matrix EyePlacement(const WorldObject& object, int32_t t) {
 }  // namespace
 
 std::optional<ViewCamera> ViewFromObject(Game& game, WorldObject* object, Room* room, int n) {
-    ViewCamera view = game.GetCamera() != nullptr ? *game.GetCamera() : ViewCamera();
+    ViewCamera view = game.View().GetCamera() != nullptr ? *game.View().GetCamera() : ViewCamera();
     if (room != nullptr) {
         view.SetRoom(room);
         view.SetFollowed(nullptr);
@@ -65,7 +65,7 @@ std::optional<ViewCamera> ViewFromObject(Game& game, WorldObject* object, Room* 
             object = teammate;
         }
     }
-    const int32_t t = game.GetFrameTime();
+    const int32_t t = game.Clock().GetFrameTime();
     view.SetPlacement(EyePlacement(*object, t));
     Level* level = game.GetLevel();
     view.SetRoom(level != nullptr ? level->GetRoom(object->GetLocation().GetRoomID()) : nullptr);

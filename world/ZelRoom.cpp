@@ -250,8 +250,8 @@ void ZelRoom::ComputeLighting(Renderer& renderer) {
     objects_->SetBaseColour(Vertex3(0, 0, 0));
     portals_->SetBaseColour(Vertex3(0, 0, 0));
     // The host's frame time: the renderer's own belongs to the game thread.
-    const RenderHost* host = renderer.GetHost();
-    const int time = host != nullptr ? host->GetFrameTime() : renderer.GetFrameTime();
+    RenderHost* host = renderer.GetHost();
+    const int time = host != nullptr ? host->Clock().GetFrameTime() : renderer.GetFrameTime();
     lights_->Illuminate(time, *objects_);
     lights_->Illuminate(time, *portals_);
     if (prefs.Flag(kPrefShadowMaps)) {

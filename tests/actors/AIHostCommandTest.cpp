@@ -106,7 +106,7 @@ TEST(CommandIntake, ShotsWaitForTheLastShotAndTooLateOnesAreDropped) {
     Character& gunner = world.AddSoldier(1, {0, 0, 0}, 1, 0, "Armed.rof");
     ASSERT_NE(gunner.GetWeapon(), nullptr);
     world.TakeQueued();
-    world.game().SetFrameTime(1000);
+    world.game().Clock().SetFrameTime(1000);
 
     struct Case {
         uint32_t commandTime;
@@ -141,7 +141,7 @@ TEST(CommandIntake, ShotsWaitForTheLastShotAndTooLateOnesAreDropped) {
 TEST(CommandIntake, CreationMakesTheRosterCharacterWithTheMissionsTeam) {
     LevelStartWorld world("create");
     world.TakeQueued();
-    world.game().SetFrameTime(2000);
+    world.game().Clock().SetFrameTime(2000);
     Location4D place;
     place.SetRoomID(2);
     place.SetPosition(Vertex3(5, 6, 0), 0);
@@ -197,7 +197,7 @@ TEST(CommandIntake, ThePlayersCharacterFromTheLibraryBecomesThePlayerAndTheView)
     auto* player = dynamic_cast<Character*>(world.game().Objects().GetPlayer());
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->GetState().GetName(), "Hawk") << "the AI-controlled one stays an NPC";
-    EXPECT_EQ(world.game().GetViewLocation(), &player->GetLocation());
+    EXPECT_EQ(world.game().View().GetViewLocation(), &player->GetLocation());
     EXPECT_EQ(player->GetLocation().GetRoomID(), 2);
     const auto created = world.Sent<CAICreateMsg>();
     ASSERT_EQ(created.size(), 2u) << "both are confirmed to the library";
@@ -266,7 +266,7 @@ TEST(GameCallbacks, SnapshotsOfObjects) {
     LevelStartWorld world("info");
     Character& soldier = world.AddSoldier(1, {7, 8, 0}, 2);
     AIHost& host = *world.game().GetAIHost();
-    world.game().SetFrameTime(40);
+    world.game().Clock().SetFrameTime(40);
 
     EXPECT_EQ(host.Callbacks().GetCharacterInfo(host.HostValue(), 4242), nullptr);
     std::unique_ptr<GameObjInfo> info(

@@ -103,7 +103,7 @@ TEST(BadDescriptions, ShardsOfAnImpactScatterNoShardsOfTheirOwn) {
     int events = 0;
     std::set<int32_t> seen;
     while (Event* event = world.game().GameTimeQueue().PopDue(2000)) {
-        world.game().SetFrameTime(event->GetDueTime());
+        world.game().Clock().SetFrameTime(event->GetDueTime());
         event->Execute();
         delete event;
         const std::set<int32_t> now = ShardIds(world);
@@ -144,7 +144,7 @@ TEST(BadDescriptions, TimesAtTheLimitsSaturate) {
     auto* impact = static_cast<ImpactDesc*>(world.game().Assets().GetDescription("Lasting.rof"));
     // The life time is added to a late game time: the removal saturates instead of wrapping.
     // The game is already that late, so the run below steps through ten frames, not 2^31.
-    world.game().SetFrameTime(INT_MAX - 1000);
+    world.game().Clock().SetFrameTime(INT_MAX - 1000);
     impact->SpawnShards(world.game(), 1, Vertex3(0, 0, 50), INT_MAX - 1000);
     world.RunUntil(INT_MAX - 990);
     EXPECT_EQ(CountShards(world), 1);
@@ -169,7 +169,7 @@ TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     // again and again would never let this end.
     int events = 0;
     while (Event* event = world.game().GameTimeQueue().PopDue(1000)) {
-        world.game().SetFrameTime(event->GetDueTime());
+        world.game().Clock().SetFrameTime(event->GetDueTime());
         event->Execute();
         delete event;
         ASSERT_LT(++events, 100000) << "a chain of events that never ends";

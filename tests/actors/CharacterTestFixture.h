@@ -95,7 +95,7 @@ protected:
     void Run(Event* event, int32_t dueTime) {
         event->SetOwner(game_.get());
         event->SetDueTime(dueTime);
-        game_->SetFrameTime(dueTime);
+        game_->Clock().SetFrameTime(dueTime);
         event->Execute();
         delete event;
     }

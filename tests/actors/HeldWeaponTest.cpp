@@ -83,7 +83,7 @@ protected:
             if (auto* add = dynamic_cast<AddObjectEvent*>(event)) {
                 added_.push_back({add->GetDueTime(), add->GetRemovalTime()});
             } else {
-                game_->SetFrameTime(event->GetDueTime());
+                game_->Clock().SetFrameTime(event->GetDueTime());
                 event->Execute();
             }
             delete event;
@@ -209,14 +209,14 @@ TEST_F(HeldWeaponTest, EventsOfADeletedWeaponDoNothing) {
 TEST_F(HeldWeaponTest, KeysFromAnyThreadReachThePlayersWeaponOnTheGameThread) {
     auto* desc = dynamic_cast<WeaponDesc*>(game_->Assets().GetDescription("plain.rof"));
     ASSERT_NE(desc, nullptr);
-    game_->SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, owner_, 0));
+    game_->View().SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, owner_, 0));
     PostWeaponInput(*game_, WeaponInput::kLower);
-    EXPECT_EQ(game_->GetFirstPersonWeapon()->GetState(), HeldWeapon::kReady);
-    game_->SetFrameTime(500);
+    EXPECT_EQ(game_->View().GetFirstPersonWeapon()->GetState(), HeldWeapon::kReady);
+    game_->Clock().SetFrameTime(500);
     testsupport::RunRealTimeUntil(*game_, INT32_MAX);
-    EXPECT_EQ(game_->GetFirstPersonWeapon()->GetState(), HeldWeapon::kLowered);
-    EXPECT_EQ(game_->GetFirstPersonWeapon()->GetAnimChangeTime(), 500);
-    game_->SetFirstPersonWeapon(nullptr);
+    EXPECT_EQ(game_->View().GetFirstPersonWeapon()->GetState(), HeldWeapon::kLowered);
+    EXPECT_EQ(game_->View().GetFirstPersonWeapon()->GetAnimChangeTime(), 500);
+    game_->View().SetFirstPersonWeapon(nullptr);
 }
 
 }  // namespace

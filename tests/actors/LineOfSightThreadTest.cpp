@@ -50,7 +50,7 @@ TEST(LineOfSightThread, LooksAndSnapshotsOfTheAIThreadSeeWholePlacesWhileTheGame
     // The blocker is told to stand still again and again: each order brings its location up to
     // date and schedules its physics step, which writes it again. The walker goes back and
     // forth across the room: move orders, steering, physics steps and arrivals.
-    const int32_t start = world.game().GetFrameTime();
+    const int32_t start = world.game().Clock().GetFrameTime();
     float furthest = walker.GetLocation().GetPosition().x;
     for (int32_t t = start; t < start + 15000; t += 2) {
         world.game().GameTimeQueue().Post(t,

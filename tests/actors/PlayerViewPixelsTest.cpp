@@ -102,7 +102,7 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
         game.GameTimeQueue().Clear();
         game.GetLevel()->LoadTextures(*renderer);
         game.GetLevel()->ComputeLighting(*renderer);
-        game.SetupCamera();
+        game.View().SetupCamera();
 
         // In room 1, eyes 40 up, facing +x (its forward axis, -y, along +x) towards the portal.
         Location4D at;
@@ -112,12 +112,12 @@ TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
             0);
         WorldObject* player = new WorldObject(game.Assets().GetDescription("eyes.rof"), at, 0, 0);
         game.Objects().SetPlayer(player);
-        game.SetViewLocation(&player->GetLocation());
+        game.View().SetViewLocation(&player->GetLocation());
 
         DisplayManager display(&game, "", "");
         display.DrawFrame(*renderer);
         game.Objects().SetPlayer(nullptr);
-        game.SetViewLocation(nullptr);
+        game.View().SetViewLocation(nullptr);
         delete player;
     }
     ASSERT_NE(renderer->presented, nullptr);

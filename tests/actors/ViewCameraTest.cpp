@@ -78,8 +78,8 @@ protected:
 };
 
 TEST_F(EyeView, GameCameraTakesFocalNearAndFarFromThePreferences) {
-    game_->SetupCamera();
-    const ViewCamera* camera = game_->GetCamera();
+    game_->View().SetupCamera();
+    const ViewCamera* camera = game_->View().GetCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_FLOAT_EQ(camera->GetFocal(), 3.5f);
     EXPECT_FLOAT_EQ(camera->GetNear(), 2.0f);
@@ -88,7 +88,7 @@ TEST_F(EyeView, GameCameraTakesFocalNearAndFarFromThePreferences) {
 }
 
 TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
-    game_->SetupCamera();
+    game_->View().SetupCamera();
     // Facing +x (forward is the object's -y axis), standing at (10, 20, 0) in room 1.
     Location4D at;
     at.SetRoomID(1);
@@ -97,7 +97,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     auto made = std::make_unique<WorldObject>(game_->Assets().GetDescription("eyes.rof"), at, 0, 0);
     WorldObject* object = made.get();
     game_->Objects().AddObject(nullptr, std::move(made));
-    game_->SetFrameTime(0);
+    game_->Clock().SetFrameTime(0);
 
     std::optional<ViewCamera> view = ViewFromObject(*game_, object, nullptr, 0);
     ASSERT_TRUE(view.has_value());
@@ -107,11 +107,11 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     EXPECT_TRUE(Near(m.GetYAxis(), Vertex3(0, 0, 1)));             // with z up
     EXPECT_EQ(view->GetFollowedId(), object->GetId());
     EXPECT_EQ(view->GetRoom(), game_->GetLevel()->GetRoom(1));
-    EXPECT_FLOAT_EQ(view->GetFocal(), game_->GetCamera()->GetFocal());
+    EXPECT_FLOAT_EQ(view->GetFocal(), game_->View().GetCamera()->GetFocal());
 
     // Walking at 0.01 units per ms bobs the eye by 0.15 x cos(t pi 0.0026).
     object->GetLocation().velocity = Vertex3(0.01f, 0, 0);
-    game_->SetFrameTime(100);
+    game_->Clock().SetFrameTime(100);
     view = ViewFromObject(*game_, object, nullptr, 0);
     const float bob = 0.15f * std::cos(100 * 3.14159265f * 0.0026f);
     EXPECT_TRUE(Near(view->GetPlacement().GetTranslation(), Vertex3(11, 20, 5.2f + bob)));

@@ -53,7 +53,7 @@ TEST(DefaultPlayer, MadeWithoutAnAILibraryAtTheRoomCameraFromTheRoster) {
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->GetState().GetName(), roster::kDefaultPlayerName);
     EXPECT_EQ(player->GetState().GetAccuracy(), 70.0f) << "the roster's state";
-    EXPECT_EQ(world.game().GetViewLocation(), &player->GetLocation());
+    EXPECT_EQ(world.game().View().GetViewLocation(), &player->GetLocation());
     EXPECT_EQ(player->GetLocation().GetRoomID(), world.level().GetStartRoomIndex());
 
     // The camera looks along its -z with y up; the player faces its -y with z up.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "WorldObjectTestSupport.h"
+#include "frame/Game.h"
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"

@@ -9,6 +9,7 @@
 #include "core/BBox.h"
 #include "core/GameObjInfo.h"
 #include "render/Preferences.h"
+#include "tests/support/FakeActorContext.h"
 
 using motiontest::Box;
 using motiontest::BoxDesc;
@@ -25,7 +26,7 @@ protected:
         return box;
     }
 
-    Game game_;
+    testsupport::FakeActorContext game_;
     BoxDesc desc_{game_, 4.0f, 6.0f, Vertex3(0, 0, 1)};
 };
 

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <vector>
 
+#include "actors/ActorContext.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectMotionEvents.h"
 #include "actors/WorldObject.h"
 #include "core/fwini.h"
-#include "frame/Game.h"
 #include "render/Preferences.h"
 #include "stream/Event.h"
 #include "tests/support/GameTimeRunner.h"
@@ -20,7 +20,7 @@ namespace motiontest {
 
 class BoxDesc : public ObjDesc {
 public:
-    BoxDesc(Game& game, float width, float height, const Vertex3& eye)
+    BoxDesc(ActorContext& game, float width, float height, const Vertex3& eye)
         : ObjDesc(EmptyIni(), game), width_(width), height_(height) {
         eyeOffset_ = eye;
     }

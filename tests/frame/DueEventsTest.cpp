@@ -29,7 +29,7 @@ class NotingEvent : public Event {
 public:
     NotingEvent(std::vector<Ran>* log, int32_t followUp = -1) : log_(log), followUp_(followUp) {}
     void Execute() override {
-        log_->push_back({GetDueTime(), GetOwner()->GetFrameTime()});
+        log_->push_back({GetDueTime(), GetOwner()->Clock().GetFrameTime()});
         if (followUp_ >= 0)
             GetOwner()->GameTimeQueue().Post(followUp_, MakeEvent<NotingEvent>(log_));
     }
@@ -59,11 +59,11 @@ TEST_F(DueEvents, GameTimeEventsDueBeforeTheFrameRunAtTheFramesTime) {
     queue.Post(10, MakeEvent<NotingEvent>(&log));     // due at the frame's time: waits
     queue.Post(3, MakeEvent<NotingEvent>(&log, 12));  // its follow-up is due later
 
-    game_->SetFrameTime(10);
+    game_->Clock().SetFrameTime(10);
     EXPECT_EQ(RunDueGameTimeEvents(*game_, 10), 4);
     EXPECT_EQ(log, (std::vector<Ran>{{3, 10}, {5, 10}, {7, 10}, {9, 10}}));
     EXPECT_EQ(queue.Size(), 2u);
-    EXPECT_EQ(game_->GetFrameTime(), 10) << "the frame time is the caller's";
+    EXPECT_EQ(game_->Clock().GetFrameTime(), 10) << "the frame time is the caller's";
 
     EXPECT_EQ(RunDueGameTimeEvents(*game_, 11), 1);
     EXPECT_EQ(log.back(), (Ran{10, 10}));
@@ -84,7 +84,7 @@ TEST_F(DueEvents, ExecutedGameTimeEventsGoToTheRecorderWhenOneRuns) {
 
 TEST_F(DueEvents, RealTimeEventsDueBeforeNowRunAndAreFreed) {
     std::vector<Ran> log;
-    game_->SetFrameTime(70);
+    game_->Clock().SetFrameTime(70);
     EventQueue& queue = game_->RealTimeQueue();
     queue.Post(1000, MakeEvent<NotingEvent>(&log));
     queue.Post(1001, MakeEvent<NotingEvent>(&log));

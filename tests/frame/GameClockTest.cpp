@@ -1,6 +1,8 @@
-#include "frame/GameClock.h"
+#include "stream/GameClock.h"
 
 #include <gtest/gtest.h>
+
+#include "stream/FrameClock.h"
 
 TEST(GameClock, StartsAtZeroAndRunsAtTheTimeScale) {
     uint32_t now = 5000;
@@ -49,4 +51,24 @@ TEST(GameClock, StandsStillAtScaleZero) {
     clock.GetGameTime();
     now += 5000;
     EXPECT_EQ(clock.GetGameTime(), 0);
+}
+
+// Before the window exists every reading of the window's clock falls back: to the frame time,
+// or to 0 for the library's reading of the window's own clock. Once it exists, all three read it.
+TEST(FrameClock, ReadsTheWindowsClockOnceThereIsOneElseFallsBack) {
+    uint32_t now = 1000;
+    GameClock window([] { return 2.0; }, [&now] { return now; });
+    FrameClock clock;
+    clock.SetFrameTime(70);
+    EXPECT_EQ(clock.GameTimeNow(), 70);
+    EXPECT_EQ(clock.GameTimeAt(5000), 70);
+    EXPECT_EQ(clock.WindowGameTime(), 0);
+
+    clock.SetWindowClock(&window);
+    EXPECT_EQ(clock.GameTimeNow(), 0) << "the first reading starts the window's clock";
+    now = 1050;
+    EXPECT_EQ(clock.GameTimeNow(), 100);
+    EXPECT_EQ(clock.WindowGameTime(), 100);
+    EXPECT_EQ(clock.GameTimeAt(1080), 160);
+    EXPECT_EQ(clock.GetFrameTime(), 70) << "the frame time is only ever set";
 }

@@ -46,7 +46,7 @@ public:
             fake = made.get();
             return made;
         });
-        window = game->GetWindow();
+        window = game->Threads().GetWindow();
         input = std::make_unique<RecordingInputController>(*game, keysFile);
     }
     ~InputFixture() {

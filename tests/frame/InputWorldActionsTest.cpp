@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override {
         input.reset();
-        world.game().SetFirstPersonWeapon(nullptr);
+        world.game().View().SetFirstPersonWeapon(nullptr);
     }
 
     // The player's position at time t, shifted.
@@ -108,13 +108,13 @@ TEST_F(InputWorldActions, LocationSaysTheViewPositionRoomIdAndRoomName) {
     input->ShowLocation(true, 20);
     ASSERT_EQ(input->messages.size(), 1u);
     std::ostringstream expected;
-    expected << "Loc: " << world.game().GetViewLocation()->GetPositionAt(20) << " ID: 1 "
+    expected << "Loc: " << world.game().View().GetViewLocation()->GetPositionAt(20) << " ID: 1 "
              << world.room(1).GetName();
     EXPECT_EQ(input->messages[0], expected.str());
 }
 
 TEST_F(InputWorldActions, WeaponKeysWithoutAWeaponSayNoGun) {
-    world.game().SetFirstPersonWeapon(nullptr);
+    world.game().View().SetFirstPersonWeapon(nullptr);
     input->Trigger(true, 10);
     input->Trigger(false, 20);
     input->LiftWeapon(true, 30);
@@ -127,7 +127,7 @@ TEST_F(InputWorldActions, WeaponKeysDriveThePlayersFirstPersonWeapon) {
     ASSERT_NE(desc, nullptr);
     auto made = std::make_unique<HeldWeapon>(desc, player, 0);
     HeldWeapon* weapon = made.get();
-    world.game().SetFirstPersonWeapon(std::move(made));
+    world.game().View().SetFirstPersonWeapon(std::move(made));
 
     input->DropWeapon(true, 10);
     EXPECT_EQ(weapon->GetState(), HeldWeapon::kLowered) << "no lowering animation";

@@ -38,7 +38,7 @@ protected:
     // the next frame, which runs the change it posts.
     void Key(int32_t code, bool pressed) {
         Run(MakeEvent<MotionInputEvent>(code, pressed), 0);
-        testsupport::RunGameTimeUntil(*game_, game_->GetFrameTime() + 1);
+        testsupport::RunGameTimeUntil(*game_, game_->Clock().GetFrameTime() + 1);
     }
 
     Location4D& View() { return player_->GetLocation(); }

@@ -95,7 +95,7 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
             EXPECT_NE(created.GetInfo(), nullptr);
         }
         EXPECT_EQ(game_->Objects().GetPlayer() == object, c.player);
-        EXPECT_EQ(game_->GetViewLocation() == &object->GetLocation(), c.player);
+        EXPECT_EQ(game_->View().GetViewLocation() == &object->GetLocation(), c.player);
     }
     const auto targeted = game_->Objects().GetTargetedObjects();
     ASSERT_EQ(targeted.size(), 1u);
@@ -180,11 +180,11 @@ TEST_F(ObjectEvents, RemovingThePlayerForgetsTheView) {
     std::unique_ptr<WorldObject> made = NewObject();
     WorldObject* player = made.get();
     const int32_t id = Add(std::move(made), AddObjectEvent::kPlayer);
-    ASSERT_EQ(game_->GetViewLocation(), &player->GetLocation());
+    ASSERT_EQ(game_->View().GetViewLocation(), &player->GetLocation());
 
     Run(MakeEvent<RemoveObjectEvent>(id), 200);
     EXPECT_EQ(game_->Objects().GetPlayer(), nullptr);
-    EXPECT_EQ(game_->GetViewLocation(), nullptr);
+    EXPECT_EQ(game_->View().GetViewLocation(), nullptr);
     // Events for the view location now find nothing to act on.
     Run(MakeEvent<AddVelocityEvent>(kViewLocationId, Vertex3(0, 1, 0)), 300);
     EXPECT_TRUE(game_->GameTimeQueue().Empty());
@@ -253,7 +253,7 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     std::unique_ptr<Character> made = troop();
     Character* first = made.get();
     Add(std::move(made), AddObjectEvent::kPlayer);
-    HeldWeapon* firstWeapon = game_->GetFirstPersonWeapon();
+    HeldWeapon* firstWeapon = game_->View().GetFirstPersonWeapon();
     ASSERT_NE(firstWeapon, nullptr);
     EXPECT_EQ(static_cast<ObjDesc*>(firstWeapon->GetDescription()), gun);
     EXPECT_EQ(firstWeapon->GetOwner(), first);
@@ -263,9 +263,9 @@ TEST_F(ObjectEvents, ATroopBecomingThePlayerTakesUpItsFirstPersonWeapon) {
     made = troop();
     Character* second = made.get();
     const int32_t secondId = Add(std::move(made), AddObjectEvent::kPlayer);
-    ASSERT_NE(game_->GetFirstPersonWeapon(), nullptr);
-    EXPECT_EQ(game_->GetFirstPersonWeapon()->GetOwner(), second);
+    ASSERT_NE(game_->View().GetFirstPersonWeapon(), nullptr);
+    EXPECT_EQ(game_->View().GetFirstPersonWeapon()->GetOwner(), second);
 
     EXPECT_TRUE(game_->Objects().RemoveObject(secondId));
-    EXPECT_EQ(game_->GetFirstPersonWeapon(), nullptr) << "no weapon without its holder";
+    EXPECT_EQ(game_->View().GetFirstPersonWeapon(), nullptr) << "no weapon without its holder";
 }

@@ -43,7 +43,7 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
     view.SetRoomID(1);
     view.SetPosition(Vertex3(30.0f, 40.0f, 5.0f), 0);
     view.RotateZ(0.5f);
-    game_->SetViewLocation(&view);
+    game_->View().SetViewLocation(&view);
 
     Command(RecordCommandEvent::kStart);
     Event* turn = MakeEvent<AddTurnRateEvent>(kViewLocationId, 0.001f);
@@ -75,7 +75,7 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
     first->Execute();
     delete first;
     EXPECT_EQ(view.GetMatrix(), recorded);
-    game_->SetViewLocation(nullptr);
+    game_->View().SetViewLocation(nullptr);
 }
 
 TEST_F(RecordingSnapshot, NoViewNoSnapshot) {

@@ -8,13 +8,13 @@
 namespace testsupport {
 
 int RunGameTimeFrame(Game& game, int32_t now) {
-    game.SetFrameTime(now);
+    game.Clock().SetFrameTime(now);
     return RunDueGameTimeEvents(game, now);
 }
 
 int RunGameTimeUntil(Game& game, int32_t until) {
     int count = 0;
-    for (int32_t now = std::min(game.GetFrameTime(), until); now <= until; ++now)
+    for (int32_t now = std::min(game.Clock().GetFrameTime(), until); now <= until; ++now)
         count += RunGameTimeFrame(game, now);
     return count;
 }

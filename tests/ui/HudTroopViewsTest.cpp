@@ -65,7 +65,7 @@ protected:
                                                     std::make_unique<hudtest::FakeRasteriser>());
     }
     void TearDown() override {
-        game_->SetFirstPersonWeapon(nullptr);
+        game_->View().SetFirstPersonWeapon(nullptr);
         game_->RealTimeQueue().Clear();
         game_->GameTimeQueue().Clear();
     }
@@ -185,9 +185,9 @@ TEST_F(TroopViews, EyesInNoRoomSeeThePlayersWeaponWithoutLights) {
         SCOPED_TRACE(roomId);
         Character* player = AddTroop(50.0f, roomId);
         game_->Objects().SetPlayer(player);
-        game_->SetViewLocation(&player->GetLocation());
-        game_->SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, player, 0));
-        ASSERT_NE(desc->FindAnim(game_->GetFirstPersonWeapon()->GetAnimCode()), nullptr)
+        game_->View().SetViewLocation(&player->GetLocation());
+        game_->View().SetFirstPersonWeapon(std::make_unique<HeldWeapon>(desc, player, 0));
+        ASSERT_NE(desc->FindAnim(game_->View().GetFirstPersonWeapon()->GetAnimCode()), nullptr)
             << "the ready weapon has a model to draw";
 
         // The full-window eye view (no 2D display) and a HUD view window from the player.
@@ -204,8 +204,8 @@ TEST_F(TroopViews, EyesInNoRoomSeeThePlayersWeaponWithoutLights) {
         EXPECT_EQ(renderer_.CountDrawn("Viewport"), 1);
         EXPECT_EQ(renderer_.CountCalls("ClearDepth"), 1) << "the weapon in the window";
 
-        game_->SetViewLocation(nullptr);
-        game_->SetFirstPersonWeapon(nullptr);
+        game_->View().SetViewLocation(nullptr);
+        game_->View().SetFirstPersonWeapon(nullptr);
         game_->Objects().RemoveObject(player->GetId());
     }
 }

@@ -1,9 +1,7 @@
-#include "frame/GameClock.h"
-
-#include "platform/Clock.h"
+#include "stream/GameClock.h"
 
 GameClock::GameClock(ScaleSource scale, TimeSource now)
-    : scale_(std::move(scale)), now_(now ? std::move(now) : TimeSource(platform::NowMs)) {}
+    : scale_(std::move(scale)), now_(std::move(now)) {}
 
 // Called under the lock with a started clock.
 int32_t GameClock::Scaled(uint32_t realTime) const {

@@ -11,8 +11,8 @@ public:
     using TimeSource = std::function<uint32_t()>;
     using ScaleSource = std::function<double()>;
 
-    // The time source defaults to the process's monotonic millisecond clock.
-    explicit GameClock(ScaleSource scale, TimeSource now = {});
+    // The time source gives real milliseconds (the window's is the process's monotonic clock).
+    GameClock(ScaleSource scale, TimeSource now);
 
     // Game time now. The first reading starts the clock at 0; a reading more than 100 ms after
     // the base rebases the clock there.
