@@ -43,15 +43,16 @@ GameObjInfo* GetCharacterInfo(uintptr_t host, int32_t objectId) {
     if (game == nullptr)
         return nullptr;
     try {
-        const int32_t now = game->Clock().GameTimeNow();
         // Under the Game lock the object cannot be removed while its snapshot is taken, and
-        // under its own lock the game thread does not change it meanwhile.
+        // under its own lock the game thread does not change it meanwhile. The time is read
+        // last: read earlier, a thread held up before the locks would place the object where
+        // its present motion had it long ago.
         std::lock_guard<std::recursive_mutex> hold(game->Lock());
         WorldObject* object = game->Objects().FindObject(objectId);
         if (object == nullptr)
             return nullptr;
         std::lock_guard<std::mutex> still(object->SharedLock());
-        return object->MakeInfo(now);
+        return object->MakeInfo(game->Clock().GameTimeNow());
     } catch (const std::exception& error) {
         ReportCallbackError(game, "GetCharacterInfo", error);
     } catch (...) {
@@ -102,10 +103,11 @@ bool CheckVisible(uintptr_t host, int32_t viewerId, int32_t targetId, const Vert
 
 bool LineOfSight(ActorContext& game, int32_t viewerId, int32_t targetId, const Vertex3& point,
                  int32_t roomIndex, uint32_t flags) {
-    const int32_t time = game.Clock().GetFrameTime();
     // The Game lock keeps the two objects and the room's object list in place throughout; each
-    // object's own lock keeps the game thread from moving it while its place is read.
+    // object's own lock keeps the game thread from moving it while its place is read. The time
+    // is read under the Game lock, as in the snapshot.
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
+    const int32_t time = game.Clock().GetFrameTime();
     WorldObject* viewer = game.Objects().FindObject(viewerId);
     WorldObject* target = game.Objects().FindObject(targetId);
     Level* level = game.GetLevel();
