@@ -925,7 +925,7 @@ void RunCallBack(void* argument, const char* name, Fn&& fn) {
     const std::unique_ptr<GameCallbackContext> context =
         pending->m_pAI->GetControlAI().TakeCallbackContext(pending);
     if (!context) {
-        return;  // called twice, or not one of ours
+        return;  // not one of ours
     }
     try {
         fn(context->m_pAI->GetControlAI(), *context);

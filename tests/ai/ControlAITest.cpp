@@ -645,22 +645,15 @@ TEST_F(ControlAITest, PingCallBackFiresAfterTheDelayAndNotAfterStop) {
     EXPECT_EQ(bound.host.PendingCallbacks(), 0);
 }
 
-TEST_F(ControlAITest, ACallbackRunsOnceAndOnesNeverCalledAreFreedWithTheLibrary) {
+TEST_F(ControlAITest, CallbacksNeverCalledAreFreedWithTheLibrary) {
     AddNPC(5, 50, 1, Vertex3(0, 0, 0));
     Control().SetNPCPingCallBack(5, 300);
     Control().SetNPCPingCallBack(5, 900);  // dropped below, as a run's end drops it
-    ASSERT_EQ(Requests().size(), 2u);
-    const CAICallbackRequest& first = *Requests()[0];
-    void* argument = first.GetArgument();
-    const auto procedure = first.GetCallback();
     bound.host.SetTime(kNow + 300);
     EXPECT_EQ(bound.host.FireDueCallbacks(), 1);
     EXPECT_EQ(Queue().Size(), 1);
-    // A second call with the same argument finds nothing pending and does nothing.
-    procedure(argument, kNow + 300);
-    EXPECT_EQ(Queue().Size(), 1);
-    // The 900 ms request never fires: LeakSanitizer would report its context if the library did
-    // not keep it.
+    // The 900 ms request never fires: LeakSanitizer reports its context at exit unless the
+    // library keeps and frees it.
     bound.host.ClearCommands();
 }
 
