@@ -133,8 +133,7 @@ std::vector<Vertex3> Points(int count) {
 }
 
 // A character-sized box walking 0.5 units over the floor, often into a crate.
-void BM_SweptBoxWalk(benchmark::State& state) {
-    Room& room = TheRoom();
+void SweptBoxWalks(benchmark::State& state, Room& room) {
     const std::vector<Vertex3> points = Points(1024);
     std::size_t i = 0;
     int contacts = 0;
@@ -147,6 +146,10 @@ void BM_SweptBoxWalk(benchmark::State& state) {
         benchmark::DoNotOptimize(hit);
     }
     state.counters["contacts"] = static_cast<double>(contacts);
+}
+
+void BM_SweptBoxWalk(benchmark::State& state) {
+    SweptBoxWalks(state, TheRoom());
 }
 BENCHMARK(BM_SweptBoxWalk);
 
@@ -200,17 +203,7 @@ void BM_SightLineEveryTriangle(benchmark::State& state) {
 BENCHMARK(BM_SightLineEveryTriangle);
 
 void BM_SweptBoxWalkEveryTriangle(benchmark::State& state) {
-    Room& room = TheRoomWithoutRuns();
-    const std::vector<Vertex3> points = Points(1024);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Vertex3& p = points[i++ & 1023];
-        const BBox box(Vertex3(p.x - 1.25f, p.y - 1.25f, p.z + 0.01f),
-                       Vertex3(p.x + 1.25f, p.y + 1.25f, p.z + 6.5f));
-        CollisionHit hit;
-        benchmark::DoNotOptimize(
-            room.objects.SweptBoxHit(0, box, {0.5f, 0.1f, 0}, kFloorCosine, hit));
-    }
+    SweptBoxWalks(state, TheRoomWithoutRuns());
 }
 BENCHMARK(BM_SweptBoxWalkEveryTriangle);
 
