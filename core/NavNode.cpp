@@ -1,5 +1,7 @@
 #include "core/NavNode.h"
 
+#include <cstddef>
+
 NavNode::~NavNode() {
     while (NavLink* link = m_firstLink) {
         link->Unlink();
@@ -105,14 +107,25 @@ void NavLink::LinkInto(NavNode* end) {
     NavLink*& head = ChainHead(end);
     NextRef(end) = head;
     head = this;
+    if (!m_long) {
+        end->m_neighbours.insert(end->m_neighbours.begin(),
+                                 NavNeighbour{OtherEndOf(end), m_length});
+    }
 }
 
 void NavLink::UnlinkFrom(NavNode* end) {
-    NavLink*& head = ChainHead(end);
-    if (head == this) {
-        head = NextRef(end);
-    } else if (NavLink* prev = PrevAt(end)) {
-        prev->NextRef(end) = NextRef(end);
+    // The link's place in the chain is its place among the end's neighbours.
+    NavLink** at = &ChainHead(end);
+    std::ptrdiff_t place = 0;
+    while (*at && *at != this) {
+        at = &(*at)->NextRef(end);
+        ++place;
+    }
+    if (*at) {
+        *at = NextRef(end);
+        if (!m_long) {
+            end->m_neighbours.erase(end->m_neighbours.begin() + place);
+        }
     }
     NextRef(end) = nullptr;
 }

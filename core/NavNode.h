@@ -8,6 +8,7 @@
 // searchers, slot 1 for the game thread's.
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "core/Vertex3.h"
 
@@ -42,6 +43,12 @@ struct NavNodeScratch {
     }
 };
 
+// An ordinary link seen from one of its ends: the end across it and the link's length.
+struct NavNeighbour {
+    NavNode* node;
+    float length;
+};
+
 // The node lists of a room's nav net; their positions are what the node-list callbacks hand out.
 using NavNodeList = std::list<NavNode*>;
 using NavNodeIter = NavNodeList::iterator;
@@ -67,6 +74,10 @@ public:
     // First link of the node's chain; null when it has none.
     NavLink* GetFirstLink() const { return m_firstLink; }
     int CountLinks() const;
+    // The far ends and lengths of the ordinary chain's links, in chain order. The links keep it
+    // beside the chain as they join and leave it, so a search reads a node's links from one
+    // array.
+    const std::vector<NavNeighbour>& GetNeighbours() const { return m_neighbours; }
 
     // Cost and value that links made to this node take.
     float GetCostWeight() const { return m_costWeight; }
@@ -82,6 +93,7 @@ private:
     friend class NavLink;  // links thread themselves into the chain
 
     Vertex3 m_position;
+    std::vector<NavNeighbour> m_neighbours;
     NavLink* m_firstLink = nullptr;
     float m_costWeight;
     float m_valueWeight;

@@ -29,10 +29,10 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
             here.Reset();
             return result_;
         }
-        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAtEnd(node)) {
-            NavNode* next = link->OtherEndOf(node);
+        for (const NavNeighbour& step : node->GetNeighbours()) {
+            NavNode* next = step.node;
             NavNodeScratch& there = Rec(next);
-            const float cost = here.m_rCost + link->GetLength();
+            const float cost = here.m_rCost + step.length;
             const bool seen = there.m_state != NavNodeScratch::kNone;
             if (seen && cost >= there.m_rCost)
                 continue;
