@@ -39,8 +39,11 @@ float PathSearch::FindLength(NavNode* start, NavNode* goal) {
             const NavNodeScratch::State was = static_cast<NavNodeScratch::State>(there.m_state);
             there.m_rCost = cost;
             // The estimate depends on the node alone: kept from its first reach.
-            if (!seen)
+            if (!seen) {
                 there.m_rDist = next->GetPosition().Distance(goalPosition_);
+                // Its links are read when it is expanded: ask for them now.
+                __builtin_prefetch(next->GetNeighbours().data());
+            }
             there.m_rBoth = there.m_rCost + there.m_rDist;
             there.m_parent = node;
             there.m_state = NavNodeScratch::kOpen;
