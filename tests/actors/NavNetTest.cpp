@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "nav/NavNet.h"
 #include "nav/PathSearch.h"
 #include "tests/actors/NavNetFixtures.h"
+#include "tests/support/NavNeighbourChecks.h"
 
 using navfix::FixtureRoom;
 using navfix::FlatRoom;
@@ -235,4 +237,72 @@ TEST(NavNet, LongLinksJoinPortalNodesWithTheirPathLength) {
             EXPECT_EQ(link->GetLength(), PathSearch::kNoPath);
     }
     EXPECT_EQ(p->GetFirstLink()->OtherEnd(p), first) << "ordinary chains untouched";
+}
+
+// The net's edits (linking placed nodes, erasing nodes, long links between portal nodes) and
+// reading its file keep every node's neighbour array in step with its chain; searches over the
+// edited net, over a net built without the erased nodes and over the edited net read back from
+// its file give the same lengths.
+TEST(NavNet, EditedAndReadBackNetsSearchAlike) {
+    FixtureRoom edited = FlatRoom(0, 0, 100, 100);
+    FixtureRoom direct = FlatRoom(0, 0, 100, 100);
+    // A 5 x 5 lattice 10 apart from (10, 10): links of 10 and 14.1, none of 20. The middle
+    // column's three inner cells are placed and erased again in one net, never placed in the
+    // other.
+    auto inHole = [](const Vertex3& at) { return at.x == 30.0f && at.y > 10.0f && at.y < 50.0f; };
+    std::vector<Vertex3> kept;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const Vertex3 at(10.0f + 10.0f * static_cast<float>(x),
+                             10.0f + 10.0f * static_cast<float>(y), 0.0f);
+            Add(edited.net(), at);
+            if (!inHole(at)) {
+                Add(direct.net(), at);
+                kept.push_back(at);
+            }
+        }
+    }
+    NavNodeIter requested = edited.net().FindNearestNodeIter({30, 30, 0});
+    ASSERT_TRUE(edited.net().EraseIfListed(requested));  // as the AI asks
+    for (const Vertex3 at : {Vertex3(30, 20, 0), Vertex3(30, 40, 0)}) {
+        NavNodeIter position = edited.net().FindNearestNodeIter(at);
+        edited.net().EraseNode(position);
+    }
+    ASSERT_EQ(edited.net().Nodes().size(), kept.size());
+
+    // Portal nodes beyond two corners, joined by a long link.
+    auto* p = new PortalNavNode({5, 10, 0}, 4, 7, nullptr, 1);
+    auto* q = new PortalNavNode({55, 50, 0}, 4, 7, nullptr, 1);
+    edited.net().PortalNodes().push_back(p);
+    edited.net().PortalNodes().push_back(q);
+    new NavLink(edited.net().FindNearestNode({10, 10, 0}), p, 4, 7, false, 0);
+    new NavLink(edited.net().FindNearestNode({50, 50, 0}), q, 4, 7, false, 0);
+    PathSearch search;
+    edited.net().LinkPortalNodes(search);
+    ASSERT_NE(p->GetCrossLinks(), nullptr);
+
+    std::stringstream file;
+    edited.net().Write(file);
+    FixtureRoom readBack = FlatRoom(0, 0, 100, 100);
+    readBack.net().Read(file, "edited");
+
+    for (FixtureRoom* room : {&edited, &direct, &readBack}) {
+        for (const NavNode* node : room->net().Nodes())
+            EXPECT_EQ(navcheck::NeighboursAgainstChain(*node), "") << node->GetPosition();
+    }
+    EXPECT_EQ(navcheck::NeighboursAgainstChain(*p), "");
+    EXPECT_EQ(p->GetNeighbours().size(), 1u) << "long links stay off the array";
+
+    auto length = [&](FixtureRoom& room, const Vertex3& from, const Vertex3& to) {
+        return search.FindLength(room.net().FindNearestNode(from), room.net().FindNearestNode(to));
+    };
+    // Round the hole: up two diagonals and down two.
+    EXPECT_FLOAT_EQ(length(edited, {10, 30, 0}, {50, 30, 0}), 40.0f * std::sqrt(2.0f));
+    for (const Vertex3& from : {Vertex3(10, 30, 0), Vertex3(20, 20, 0)}) {
+        for (const Vertex3& to : kept) {
+            const float expected = length(direct, from, to);
+            EXPECT_FLOAT_EQ(length(edited, from, to), expected) << from << " to " << to;
+            EXPECT_FLOAT_EQ(length(readBack, from, to), expected) << from << " to " << to;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Walking lengths over nav nodes, and the scratch records the search leaves behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct Graph {
     }
     bool AllAtRest() const {
         for (const auto& node : nodes) {
-            if (!node->GetScratch(PathSearch::kSlot).IsAtRest())
+            if (node && !node->GetScratch(PathSearch::kSlot).IsAtRest())
                 return false;
         }
         return true;
@@ -108,5 +109,31 @@ TEST(PathSearch, UnreachableGoalsGiveNoPathAndLeaveRecordsAtRest) {
     Graph::Link(a, p);
     new NavLink(p, q, 8.0f, 7.0f, true, 10.0f);
     EXPECT_EQ(search.FindLength(a, q), PathSearch::kNoPath);
+    EXPECT_TRUE(g.AllAtRest());
+}
+
+TEST(PathSearch, LinksCutAddedOrDeletedWithTheirNodesBetweenSearchesCount) {
+    PathSearch search;
+    Graph g;
+    NavNode* a = g.Node({0, 0, 0});
+    NavNode* b = g.Node({10, 0, 0});
+    NavNode* c = g.Node({20, 0, 0});
+    NavNode* d = g.Node({10, 10, 0});
+    Graph::Link(a, b);
+    auto* bc = new NavLink(b, c, 4.0f, 7.0f, false, 0.0f);
+    Graph::Link(a, d);
+    Graph::Link(d, c);
+    EXPECT_FLOAT_EQ(search.FindLength(a, c), 20.0f);
+    bc->Unlink();
+    delete bc;
+    const float roundD = 20.0f * std::sqrt(2.0f);
+    EXPECT_FLOAT_EQ(search.FindLength(a, c), roundD);
+    Graph::Link(b, c, 1.0f);
+    EXPECT_FLOAT_EQ(search.FindLength(a, c), 11.0f);
+    g.nodes[1].reset();  // b and its links
+    EXPECT_FLOAT_EQ(search.FindLength(a, c), roundD);
+    EXPECT_FLOAT_EQ(search.FindLength(c, a), roundD);
+    Graph::Link(c, a, 15.0f);
+    EXPECT_FLOAT_EQ(search.FindLength(a, c), 15.0f);
     EXPECT_TRUE(g.AllAtRest());
 }

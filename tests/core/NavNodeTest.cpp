@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NavNode.h"
+#include "tests/support/NavNeighbourChecks.h"
 
 namespace {
 
@@ -102,6 +103,51 @@ TEST(NavNodeTest, DeletingAPortalNodeUnpairsItsTwinAndDropsItsCrossLinks) {
     EXPECT_EQ(p2.GetTwin(), nullptr);
     EXPECT_EQ(q1.GetCrossLinks(), nullptr);
     EXPECT_EQ(n1.GetFirstLink(), nullptr);
+}
+
+// Every way a link joins or leaves a chain keeps the node's neighbour array in step with it:
+// new links at the front, removals from the head, the middle and the tail, a second link to the
+// same node, a link to the node itself, deleted neighbours, and long links, which stay off it.
+TEST(NavNodeTest, NeighbourArraysFollowTheChainsThroughEveryEdit) {
+    NavNode a(Vertex3(0, 0, 0), 4, 7), c(Vertex3(0, 5, 0), 4, 7), d(Vertex3(6, 8, 0), 4, 7);
+    auto* b = new NavNode(Vertex3(3, 4, 0), 4, 7);
+    PortalNavNode p(Vertex3(-5, 0, 0), 4, 7, nullptr, 1), q(Vertex3(-5, 9, 0), 4, 7, nullptr, 1);
+    auto check = [&](const char* step) {
+        for (const NavNode* node :
+             {&a, static_cast<const NavNode*>(b), &c, &d, static_cast<const NavNode*>(&p),
+              static_cast<const NavNode*>(&q)})
+            EXPECT_EQ(navcheck::NeighboursAgainstChain(*node), "") << step;
+    };
+    auto* ab = new NavLink(&a, b, 4, 7, false, 0);
+    auto* ac = new NavLink(&a, &c, 4, 7, false, 2.5f);
+    auto* da = new NavLink(&d, &a, 4, 7, false, 0);
+    new NavLink(b, &a, 4, 7, false, 7.0f);  // a second link between a and b
+    new NavLink(&a, &a, 4, 7, false, 1.0f);
+    auto* pa = new NavLink(&p, &a, 4, 7, false, 0);
+    new NavLink(&p, &q, 8, 7, true, 9.0f);
+    new NavLink(b, &c, 4, 7, false, 0);
+    check("built");
+    ASSERT_EQ(a.GetNeighbours().size(), 6u);
+    EXPECT_EQ(a.GetNeighbours().front().node, &p);
+    EXPECT_EQ(a.GetNeighbours()[1].node, &a);
+    EXPECT_FLOAT_EQ(a.GetNeighbours().back().length, 5.0f);
+    EXPECT_TRUE(p.GetNeighbours().size() == 1 && q.GetNeighbours().empty()) << "long links";
+
+    for (NavLink* link : {ac, ab, pa}) {  // from the middle, the tail, the head
+        link->Unlink();
+        delete link;
+        check("unlinked");
+    }
+    da->Unlink();
+    da->Unlink();
+    check("unlinked twice");
+    delete da;
+    new NavLink(&c, &a, 4, 7, false, 0);
+    check("relinked");
+    delete b;
+    check("neighbour deleted");
+    EXPECT_EQ(a.GetNeighbours().size(), 2u);
+    EXPECT_TRUE(c.GetNeighbours().size() == 1 && c.GetNeighbours()[0].node == &a);
 }
 
 TEST(NavNodeTest, ScratchRecordsStartAtRestPerSlot) {
