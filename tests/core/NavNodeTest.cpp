@@ -1,6 +1,8 @@
 // Nav-node and link records: chains, the twin rule and clean removal.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/NavNode.h"
 #include "tests/support/NavNeighbourChecks.h"
 
@@ -112,10 +114,9 @@ TEST(NavNodeTest, NeighbourArraysFollowTheChainsThroughEveryEdit) {
     NavNode a(Vertex3(0, 0, 0), 4, 7), c(Vertex3(0, 5, 0), 4, 7), d(Vertex3(6, 8, 0), 4, 7);
     auto* b = new NavNode(Vertex3(3, 4, 0), 4, 7);
     PortalNavNode p(Vertex3(-5, 0, 0), 4, 7, nullptr, 1), q(Vertex3(-5, 9, 0), 4, 7, nullptr, 1);
+    std::vector<const NavNode*> nodes = {&a, b, &c, &d, &p, &q};
     auto check = [&](const char* step) {
-        for (const NavNode* node :
-             {&a, static_cast<const NavNode*>(b), &c, &d, static_cast<const NavNode*>(&p),
-              static_cast<const NavNode*>(&q)})
+        for (const NavNode* node : nodes)
             EXPECT_EQ(navcheck::NeighboursAgainstChain(*node), "") << step;
     };
     auto* ab = new NavLink(&a, b, 4, 7, false, 0);
@@ -145,6 +146,7 @@ TEST(NavNodeTest, NeighbourArraysFollowTheChainsThroughEveryEdit) {
     new NavLink(&c, &a, 4, 7, false, 0);
     check("relinked");
     delete b;
+    nodes.erase(nodes.begin() + 1);
     check("neighbour deleted");
     EXPECT_EQ(a.GetNeighbours().size(), 2u);
     EXPECT_TRUE(c.GetNeighbours().size() == 1 && c.GetNeighbours()[0].node == &a);
