@@ -22,6 +22,12 @@ BBox BBox::operator+=(const Vertex3& p) {
     return *this;
 }
 
+void BBox::Grow(const Vertex3* points, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Rules::Grow(*this, points[i]);
+    }
+}
+
 BBox BBox::operator|=(const BBox& other) {
     if (full || other.empty) {
         return *this;

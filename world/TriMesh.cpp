@@ -71,14 +71,15 @@ void TriMesh::ReadPayload(BlockReader& reader, int version) {
     reader.CheckCount(triangleCount, version >= 2 ? 68 : 40, "mesh triangle");
     vertices_.resize(static_cast<std::size_t>(vertexCount));
     textureVertices_.resize(static_cast<std::size_t>(textureCount));
-    triangles_.resize(static_cast<std::size_t>(triangleCount));
     bounds_ = BBox();
     reader.ReadVertex3s(vertices_.data(), vertices_.size());
-    for (const Vertex3& v : vertices_) {
-        bounds_ += v;
-    }
+    bounds_.Grow(vertices_.data(), vertices_.size());
     reader.ReadVertex2s(textureVertices_.data(), textureVertices_.size());
-    for (Triangle& triangle : triangles_) {
+    // Each face is made where it is read, so that its memory is written in one pass.
+    triangles_.clear();
+    triangles_.reserve(static_cast<std::size_t>(triangleCount));
+    for (int32_t n = 0; n < triangleCount; ++n) {
+        Triangle& triangle = triangles_.emplace_back();
         triangle.Read(reader, version);
         for (int i = 0; i < 3; ++i) {
             if (triangle.vertex[i] < 0 || triangle.vertex[i] >= vertexCount) {
@@ -180,9 +181,7 @@ void TriMesh::ComputeVertexNormals() {
 
 void TriMesh::RecomputeBounds() {
     bounds_ = BBox();
-    for (const Vertex3& v : vertices_) {
-        bounds_ += v;
-    }
+    bounds_.Grow(vertices_.data(), vertices_.size());
 }
 
 void TriMesh::SetBaseColour(const Vertex3& colour) {
