@@ -30,9 +30,9 @@ uint64_t NodeGrid::Key(int64_t x, int64_t y) {
 }
 
 void NodeGrid::Add(NavNode* node) {
-    const Entry entry{node, static_cast<uint32_t>(all_.size())};
-    all_.push_back(entry);
     const Vertex3& at = node->GetPosition();
+    const Entry entry{at, node, static_cast<uint32_t>(all_.size())};
+    all_.push_back(entry);
     if (!Near(at)) {
         allNear_ = false;
         return;
@@ -55,7 +55,7 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
     float bestSquared = limitSquared;
     uint32_t bestOrder = 0;
     const auto consider = [&](const Entry& entry) {
-        const float d2 = (entry.node->GetPosition() - p).LengthSquared();
+        const float d2 = (entry.at - p).LengthSquared();
         if (d2 < bestSquared || (best != nullptr && d2 == bestSquared && entry.order < bestOrder)) {
             best = entry.node;
             bestSquared = d2;

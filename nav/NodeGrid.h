@@ -17,13 +17,15 @@ public:
     NodeGrid(const NodeGrid&) = delete;
     NodeGrid& operator=(const NodeGrid&) = delete;
 
-    // Adds the node after every node added so far.
+    // Adds the node after every node added so far; it stays where it is while in the grid.
     void Add(NavNode* node);
     // The node nearest to p whose squared distance is below `limitSquared`; null when none is.
     NavNode* Nearest(const Vertex3& p, float limitSquared) const;
 
 private:
+    // The node's position is kept beside it, so that a look-up reads the cell's entries alone.
     struct Entry {
+        Vertex3 at;
         NavNode* node;
         uint32_t order;
     };
