@@ -69,6 +69,23 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
     }
     if (minX_ > maxX_)
         return nullptr;
+    // A reach shorter than a cell: the nodes within it lie in the cells of the square around p
+    // that the reach spans, widened by the slack of the ring bound (at most four cells).
+    const float reach = std::sqrt(limitSquared) + kBoundSlack;
+    if (reach < cellSize_) {
+        const Cell low = CellOf(Vertex3(p.x - reach, p.y - reach, p.z));
+        const Cell high = CellOf(Vertex3(p.x + reach, p.y + reach, p.z));
+        for (int64_t x = std::max(low.x, minX_); x <= std::min(high.x, maxX_); ++x) {
+            for (int64_t y = std::max(low.y, minY_); y <= std::min(high.y, maxY_); ++y) {
+                const auto found = cells_.find(Key(x, y));
+                if (found == cells_.end())
+                    continue;
+                for (const Entry& entry : found->second)
+                    consider(entry);
+            }
+        }
+        return best;
+    }
     const Cell centre = CellOf(p);
     // Rings nearer than the occupied cells hold nothing.
     const int64_t first = std::max(

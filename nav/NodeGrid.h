@@ -1,8 +1,9 @@
 #pragma once
 // A flat grid in plan over the nodes of a net, for nearest-node look-ups: each cell lists its
 // nodes in the order they were added, and a look-up walks rings of cells outwards from the
-// point's cell until no node beyond can be nearer. It answers exactly as a walk of the nodes in
-// that order does: the nearest node, the first added among equally near ones.
+// point's cell until no node beyond can be nearer; a reach shorter than a cell reads only the
+// cells it spans. It answers exactly as a walk of the nodes in that order does: the nearest node,
+// the first added among equally near ones.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
