@@ -84,6 +84,11 @@ public:
     bool PlanesComputed() const { return planesComputed_; }
     // Runs of triangles with boxes; none until ComputeNormals, and none for a small mesh.
     std::size_t RunCount() const { return runs_.RunCount(); }
+    // Whether run `run` (triangles kRun * run on) may hold a triangle with a corner inside, or
+    // crossing, the box; always true for a mesh without runs.
+    bool RunMayTouch(std::size_t run, const BBox& box) const {
+        return runs_.Empty() || runs_.BoxMayTouch(run, box);
+    }
     bool HasVertexNormals() const { return !vertexNormals_.empty(); }
 
 protected:
