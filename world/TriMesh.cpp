@@ -50,8 +50,10 @@ TriMesh::TriMesh(const TriMesh& other)
 }
 
 TriMesh::TriMesh(BlockReader& reader, int version) {
-    ReadPayload(reader, version);
-    ComputeNormals();
+    // The planes come with the faces as they are read.
+    ReadPayload(reader, version, true);
+    planesComputed_ = !triangles_.empty();
+    BuildRuns();
     if (GetTriangleCount() > kVertexNormalThreshold) {
         ComputeVertexNormals();
     }
@@ -62,7 +64,7 @@ TriMesh::TriMesh(BlockReader& reader, int version) {
 
 TriMesh::~TriMesh() = default;
 
-void TriMesh::ReadPayload(BlockReader& reader, int version) {
+void TriMesh::ReadPayload(BlockReader& reader, int version, bool withPlanes) {
     const int32_t vertexCount = reader.ReadInt32();
     const int32_t textureCount = reader.ReadInt32();
     const int32_t triangleCount = reader.ReadInt32();
@@ -95,6 +97,9 @@ void TriMesh::ReadPayload(BlockReader& reader, int version) {
         if (triangle.textureIndex < -1) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
+        }
+        if (withPlanes) {
+            triangle.ComputePlane(vertices_.data());
         }
     }
 }
@@ -145,6 +150,10 @@ void TriMesh::Print(std::ostream& out) const {
 
 void TriMesh::ComputeNormals() {
     ComputePlanes();
+    BuildRuns();
+}
+
+void TriMesh::BuildRuns() {
     // A single run saves nothing.
     if (triangles_.size() > TriangleClusters::kRun) {
         runs_.Build(triangles_, vertices_);

@@ -94,12 +94,16 @@ public:
 protected:
     // The planes alone, for a mesh posed anew for each test: no run boxes.
     void ComputePlanes();
-    // Reads the payload after the block header (also used by DoorMesh).
-    void ReadPayload(BlockReader& reader, int version);
+    // Reads the payload after the block header (also used by DoorMesh); with `withPlanes` each
+    // face's plane is computed as it is read.
+    void ReadPayload(BlockReader& reader, int version, bool withPlanes = false);
     void WritePayload(std::ostream& out) const;
     void PrintMesh(std::ostream& out) const;
 
 private:
+    // The run boxes over the faces, whose planes are computed.
+    void BuildRuns();
+
     std::vector<Vertex3> vertices_;
     std::vector<Vertex2> textureVertices_;
     std::vector<Triangle> triangles_;

@@ -99,10 +99,8 @@ Triangle& Triangle::operator=(const Triangle& other) {
 }
 
 void Triangle::Read(BlockReader& reader, int version) {
-    // The record is taken in one piece and decoded field by field.
-    unsigned char record[kLightmapRecordBytes];
-    reader.Read(record, version >= 2 ? kLightmapRecordBytes : kRecordBytes);
-    const unsigned char* at = record;
+    // The record is taken in one piece and decoded field by field where it lies.
+    const unsigned char* at = reader.Take(version >= 2 ? kLightmapRecordBytes : kRecordBytes);
     const auto next = [&at] {
         const unsigned char* field = at;
         at += 4;
