@@ -143,9 +143,10 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
     // The nearest-node look-ups of the records go through a grid of the net's nodes, in list
     // order; it answers as FindNearestNode does.
     NodeGrid grid(spacing_ > 0.0f ? spacing_ : kMinSpacing);
+    const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
+    grid.Reserve(nodes_.size() + static_cast<std::size_t>(nodeCount));
     for (NavNode* node : nodes_)
         grid.Add(node);
-    const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
     for (int n = 0; n < nodeCount; ++n) {
         const int32_t type = reader.ReadInt32();
         if (type != NavNode::kBlockType) {

@@ -29,16 +29,25 @@ uint64_t NodeGrid::Key(int64_t x, int64_t y) {
     return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
 }
 
+void NodeGrid::Reserve(std::size_t count) {
+    all_.reserve(count);
+    cells_.reserve(count);
+}
+
 void NodeGrid::Add(NavNode* node) {
     const Vertex3& at = node->GetPosition();
-    const Entry entry{at, node, static_cast<uint32_t>(all_.size())};
-    all_.push_back(entry);
+    const uint32_t order = static_cast<uint32_t>(all_.size());
+    all_.push_back(Entry{at, node, order, kEndOfCell});
     if (!Near(at)) {
         allNear_ = false;
         return;
     }
     const Cell cell = CellOf(at);
-    cells_[Key(cell.x, cell.y)].push_back(entry);
+    const auto [head, fresh] = cells_.try_emplace(Key(cell.x, cell.y), order);
+    if (!fresh) {
+        all_.back().next = head->second;
+        head->second = order;
+    }
     if (minX_ > maxX_) {
         minX_ = maxX_ = cell.x;
         minY_ = maxY_ = cell.y;
@@ -80,8 +89,8 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
                 const auto found = cells_.find(Key(x, y));
                 if (found == cells_.end())
                     continue;
-                for (const Entry& entry : found->second)
-                    consider(entry);
+                for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+                    consider(all_[i]);
             }
         }
         return best;
@@ -96,8 +105,8 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
         const auto found = cells_.find(Key(x, y));
         if (found == cells_.end())
             return;
-        for (const Entry& entry : found->second)
-            consider(entry);
+        for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+            consider(all_[i]);
     };
     for (int64_t ring = first;; ++ring) {
         // A node of this ring or beyond lies more than ring - 1 cells away in plan.
