@@ -22,6 +22,28 @@ BBox BBox::operator+=(const Vertex3& p) {
     return *this;
 }
 
+void BBox::Grow(const Vertex3* points, std::size_t count) {
+    std::size_t i = 0;
+    if (empty && count > 0) {
+        Rules::Grow(*this, points[i++]);
+    }
+    // While no corner lies beyond the other, a point grows each axis on one side at most: the
+    // two tests of += are then two independent selections, without branches.
+    const bool ordered = !full && min.x <= max.x && min.y <= max.y && min.z <= max.z;
+    for (; ordered && i < count; ++i) {
+        const Vertex3& p = points[i];
+        min.x = p.x < min.x ? p.x : min.x;
+        max.x = p.x > max.x ? p.x : max.x;
+        min.y = p.y < min.y ? p.y : min.y;
+        max.y = p.y > max.y ? p.y : max.y;
+        min.z = p.z < min.z ? p.z : min.z;
+        max.z = p.z > max.z ? p.z : max.z;
+    }
+    for (; i < count; ++i) {
+        Rules::Grow(*this, points[i]);
+    }
+}
+
 BBox BBox::operator|=(const BBox& other) {
     if (full || other.empty) {
         return *this;

@@ -2,6 +2,7 @@
 // Axis-aligned 3D box. Besides its corners it carries two flags, empty and full, which override
 // the corners in every test: an empty box holds nothing, a full box everything. A box never has
 // both flags set. The field order is shared with the AI library.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -43,6 +44,8 @@ public:
 
     // Grows to hold the point; a full box stays full, an empty box becomes the point.
     BBox operator+=(const Vertex3& p);
+    // Grows to hold each of the points in turn, as += of each would.
+    void Grow(const Vertex3* points, std::size_t count);
     // Union.
     BBox operator|=(const BBox& other);
     // Intersection; disjoint boxes give an empty box.

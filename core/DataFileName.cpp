@@ -25,16 +25,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string WithSlashes(std::string_view name) {
-    std::string path(name);
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
-
 bool Exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::path(path), error);
@@ -82,7 +72,7 @@ std::string Join(const std::string& directory, const std::string& component) {
 // Resolves the name component by component; a last component that matches nothing is kept as
 // given when 'lastMayBeNew', else the unresolved name is returned.
 std::string Resolve(std::string_view name, bool lastMayBeNew) {
-    std::string path = WithSlashes(name);
+    std::string path = DataFileName::WithSlashes(name);
     if (path.empty() || Exists(path)) {
         return path;
     }
@@ -110,6 +100,16 @@ std::string Resolve(std::string_view name, bool lastMayBeNew) {
 }  // namespace
 
 namespace DataFileName {
+
+std::string WithSlashes(std::string_view name) {
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return path;
+}
 
 std::string ForInput(std::string_view name) {
     return Resolve(name, false);

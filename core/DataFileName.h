@@ -7,6 +7,10 @@
 
 namespace DataFileName {
 
+// The name with every '\\' turned into '/', resolved no further: the path ForInput takes when
+// a file of exactly that name exists.
+std::string WithSlashes(std::string_view name);
+
 // The path of the existing file or directory the name refers to. An exact match is taken first;
 // otherwise each component is looked up without letter case (the smallest of several matching
 // names wins). A name that matches nothing comes back with '/' separators, so that opening it

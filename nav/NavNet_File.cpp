@@ -1,6 +1,7 @@
 // The nav file ("NDS"): the ordinary nodes of a net with their links, little-endian.
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <unordered_set>
 
@@ -18,6 +19,9 @@ namespace {
 
 // A node in the file loads as the node already within this squared distance, if any.
 constexpr float kSamePositionSquared = 0.00001f;
+// The least squared reach that takes in every node within kSamePositionSquared.
+const float kSameReachSquared =
+    std::nextafter(kSamePositionSquared, std::numeric_limits<float>::infinity());
 // Bytes of one link record, and the least bytes of one entry (a block header).
 constexpr std::size_t kLinkRecordBytes = 20;
 constexpr std::size_t kEntryBytes = 8;
@@ -43,6 +47,15 @@ float ReadFinite(BlockReader& reader) {
     if (!std::isfinite(value))
         reader.Fail("a nav net number is not finite");
     return value;
+}
+
+// The node nearest to a position a record names, as grid.Nearest within the nav net's reach
+// answers. The position nearly always is a node's own: a node found within the merge distance
+// is that answer already, and costs a look-up of the cells around the position alone.
+NavNode* NodeAt(const NodeGrid& grid, const Vertex3& at) {
+    if (NavNode* same = grid.Nearest(at, kSameReachSquared))
+        return same;
+    return grid.Nearest(at, NavNet::kNearestReachSquared);
 }
 
 Vertex3 ReadPosition(BlockReader& reader) {
@@ -130,9 +143,10 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
     // The nearest-node look-ups of the records go through a grid of the net's nodes, in list
     // order; it answers as FindNearestNode does.
     NodeGrid grid(spacing_ > 0.0f ? spacing_ : kMinSpacing);
+    const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
+    grid.Reserve(nodes_.size() + static_cast<std::size_t>(nodeCount));
     for (NavNode* node : nodes_)
         grid.Add(node);
-    const int nodeCount = reader.CheckCount(reader.ReadInt32(), kEntryBytes, "nav nodes");
     for (int n = 0; n < nodeCount; ++n) {
         const int32_t type = reader.ReadInt32();
         if (type != NavNode::kBlockType) {
@@ -145,9 +159,9 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
         const Vertex3 position = ReadPosition(reader);
         const float costWeight = ReadFinite(reader);
         const float valueWeight = ReadFinite(reader);
-        NavNode* node = grid.Nearest(position, kNearestReachSquared);
-        if (node == nullptr ||
-            (node->GetPosition() - position).LengthSquared() > kSamePositionSquared) {
+        // The node within the merge distance, if any: the nearest node is, when it lies that near.
+        NavNode* node = grid.Nearest(position, kSameReachSquared);
+        if (node == nullptr) {
             node = new NavNode(position, costWeight, valueWeight);
             nodes_.push_back(node);
             grid.Add(node);
@@ -157,7 +171,7 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
             const Vertex3 there = ReadPosition(reader);
             const float cost = ReadFinite(reader);
             const float value = ReadFinite(reader);
-            NavNode* other = grid.Nearest(there, kNearestReachSquared);
+            NavNode* other = NodeAt(grid, there);
             if (other == node)
                 continue;
             if (other == nullptr)

@@ -29,16 +29,25 @@ uint64_t NodeGrid::Key(int64_t x, int64_t y) {
     return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
 }
 
+void NodeGrid::Reserve(std::size_t count) {
+    all_.reserve(count);
+    cells_.reserve(count);
+}
+
 void NodeGrid::Add(NavNode* node) {
-    const Entry entry{node, static_cast<uint32_t>(all_.size())};
-    all_.push_back(entry);
     const Vertex3& at = node->GetPosition();
+    const uint32_t order = static_cast<uint32_t>(all_.size());
+    all_.push_back(Entry{at, node, order, kEndOfCell});
     if (!Near(at)) {
         allNear_ = false;
         return;
     }
     const Cell cell = CellOf(at);
-    cells_[Key(cell.x, cell.y)].push_back(entry);
+    const auto [head, fresh] = cells_.try_emplace(Key(cell.x, cell.y), order);
+    if (!fresh) {
+        all_.back().next = head->second;
+        head->second = order;
+    }
     if (minX_ > maxX_) {
         minX_ = maxX_ = cell.x;
         minY_ = maxY_ = cell.y;
@@ -55,7 +64,7 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
     float bestSquared = limitSquared;
     uint32_t bestOrder = 0;
     const auto consider = [&](const Entry& entry) {
-        const float d2 = (entry.node->GetPosition() - p).LengthSquared();
+        const float d2 = (entry.at - p).LengthSquared();
         if (d2 < bestSquared || (best != nullptr && d2 == bestSquared && entry.order < bestOrder)) {
             best = entry.node;
             bestSquared = d2;
@@ -69,6 +78,23 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
     }
     if (minX_ > maxX_)
         return nullptr;
+    // A reach shorter than a cell: the nodes within it lie in the cells of the square around p
+    // that the reach spans, widened by the slack of the ring bound (at most four cells).
+    const float reach = std::sqrt(limitSquared) + kBoundSlack;
+    if (reach < cellSize_) {
+        const Cell low = CellOf(Vertex3(p.x - reach, p.y - reach, p.z));
+        const Cell high = CellOf(Vertex3(p.x + reach, p.y + reach, p.z));
+        for (int64_t x = std::max(low.x, minX_); x <= std::min(high.x, maxX_); ++x) {
+            for (int64_t y = std::max(low.y, minY_); y <= std::min(high.y, maxY_); ++y) {
+                const auto found = cells_.find(Key(x, y));
+                if (found == cells_.end())
+                    continue;
+                for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+                    consider(all_[i]);
+            }
+        }
+        return best;
+    }
     const Cell centre = CellOf(p);
     // Rings nearer than the occupied cells hold nothing.
     const int64_t first = std::max(
@@ -79,8 +105,8 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
         const auto found = cells_.find(Key(x, y));
         if (found == cells_.end())
             return;
-        for (const Entry& entry : found->second)
-            consider(entry);
+        for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+            consider(all_[i]);
     };
     for (int64_t ring = first;; ++ring) {
         // A node of this ring or beyond lies more than ring - 1 cells away in plan.

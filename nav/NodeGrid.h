@@ -1,8 +1,10 @@
 #pragma once
-// A flat grid in plan over the nodes of a net, for nearest-node look-ups: each cell lists its
-// nodes in the order they were added, and a look-up walks rings of cells outwards from the
-// point's cell until no node beyond can be nearer. It answers exactly as a walk of the nodes in
-// that order does: the nearest node, the first added among equally near ones.
+// A flat grid in plan over the nodes of a net, for nearest-node look-ups: each cell chains its
+// nodes through the list of all nodes, and a look-up walks rings of cells outwards from the
+// point's cell until no node beyond can be nearer; a reach shorter than a cell reads only the
+// cells it spans. It answers exactly as a walk of the nodes in that order does: the nearest node,
+// the first added among equally near ones.
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -17,16 +19,24 @@ public:
     NodeGrid(const NodeGrid&) = delete;
     NodeGrid& operator=(const NodeGrid&) = delete;
 
-    // Adds the node after every node added so far.
+    // Room for `count` nodes in all, so that adding them allocates nothing more.
+    void Reserve(std::size_t count);
+    // Adds the node after every node added so far; it stays where it is while in the grid.
     void Add(NavNode* node);
     // The node nearest to p whose squared distance is below `limitSquared`; null when none is.
     NavNode* Nearest(const Vertex3& p, float limitSquared) const;
 
 private:
+    // The node's position is kept beside it, so that a look-up reads the cell's entries alone.
+    // The answer does not depend on the order a cell's entries are visited in: equally near
+    // nodes are told apart by their order.
     struct Entry {
+        Vertex3 at;
         NavNode* node;
-        uint32_t order;
+        uint32_t order;  // its index in all_
+        uint32_t next;   // the entry added before it to the same cell, or kEndOfCell
     };
+    static constexpr uint32_t kEndOfCell = UINT32_MAX;
     struct Cell {
         int64_t x;
         int64_t y;
@@ -37,7 +47,7 @@ private:
     static bool Near(const Vertex3& p);
 
     float cellSize_;
-    std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+    std::unordered_map<uint64_t, uint32_t> cells_;  // the last entry added to each cell
     std::vector<Entry> all_;  // every node in order, for points the grid cannot bound
     bool allNear_ = true;     // whether every node lies where the grid's bound holds
     int64_t minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;  // the occupied cells

@@ -84,6 +84,8 @@ BlockReader::BlockReader(std::istream& in, std::string sourceName, LoadCounts* c
             source->pubseekpos(here, std::ios_base::in) != std::streampos(-1)) {
             owned_.resize(static_cast<std::size_t>(end - here));
             owned_.resize(streambytes::Read(in, owned_.data(), owned_.size()));
+            // The stream now stands after the bytes read: a reader that uses them all leaves it
+            // there without seeking.
             source_ = &in;
             sourceStart_ = here;
         } else {
@@ -102,6 +104,8 @@ BlockReader::~BlockReader() {
     if (source_ == nullptr)
         return;
     source_->clear();
+    if (bytes_.Left() == 0)
+        return;
     if (std::streambuf* source = source_->rdbuf()) {
         source->pubseekpos(sourceStart_ + static_cast<std::streamoff>(bytes_.Used()),
                            std::ios_base::in);

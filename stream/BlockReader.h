@@ -112,6 +112,15 @@ public:
         std::memcpy(buffer, bytes_.Cursor(), n);
         bytes_.Skip(n);
     }
+    // The next n bytes, consumed, where they lie in the data (valid while the data is); too few
+    // left fails naming the source.
+    const unsigned char* Take(std::size_t n) {
+        if (n > bytes_.Left())
+            FailShort();
+        const unsigned char* at = bytes_.Cursor();
+        bytes_.Skip(n);
+        return at;
+    }
     int32_t ReadInt32() { return Int32At(Take(4)); }
     float ReadFloat() { return std::bit_cast<float>(static_cast<uint32_t>(ReadInt32())); }
     Vertex2 ReadVertex2();
@@ -148,14 +157,6 @@ private:
             static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
         return static_cast<int32_t>(bits);
-    }
-    // The next n bytes, consumed.
-    const unsigned char* Take(std::size_t n) {
-        if (n > bytes_.Left())
-            FailShort();
-        const unsigned char* at = bytes_.Cursor();
-        bytes_.Skip(n);
-        return at;
     }
     [[noreturn]] void FailShort() const;
     // Frees the block and fails with the text.

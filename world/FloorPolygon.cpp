@@ -249,7 +249,14 @@ bool FloorPolygon::GetHeight(Vertex3& p) const {
             continue;
         }
         const int triangles = mesh->GetTriangleCount();
+        constexpr int kRun = static_cast<int>(TriangleClusters::kRun);
         for (int i = 0; i < triangles; ++i) {
+            // A run of faces wholly beyond one side of the floor's box holds none with all its
+            // corners in the box.
+            if (i % kRun == 0 && !mesh->RunMayTouch(static_cast<std::size_t>(i / kRun), bounds_)) {
+                i += kRun - 1;
+                continue;
+            }
             const MeshFace face(*mesh, i);
             if (!bounds_.Contains(face.Corner(0)) || !bounds_.Contains(face.Corner(1)) ||
                 !bounds_.Contains(face.Corner(2))) {

@@ -50,8 +50,10 @@ TriMesh::TriMesh(const TriMesh& other)
 }
 
 TriMesh::TriMesh(BlockReader& reader, int version) {
-    ReadPayload(reader, version);
-    ComputeNormals();
+    // The planes come with the faces as they are read.
+    ReadPayload(reader, version, true);
+    planesComputed_ = !triangles_.empty();
+    BuildRuns();
     if (GetTriangleCount() > kVertexNormalThreshold) {
         ComputeVertexNormals();
     }
@@ -62,7 +64,7 @@ TriMesh::TriMesh(BlockReader& reader, int version) {
 
 TriMesh::~TriMesh() = default;
 
-void TriMesh::ReadPayload(BlockReader& reader, int version) {
+void TriMesh::ReadPayload(BlockReader& reader, int version, bool withPlanes) {
     const int32_t vertexCount = reader.ReadInt32();
     const int32_t textureCount = reader.ReadInt32();
     const int32_t triangleCount = reader.ReadInt32();
@@ -71,14 +73,15 @@ void TriMesh::ReadPayload(BlockReader& reader, int version) {
     reader.CheckCount(triangleCount, version >= 2 ? 68 : 40, "mesh triangle");
     vertices_.resize(static_cast<std::size_t>(vertexCount));
     textureVertices_.resize(static_cast<std::size_t>(textureCount));
-    triangles_.resize(static_cast<std::size_t>(triangleCount));
     bounds_ = BBox();
     reader.ReadVertex3s(vertices_.data(), vertices_.size());
-    for (const Vertex3& v : vertices_) {
-        bounds_ += v;
-    }
+    bounds_.Grow(vertices_.data(), vertices_.size());
     reader.ReadVertex2s(textureVertices_.data(), textureVertices_.size());
-    for (Triangle& triangle : triangles_) {
+    // Each face is made where it is read, so that its memory is written in one pass.
+    triangles_.clear();
+    triangles_.reserve(static_cast<std::size_t>(triangleCount));
+    for (int32_t n = 0; n < triangleCount; ++n) {
+        Triangle& triangle = triangles_.emplace_back();
         triangle.Read(reader, version);
         for (int i = 0; i < 3; ++i) {
             if (triangle.vertex[i] < 0 || triangle.vertex[i] >= vertexCount) {
@@ -94,6 +97,9 @@ void TriMesh::ReadPayload(BlockReader& reader, int version) {
         if (triangle.textureIndex < -1) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
+        }
+        if (withPlanes) {
+            triangle.ComputePlane(vertices_.data());
         }
     }
 }
@@ -144,6 +150,10 @@ void TriMesh::Print(std::ostream& out) const {
 
 void TriMesh::ComputeNormals() {
     ComputePlanes();
+    BuildRuns();
+}
+
+void TriMesh::BuildRuns() {
     // A single run saves nothing.
     if (triangles_.size() > TriangleClusters::kRun) {
         runs_.Build(triangles_, vertices_);
@@ -180,9 +190,7 @@ void TriMesh::ComputeVertexNormals() {
 
 void TriMesh::RecomputeBounds() {
     bounds_ = BBox();
-    for (const Vertex3& v : vertices_) {
-        bounds_ += v;
-    }
+    bounds_.Grow(vertices_.data(), vertices_.size());
 }
 
 void TriMesh::SetBaseColour(const Vertex3& colour) {

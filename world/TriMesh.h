@@ -84,17 +84,26 @@ public:
     bool PlanesComputed() const { return planesComputed_; }
     // Runs of triangles with boxes; none until ComputeNormals, and none for a small mesh.
     std::size_t RunCount() const { return runs_.RunCount(); }
+    // Whether run `run` (triangles kRun * run on) may hold a triangle with a corner inside, or
+    // crossing, the box; always true for a mesh without runs.
+    bool RunMayTouch(std::size_t run, const BBox& box) const {
+        return runs_.Empty() || runs_.BoxMayTouch(run, box);
+    }
     bool HasVertexNormals() const { return !vertexNormals_.empty(); }
 
 protected:
     // The planes alone, for a mesh posed anew for each test: no run boxes.
     void ComputePlanes();
-    // Reads the payload after the block header (also used by DoorMesh).
-    void ReadPayload(BlockReader& reader, int version);
+    // Reads the payload after the block header (also used by DoorMesh); with `withPlanes` each
+    // face's plane is computed as it is read.
+    void ReadPayload(BlockReader& reader, int version, bool withPlanes = false);
     void WritePayload(std::ostream& out) const;
     void PrintMesh(std::ostream& out) const;
 
 private:
+    // The run boxes over the faces, whose planes are computed.
+    void BuildRuns();
+
     std::vector<Vertex3> vertices_;
     std::vector<Vertex2> textureVertices_;
     std::vector<Triangle> triangles_;

@@ -1,7 +1,9 @@
 #include "world/Triangle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include "core/Ray.h"
 #include "core/Vertex4.h"
@@ -23,6 +25,21 @@ constexpr float kEps = 0.00001f;
 
 Vertex3 Modulate(const Vertex3& a, const Vertex3& b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+// Bytes of a face record: version 1, and version 2 with the lightmap id and coordinates.
+constexpr std::size_t kRecordBytes = 40;
+constexpr std::size_t kLightmapRecordBytes = 68;
+
+int32_t Int32At(const unsigned char* bytes) {
+    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                          static_cast<uint32_t>(bytes[2]) << 16 |
+                          static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(bits);
+}
+
+float FloatAt(const unsigned char* bytes) {
+    return std::bit_cast<float>(Int32At(bytes));
 }
 
 void WriteVertex2(std::ostream& out, const Vertex2& v) {
@@ -82,20 +99,31 @@ Triangle& Triangle::operator=(const Triangle& other) {
 }
 
 void Triangle::Read(BlockReader& reader, int version) {
+    // The record is taken in one piece and decoded field by field where it lies.
+    const unsigned char* at = reader.Take(version >= 2 ? kLightmapRecordBytes : kRecordBytes);
+    const auto next = [&at] {
+        const unsigned char* field = at;
+        at += 4;
+        return field;
+    };
     for (int32_t& v : vertex)
-        v = reader.ReadInt32();
+        v = Int32At(next());
     for (int32_t& v : textureVertex)
-        v = reader.ReadInt32();
-    textureIndex = reader.ReadInt32();
-    colour = reader.ReadVertex3();
+        v = Int32At(next());
+    textureIndex = Int32At(next());
+    colour.x = FloatAt(next());
+    colour.y = FloatAt(next());
+    colour.z = FloatAt(next());
     texture = nullptr;
     shadowMap = nullptr;
     lightmap = nullptr;
     skip = false;
     if (version >= 2) {
-        lightmapId = reader.ReadInt32();
-        for (Vertex2& c : lightmapCoord)
-            c = reader.ReadVertex2();
+        lightmapId = Int32At(next());
+        for (Vertex2& c : lightmapCoord) {
+            c.x = FloatAt(next());
+            c.y = FloatAt(next());
+        }
     } else {
         lightmapId = -1;
     }

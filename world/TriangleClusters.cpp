@@ -76,29 +76,36 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
         for (std::size_t i = first; i < last; ++i) {
             const Triangle& triangle = triangles[i];
             run.coplanar = run.coplanar && SamePlane(triangle, triangles[first]);
-            const Vertex3* corner[3];
+            // The corners as rows of coordinates, indexed by axis below.
+            float corner[3][3];
             for (int k = 0; k < 3; ++k) {
-                corner[k] = &vertices[static_cast<std::size_t>(triangle.vertex[k])];
-                if (!Finite(*corner[k])) {
+                const Vertex3& at = vertices[static_cast<std::size_t>(triangle.vertex[k])];
+                corner[k][0] = at.x;
+                corner[k][1] = at.y;
+                corner[k][2] = at.z;
+                if (!Finite(at)) {
                     run.alwaysBox = true;
                     run.alwaysRay = true;
                     continue;
                 }
-                for (int axis = 0; axis < 3; ++axis) {
-                    const float c = (*corner[k])[axis];
-                    run.low[axis] = std::min(run.low[axis], c);
-                    run.high[axis] = std::max(run.high[axis], c);
-                    magnitude = std::max(magnitude, std::fabs(c));
-                }
+                run.low.x = std::min(run.low.x, at.x);
+                run.high.x = std::max(run.high.x, at.x);
+                run.low.y = std::min(run.low.y, at.y);
+                run.high.y = std::max(run.high.y, at.y);
+                run.low.z = std::min(run.low.z, at.z);
+                run.high.z = std::max(run.high.z, at.z);
+                magnitude = std::max(magnitude, std::fabs(at.x));
+                magnitude = std::max(magnitude, std::fabs(at.y));
+                magnitude = std::max(magnitude, std::fabs(at.z));
             }
             if (run.alwaysRay)
                 continue;
             const int u = triangle.axis[0];
             const int v = triangle.axis[1];
-            const float bu = (*corner[1])[u] - (*corner[0])[u];
-            const float bv = (*corner[1])[v] - (*corner[0])[v];
-            const float cu = (*corner[2])[u] - (*corner[0])[u];
-            const float cv = (*corner[2])[v] - (*corner[0])[v];
+            const float bu = corner[1][u] - corner[0][u];
+            const float bv = corner[1][v] - corner[0][v];
+            const float cu = corner[2][u] - corner[0][u];
+            const float cv = corner[2][v] - corner[0][v];
             const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
             if (!(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides)) {
                 run.alwaysRay = true;
@@ -107,9 +114,9 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
             Prism& prism = run.prisms[3 - u - v];
             const int axes[2] = {u, v};
             for (int k = 0; k < 2; ++k) {
-                const float a = (*corner[0])[axes[k]];
-                const float b = (*corner[1])[axes[k]];
-                const float c = (*corner[2])[axes[k]];
+                const float a = corner[0][axes[k]];
+                const float b = corner[1][axes[k]];
+                const float c = corner[2][axes[k]];
                 const float low = std::min({a, b, c});
                 const float high = std::max({a, b, c});
                 prism.low[k] = prism.used ? std::min(prism.low[k], low) : low;

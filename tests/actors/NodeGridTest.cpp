@@ -2,6 +2,8 @@
 // the nearest node within reach, the first listed among equally near ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <vector>
@@ -12,9 +14,10 @@
 
 namespace {
 
-NavNode* WalkNearest(const std::vector<std::unique_ptr<NavNode>>& nodes, const Vertex3& p) {
+NavNode* WalkNearest(const std::vector<std::unique_ptr<NavNode>>& nodes, const Vertex3& p,
+                     float limitSquared = NavNet::kNearestReachSquared) {
     NavNode* nearest = nullptr;
-    float best = NavNet::kNearestReachSquared;
+    float best = limitSquared;
     for (const auto& node : nodes) {
         const float d2 = (node->GetPosition() - p).LengthSquared();
         if (d2 < best) {
@@ -51,6 +54,19 @@ TEST(NodeGrid, AnswersAsTheWalkOfTheNodesInOrder) {
         queries.emplace_back(plan(random) * 1.5f, plan(random) * 1.5f, height(random));
     for (const Vertex3& q : queries)
         EXPECT_EQ(grid.Nearest(q, NavNet::kNearestReachSquared), WalkNearest(nodes, q)) << q;
+    // Short reaches read only the cells around the point: at the nodes themselves, just beside
+    // them across cell borders, and on the borders.
+    std::vector<Vertex3> near = {{16, 16, 0}, {16.3f, 15.8f, 0}, {23.9f, 0.2f, 0}, {8, 8, 0}};
+    for (std::size_t n = 0; n < 100; ++n) {
+        const Vertex3& at = nodes[n]->GetPosition();
+        near.push_back(at);
+        near.emplace_back(at.x + 0.002f, at.y - 0.002f, at.z);
+        near.emplace_back(at.x - 0.6f, at.y + 0.6f, at.z);
+        near.emplace_back(std::round(at.x / 8.0f) * 8.0f, at.y, at.z);
+    }
+    for (const float limit : {0.0f, 0.00001f, 0.01f, 1.0f, 30.0f, 100.0f})
+        for (const Vertex3& q : near)
+            EXPECT_EQ(grid.Nearest(q, limit), WalkNearest(nodes, q, limit)) << q << " " << limit;
     // A node far out of the grid's range sends every look-up through the walk.
     add(Vertex3(3e6f, 0, 0));
     for (const Vertex3& q : {Vertex3(2.99e6f, 0, 0), Vertex3(1, 2, 0)})

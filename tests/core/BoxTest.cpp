@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "core/BBox.h"
 #include "core/BBox2.h"
 #include "core/Ray.h"
@@ -42,6 +47,33 @@ TEST(BBoxTest, ConstructionSortsCornersAndGrowsFromEmpty) {
     full += Vertex3(100, 100, 100);
     EXPECT_TRUE(full.IsFull());
     EXPECT_FALSE(full.IsEmpty());
+}
+
+// Growing by a run of points is growing by each in turn, whatever the box and the points:
+// empty, full, corners out of order, zeros of both signs, and not-a-number coordinates.
+TEST(BBoxTest, GrowingByPointsIsGrowingByEachInTurn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    BBox disordered(Vertex3(0, 0, 0), Vertex3(1, 1, 1));
+    disordered.min = Vertex3(2, -1, 5);
+    disordered.max = Vertex3(1, 3, 4);
+    const std::vector<Vertex3> points = {{0.5f, 2, -3},  {-0.0f, 0, 0},  {4, nan, 1},
+                                         {-7, 9, 6},     {3, 1, nan},    {0, -0.0f, 0},
+                                         {1.5f, -4, 10}, {nan, nan, nan}};
+    for (const BBox& start : {Empty(), kUnit, BBox::Full(), disordered}) {
+        for (std::size_t first = 0; first < points.size(); ++first) {
+            BBox oneByOne = start;
+            for (std::size_t i = first; i < points.size(); ++i) {
+                oneByOne += points[i];
+            }
+            BBox atOnce = start;
+            atOnce.Grow(points.data() + first, points.size() - first);
+            // Bit for bit: a not-a-number corner equals nothing.
+            EXPECT_EQ(std::memcmp(&atOnce.min, &oneByOne.min, sizeof(Vertex3)), 0) << first;
+            EXPECT_EQ(std::memcmp(&atOnce.max, &oneByOne.max, sizeof(Vertex3)), 0) << first;
+            EXPECT_EQ(atOnce.empty, oneByOne.empty);
+            EXPECT_EQ(atOnce.full, oneByOne.full);
+        }
+    }
 }
 
 TEST(BBoxTest, UnionAndIntersectionFlags) {

@@ -117,3 +117,12 @@ TEST_F(DataFiles, FailedReadsThrowTheStreamFailure) {
     EXPECT_EQ(std::string(buffer, 5), "level");
     EXPECT_THROW(in.read(buffer, 1), std::ios_base::failure);
 }
+
+TEST_F(DataFiles, AnEmptyFileOpensAtItsStartWithNothingToRead) {
+    Write(root_ / "Data/empty.bin", "");
+    InputFile in(Windows("data\\EMPTY.bin"), std::ios::binary);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.tellg(), std::streampos(0));
+    char c = 0;
+    EXPECT_THROW(in.read(&c, 1), std::ios_base::failure);
+}

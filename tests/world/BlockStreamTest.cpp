@@ -189,6 +189,15 @@ TEST(BlockStream, ReaderStreamViewAndSourcePositionFollowWhatWasRead) {
     }
     EXPECT_EQ(in.tellg(), std::streampos(13));
     EXPECT_TRUE(in.good());
+    // A reader that uses every byte leaves the stream at its end, still good.
+    in.seekg(2);
+    {
+        BlockReader reader(in, "whole");
+        unsigned char all[15];
+        reader.Read(all, sizeof all);
+    }
+    EXPECT_EQ(in.tellg(), std::streampos(17));
+    EXPECT_TRUE(in.good());
 
     // A short array fails naming the source, and nothing past the data is read.
     std::istringstream shortIn(std::string("\x02\x00\x00\x00", 4), std::ios::binary);
