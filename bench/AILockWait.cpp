@@ -6,7 +6,9 @@
 // the median: with no search running (the floor), with the searches as they run now (the AI
 // lock held only while a search copies what it reads of the records), with each search made
 // inside a hold of the AI lock, as Command AI's handlers hold it from start to end (the AI
-// thread's searcher lets go of it for the search), and with the hold kept through the search.
+// thread's searcher lets go of it for the search), with the hold kept through the search, and
+// with the search made inside a handler's walk of the nav nets (the AI lock and the game's nav
+// lock held, as the cover, path and blocked-NPC searches of the handlers hold them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,15 +16,18 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/ZelAI.h"
 #include "bench/SearchRig.h"
 #include "core/CAIGameMessages.h"
+#include "core/GameCallbackTable.h"
 #include "core/NavNode.h"
 
 namespace {
@@ -32,11 +37,24 @@ constexpr float kSpacing = 10.0f;
 constexpr int kRoom = 1;
 constexpr int kNPCs = 40;
 
+// The game's nav lock, as the game offers it through the callback table.
+std::recursive_mutex g_navLock;
+void LockNav(uintptr_t) {
+    g_navLock.lock();
+}
+void UnlockNav(uintptr_t) {
+    g_navLock.unlock();
+}
+
 // The searches' AI with the parts that take a message, a grid and NPCs along its top row.
 class LockRig {
 public:
     LockRig() {
         ZelAI& ai = m_rig.AI();
+        GameCallbackTable table{};
+        table.NavLock = LockNav;
+        table.NavUnlock = UnlockNav;
+        ai.Bind(0, table, GameCallbackTable::kEntryCount);
         ai.CreateNameTables();
         ai.BindParts();
         ai.GetAstar(ZelAI::kGameSlot).Bind(ZelAI::kGameSlot, ai);
@@ -75,8 +93,10 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
     const bool searching = state.range(0) != 0;
     // 2: inside a hold, on the AI thread's searcher, which lets go for the search; 3: inside a
     // hold on a searcher that keeps it (the game thread's), as every search inside a hold did
-    // before. The intake here runs no search of its own.
+    // before; 4: inside a hold and a walk of the nav nets, on the AI thread's searcher. The
+    // intake here runs no search of its own.
     const bool insideHandlerHold = state.range(0) >= 2;
+    const bool insideNavWalk = state.range(0) == 4;
     const int slot = state.range(0) == 3 ? ZelAI::kGameSlot : ZelAI::kAISlot;
     std::atomic<bool> stop{false};
     std::atomic<long> searches{0};
@@ -92,6 +112,10 @@ void BM_GameIntakeWhileAISearches(benchmark::State& state) {
                 std::unique_lock<NPCMap> held(ai.GetNPCMap(), std::defer_lock);
                 if (insideHandlerHold) {
                     held.lock();
+                }
+                std::optional<NavWalkGuard> walk;
+                if (insideNavWalk) {
+                    walk.emplace(ai);
                 }
                 auto path = astar.FindPath(npc, rig.Node(0, 0), rig.Node(kSide - 1, kSide - 2),
                                            steps, cost);
@@ -126,6 +150,7 @@ BENCHMARK(BM_GameIntakeWhileAISearches)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -30,31 +30,46 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
         AI_TRACE("Astar:: pFrom=%p pTo=%p \n", static_cast<void*>(start), static_cast<void*>(goal));
         return nullptr;
     }
-    const bool occupancy = m_bOccupied != 0 && npc != nullptr;
-    const bool visibility = m_iVisibility != kIgnoreVisibility && npc != nullptr;
-    {
-        // What the search reads of the records, copied in one step under the AI lock.
-        NPCMap& map = m_ai->GetNPCMap();
-        std::lock_guard aiLock(map);
-        m_npcId = npc != nullptr ? npc->m_iID : 0;
-        m_npcRoom = npc != nullptr ? npc->m_lRoom : 0;
-        m_npcTeam = npc != nullptr ? npc->m_ucTeamID : 0;
-        if (occupancy) {
-            m_around.TakeBodies(map, m_npcRoom, m_npcId);
-        }
-        if (visibility && m_npcId != 0) {
-            m_around.TakeViewers(map, *npc);
-        }
-    }
+    TakeRecords(npc, m_bOccupied != 0, m_iVisibility != kIgnoreVisibility);
     // The search reads only the copy: on the AI thread's searcher the handler lets go of the
     // records meanwhile.
     RecordsReleased released(*m_ai, m_iPathObjID);
+    return FindPathOnRecordsTaken(start, goal, steps, cost);
+}
+
+void Astar::TakeRecords(const NPCPlayer* npc, bool bodies, bool viewers) {
+    // What the searches read of the records, copied in one step under the AI lock.
+    NPCMap& map = m_ai->GetNPCMap();
+    std::lock_guard aiLock(map);
+    m_hasNpc = npc != nullptr;
+    m_npcId = npc != nullptr ? npc->m_iID : 0;
+    m_npcRoom = npc != nullptr ? npc->m_lRoom : 0;
+    m_npcTeam = npc != nullptr ? npc->m_ucTeamID : 0;
+    if (npc == nullptr) {
+        return;
+    }
+    if (bodies) {
+        m_around.TakeBodies(map, m_npcRoom, m_npcId);
+    }
+    if (viewers && m_npcId != 0) {
+        m_around.TakeViewers(map, *npc);
+    }
+}
+
+std::unique_ptr<Vertex3[]> Astar::FindPathOnRecordsTaken(NavNode* start, NavNode* goal,
+                                                         int32_t& steps, int32_t& cost) {
+    if (start == nullptr || goal == nullptr) {
+        AI_TRACE("Astar:: pFrom=%p pTo=%p \n", static_cast<void*>(start), static_cast<void*>(goal));
+        return nullptr;
+    }
+    const bool occupancy = m_bOccupied != 0 && m_hasNpc;
+    const bool visibility = m_iVisibility != kIgnoreVisibility && m_hasNpc;
     ZelAI::NavGuard navLock(*m_ai);
     const uint32_t startMs = SearchClock::NowMs();
     steps = 0;
     cost = 0;
     m_vxGoal = goal->GetPosition();
-    if (npc != nullptr) {
+    if (m_hasNpc) {
         AI_TRACE("\nAstar::FindPath() for NPC=%d ", m_npcId);
     }
     const Vertex3& from = start->GetPosition();
@@ -63,6 +78,10 @@ std::unique_ptr<Vertex3[]> Astar::FindPath(NPCPlayer* npc, NavNode* start, NavNo
     auto path = Search(start, steps, cost, startMs, occupancy, visibility);
     m_bOccupied = 0;
     return path;
+}
+
+bool Astar::SeenOnRecordsTaken(const Vertex3& point) {
+    return m_hasNpc && AnyViewerSees(m_npcId, m_npcTeam, m_npcRoom, point);
 }
 
 std::unique_ptr<Vertex3[]> Astar::Search(NavNode* start, int32_t& steps, int32_t& cost,

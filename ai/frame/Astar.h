@@ -37,6 +37,15 @@ public:
     // the enemies are picked, not while the game is asked.
     bool CanBeSeen(const NPCPlayer* npc, const Vertex3& point);
 
+    // For a series of searches and sight tests made without the AI lock: TakeRecords copies, under
+    // the AI lock, what they read of the records for the NPC (null: none), the bodies in its room
+    // and the enemies who could see; the two after read only that copy, as FindPath and
+    // CanBeSeen would read the records, and take no AI lock (the caller may hold the nav lock).
+    void TakeRecords(const NPCPlayer* npc, bool bodies, bool viewers);
+    std::unique_ptr<Vertex3[]> FindPathOnRecordsTaken(NavNode* start, NavNode* goal, int32_t& steps,
+                                                      int32_t& cost);
+    bool SeenOnRecordsTaken(const Vertex3& point);
+
     // Set by the caller before a search; m_bOccupied is reset by every search.
     int m_iVisibility = kIgnoreVisibility;
     int m_bOccupied = 0;
@@ -72,6 +81,7 @@ private:
     size_t m_closedCount = 0;
     Vertex3 m_vxGoal;
     // The searching NPC as copied under the AI lock; id 0 when there is none.
+    bool m_hasNpc = false;
     int32_t m_npcId = 0;
     int32_t m_npcRoom = 0;
     uint8_t m_npcTeam = 0;

@@ -24,14 +24,38 @@ void SearchSurroundings::TakeViewers(const NPCMap& map, const NPCPlayer& npc) {
     });
 }
 
-bool SearchSurroundings::IsOccupied(const Vertex3& point) const {
-    for (const Body& b : m_bodies) {
-        const float w = b.halfWidth;
-        const float h = b.halfHeight;
-        if (point.x >= b.centre.x - w && point.x <= b.centre.x + w && point.y >= b.centre.y - w &&
-            point.y <= b.centre.y + w && point.z >= b.centre.z - h && point.z <= b.centre.z + h) {
+void SearchSurroundings::TakeDestinations(const NPCMap& map, const NPCPlayer& npc) {
+    m_destinations.clear();
+    map.FindIf([&](const NPCPlayer& r) {
+        if (r.IsLive() && r.m_iID != npc.m_iID && r.m_ucTeamID == npc.m_ucTeamID) {
+            m_destinations.push_back(
+                {r.m_vxDest, static_cast<float>(static_cast<int32_t>(r.m_rWidth)),
+                 static_cast<float>(static_cast<int32_t>(r.m_rHeight / 2.0f))});
+        }
+        return false;
+    });
+}
+
+bool SearchSurroundings::InBox(const Body& b, const Vertex3& point) {
+    const float w = b.halfWidth;
+    const float h = b.halfHeight;
+    return point.x >= b.centre.x - w && point.x <= b.centre.x + w && point.y >= b.centre.y - w &&
+           point.y <= b.centre.y + w && point.z >= b.centre.z - h && point.z <= b.centre.z + h;
+}
+
+bool SearchSurroundings::InAnyBox(const std::vector<Body>& bodies, const Vertex3& point) {
+    for (const Body& b : bodies) {
+        if (InBox(b, point)) {
             return true;
         }
     }
     return false;
+}
+
+bool SearchSurroundings::IsOccupied(const Vertex3& point) const {
+    return InAnyBox(m_bodies, point);
+}
+
+bool SearchSurroundings::IsDestinationTaken(const Vertex3& point) const {
+    return InAnyBox(m_destinations, point);
 }

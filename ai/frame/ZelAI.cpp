@@ -443,3 +443,20 @@ void ZelAI::unlock_nav() const {
         m_callbacks.NavUnlock(m_host);
     }
 }
+
+int ZelAI::ReleaseNav() const {
+    if (!HoldsNavLock()) {
+        return 0;
+    }
+    const int depth = m_navDepth;
+    for (int i = 0; i < depth; ++i) {
+        unlock_nav();
+    }
+    return depth;
+}
+
+void ZelAI::RetakeNav(int depth) const {
+    for (int i = 0; i < depth; ++i) {
+        lock_nav();
+    }
+}

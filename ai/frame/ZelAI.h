@@ -134,6 +134,10 @@ public:
     bool HoldsNavLock() const {
         return m_navOwner.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
+    // Lets go of every level of the nav lock the calling thread holds and answers how many (0
+    // when it holds none); RetakeNav takes it back that many times.
+    int ReleaseNav() const;
+    void RetakeNav(int depth) const;
     class NavGuard {
     public:
         explicit NavGuard(const ZelAI& ai) : m_ai(ai) { m_ai.lock_nav(); }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ai/command/CommandTactics.h"
+#include "ai/frame/SearchSurroundings.h"
 #include "core/Vertex3.h"
 
 class BBox;
@@ -210,4 +211,6 @@ private:
 
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
+    // What the cover search reads of the records, kept between searches (AI thread).
+    SearchSurroundings m_coverAround;
 };

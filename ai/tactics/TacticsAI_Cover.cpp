@@ -10,6 +10,7 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/RecordsReleased.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
@@ -108,50 +109,79 @@ bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
     Vertex3 fallback = kNoPosition;
     if (start != nullptr) {
         NavWalkGuard walk(ai);
-        std::deque<NavNode*> open{start};
-        // Every node ever queued or closed: a node is queued once.
-        std::unordered_set<const NavNode*> reached{start};
-        const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
-        while (!open.empty()) {
-            NavNode* node = open.front();
-            open.pop_front();
-            const Vertex3 p = node->GetPosition();
-            if (IsFreePoint(map, npc, p) && satisfies(astar.CanBeSeen(&npc, p))) {
-                int32_t steps = 0;
-                int32_t cost = 0;
-                if (auto path = astar.FindPath(&npc, start, node, steps, cost)) {
-                    TACTICS_TRACE("GetCoverNode", "%f,%f,%f  can be reached \n", TACTICS_XYZ(p));
-                    {
-                        std::lock_guard lock(map);
-                        npc.ClearPath();
-                        npc.m_vxDest = dest;
-                        npc.SetPath(std::move(path), steps);
-                        npc.m_vxLastLoc = kNoPosition;
+        // What the search reads of the records, copied under the AI lock: the search runs on the
+        // copy with the records let go, and its path is applied only to the same NPC on the same
+        // task.
+        const int32_t id = npc.m_iID;
+        const int32_t task = npc.m_iTask;
+        const Vertex3 savedDest = npc.m_vxSavedDest;
+        m_coverAround.TakeBodies(map, npc.m_lRoom, 0);
+        m_coverAround.TakeDestinations(map, npc);
+        astar.TakeRecords(&npc, true, true);
+        std::unique_ptr<Vertex3[]> path;
+        int32_t steps = 0;
+        Vertex3 found = kNoPosition;
+        bool pastDeadline = false;
+        {
+            RecordsReleased released(ai, ai.CallerSlot());
+            std::deque<NavNode*> open{start};
+            // Every node ever queued or closed: a node is queued once.
+            std::unordered_set<const NavNode*> reached{start};
+            const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
+            while (!open.empty()) {
+                NavNode* node = open.front();
+                open.pop_front();
+                const Vertex3 p = node->GetPosition();
+                if (!m_coverAround.IsOccupied(p) && !m_coverAround.IsDestinationTaken(p) &&
+                    satisfies(astar.SeenOnRecordsTaken(p))) {
+                    int32_t cost = 0;
+                    path = astar.FindPathOnRecordsTaken(start, node, steps, cost);
+                    if (path) {
+                        TACTICS_TRACE("GetCoverNode", "%f,%f,%f  can be reached \n",
+                                      TACTICS_XYZ(p));
+                        found = p;
+                        break;
                     }
-                    out = p;
-                    TACTICS_TRACE("GetCoverNode", "node found at %f,%f,%f  cover flag=%d \n",
-                                  TACTICS_XYZ(p), wish ? 1 : 0);
-                    return true;
+                }
+                for (NavLink* link = node->GetFirstLink(); link != nullptr;
+                     link = link->NextAt(node)) {
+                    NavNode* other = link->OtherEnd(node);
+                    if (other == nullptr) {
+                        continue;
+                    }
+                    // The saved destination is closed without being visited.
+                    if (reached.insert(other).second && other->GetPosition() != savedDest) {
+                        open.push_back(other);
+                    }
+                }
+                if (static_cast<int32_t>(ai.GetGameTime() - deadline) > 0) {
+                    pastDeadline = true;
+                    break;
                 }
             }
-            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-                NavNode* other = link->OtherEnd(node);
-                if (other == nullptr) {
-                    continue;
-                }
-                // The saved destination is closed without being visited.
-                if (reached.insert(other).second && other->GetPosition() != npc.m_vxSavedDest) {
-                    open.push_back(other);
-                }
+        }
+        if (path) {
+            if (map.Find(id, true) != &npc || npc.m_iTask != task) {
+                TACTICS_TRACE("GetCoverNode", "NPC %d changed during the search \n", id);
+                return false;
             }
-            if (static_cast<int32_t>(ai.GetGameTime() - deadline) > 0) {
-                NPCPlayer* enemy = threat == kNoNPC ? nullptr : map.Find(threat, true);
-                const Vertex3 threatPoint = enemy ? enemy->m_vxLoc : dest;
-                control.PickLinkedNode(npc, start, approach, threatPoint, fallback);
-                TACTICS_TRACE("GetCoverNode", "dodge move found at %f,%f,%f \n",
-                              TACTICS_XYZ(fallback));
-                break;
+            {
+                std::lock_guard lock(map);
+                npc.ClearPath();
+                npc.m_vxDest = dest;
+                npc.SetPath(std::move(path), steps);
+                npc.m_vxLastLoc = kNoPosition;
             }
+            out = found;
+            TACTICS_TRACE("GetCoverNode", "node found at %f,%f,%f  cover flag=%d \n",
+                          TACTICS_XYZ(found), wish ? 1 : 0);
+            return true;
+        }
+        if (pastDeadline) {
+            NPCPlayer* enemy = threat == kNoNPC ? nullptr : map.Find(threat, true);
+            const Vertex3 threatPoint = enemy ? enemy->m_vxLoc : dest;
+            control.PickLinkedNode(npc, start, approach, threatPoint, fallback);
+            TACTICS_TRACE("GetCoverNode", "dodge move found at %f,%f,%f \n", TACTICS_XYZ(fallback));
         }
     }
     startNode.Release();

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/RecordsReleased.h"
 #include "tests/ai/CommandTestSupport.h"
 
 namespace {
@@ -94,6 +96,45 @@ TEST(AILockThread, ASearchLetsGoOfEveryLevelAndTheMapLayoutWaitsForItsReturn) {
     game.join();
     EXPECT_TRUE(rekeyed.load());
     EXPECT_NE(map.Find(8, true), nullptr);
+}
+
+TEST(AILockThread, ASearchInsideANavWalkLetsGoOfTheRecordsAndTakesThemBackInLockOrder) {
+    BoundAI bound;
+    ZelAI& ai = *bound.ai;
+    NPCMap& map = ai.GetNPCMap();
+    NPCPlayer* record = AddTestNPC(map, 7, 50, 1, Vertex3(0, 0, 0));
+    std::atomic<bool> changed{false};
+    std::thread game;
+    {
+        // A handler's hold and its walk of the nets, one level deeper.
+        std::unique_lock handler(map);
+        NavWalkGuard walk(ai);
+        ZelAI::NavGuard deeper(ai);
+        {
+            RecordsReleased released(ai, ZelAI::kAISlot);
+            EXPECT_FALSE(map.Mutex().HeldHere());
+            EXPECT_EQ(bound.host.NavLockDepth(), 2) << "the walk keeps the nets";
+            // The game thread's intake changes the record, then walks the nets in lock order:
+            // it waits for the nav lock with the AI lock held.
+            game = std::thread([&] {
+                std::lock_guard records(map);
+                record->m_ucHealth = 50;
+                changed.store(true);
+                ZelAI::NavGuard nav(ai);
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!changed.load() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            EXPECT_TRUE(changed.load()) << "the records were let go";
+        }
+        // Taking the records back let go of the nets meanwhile, or neither thread would go on.
+        EXPECT_TRUE(map.Mutex().HeldHere());
+        EXPECT_TRUE(ai.HoldsNavLock());
+        EXPECT_EQ(bound.host.NavLockDepth(), 2);
+        EXPECT_EQ(record->m_ucHealth, 50);
+    }
+    game.join();
 }
 
 }  // namespace

@@ -46,6 +46,62 @@ TEST_F(TacticsFireMovesTest, CoverSearchFindsTheFirstReachableUnseenNode) {
     ExpectInvariants("search");
 }
 
+TEST_F(TacticsFireMovesTest, CoverSearchPassesNodesTakenByBodiesOrMatesDestinations) {
+    const struct {
+        const char* name;
+        uint8_t team;
+        bool body;  // else a destination
+        int expected;
+    } cases[] = {
+        {"a mate's destination", 50, false, 4},
+        {"an enemy's destination", 100, false, 3},
+        {"a body of either team", 100, true, 4},
+    };
+    SeeWhere([](const Vertex3& p) { return p.x < 35.0f; });
+    int32_t room = 0;
+    for (const auto& row : cases) {
+        // Each case in a room of its own, apart: destinations are compared in every room.
+        ++room;
+        const int32_t id = 10 * room;
+        const float y = 100.0f * static_cast<float>(room);
+        auto line = Line(room, {10, y, 0}, 5, 10.0f);
+        NPCPlayer& npc = AddNPC(id, 50, room, {20, y, 0});
+        npc.m_dwState |= NPC_DODGED_STATE;
+        AddEnemy(id + 1, room, {10, y, 0});
+        NPCPlayer& other = AddNPC(id + 2, row.team, room, {20, y + 30, 0});
+        if (row.body) {
+            Place(other, room, line[3]->GetPosition());
+        } else {
+            other.m_vxDest = line[3]->GetPosition();
+        }
+        Vertex3 out = kNoPosition;
+        EXPECT_TRUE(Tactics().GetCoverNode(npc, out, true)) << row.name;
+        EXPECT_EQ(out, line[static_cast<size_t>(row.expected)]->GetPosition()) << row.name;
+        ExpectInvariants(row.name);
+    }
+}
+
+// The search runs on a copy of the records; a record that changed meanwhile keeps the change.
+TEST_F(TacticsFireMovesTest, CoverFoundForATaskThatChangedDuringTheSearchIsNotApplied) {
+    auto line = Line(1, {10, 0, 0}, 5, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {20, 0, 0});
+    npc.m_dwState |= NPC_DODGED_STATE;
+    npc.m_iTask = NPC_TASK_AVOID;
+    AddEnemy(2, 1, {10, 0, 0});
+    SeeWhere([&](const Vertex3& p) {
+        if (p.x > 35.0f) {
+            npc.m_iTask = NPC_TASK_RUNAWAY;
+        }
+        return p.x < 35.0f;
+    });
+    Vertex3 out = kNoPosition;
+    EXPECT_FALSE(Tactics().GetCoverNode(npc, out, true));
+    EXPECT_EQ(out, kNoPosition);
+    EXPECT_EQ(npc.m_pvxPath3D, nullptr);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_EQ(line.size(), 5u);
+}
+
 // Fault: the quick dodge moved to the caller's point when no point beside the NPC was free.
 TEST_F(TacticsFireMovesTest, QuickDodgeWithoutAPointSendsNoMove) {
     auto line = Line(1, {10, 0, 0}, 4, 10.0f);
