@@ -125,9 +125,21 @@ void Character::PostStop(ActorContext& game, int32_t time) const {
     game.GameTimeQueue().Post(time, MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, 0, 0)));
 }
 
+void Character::HaltKeyTurns(int32_t time) {
+    const auto hold = HoldLocation(GetLocation());
+    GetLocation().Update(time);
+    GetLocation().spinZ = 0.0f;
+    GetLocation().spinX = 0.0f;
+}
+
 int32_t Character::AnimLength(const std::string& name) const {
     const TroopDesc& desc = GetTroopDesc();
     return desc.GetAnimLength(desc.AnimTypeFromName(name));
+}
+
+bool Character::IsDown() const {
+    const int32_t code = state_.GetHealthCode();
+    return code == CharacterState::kDead || code == CharacterState::kDying;
 }
 
 void Character::SetHealthCode(int32_t code, int32_t time) {
@@ -186,8 +198,9 @@ void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*
     if (!game.Prefs().Flag(kPrefNoDamage) && fatal) {
         if (inflictor != nullptr)
             inflictor->AddExperience(20.0f);
-        if (!player)
-            PostStop(game, time);
+        if (player)
+            HaltKeyTurns(time);
+        PostStop(game, time);
         SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));
         SendToAI(game, std::make_unique<CAIKilledMsg>(time, GetId(), inflictorId));
         SetHealthCode(CharacterState::kDying, time);
@@ -206,4 +219,9 @@ void Character::TakeHit(ActorContext& game, int32_t damage, WorldObject* /*self*
     game.GameTimeQueue().Post(time + AnimLength(posture + "IXX"),
                               MakeEvent<HitRecoveryEvent>(*this, code));
     SendToAI(game, std::make_unique<CAIDamagedMsg>(time, GetId(), damage, 0, inflictorId));
+}
+
+bool PlayerIsDown(const ActorContext& game) {
+    const auto* player = dynamic_cast<const Character*>(game.Objects().GetPlayer());
+    return player != nullptr && player->IsDown();
 }

@@ -55,6 +55,8 @@ public:
     bool SetPosture(int32_t posture, int32_t time);
     // The health code or the firing stance, and the animation that follows from it.
     void SetHealthCode(int32_t code, int32_t time);
+    // Dying or dead: such a character fires nothing and takes no orders from keys.
+    bool IsDown() const;
     void SetFiringStance(int32_t stance, int32_t time);
     void AddExperience(float points);
 
@@ -99,6 +101,9 @@ private:
     bool ReportBlocked(ActorContext& game, int32_t time, const CollisionHit* hit);
     // Posts a zero driven velocity for this character at the time.
     void PostStop(ActorContext& game, int32_t time) const;
+    // Stops the turns the player's keys drove, at his death: a dead player's keys are ignored,
+    // their releases too, so what they drove must end with him (his walk ends with PostStop).
+    void HaltKeyTurns(int32_t time);
     // Length in ms of the troop animation with that type name ("SIXX", "KYXX" ...).
     int32_t AnimLength(const std::string& name) const;
     // Moves the character out of the hit triangle when its box reaches behind the triangle's
@@ -119,3 +124,6 @@ private:
     int32_t contactTime_ = 0;
     uint8_t contactsAtTime_ = 0;
 };
+
+// The player's object is a character who is dying or dead: his keys move, turn and arm nothing.
+bool PlayerIsDown(const ActorContext& game);

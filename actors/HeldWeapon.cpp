@@ -111,7 +111,17 @@ void HeldWeapon::OnAnimEnd(int32_t t) {
     }
 }
 
+bool HeldWeapon::OwnerIsDown() const {
+    const auto* character = dynamic_cast<const Character*>(owner_);
+    return character != nullptr && character->IsDown();
+}
+
 void HeldWeapon::PullTrigger(int32_t t) {
+    if (OwnerIsDown()) {
+        // A dead hand holds no trigger: a pull ends a burst the trigger kept going.
+        triggerHeld_ = false;
+        return;
+    }
     triggerHeld_ = true;
     if (state_ != kReady) {
         return;
@@ -178,7 +188,7 @@ void HeldWeapon::PostAnimEnd(int32_t dueTime) {
 // --- Launches ------------------------------------------------------------------------------------
 
 void HeldWeapon::Launch(int32_t t, int32_t number) {
-    if (owner_ == nullptr || game_ == nullptr || description_ == nullptr) {
+    if (owner_ == nullptr || game_ == nullptr || description_ == nullptr || OwnerIsDown()) {
         return;
     }
     const WeaponLaunch* launch = description_->GetLaunch(number);

@@ -81,6 +81,8 @@ private:
     void UpdateSound();
     void UpdateHud();
     bool OwnerIsPlayer() const;
+    // The owner is a character who is dying or dead: he fires nothing.
+    bool OwnerIsDown() const;
     void PostAnimEnd(int32_t dueTime);
 
     int32_t mode_ = 1;

@@ -44,7 +44,7 @@ Location4D* FindEventLocation(ActorContext& game, int32_t objectId) {
 void MotionInputEvent::Execute() {
     ActorContext* game = ContextOf(*this);
     WorldObject* player = game != nullptr ? game->Objects().GetPlayer() : nullptr;
-    if (player == nullptr)
+    if (player == nullptr || PlayerIsDown(*game))
         return;
     const float forward = KeyWalkSpeed(*game, *player);
     const float strafe = 0.6f * forward;
@@ -232,7 +232,7 @@ void SetObjectVelocityEvent::Execute() {
 void MouseLookEvent::Execute() {
     ActorContext* game = ContextOf(*this);
     Location4D* view = game != nullptr ? game->View().GetViewLocation() : nullptr;
-    if (view == nullptr)
+    if (view == nullptr || PlayerIsDown(*game))
         return;
     const float speed = static_cast<float>(game->Prefs().Double(kPrefMouseSpeed));
     const auto hold = HoldLocation(*view);

@@ -51,7 +51,7 @@ void AddObjectEvent::Add(ActorContext& game, int32_t time) {
     WorldObject* object = object_.get();
     object->GetLocation().owner = object;
     const ObjectRegistry& objects = game.Objects();
-    const int32_t id = game.Objects().AddObject(room_, std::move(object_));
+    const int32_t id = game.Objects().AddObject(room_, std::move(object_), firstCreated_);
 
     // Each step may remove the object again: the next one looks it up by its id.
     object->OnAdd(game, time);

@@ -44,6 +44,9 @@ public:
     }
     // The id by which the AI library knew the object before (the old id of NPC_CREATE).
     void SetOldId(int32_t oldId) { oldId_ = oldId; }
+    // The object is the first character the AI library asked for: it is registered under
+    // ObjectRegistry::kFirstCreatedId.
+    void SetFirstCreated() { firstCreated_ = true; }
     // Game time at which a RemoveObjectEvent takes the object out again; kNoRemoval for none.
     void SetRemovalTime(int32_t time) { removalTime_ = time; }
 
@@ -67,6 +70,7 @@ private:
     intptr_t argument_ = 0;
     int32_t oldId_ = 0;
     int32_t removalTime_ = kNoRemoval;
+    bool firstCreated_ = false;
     uint64_t levelSerial_;
 };
 

@@ -16,9 +16,17 @@ ObjectRegistry::~ObjectRegistry() {
 
 // --- Objects ---------------------------------------------------------------------------------
 
-int32_t ObjectRegistry::AddObject(Room* room, std::unique_ptr<WorldObject> object) {
+bool ObjectRegistry::ClaimFirstCreatedId() {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    const int32_t id = nextObjectId_++;
+    const bool first = !firstCreatedClaimed_;
+    firstCreatedClaimed_ = true;
+    return first;
+}
+
+int32_t ObjectRegistry::AddObject(Room* room, std::unique_ptr<WorldObject> object,
+                                  bool firstCreated) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const int32_t id = firstCreated ? kFirstCreatedId : nextObjectId_++;
     WorldObject& added = *object;
     objects_.emplace(id, std::move(object));
     if (added.GetType() == Character::kType)

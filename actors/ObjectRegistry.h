@@ -1,9 +1,13 @@
 #pragma once
 // The world objects of a run by id, and the held weapons by serial.
 //
-// The registry owns every registered object. Ids count up from 1 and are never reused, so an id
-// is a handle that cannot dangle: whatever outlives an object (an event, a weapon's owner, the
-// AI library) keeps its id and asks FindObject, which gives null once the object is gone.
+// The registry owns every registered object. Ids are never reused, so an id is a handle that
+// cannot dangle: whatever outlives an object (an event, a weapon's owner, the AI library) keeps
+// its id and asks FindObject, which gives null once the object is gone. Id 1 is kept for the
+// first character the AI library asks for (the mission creates one of the player's own men
+// first, and the AI's voice orders name them by id 1); every other object counts up from 2, so
+// neither an object of the level file nor the order of creations due at the same millisecond
+// takes id 1 from him.
 // Weapons belong to their characters; they are listed here by a serial that is never reused
 // either, so that a weapon's timed events find it only while it lives.
 //
@@ -43,9 +47,14 @@ public:
 
     // --- Objects (under the Game lock) -------------------------------------------------------
 
-    // Registers the object under the next id, lists it as a troop (type 31) and as targeted
-    // (target id not 0), sets its id and puts it in the room (when given). Returns the id.
-    int32_t AddObject(Room* room, std::unique_ptr<WorldObject> object);
+    // Registers the object under the next id (or under kFirstCreatedId when `firstCreated`),
+    // lists it as a troop (type 31) and as targeted (target id not 0), sets its id and puts it
+    // in the room (when given). Returns the id.
+    int32_t AddObject(Room* room, std::unique_ptr<WorldObject> object, bool firstCreated = false);
+    // True for the first call only: the caller's object is to be registered under
+    // kFirstCreatedId (once in the registry's life, so that the id is never given twice). Any
+    // thread.
+    bool ClaimFirstCreatedId();
     // Takes the object out of its room and the lists and deletes it; false when no object has
     // the id (never registered, or removed already).
     bool RemoveObject(int32_t id);
@@ -64,7 +73,10 @@ public:
     // Copies of the troop list and of the targeted objects.
     std::vector<WorldObject*> GetTroops() const;
     std::vector<WorldObject*> GetTargetedObjects() const;
-    // The id the next registered object gets.
+    // The id of the first character the AI library asks for.
+    static constexpr int32_t kFirstCreatedId = 1;
+
+    // The id the next registered object gets (unless it is the first created character).
     int32_t PeekNextObjectId() const { return nextObjectId_; }
     // Deletes every registered object and forgets the player (end of the run); the player-gone
     // hook runs first.
@@ -96,7 +108,8 @@ private:
     std::vector<WorldObject*> troops_;
     std::vector<WorldObject*> targetedObjects_;
     WorldObject* player_ = nullptr;
-    int32_t nextObjectId_ = 1;
+    int32_t nextObjectId_ = kFirstCreatedId + 1;
+    bool firstCreatedClaimed_ = false;
     int32_t cycledTroop_ = 0;
 
     mutable std::mutex weaponLock_;

@@ -160,7 +160,7 @@ void InputController::PlayCommand(int32_t /*keyCode*/, GameWindow* /*window*/, b
 // --- Game thread -----------------------------------------------------------------------------
 
 HeldWeapon* InputController::PlayerWeapon(const char* missingText) {
-    if (PlayerTroop(game_) == nullptr)
+    if (PlayerTroop(game_) == nullptr || PlayerIsDown(game_))
         return nullptr;
     HeldWeapon* weapon = game_.View().GetFirstPersonWeapon();
     if (weapon == nullptr && missingText != nullptr)
@@ -260,7 +260,7 @@ void InputController::EditNode(bool /*pressed*/, int32_t gameTime) {
 // low corner of its box.
 void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
     WorldObject* player = game_.Objects().GetPlayer();
-    if (player == nullptr)
+    if (player == nullptr || PlayerIsDown(game_))
         return;
     Room* room = RoomOf(game_, player->GetLocation());
     if (room == nullptr)
@@ -291,7 +291,7 @@ void InputController::RallyTroop(bool /*pressed*/, int32_t gameTime) {
 // Stand -> prone -> kneel -> stand; other postures stay.
 void InputController::ToggleStance(bool /*pressed*/, int32_t gameTime) {
     Character* troop = PlayerTroop(game_);
-    if (troop == nullptr)
+    if (troop == nullptr || troop->IsDown())
         return;
     switch (troop->GetState().GetStance()) {
         case CharacterState::kStand:
@@ -330,7 +330,7 @@ void InputController::NextView(bool pressed, int32_t /*gameTime*/) {
 
 void InputController::HurtMe(bool /*pressed*/, int32_t /*gameTime*/) {
     Character* troop = PlayerTroop(game_);
-    if (troop == nullptr)
+    if (troop == nullptr || troop->IsDown())
         return;
     CharacterState& state = troop->GetState();
     const float shields = state.GetShields() - 10.0f;

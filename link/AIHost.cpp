@@ -239,6 +239,9 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
+    // The library asks in the mission's order; the events of one millisecond run in any order.
+    if (context_->Objects().ClaimFirstCreatedId())
+        event->SetFirstCreated();
     PostGameTime(time, event);
     // The room's ambience starts with the character, on the game thread.
     PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),

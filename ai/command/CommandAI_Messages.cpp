@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kCharacterClassObject = 20;
-
 int Trunc(float value) {
     return static_cast<int>(value);
 }
@@ -47,7 +45,7 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         object->m_lLastRoom = object->m_lRoom;
         object->m_vxLoc = info->GetPosition();
         object->m_ucControl = 1;
-        object->m_ucClassID = kCharacterClassObject;
+        object->m_ucClassID = kObjectClassID;
         object->m_iTargetID = info->GetTargetID();
         object->m_rWidth = info->GetWidth();
         object->m_rHeight = info->GetHeight();

@@ -246,7 +246,9 @@ std::unique_ptr<OrderList> VoiceOrderTranslator::Translate(const CAIVoiceMessage
     int32_t sharedGoal = 0;
     for (const int32_t id : phrase.receivers) {
         NPCPlayer* npc = map.Find(id, true);
-        if (npc == nullptr) {
+        // An object (a crate, say) takes no order: an order that reaches only objects is no
+        // order, and no one answers it.
+        if (npc == nullptr || npc->m_ucClassID == kObjectClassID) {
             continue;
         }
         std::unique_ptr<CAICommand> command;

@@ -23,6 +23,8 @@ inline constexpr Vertex3 kNoPosition{kNoCoord, kNoCoord, kNoCoord};
 inline constexpr int32_t kNoNPC = INT32_MIN;
 // Unlimited weapon range.
 inline constexpr int32_t kUnlimitedRange = 0x7fff;
+// The class of the record of an object (a destroyable the game announced): no one to order.
+inline constexpr uint8_t kObjectClassID = 20;
 // Health at or below which an NPC is incapacitated.
 inline constexpr int kIncapacitatedHealth = 31;
 

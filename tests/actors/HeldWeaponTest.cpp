@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "actors/Character.h"
 #include "actors/HeldWeapon.h"
 #include "actors/ObjDesc.h"
 #include "actors/ObjectEvents.h"
+#include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
 #include "actors/WorldObject.h"
 #include "core/Location4D.h"
@@ -126,6 +128,40 @@ TEST_F(HeldWeaponTest, HeldTriggerRepeatsEveryFiringAnimationWithDelayedLaunches
     EXPECT_EQ(AddTimes().back(), 2000);
     EXPECT_EQ(added_.size(), 8u);
     EXPECT_EQ(weapon->GetState(), HeldWeapon::kReady);
+}
+
+TEST_F(HeldWeaponTest, AKilledOwnerFiresNothingMoreThoughHisTriggerIsHeld) {
+    roomfix::WriteTextFile("man.rof", "[Info]\nType=Troop\nWidth=4\nHeight=7\n");
+    auto* man = dynamic_cast<TroopDesc*>(game_->Assets().GetDescription("man.rof"));
+    ASSERT_NE(man, nullptr);
+    // Killed between the two launches of a shot, or between two shots of the held trigger.
+    const struct {
+        int32_t killedAt;
+        std::vector<int32_t> launched;
+    } cases[] = {{1050, {1000}}, {1250, {1000, 1100}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedAt);
+        game_->GameTimeQueue().Clear();
+        added_.clear();
+        Location4D at;
+        at.SetRoomID(1);
+        Character owner(man, at, nullptr, 0, 0);
+        auto* gun = dynamic_cast<WeaponDesc*>(game_->Assets().GetDescription("gun.rof"));
+        ASSERT_NE(gun, nullptr);
+        auto weapon = std::make_unique<HeldWeapon>(gun, &owner, 0);
+        weapon->PullTrigger(1000);
+        RunUntil(c.killedAt);
+        owner.SetHealthCode(CharacterState::kDying, c.killedAt);
+        RunUntil(4000);
+        owner.SetHealthCode(CharacterState::kDead, 4000);
+        weapon->PullTrigger(5000);
+        RunUntil(8000);
+        EXPECT_EQ(AddTimes(), c.launched);
+        EXPECT_FALSE(weapon->IsTriggerHeld());
+        EXPECT_EQ(weapon->GetState(), HeldWeapon::kReady);
+        weapon.reset();
+        game_->GameTimeQueue().Clear();
+    }
 }
 
 TEST_F(HeldWeaponTest, WithoutFiringAnimationOnePressFiresOnce) {

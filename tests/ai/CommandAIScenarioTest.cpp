@@ -189,6 +189,60 @@ TEST_F(VoiceScenario, EscortOrderGivesTheTargetAnIdAndEveryReceiverOneGoal) {
     EXPECT_EQ(bravo->m_iTargetID, 501);
 }
 
+TEST(VoiceOwnMen, AnOrderToTheOwnMenReachesTheCharacterOfId1AndOnlyHim) {
+    // "Squad" stands for id 1, which the game gives the first character the mission creates.
+    const struct {
+        const char* what;
+        bool bravoIsOne;  // Bravo is confirmed with id 1 (else the ids run from 1001)
+        bool bravoDead;
+        bool crateIsOne;  // an object the game announced has id 1
+    } cases[] = {
+        {"a squad mate has id 1", true, false, false},
+        {"no one has id 1", false, false, false},
+        {"id 1 is a crate", false, false, true},
+        {"the squad mate of id 1 is dead", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandRun run(TwoTeamMission("T"));
+        run.StartMission();
+        int32_t next = 1001;
+        for (const CreateInfo& create : run.Creates()) {
+            const bool bravo = run.Map().Find(create.id, true)->m_strCallSign == "Bravo";
+            run.Confirm(create, bravo && c.bravoIsOne ? 1 : next++);
+        }
+        if (c.crateIsOne) {
+            auto crate = std::make_unique<NPCPlayer>();
+            crate->m_iID = 1;
+            crate->m_ucClassID = kObjectClassID;
+            ASSERT_TRUE(run.Map().Add(crate));
+        }
+        if (c.bravoIsOne) {
+            // He stands (his tactics may have laid him down already).
+            run.Map().Find(1, true)->m_iStance = NPC_STANCE_STAND;
+        }
+        if (c.bravoDead) {
+            run.Map().Find(1, true)->m_dwState |= NPC_DEAD_STATE;
+        }
+        run.Host().ClearCommands();
+        run.Send(std::make_unique<CAIVoiceMessage>(
+            T,
+            std::vector<VoiceWord>{Word("squad", "receiver_id"),
+                                   Word("hit_the_dirt", "stance_command")},
+            false, 1001));
+        const auto stances = run.Host().CommandsOf<CAIStanceCmd>(NPC_STANCE_CMD);
+        const auto talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+        if (c.bravoIsOne && !c.bravoDead) {
+            ASSERT_EQ(stances.size(), 1U);
+            EXPECT_EQ(stances[0]->GetNPCID(), 1);
+            EXPECT_EQ(stances[0]->GetStance(), NPC_STANCE_PRONE);
+            EXPECT_EQ(talks.size(), 1U) << "one answer";
+        } else {
+            EXPECT_EQ(run.Host().CommandCount(), 0) << "no order, and no \"Roger.\" for it";
+        }
+    }
+}
+
 class NoOverwatchVoice : public VoiceScenario {
 protected:
     NoOverwatchVoice() : VoiceScenario("T", "[General]\nALLOWOVERWATCH=0\n") {}

@@ -142,4 +142,35 @@ TEST_F(InputWorldActions, WeaponKeysDriveThePlayersFirstPersonWeapon) {
     EXPECT_TRUE(input->messages.empty());
 }
 
+TEST_F(InputWorldActions, ADeadPlayersKeysMoveTurnArmAndHurtNothing) {
+    auto* desc = dynamic_cast<WeaponDesc*>(world.game().Assets().GetDescription("Gun.rof"));
+    ASSERT_NE(desc, nullptr);
+    auto made = std::make_unique<HeldWeapon>(desc, player, 0);
+    HeldWeapon* weapon = made.get();
+    world.game().View().SetFirstPersonWeapon(std::move(made));
+    SoldierWithMorale(1, NearPlayer(10.0f, 0.0f), 5.0f);
+    CharacterState& state = player->GetState();
+    state.SetShields(50.0f);
+    const int32_t stance = state.GetStance();
+    for (const int32_t code : {CharacterState::kDying, CharacterState::kDead}) {
+        SCOPED_TRACE(code);
+        player->SetHealthCode(code, 20);
+        world.TakeQueued();
+
+        input->Trigger(true, 30);
+        EXPECT_FALSE(weapon->IsTriggerHeld());
+        EXPECT_NE(weapon->GetState(), HeldWeapon::kFiring);
+        input->Trigger(false, 35);
+        input->ReloadWeapon(true, 40);
+        EXPECT_EQ(weapon->GetState(), HeldWeapon::kReady);
+        input->ToggleStance(true, 50);
+        EXPECT_EQ(state.GetStance(), stance);
+        input->HurtMe(true, 60);
+        EXPECT_FLOAT_EQ(state.GetShields(), 50.0f);
+        input->RallyTroop(true, 70);
+        EXPECT_TRUE(world.TakeQueued().empty()) << "no shot, no rally";
+        EXPECT_TRUE(input->messages.empty()) << "silently: a dead man has his gun";
+    }
+}
+
 }  // namespace

@@ -98,7 +98,7 @@ Red=Team100
 TYPE=1
 TEAMID=50
 MISSIONOBJECTIVES=Destroy
-STARTNPCS=Ann,Bob
+STARTNPCS=Bob,Ann
 
 [Team100]
 TYPE=1
@@ -194,8 +194,8 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
         {"[Bob]", "[ann]", "[ann]", "section [ann] is never read: the game finds [Ann]"},
         // Lists are split at ',' alone.
         {"TEAMS=Blue,Red", "TEAMS=Blue, Red", "TEAMS=", "blank beside the entry ' Red'"},
-        {"STARTNPCS=Ann,Bob", "STARTNPCS=Ann ,Bob", "STARTNPCS=", "blank beside the entry 'Ann '"},
-        {"STARTNPCS=Ann,Bob", "STARTNPCS=Ann,Bob,", "STARTNPCS=", "STARTNPCS has an empty entry"},
+        {"STARTNPCS=Bob,Ann", "STARTNPCS=Bob ,Ann", "STARTNPCS=", "blank beside the entry 'Bob '"},
+        {"STARTNPCS=Bob,Ann", "STARTNPCS=Bob,Ann,", "STARTNPCS=", "STARTNPCS has an empty entry"},
         {"ROOM=2,1", "ROOM=2,,1", "ROOM=2,,1", "ROOM has an empty entry"},
         // The last team decides whether the mission gets goals at all.
         {"TYPE=1\nTEAMID=100", "TYPE=0\nTEAMID=100",
@@ -242,8 +242,17 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
         {"ETA=30", "ETA=40000", "ETA=40000", "ETA 40000 lies outside 0..32767"},
         {"ETA=30", "ETA=soon", "ETA=soon", "ETA is not a whole number: 'soon'"},
         // The game reads 511 characters of a value: a longer list would lose its last names.
-        {"STARTNPCS=Ann,Bob", "STARTNPCS=Ann,Bob" + RepeatedText(",Ann", 127), "STARTNPCS=",
+        {"STARTNPCS=Bob,Ann", "STARTNPCS=Bob,Ann" + RepeatedText(",Ann", 127), "STARTNPCS=",
          "[Team50] STARTNPCS is 515 characters long; the game reads at most 511 of a value"},
+        // Voice orders to the player's own men reach the first character created: an
+        // AI-controlled squad mate of the player, not the player, one of another squad or one
+        // who enters later.
+        {"STARTNPCS=Bob,Ann", "STARTNPCS=Ann,Bob", "[Ann]",
+         "[Ann] is the first NPC the mission creates, but not an AI-controlled squad mate"},
+        {"TARGETID=11", "TARGETID=11\nSQUADID=2", "[Bob]",
+         "squad mate of the player's character [Ann]"},
+        {"TARGETID=11", "TARGETID=11\nETA=5", "[Ann]",
+         "[Ann] is the first NPC the mission creates"},
         // The reader's own syntax: keys start in the first column.
         {"ACKNOWLEDGEMENTS=T", " ACKNOWLEDGEMENTS=T", " ACKNOWLEDGEMENTS",
          "expected a section header or KEY=VALUE in the first column"},

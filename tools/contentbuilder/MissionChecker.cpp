@@ -83,6 +83,7 @@ public:
             Fail(current.line, "the mission has " + std::to_string(players_) +
                                    " characters with CONTROL=0; exactly one is the player's");
         }
+        CheckFirstCreated();
         for (const auto& [id, line] : wantedTargets_) {
             if (targets_.count(id) == 0) {
                 Fail(line, "target id " + std::to_string(id) +
@@ -318,10 +319,15 @@ private:
         }
         if (control == 0) {
             ++players_;
+            player_ = &npc;
         }
         CheckGoalId(npc);
+        int delay = 0;
         if (const IniKey* eta = npc.Find("ETA")) {
-            InRange(*eta, 0, kMaxEta);
+            delay = InRange(*eta, 0, kMaxEta);
+        }
+        if (delay == 0 && firstCreated_ == nullptr) {
+            firstCreated_ = &npc;
         }
         const IniKey& callSign = Required(npc, "CALLSIGN");
         if (!InRoster(callSign.value)) {
@@ -370,6 +376,33 @@ private:
         }
     }
 
+    // The AI asks the game for its NPCs in the order of the file (teams in TEAMS order, within a
+    // team STARTNPCS before REINFORCEMENTS, delayed ones later), and the game gives the first
+    // character it is asked for the id by which voice orders name the player's own men ("men",
+    // "squad", ...). That character must be one of them: an AI-controlled NPC of the player's
+    // team and squad.
+    void CheckFirstCreated() const {
+        if (firstCreated_ == nullptr || player_ == nullptr) {
+            return;
+        }
+        const IniSection& first = *firstCreated_;
+        if (Text(first, "CONTROL") == "1" && Text(first, "TEAMID") == Text(*player_, "TEAMID") &&
+            SquadOf(first) == SquadOf(*player_)) {
+            return;
+        }
+        Fail(first.line, "[" + first.name +
+                             "] is the first NPC the mission creates, but not an AI-controlled "
+                             "squad mate of the player's character [" +
+                             player_->name +
+                             "]: voice orders to the player's own men reach the first one "
+                             "created; list a squad mate of the player first");
+    }
+
+    static std::string SquadOf(const IniSection& npc) {
+        const std::string squad = Text(npc, "SQUADID");
+        return squad.empty() ? "0" : squad;
+    }
+
     bool ObjectTarget(int id) const {
         for (const RoomPlan& room : world_.level->rooms) {
             for (const ObjectPlan& object : room.objects) {
@@ -397,6 +430,8 @@ private:
     std::multimap<int, int> wantedTargets_;
     std::set<int> targets_;
     int players_ = 0;
+    const IniSection* player_ = nullptr;
+    const IniSection* firstCreated_ = nullptr;
 };
 
 }  // namespace

@@ -147,7 +147,13 @@ std::string StressMissionWriter::MissionSource() {
             text << "STARTNPCS=";
             const int first = (blue ? 0 : kSoldiers / 2) + t * kTeamSize;
             for (int i = first; i < first + kTeamSize; ++i) {
-                text << (i > first ? "," : "") << SoldierAt(i).name;
+                // The player's squad mate Blue2 is created before the player's character: the
+                // first character created is one of the player's own men.
+                int listed = i;
+                if (blue && t == 0 && i - first < 2) {
+                    listed = first + 1 - (i - first);
+                }
+                text << (i > first ? "," : "") << SoldierAt(listed).name;
             }
             text << "\n";
         }
