@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "actors/Character.h"
@@ -175,6 +176,33 @@ TEST(CommandIntake, CreationMakesTheRosterCharacterWithTheMissionsTeam) {
     ASSERT_NE(stranger->GetInfo()->GetCharacterState(), nullptr);
     EXPECT_STREQ(stranger->GetInfo()->GetCharacterState()->GetName(), CharacterState::kDefaultName);
     EXPECT_EQ(stranger->GetInfo()->GetCharacterState()->GetTeam(), 5);
+}
+
+TEST(CommandIntake, TheFirstCharacterTheLibraryAsksForHasIdOne) {
+    // Voice orders name the player's own men by id 1: neither a character the level added
+    // before nor one created in the same millisecond (the queue runs those in any order) takes
+    // it from the first one asked for.
+    LevelStartWorld world("create-first");
+    world.TakeQueued();
+    const int32_t earlier = world.AddSoldier(1, {0, 0, 0}, 1).GetId();
+    EXPECT_NE(earlier, 1);
+    Location4D place;
+    place.SetRoomID(2);
+    place.SetPosition(Vertex3(5, 6, 0), 0);
+    const char* const signs[] = {"Hawk", "Dana Kessler", "Hawk", "Dana Kessler"};
+    for (int32_t i = 0; i < 4; ++i) {
+        Receive(world, new CAICreateCmd(100, INT32_MIN + i, "Soldier", place, 1,
+                                        AddObjectEvent::kAnnounce, signs[i], 50, 1, "", "", 0));
+    }
+    world.RunUntil(101);
+    const auto created = world.Sent<CAICreateMsg>();
+    ASSERT_EQ(created.size(), 4u);
+    std::set<int32_t> ids = {earlier};
+    for (const CAICreateMsg* message : created) {
+        EXPECT_EQ(message->GetNewID() == 1, message->GetOldID() == INT32_MIN)
+            << "old id " << message->GetOldID() << " became " << message->GetNewID();
+        EXPECT_TRUE(ids.insert(message->GetNewID()).second) << "id given twice";
+    }
 }
 
 TEST(CommandIntake, ThePlayersCharacterFromTheLibraryBecomesThePlayerAndTheView) {
