@@ -5,6 +5,7 @@
 
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
+#include "actors/ContactBounds.h"
 #include "world/CollisionHit.h"
 #include "world/TriMesh.h"
 
@@ -19,10 +20,6 @@ constexpr float kStepHeight = 2.0f;
 constexpr float kClearance = 0.001f;
 // A floor contact younger than this (ms) still holds the character.
 constexpr int32_t kFloorContactAge = 100;
-// Contact responses at one game time that look again for contacts at once. A corner takes two
-// or three; a character that cannot get free (one wider than its room) would otherwise post
-// its next check at the same time again and again, and the frame would never end.
-constexpr uint8_t kPromptContactsPerMs = 8;
 
 // The box corner that lies furthest against the normal.
 Vertex3 CornerAgainst(const BBox& box, const Vertex3& normal) {

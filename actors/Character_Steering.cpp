@@ -6,6 +6,7 @@
 #include "actors/ActorContext.h"
 #include "actors/Character.h"
 #include "actors/CharacterActions.h"
+#include "actors/ContactBounds.h"
 #include "actors/MotionEvents.h"
 #include "core/CAIGameMessages.h"
 #include "world/CollisionHit.h"
@@ -83,8 +84,14 @@ bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit
                 std::lock_guard<std::mutex> hold(SharedLock());
                 GetLocation().SetRotZ(heading);
             }
-            game.GameTimeQueue().Post(time,
-                                      MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, -drive, 0)));
+            // Each drive looks for contacts again at once, and a contact that pushes the
+            // character turns it towards its goal anew: one that cannot get free (wider than
+            // its way) would be driven at the same time without end. Once its contacts at this
+            // time are past their bound, the turn above steers the drive it has until its next
+            // physics step.
+            if (contactTime_ != time || contactsAtTime_ < kPromptContactsPerMs)
+                game.GameTimeQueue().Post(
+                    time, MakeEvent<SetVelocityEvent>(GetId(), Vertex3(0, -drive, 0)));
             SetMoveMode(commandedMoveMode_, time);
         }
 

@@ -16,21 +16,29 @@ std::string RosterFileName(int number) {
     return name;
 }
 
+// A value of an entry within 0 to roster::kMaxValue; one that is no number is 0.
+float Value(const fwini& file, const std::string& name, const char* key, float def) {
+    const float value = file.GetFloat(name, key, def);
+    if (!(value >= 0.0f))
+        return 0.0f;
+    return value > roster::kMaxValue ? roster::kMaxValue : value;
+}
+
 void ReadSection(const fwini& file, const std::string& name, CharacterState& state) {
-    state.SetAccuracy(file.GetFloat(name, "Accuracy", 50.0f));
-    state.SetShields(file.GetFloat(name, "Shields", 50.0f));
-    const float health = file.GetFloat(name, "Health", 99.0f);
+    state.SetAccuracy(Value(file, name, "Accuracy", 50.0f));
+    state.SetShields(Value(file, name, "Shields", 50.0f));
+    const float health = Value(file, name, "Health", 99.0f);
     state.SetHealth(health, 0);
     state.SetMaxHealth(health);
-    state.SetMorale(file.GetFloat(name, "Morale", 50.0f));
-    state.SetMaxMorale(file.GetFloat(name, "Morale", 50.0f));
-    state.SetSpeedAttribute(file.GetFloat(name, "Speed", 50.0f));
-    state.SetObservation(file.GetFloat(name, "Observation", 50.0f));
-    state.SetStamina(file.GetFloat(name, "Stamina", 50.0f));
-    state.SetExperience(file.GetFloat(name, "Experience", 50.0f));
-    state.SetLeadership(file.GetFloat(name, "Leadership", 50.0f));
-    state.SetRiskTaking(file.GetFloat(name, "RiskTaking", 50.0f));
-    state.SetDependability(file.GetFloat(name, "Dependability", 50.0f));
+    state.SetMorale(Value(file, name, "Morale", 50.0f));
+    state.SetMaxMorale(Value(file, name, "Morale", 50.0f));
+    state.SetSpeedAttribute(Value(file, name, "Speed", 50.0f));
+    state.SetObservation(Value(file, name, "Observation", 50.0f));
+    state.SetStamina(Value(file, name, "Stamina", 50.0f));
+    state.SetExperience(Value(file, name, "Experience", 50.0f));
+    state.SetLeadership(Value(file, name, "Leadership", 50.0f));
+    state.SetRiskTaking(Value(file, name, "RiskTaking", 50.0f));
+    state.SetDependability(Value(file, name, "Dependability", 50.0f));
     state.SetName(name);
     std::string type;
     file.GetString(name, "Type", type, roster::kDefaultType);

@@ -17,6 +17,9 @@ inline constexpr const char* kFilePattern = "Roster%d.ini";
 inline constexpr int kFileCount = 2;
 // The model description of a present section without a "Type" key.
 inline constexpr const char* kDefaultType = "VXA_NCO.ROF";
+// Every value of an entry is read within 0 to this: the AI library keeps health and morale in
+// a byte.
+inline constexpr float kMaxValue = 255.0f;
 
 }  // namespace roster
 

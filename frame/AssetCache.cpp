@@ -2,7 +2,9 @@
 
 #include "actors/ActorContext.h"
 #include "actors/ObjDesc.h"
+#include "core/FileErrorText.h"
 #include "core/InputFile.h"
+#include "core/ZelError.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "stream/BlockReader.h"
@@ -39,7 +41,13 @@ ZelRoom* AssetCache::LoadRoomFile(const std::string& fileName) {
     }
     InputFile file(fileName);
     BlockReader reader(file, fileName, &counts_);
-    std::unique_ptr<BlockObject> block(reader.ReadObject());
+    std::unique_ptr<BlockObject> block;
+    try {
+        block.reset(reader.ReadObject());
+    } catch (const std::exception& error) {
+        // The block reader's own texts ("Unknown block ID.") do not say which file it read.
+        throw ZelError(NamingFile(fileName, error.what()));
+    }
     if (!block || block->GetType() != kBlockZelRoom)
         return nullptr;
     std::unique_ptr<ZelRoom> read(static_cast<ZelRoom*>(block.release()));

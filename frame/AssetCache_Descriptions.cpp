@@ -11,6 +11,7 @@
 #include "actors/LaserDesc.h"
 #include "actors/TroopDesc.h"
 #include "actors/WeaponDesc.h"
+#include "core/FileErrorText.h"
 #include "core/InputFile.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
@@ -90,7 +91,13 @@ ObjDesc* AssetCache::GetDescription(const std::string& name) {
     const fwini ini(file);
     std::string type;
     ini.GetString("Info", "Type", type, "");
-    std::unique_ptr<ObjDesc> made = MakeDescription(type, ini, context_);
+    std::unique_ptr<ObjDesc> made;
+    try {
+        made = MakeDescription(type, ini, context_);
+    } catch (const std::exception& error) {
+        // A description's readers know its sections and keys, not its file.
+        throw ZelError(NamingFile(fileName, error.what()));
+    }
     if (!made)
         return nullptr;
 

@@ -228,16 +228,23 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     state.SetTeam(command.GetTeam());
     state.SetSquad(command.GetSquad());
     ObjDesc* desc = context_->Assets().GetDescription(state.GetModelFile());
-    if (desc == nullptr || desc->GetType() != kDescTroop)
+    if (desc == nullptr || desc->GetType() != kDescTroop) {
+        // The mission would wait for this character for ever: the player learns why.
+        ReportCreateFault(command, "\"" + state.GetModelFile() + "\" is not a troop description");
         return;
+    }
 
     auto character = std::make_unique<Character>(
         static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
     AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
                                                             command.GetLocation().GetRoomID(),
                                                             command.GetControlFlags());
-    if (event == nullptr)
-        return;  // no such room: the character is freed with the refusal
+    if (event == nullptr) {
+        // No such room: the character is freed with the refusal.
+        ReportCreateFault(command, "room " + std::to_string(command.GetLocation().GetRoomID()) +
+                                       " is not in the level");
+        return;
+    }
     event->SetOldId(command.GetNPCID());
     // The library asks in the mission's order; the events of one millisecond run in any order.
     if (context_->Objects().ClaimFirstCreatedId())
@@ -246,6 +253,11 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     // The room's ambience starts with the character, on the game thread.
     PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
                                                 context_->GetLevel()->GetSerial()));
+}
+
+void AIHost::ReportCreateFault(const CAICreateCmd& command, const std::string& cause) {
+    context_->ShowMessage(command.GetCallSign() + " can't be created: " + cause,
+                          Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);
 }
 
 void AIHost::OnTalkCommand(const CAITalkCmd& command) {

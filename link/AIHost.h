@@ -127,6 +127,8 @@ private:
     void OnRallyCommand(const CAIRallyCmd& command);
     void OnRequestCallback(const CAICallbackRequest& request);
     void OnCreateCommand(const CAICreateCmd& command);
+    // A HUD line naming the character the game refuses to create, and why.
+    void ReportCreateFault(const CAICreateCmd& command, const std::string& cause);
     void OnTalkCommand(const CAITalkCmd& command);
     void OnDeleteNodesCommand(const CAIMessage& command);
     void EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch);

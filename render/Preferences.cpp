@@ -6,6 +6,7 @@
 
 #include "core/InputFile.h"
 #include "core/fwini.h"
+#include "render/PreferenceBounds.h"
 
 namespace {
 
@@ -97,6 +98,13 @@ constexpr DoubleKey kDoubleKeys[] = {
     {"Misc", "HighMoraleMul", kPrefHighMoraleMul, 3.0},
 };
 
+// The value within low to high; a value that is no number is low.
+double Bounded(double value, double low, double high) {
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
 bool ValidFlag(int index) {
     return index >= 1 && index <= kPrefFlagCount;
 }
@@ -156,8 +164,10 @@ void Preferences::Read(const fwini& ini) {
         // Read at double precision, so that "1.1" is the double 1.1.
         doubles_[k.index] = ini.GetDouble(k.section, k.key, k.fileDefault);
     }
-    if (doubles_[kPrefTimeScale] < 0.0)
-        doubles_[kPrefTimeScale] = 0.0;
+    ints_[kPrefMaxSounds] = std::clamp(ints_[kPrefMaxSounds].load(), 0, kMaxSoundChannels);
+    doubles_[kPrefTimeScale] = Bounded(doubles_[kPrefTimeScale], 0.0, kMaxTimeScale);
+    doubles_[kPrefLowMoraleMul] = Bounded(doubles_[kPrefLowMoraleMul], 0.0, kMaxMoraleMul);
+    doubles_[kPrefHighMoraleMul] = Bounded(doubles_[kPrefHighMoraleMul], 0.0, kMaxMoraleMul);
 
     const float radians =
         static_cast<float>(Double(kPrefFloorAngle)) * 3.1415927f * (1.0f / 180.0f);
@@ -187,8 +197,8 @@ double Preferences::Double(int index) const {
 void Preferences::SetDouble(int index, double value) {
     if (!ValidDouble(index))
         return;
-    // The game clock never runs backwards.
-    if (index == kPrefTimeScale && value < 0.0)
-        value = 0.0;
+    // The game clock never runs backwards, nor faster than its integers allow.
+    if (index == kPrefTimeScale)
+        value = Bounded(value, 0.0, kMaxTimeScale);
     doubles_[index] = value;
 }

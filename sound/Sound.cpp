@@ -13,13 +13,21 @@ using platform::SampleHandle;
 
 Sound::Sound(const std::string& name, SoundManager& manager, int instances)
     : instances_(static_cast<size_t>(instances < 1 ? 1 : instances), kNoSample), manager_(manager) {
-    std::ifstream file(DataFileName::ForInput(name), std::ios::binary);
-    if (!file)
-        throw ZelError("Sound not found.");
-    const std::vector<char> image((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw ZelError("Sound not found.");
+    std::vector<char> image;
+    try {
+        std::ifstream file(DataFileName::ForInput(name), std::ios::binary);
+        if (!file)
+            throw ZelError("Sound not found: " + name + ".");
+        image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad())
+            throw ZelError("Sound not found: " + name + ".");
+    } catch (const ZelError&) {
+        throw;
+    } catch (const std::exception&) {
+        // A read that fails inside the stream (a folder in place of the file, no memory for
+        // it) is a sound that cannot be read, like any other.
+        throw ZelError("Sound not found: " + name + ".");
+    }
     fileSize_ = image.size();
     std::string error;
     pcm_ = platform::PcmBuffer::DecodeWav(image.data(), image.size(), error);

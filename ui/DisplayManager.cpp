@@ -77,6 +77,21 @@ HudElement* DisplayManager::SetMainScreen(const std::string& fileName) {
     return mainScreen_;
 }
 
+bool DisplayManager::ShowMainScreen(const std::string& fileName) {
+    if (fileName.empty()) {
+        mainScreen_ = nullptr;
+        return false;
+    }
+    std::string whyNot;
+    HudElement* screen = screenCache_->GetScreen(fileName, &whyNot);
+    if (screen == nullptr) {
+        AddMessage(whyNot, 0.0f, 0.0f, 0.0f, -1.0f, -1);
+        return false;
+    }
+    mainScreen_ = screen;
+    return true;
+}
+
 HudElement* DisplayManager::SetOverlayScreen(const std::string& fileName) {
     overlayScreen_ = fileName.empty() ? nullptr : LoadScreen(fileName);
     return overlayScreen_;

@@ -50,9 +50,9 @@ public:
     // An empty name, or a screen that cannot be loaded, removes the screen. Returns the new one.
     HudElement* SetMainScreen(const std::string& fileName);
     HudElement* SetOverlayScreen(const std::string& fileName);
-    bool ShowMainScreen(const std::string& fileName) override {
-        return SetMainScreen(fileName) != nullptr;
-    }
+    // A screen file that cannot be loaded keeps the screen shown now, with a message line
+    // naming the file and the cause, so that the player is not left before a black window.
+    bool ShowMainScreen(const std::string& fileName) override;
     bool ShowOverlayScreen(const std::string& fileName) override {
         return SetOverlayScreen(fileName) != nullptr;
     }

@@ -20,8 +20,8 @@ public:
     HudScreenCache& operator=(const HudScreenCache&) = delete;
 
     // The root element of the file, loaded on the first request; null for an empty name or a
-    // file that cannot be loaded. Never throws.
-    HudElement* GetScreen(const std::string& fileName);
+    // file that cannot be loaded, whose cause then goes to whyNot when given. Never throws.
+    HudElement* GetScreen(const std::string& fileName, std::string* whyNot = nullptr);
     // Every cached screen learns that the window changed size.
     void OnResize();
 

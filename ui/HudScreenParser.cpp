@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "core/ZelError.h"
 #include "ui/HudButton.h"
@@ -142,6 +143,19 @@ int HudScreenParser::ReadCount(const std::string& section, const std::string& ke
 float HudScreenParser::ReadFloat(const std::string& section, const std::string& key,
                                  float def) const {
     return ini_.GetFloat(section, key, def);
+}
+
+float HudScreenParser::ReadBounded(const std::string& section, const std::string& key, float def,
+                                   float divisor, float limit) const {
+    const float value = ReadFloat(section, key, def);
+    const float extent = value / divisor;
+    if (!std::isfinite(extent) || std::fabs(extent) > limit) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+        throw ZelError("Bad " + key + " " + text + " in section [" + section + "] of HUD screen " +
+                       fileName_ + ".");
+    }
+    return extent;
 }
 
 bool HudScreenParser::ReadBool(const std::string& section, const std::string& key, bool def) const {

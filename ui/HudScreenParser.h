@@ -53,6 +53,10 @@ public:
     // A count: negative throws.
     int ReadCount(const std::string& section, const std::string& key) const;
     float ReadFloat(const std::string& section, const std::string& key, float def) const;
+    // The value divided by the divisor (a size by the screen's scale gives window sizes):
+    // throws unless the result is finite and within the limit either way.
+    float ReadBounded(const std::string& section, const std::string& key, float def, float divisor,
+                      float limit = kMaxExtent) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def = std::string()) const;
@@ -71,6 +75,11 @@ public:
     // The most sections one screen nests, and the most elements it holds.
     static constexpr std::size_t kMaxDepth = 32;
     static constexpr int kMaxElements = 20000;
+    // The largest text or element size, in window sizes; a bitmap this large still fits the
+    // integers it is measured in.
+    static constexpr float kMaxExtent = 64.0f;
+    // The fastest clock of a view window's room, far within the integers of its frame time.
+    static constexpr float kMaxTimeScale = 1.0e6f;
 
 private:
     using Factory = std::unique_ptr<HudElement> (*)(HudScreenParser&, const std::string&);

@@ -49,8 +49,8 @@ int Pixels(float extent, float fraction) {
 HudText::HudText(HudScreenParser& parser, const std::string& section)
     : context_(parser.GetContext()) {
     position_ = parser.ReadPoint(section, 1);
-    width_ = parser.ReadFloat(section, "Width", 80.0f) / parser.GetScaleX();
-    height_ = parser.ReadFloat(section, "Height", 10.0f) / parser.GetScaleY();
+    width_ = parser.ReadBounded(section, "Width", 80.0f, parser.GetScaleX());
+    height_ = parser.ReadBounded(section, "Height", 10.0f, parser.GetScaleY());
     text_ = parser.ReadString(section, "Text");
     textFileName_ = parser.ReadString(section, "TextFile");
     if (!textFileName_.empty()) {
@@ -62,7 +62,7 @@ HudText::HudText(HudScreenParser& parser, const std::string& section)
     }
     textFunc_ = parser.ReadTextFunc(section, "TextFunc");
     fontName_ = parser.ReadString(section, "Font", "Arial");
-    fontSize_ = parser.ReadFloat(section, "FontSize", 10.0f) / parser.GetScaleY();
+    fontSize_ = parser.ReadBounded(section, "FontSize", 10.0f, parser.GetScaleY());
     rightJustify_ = parser.ReadBool(section, "RightJustify", false);
     centreJustify_ = parser.ReadBool(section, "CenterJustify", false);
     id_ = parser.ReadInt(section, "ID", 0);

@@ -22,7 +22,8 @@ HudViewWindow::HudViewWindow(HudScreenParser& parser, const std::string& section
     focalFunc_ = parser.ReadValueFunc(section, "FocalFunc");
     drawWeapon_ = parser.ReadBool(section, "DrawWeapon", false);
     roomName_ = parser.ReadString(section, "Room", "~");
-    timeScale_ = parser.ReadFloat(section, "TimeScale", 1.0f);
+    timeScale_ =
+        parser.ReadBounded(section, "TimeScale", 1.0f, 1.0f, HudScreenParser::kMaxTimeScale);
 }
 
 HudViewWindow::~HudViewWindow() = default;

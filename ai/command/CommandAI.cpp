@@ -1,5 +1,6 @@
 #include "ai/command/CommandAI.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/CAIMessage.h"
+#include "core/FileErrorText.h"
 #include "core/InputFile.h"
 #include "core/PathName.h"
 #include "core/ZelError.h"
@@ -133,9 +135,14 @@ void CommandAI::ReadAIIni() {
             InputFile file("AI.ini");
             reader = std::make_unique<fwini>(file);
         }
+        // Thresholds are compared with a roll of 0 to 100; far beyond it they would overflow
+        // the sums of the morale check.
         m_iBerserkThreshold =
-            reader->GetInt("Morale", "BERSERKTHRESHHOLD", kDefaultBerserkThreshold);
-        m_iPanicThreshold = reader->GetInt("Morale", "PANICTHRESHHOLD", kDefaultPanicThreshold);
+            std::clamp(reader->GetInt("Morale", "BERSERKTHRESHHOLD", kDefaultBerserkThreshold),
+                       -kMaxThreshold, kMaxThreshold);
+        m_iPanicThreshold =
+            std::clamp(reader->GetInt("Morale", "PANICTHRESHHOLD", kDefaultPanicThreshold),
+                       -kMaxThreshold, kMaxThreshold);
         if (reader->GetInt("General", "ALLOWOVERWATCH", 1) == 0) {
             // Nothing ever sets it back.
             m_pAI->GetControlAI().m_bAllowOverwatch.store(false);
@@ -161,8 +168,9 @@ void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
     try {
         Init();
     } catch (const std::exception& error) {
-        // The mission stays not set up: no count-down ends it.
+        // The mission stays not set up: no count-down ends it, and the player is told why.
         AI_TRACE("CommandAI::CAIMissionStart mission set-up failed: %s \n", error.what());
+        ReportSetupFault(NamingFile(m_strReading, error.what()));
     }
     DetermineOutsideRoom();
 }
@@ -187,8 +195,10 @@ void CommandAI::Save(std::ostream& out) const {
 
 std::function<void()> CommandAI::ReadState(std::istream& in) {
     const bool acknowledgements = binio::ReadI32(in, "acknowledgements") != 0;
-    const int32_t berserk = binio::ReadI32(in, "berserk threshold");
-    const int32_t panic = binio::ReadI32(in, "panic threshold");
+    const int32_t berserk =
+        std::clamp(binio::ReadI32(in, "berserk threshold"), -kMaxThreshold, kMaxThreshold);
+    const int32_t panic =
+        std::clamp(binio::ReadI32(in, "panic threshold"), -kMaxThreshold, kMaxThreshold);
     const int32_t countDown = binio::ReadI32(in, "creation count-down");
     std::string missionFile = binio::ReadString(in);
     return [this, acknowledgements, berserk, panic, countDown,

@@ -60,6 +60,8 @@ public:
     // Default morale thresholds of "AI.ini".
     static constexpr int32_t kDefaultBerserkThreshold = 5;
     static constexpr int32_t kDefaultPanicThreshold = 85;
+    // AI.ini's thresholds are read within -kMaxThreshold to kMaxThreshold.
+    static constexpr int32_t kMaxThreshold = 1000;
 
     explicit CommandAI(std::unique_ptr<CommandTactics> tactics);
     ~CommandAI() override;
@@ -191,6 +193,10 @@ public:
                       int32_t id);
     void SaySomething(const NPCPlayer* speaker, const NPCPlayer* addressee, int32_t firstId,
                       int32_t count);
+
+    // Shows the player, as a HUD line, why the mission cannot start for him: the set-up failed
+    // or his character cannot be made. Without it the game would wait on its loading screen.
+    void ReportSetupFault(const std::string& text);
 
     // Queues a call unless a like one already waits; true when it was queued.
     bool QueueCall(int32_t called, int32_t caller, const Vertex3& point, int32_t type);

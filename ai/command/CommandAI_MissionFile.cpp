@@ -325,6 +325,10 @@ void CommandAI::CreatePlayerFromToken(const std::string& teamKey, int32_t id,
                 "CommandAI::CreatePlayerFromToken() unable to place %s at %f,%f,%f  from %s \n",
                 section.c_str(), static_cast<double>(asked.x), static_cast<double>(asked.y),
                 static_cast<double>(asked.z), m_strReading.c_str());
+            if (reader.GetInt(section, "CONTROL", 0) == 0) {
+                ReportSetupFault(m_strReading + ": [" + section +
+                                 "] LOCATION is on no nav node of room " + std::to_string(room));
+            }
             return;
         }
     }

@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int kTrainingTeam = 14;
+// A set-up fault stays on the HUD for a minute: the loading screen it explains stays longer.
+constexpr int32_t kFaultShownMs = 60000;
+constexpr uint32_t kFaultDelay = 20;
 
 bool IsTrue(const std::string& text) {
     return text == "T" || text == "t" || text == "true" || text == "True" || text == "TRUE";
@@ -50,6 +53,7 @@ void CommandAI::Init() {
     std::string mission;
     reader->GetString("CurrentMission", "THISMISSION", mission, std::string());
     if (mission.empty()) {
+        ReportSetupFault(m_strMissionFile + ": [CurrentMission] THISMISSION is empty: no mission");
         return;
     }
     const int32_t seed = reader->GetInt("CurrentMission", "SEED", 0);
@@ -77,6 +81,10 @@ void CommandAI::Init() {
         lastType = CreateTeam(mission, key, *reader, nextId);
     }
     reader.reset();
+    // The player's character may enter later (an ETA), but a mission must have one.
+    if (map.FindIf([](const NPCPlayer& npc) { return npc.m_ucControl == 0; }) == nullptr) {
+        ReportSetupFault(m_strMissionFile + ": no character for the player");
+    }
 
     const bool missionGoals = lastType != 0 && lastType != kTrainingTeam;
     if (missionGoals) {
@@ -106,10 +114,16 @@ void CommandAI::Init() {
             if (npc == nullptr) {
                 continue;
             }
-            if (npc->m_ucControl == 0) {
-                hasPlayer = true;
+            const bool players = npc->m_ucControl == 0;
+            hasPlayer = hasPlayer || players;
+            if (npc->HasState(NPC_DELAYED_STATE)) {
+                continue;
             }
-            if (npc->HasState(NPC_DELAYED_STATE) || npc->m_vxLoc == Vertex3(0.0f, 0.0f, 0.0f)) {
+            if (npc->m_vxLoc == Vertex3(0.0f, 0.0f, 0.0f)) {
+                if (players) {
+                    ReportSetupFault(m_strMissionFile + ": no start place for " +
+                                     npc->m_strCallSign);
+                }
                 continue;
             }
             AI_TRACE("CommandAI::Init() processing NPC %d %s \n", id, npc->m_strCallSign.c_str());
@@ -118,6 +132,10 @@ void CommandAI::Init() {
             if (type == "Unknown") {
                 AI_TRACE("CommandAI::Init() create failure on NPC %d class type %s \n", id,
                          npc->m_strObjType.c_str());
+                if (players) {
+                    ReportSetupFault("Objects.ini: [Objects] has no \"" + npc->m_strObjType +
+                                     "\" for " + npc->m_strCallSign);
+                }
                 continue;
             }
             Vertex3 at = npc->m_vxLoc;
@@ -129,6 +147,10 @@ void CommandAI::Init() {
                 AI_TRACE("CommandAI::Init() unable to place NPC %d at %f,%f,%f  room %d \n", id,
                          static_cast<double>(at.x), static_cast<double>(at.y),
                          static_cast<double>(at.z), npc->m_lRoom);
+                if (players) {
+                    ReportSetupFault(m_strMissionFile + ": no nav node for " + npc->m_strCallSign +
+                                     " in room " + std::to_string(npc->m_lRoom));
+                }
                 continue;
             }
             {
@@ -178,6 +200,15 @@ void CommandAI::Init() {
             }
         }
     }
+}
+
+void CommandAI::ReportSetupFault(const std::string& text) {
+    AI_TRACE("CommandAI::ReportSetupFault() %s \n", text.c_str());
+    ZelAI& ai = *m_pAI;
+    // The game shows a talk command's text; the short spoken form keeps file names unspoken.
+    ai.SendCmdToGame(std::make_unique<CAITalkCmd>(
+        ai.GetGameTime() + kFaultDelay, text, "The mission cannot start.", std::string(),
+        std::string(), 0.0f, 0.0f, 0.0f, -1.0f, kFaultShownMs));
 }
 
 void CommandAI::ErasePlayers() {

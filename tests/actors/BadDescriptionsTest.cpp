@@ -67,8 +67,8 @@ TEST(BadDescriptions, AreRefusedNamingTheFilesAndKeys) {
         {"Self.rof", "Descriptions name each other in a loop: SELF.ROF -> SELF.ROF."},
         {"Armed.rof",
          "Descriptions name each other in a loop: ARMED.ROF -> TROOPGUN.ROF -> ARMED.ROF."},
-        {"Burst.rof", "Bad description ([Mode1] NumLaunchs 5000 above 4096)"},
-        {"Many.rof", "Bad description ([Stats] NumLaunchs 4097 above 4096)"},
+        {"Burst.rof", "BURST.ROF: Bad description ([Mode1] NumLaunchs 5000 above 4096)"},
+        {"Many.rof", "MANY.ROF: Bad description ([Stats] NumLaunchs 4097 above 4096)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -223,6 +223,31 @@ TEST_F(CharacterTest, ContactResponseIgnoresStaleContactsClimbsStepsAndSlidesAlo
     }
 }
 
+TEST_F(CharacterTest, PastItsContactsAtOneTimeACharacterIsDrivenAgainOnlyAtTheNext) {
+    // Each drive looks for contacts again at once, and each contact that pushes the character
+    // turns it towards its goal anew: one wider than its way would be driven at one time
+    // without end, and the frame's events with it.
+    Character* character = Spawn(Vertex3(0, 0, 0));
+    character->SetCommandedMoveMode(2);
+    character->SetGoal(Vertex3(-10, 5, 0));
+    for (int push = 0; push < 20; ++push) {
+        const Vertex3 at = character->GetLocation().GetPositionAt(100);
+        character->OnHitWorld(game(), 100,
+                              ContactAt(at, at + Vertex3(-0.3f, 0, 2.5f), Vertex3(1, 0, 0)));
+    }
+    const auto pushes = DrainQueue();
+    const auto pushed = EventsOf<SetVelocityEvent>(pushes);
+    EXPECT_GE(pushed.size(), 1u) << "the first contacts still drive at once";
+    EXPECT_LE(pushed.size(), 8u);
+    character->SetGoal(Vertex3(-10, -5, 0));
+    character->SteerToGoal(game(), 100, nullptr);
+    const auto turned = DrainQueue();
+    EXPECT_TRUE(EventsOf<SetVelocityEvent>(turned).empty()) << "turned, not driven";
+    character->SteerToGoal(game(), 101, nullptr);
+    const auto next = DrainQueue();
+    EXPECT_EQ(EventsOf<SetVelocityEvent>(next).size(), 1u) << "the next time drives";
+}
+
 TEST_F(CharacterTest, ContactInACreaseMovesAlongTheCreaseOnly) {
     Character* character = Spawn(Vertex3(0, 0, 0));
     // Standing on a floor 50 ms ago, now touching a wall that faces -x.

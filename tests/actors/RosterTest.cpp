@@ -101,3 +101,18 @@ TEST_F(RosterTest, TheShippedRosterNamesTheDefaultPlayer) {
     ASSERT_TRUE(ReadRosterEntry(roster::kDefaultPlayerName, state));
     EXPECT_EQ(state.GetModelFile(), "SampleVXANCO.rof");
 }
+
+TEST_F(RosterTest, ValuesBeyondWhatTheAIHoldsAreBoundedAndNoNumberIsZero) {
+    Write("Roster1.ini",
+          "[Hawk]\nAccuracy=1e30\nHealth=3e38\nMorale=-1e30\nObservation=nan\nSpeed=-7\n"
+          "Leadership=80\n");
+    CharacterState state;
+    ASSERT_TRUE(ReadRosterEntry("Hawk", state));
+    EXPECT_EQ(state.GetAccuracy(), roster::kMaxValue);
+    EXPECT_EQ(state.GetHealth(), roster::kMaxValue);
+    EXPECT_EQ(state.GetMaxHealth(), roster::kMaxValue);
+    EXPECT_EQ(state.GetMorale(), 0.0f);
+    EXPECT_EQ(state.GetObservation(), 0.0f);
+    EXPECT_EQ(state.GetSpeedAttribute(), 0.0f);
+    EXPECT_EQ(state.GetLeadership(), 80.0f);
+}

@@ -118,6 +118,77 @@ TEST(CommandAIScenario, AnUnplacedOrUnknownNPCIsNeverCreatedAndErasedAtTheStart)
     EXPECT_EQ(listed.Map().Size(), 4U) << "Ghost (no place) and Odd (no object type) are gone";
 }
 
+// A mission that cannot start for the player tells him why on the HUD, through a talk command
+// naming the file: the game would otherwise wait on its loading screen for ever.
+TEST(CommandAIScenario, ASetUpThatCannotStartForThePlayerSaysWhyNamingTheFile) {
+    const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string mission = TwoTeamMission();
+    const struct {
+        const char* broken;
+        TestFiles files;
+        std::string expected;
+    } cases[] = {
+        {"no mission file",
+         {{"AI.rsp", kCommandResponses}, {"Objects.ini", kObjects}},
+         "Can't open file for input: alpha.RAI"},
+        {"no Objects.ini",
+         {{"AI.rsp", kCommandResponses}, {"alpha.RAI", mission}},
+         "Can't open file for input: Objects.ini"},
+        {"no mission named",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", kObjects},
+          {"alpha.RAI", changed(mission, "THISMISSION=Mission", "THISMISSION=")}},
+         "alpha.RAI: [CurrentMission] THISMISSION is empty: no mission"},
+        {"no start place",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", kObjects},
+          {"alpha.RAI", changed(mission, "LOCATION=10,0,0\n", "")}},
+         "alpha.RAI: no start place for Alpha"},
+        {"start place on no nav node",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", kObjects},
+          {"alpha.RAI", changed(mission, "ROOM=1\nLOCATION=10,0,0", "ROOM=7\nLOCATION=10,0,0")}},
+         "alpha.RAI: [Alpha] LOCATION is on no nav node of room 7"},
+        {"object type unknown",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", "[Objects]\nTrooper=Trooper.rof\n"},
+          {"alpha.RAI", changed(mission, "ZELOBJECT=Trooper\nTARGETID=1", "ZELOBJECT=Tank")}},
+         "Objects.ini: [Objects] has no \"Tank\" for Alpha"},
+        {"empty Objects.ini",
+         {{"AI.rsp", kCommandResponses}, {"Objects.ini", ""}, {"alpha.RAI", mission}},
+         "Objects.ini: [Objects] has no \"Trooper\" for Alpha"},
+        {"no character for the player",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", kObjects},
+          {"alpha.RAI", changed(mission, "CONTROL=0", "CONTROL=1")}},
+         "alpha.RAI: no character for the player"},
+        {"a count out of range",
+         {{"AI.rsp", kCommandResponses},
+          {"Objects.ini", kObjects},
+          {"alpha.RAI", changed(mission, "ROOM=1\nAREA", "ROOM=1\nTARGETS=99\nAREA")}},
+         "alpha.RAI: [BlueObj] TARGETS 99 is outside 0 to 19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.broken);
+        CommandRun run(c.files, {});
+        run.StartMission();
+        const auto talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+        ASSERT_EQ(talks.size(), 1U) << run.trace->Text();
+        EXPECT_EQ(talks[0]->GetText(), c.expected);
+        EXPECT_EQ(talks[0]->GetTime(), T + 20);
+        EXPECT_GT(talks[0]->GetDuration(), 10000) << "it stays while the loading screen does";
+        EXPECT_EQ(talks[0]->GetAltText(), "The mission cannot start.") << "no file name spoken";
+    }
+    // A mission whose player's character is delayed is no fault: he enters later.
+    CommandRun delayed(changed(mission, "CONTROL=0\n", "CONTROL=0\nETA=5\n"));
+    delayed.StartMission();
+    EXPECT_TRUE(delayed.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD).empty());
+}
+
 class VoiceScenario : public testing::Test {
 protected:
     explicit VoiceScenario(const std::string& ack = "T", const std::string& aiIni = "")

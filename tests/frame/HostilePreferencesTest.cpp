@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/fwini.h"
+#include "render/PreferenceBounds.h"
 #include "render/Preferences.h"
 
 namespace {
@@ -34,6 +35,17 @@ TEST(HostilePreferences, ValuesAreReadAsWrittenOrBoundedToWhatDrawsInTime) {
         {"[Portals]\nRoomDepth=2147483647\n", kPrefRoomDepth, false, kMaxRoomDepth},
         {"[Portals]\nRoomDepth=-5\n", kPrefRoomDepth, false, 0},
         {"[Portals]\nRoomDepth=3\n", kPrefRoomDepth, false, 3},
+        // Channels are allocated up front: a huge count would not start the game.
+        {"[Sounds]\nMaxSounds=2147483647\n", kPrefMaxSounds, false, kMaxSoundChannels},
+        {"[Sounds]\nMaxSounds=-3\n", kPrefMaxSounds, false, 0},
+        {"[Sounds]\nMaxSounds=24\n", kPrefMaxSounds, false, 24},
+        // Game times and morale losses stay within what their numbers hold; no number is 0.
+        {"[Physics]\nTimeScale=1e300\n", kPrefTimeScale, true, kMaxTimeScale},
+        {"[Physics]\nTimeScale=nan\n", kPrefTimeScale, true, 0.0},
+        {"[Physics]\nTimeScale=-2\n", kPrefTimeScale, true, 0.0},
+        {"[Misc]\nHighMoraleMul=1e300\n", kPrefHighMoraleMul, true, kMaxMoraleMul},
+        {"[Misc]\nLowMoraleMul=-1e300\n", kPrefLowMoraleMul, true, 0.0},
+        {"[Misc]\nLowMoraleMul=inf\n", kPrefLowMoraleMul, true, kMaxMoraleMul},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -111,3 +111,48 @@ TEST(DisplayScreens, AViewRoomThatCannotBeLoadedIsReportedOnceAndTheClockComesBa
     view->Draw(d.renderer, Vertex2(0, 0));
     EXPECT_EQ(d.renderer.CountDrawn("LineStrip"), 1) << "only its flash outline";
 }
+
+TEST(DisplayScreens, AScreenThatCannotBeShownKeepsTheOneShownAndALineNamesTheFile) {
+    GameDisplay d(true);
+    WriteFile("Main.hud", "[Main]\nType=Lines\nNum=2\nX2=1\nY2=1\n");
+    ASSERT_TRUE(d.display->ShowMainScreen("Main.hud"));
+    HudElement* shown = d.display->GetMainScreen();
+    WriteFile("Empty.hud", "");
+    WriteFile("Wide.hud", "[Wide]\nType=Text\nWidth=1e30\n");
+    WriteFile("Tiny.hud", "[Info]\nScaleX=1e-30\n[Tiny]\nType=Text\n");
+    WriteFile("Fast.hud", "[Fast]\nType=ViewWindow\nX2=1\nY2=1\nTimeScale=1e30\n");
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"Player.hud", "Can't open file for input: Player.hud"},
+        {"Empty.hud", "Empty.hud: no screen in section [Empty]"},
+        // Sizes and clocks that no integer of a frame holds.
+        {"Wide.hud", "Bad Width 1e+30 in section [Wide] of HUD screen Wide.hud."},
+        {"Tiny.hud", "Bad Width 80 in section [Tiny] of HUD screen Tiny.hud."},
+        {"Fast.hud", "Bad TimeScale 1e+30 in section [Fast] of HUD screen Fast.hud."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(d.display->ShowMainScreen(c.file));
+        EXPECT_EQ(d.display->GetMainScreen(), shown) << "the screen shown stays";
+        const int lines = d.display->GetMessageCount();
+        ASSERT_GT(lines, 0);
+        EXPECT_EQ(d.display->GetMessage(lines), c.expected);
+    }
+    d.display->DrawFrame(d.renderer);
+    EXPECT_EQ(d.renderer.CountDrawn("Lines"), 1) << "the screen kept is drawn";
+    EXPECT_FALSE(d.display->ShowMainScreen(""));
+    EXPECT_EQ(d.display->GetMainScreen(), nullptr) << "an empty name still removes the screen";
+}
+
+TEST(DisplayScreens, AViewRoomThatIsNoRoomFileIsReportedNamingTheFile) {
+    GameDisplay d(true);
+    WriteFile("Junk.zel", "garbage bytes, no block type of the game");
+    WriteFile("View.hud", "[View]\nType=ViewWindow\nX2=0.5\nY2=0.5\nRoom=Junk.zel\n");
+    HudElement* view = d.display->SetMainScreen("View.hud");
+    ASSERT_NE(view, nullptr);
+    view->Draw(d.renderer, Vertex2(0, 0));
+    ASSERT_EQ(d.display->GetMessageCount(), 1);
+    EXPECT_EQ(d.display->GetMessage(1), "Junk.zel: Unknown block ID.");
+}
