@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/DataFileName.h"
+#include "core/InputFile.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "sound/SoundManager.h"
@@ -13,7 +14,12 @@ using platform::SampleHandle;
 
 Sound::Sound(const std::string& name, SoundManager& manager, int instances)
     : instances_(static_cast<size_t>(instances < 1 ? 1 : instances), kNoSample), manager_(manager) {
-    std::ifstream file(DataFileName::ForInput(name), std::ios::binary);
+    const std::string path = DataFileName::ForInput(name);
+    // A FIFO or device would block the read or never end it.
+    const std::string problem = InputFile::Problem(path);
+    if (!problem.empty())
+        throw ZelError("Can't open file for input: " + name + " (" + problem + ")");
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         throw ZelError("Sound not found.");
     const std::vector<char> image((std::istreambuf_iterator<char>(file)),

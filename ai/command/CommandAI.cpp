@@ -130,7 +130,7 @@ void CommandAI::ReadAIIni() {
     try {
         std::unique_ptr<fwini> reader;
         {
-            InputFile file("AI.ini");
+            InputFile file("AI.ini", std::ios_base::binary, InputFile::kMaxTextBytes);
             reader = std::make_unique<fwini>(file);
         }
         m_iBerserkThreshold =

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/ZelError.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -57,28 +56,6 @@ protected:
     fs::path saved_;
 };
 
-// Files may grow to `bytes` at most while it lives: a write beyond fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 }  // namespace
 
 TEST_F(AtomicWrites, ReplacesTheFileWholeAndLeavesNothingBeside) {
@@ -96,7 +73,7 @@ TEST_F(AtomicWrites, AFullDiskKeepsTheOldFileAndNamesFileAndCause) {
     Put("level.NDS", "shipped nodes");
     std::string message;
     {
-        FileSizeLimit limit(1000);
+        testsupport::FileSizeLimit limit(1000);
         try {
             AtomicFile::Write("level.NDS", std::string(5000, 'n'));
         } catch (const ZelError& error) {
