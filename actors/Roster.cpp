@@ -54,7 +54,7 @@ void Roster::Read() {
         // A file that cannot be opened counts as missing; one open but unreadable throws.
         std::optional<InputFile> in;
         try {
-            in.emplace(fileName);
+            in.emplace(fileName, std::ios_base::binary, InputFile::kMaxTextBytes);
         } catch (const ZelError&) {
             continue;
         }

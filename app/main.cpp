@@ -1,4 +1,5 @@
 // Entry of the game program: the level file name from the command line, then the Game.
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     // Before the first thread: every thread of the program leaves the two signals to it.
     platform::StopSignals stopSignals;
+    // Until the game runs, and again once it is closing, nothing is left to close in order: a
+    // signal ends the process at once, whatever a start-up read or the shutdown waits on.
+    const auto endAtOnce = [] { std::_Exit(0); };
+    stopSignals.SetHandler(endAtOnce);
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>();
@@ -44,13 +49,14 @@ int main(int argc, char** argv) {
             stopSignals.SetHandler([&threads] { threads.RequestClose(); });
             threads.Run();
         }
-        stopSignals.SetHandler({});
+        stopSignals.SetHandler(endAtOnce);
         game.reset();
     } catch (const std::exception& error) {
-        stopSignals.SetHandler({});
+        stopSignals.SetHandler(endAtOnce);
         game.reset();
         platform::ShowMessageBox(GameWindow::kTitle, error.what());
     }
+    stopSignals.SetHandler({});
     platform::ShutdownSystem();
     return 0;
 }

@@ -1,25 +1,47 @@
 #include "core/InputFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/DataFileName.h"
 #include "core/ZelError.h"
 
-InputFile::InputFile(const char* name, std::ios_base::openmode mode)
-    : InputFile(std::string(name ? name : ""), mode) {}
+InputFile::InputFile(const char* name, std::ios_base::openmode mode, std::uintmax_t maxBytes)
+    : InputFile(std::string(name ? name : ""), mode, maxBytes) {}
 
-InputFile::InputFile(const std::string& name, std::ios_base::openmode mode) {
+InputFile::InputFile(const std::string& name, std::ios_base::openmode mode,
+                     std::uintmax_t maxBytes) {
     // A file of exactly the name opens as it is, as the look-up would take it; only a name that
-    // does not open is looked up without letter case.
-    open(DataFileName::WithSlashes(name), mode | std::ios_base::in);
-    if (fail()) {
-        open(DataFileName::ForInput(name), mode | std::ios_base::in);
-    }
-    // A directory opens as a stream on Linux but fails its first read: it is no file to read.
-    // An empty file only reaches its end, which is cleared again.
-    if (fail() || (peek() == traits_type::eof() && bad())) {
+    // names nothing is looked up without letter case.
+    std::string path = DataFileName::WithSlashes(name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        path = DataFileName::ForInput(name);
+    // Checked before opening: opening a FIFO waits for a writer.
+    const std::string problem = Problem(path, maxBytes);
+    if (!problem.empty())
+        throw ZelError("Can't open file for input: " + name + " (" + problem + ")");
+    open(path, mode | std::ios_base::in);
+    if (fail())
         throw ZelError("Can't open file for input: " + name);
-    }
-    clear();
     exceptions(std::ios_base::failbit | std::ios_base::badbit);
 }
 
 InputFile::~InputFile() = default;
+
+std::string InputFile::Problem(const std::string& path, std::uintmax_t maxBytes) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return "";
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return "";
+    if (size > maxBytes) {
+        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+               " such a file may have";
+    }
+    return "";
+}

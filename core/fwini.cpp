@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/InputFile.h"
 #include "core/Vertex3.h"
 #include "core/ZelError.h"
 
@@ -17,7 +18,7 @@ constexpr int kNumberValueLength = 127;
 // NumArgs beyond this is taken as this: each argument costs a search of the whole text.
 constexpr int kMaxArgs = 256;
 // Text lengths are int offsets; nothing longer is read or produced by substitution.
-constexpr size_t kMaxTextLength = size_t{1} << 30;
+constexpr size_t kMaxTextLength = InputFile::kMaxTextBytes;
 
 // Character classes of the "C" locale, whatever the process locale is.
 bool IsDigit(char c) {

@@ -87,7 +87,7 @@ ObjDesc* AssetCache::GetDescription(const std::string& name) {
     // Built outside the lock: a troop reads its weapon and its model rooms meanwhile.
     const BuildingDescription building(*this, name);
     const std::string fileName = DescriptionFileName(name);
-    InputFile file(fileName);
+    InputFile file(fileName, std::ios_base::binary, InputFile::kMaxTextBytes);
     const fwini ini(file);
     std::string type;
     ini.GetString("Info", "Type", type, "");

@@ -46,9 +46,10 @@ void ScreenshotEvent::Capture(Game& game, Renderer& renderer) {
         return;
     const std::string name = game.Screenshots().Next();
     try {
-        OutputFile file(name);
-        // Written and flushed, or a ZelError naming the file; the file closes with its stream.
+        // Inside the run folder, written whole or not at all: a failed picture leaves no file.
+        OutputFile file(name, std::ios_base::binary, AtomicFile::Where::InsideWorkingDirectory);
         WriteTga(file, *image, name);
+        file.Commit();
     } catch (const std::exception& error) {
         // The game goes on; the player learns why there is no picture.
         game.ShowMessage(error.what(), Vertex4(0.0f, 0.0f, 0.0f, -1.0f), -1);

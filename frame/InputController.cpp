@@ -56,7 +56,7 @@ const InputController::Binding* InputController::Bindings(int& count) {
 InputController::InputController(Game& game, const std::string& keysFile) : game_(game) {
     std::unique_ptr<fwini> ini;
     try {
-        InputFile file(keysFile, std::ios_base::in);
+        InputFile file(keysFile, std::ios_base::in, InputFile::kMaxTextBytes);
         ini = std::make_unique<fwini>(file);
     } catch (const ZelError&) {
         // No key file: every action keeps its built-in key.

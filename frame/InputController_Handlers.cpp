@@ -347,7 +347,7 @@ void InputController::SaveNodeCommand(bool /*pressed*/, int32_t /*gameTime*/) {
     const std::string name = NavNet::NavFileName(room->GetZelRoom()->GetFileName());
     try {
         std::lock_guard<std::recursive_mutex> hold(game_.NavLock());
-        room->GetNavNet().Save(name);
+        room->GetNavNet().Save(name, NavNet::BuildStamp(*room->GetZelRoom(), game_.Prefs()));
     } catch (const std::exception& error) {
         ShowMessage(error.what());
         return;

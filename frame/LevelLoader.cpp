@@ -87,7 +87,7 @@ std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::
     RoomAmbience::TakeSounds(*level, game->GetSoundManager());
     PathName objects(name);
     objects.SetExtension("LOB");
-    InputFile objectFile(objects);
+    InputFile objectFile(objects, std::ios_base::binary, InputFile::kMaxTextBytes);
     const fwini objectIni(objectFile);
     LevelObjects(*game, *level).Load(objectIni, level->GetRoomCount(), objects);
     return level;

@@ -113,15 +113,17 @@ public:
     bool EraseIfListed(NavNodeIter position);
 
     // --- Nav file (NavNet_File.cpp) -----------------------------------------------------------
-    // A nav file that the content builder ships ends in a stamp of what it was built from;
-    // one whose stamp differs from the room's is stale. kNoStamp checks no stamp.
+    // Every nav file the game or the content builder writes ends in a stamp of what it was built
+    // from; one without a stamp, or whose stamp differs from the room's, is stale. kNoStamp
+    // checks no stamp.
     static constexpr uint64_t kNoStamp = 0;
     // The stamp of a net built for the room: the room file's digest and the preferences that
     // choose and shape the builders.
     static uint64_t BuildStamp(const ZelRoom& geometry, const Preferences& prefs);
 
-    // Throws ZelError when the file cannot be opened for output.
-    void Save(const std::string& fileName);
+    // Writes the net stamped with `stamp` to a file of the run folder, whole or not at all;
+    // throws ZelError naming the file and the cause.
+    void Save(const std::string& fileName, uint64_t stamp);
     // False on any failure, a stale stamp too; nodes read before it stay in the net.
     bool Load(const std::string& fileName, uint64_t stamp = kNoStamp);
     // The nav file's bytes: the ordinary nodes in list order, each link between two of them

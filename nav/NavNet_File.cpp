@@ -118,14 +118,13 @@ void NavNet::WriteStamp(std::ostream& out, uint64_t stamp) {
     blockio::WriteInt32(out, static_cast<int32_t>(static_cast<uint32_t>(stamp >> 32)));
 }
 
-void NavNet::Save(const std::string& fileName) {
-    // The bytes are made first, so a failing file never leaves the net half-walked.
-    std::ostringstream bytes;
-    Write(bytes);
-    OutputFile out(fileName, std::ios_base::binary | std::ios_base::trunc);
-    const std::string data = bytes.str();
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
+void NavNet::Save(const std::string& fileName, uint64_t stamp) {
+    // Only inside the run folder, whatever room file name a level gives; the file replaces the
+    // old one whole or not at all.
+    OutputFile out(fileName, std::ios_base::binary, AtomicFile::Where::InsideWorkingDirectory);
+    Write(out);
+    WriteStamp(out, stamp);
+    out.Commit();
 }
 
 bool NavNet::Load(const std::string& fileName, uint64_t stamp) {
@@ -179,12 +178,17 @@ void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stam
             AddLink(node, other, cost, value, false, 0.0f);
         }
     }
-    if (stamp == kNoStamp || reader.Remaining() != static_cast<long long>(kStampBytes))
+    if (stamp == kNoStamp)
         return;
-    // A stamped file whose stamp differs was built from another room file or other preferences.
+    // Every nav file ends in the stamp of what it was built from. Without one, nothing tells
+    // whose nodes these are (another room's would load silently): it is rebuilt as a stale one.
+    if (reader.Remaining() != static_cast<long long>(kStampBytes))
+        reader.Fail("the nav file has no stamp of its room file");
     const int32_t tag = reader.ReadInt32();
     const uint64_t low = static_cast<uint32_t>(reader.ReadInt32());
     const uint64_t high = static_cast<uint32_t>(reader.ReadInt32());
-    if (tag == kStampTag && (low | high << 32) != stamp)
+    if (tag != kStampTag)
+        reader.Fail("the nav file has no stamp of its room file");
+    if ((low | high << 32) != stamp)
         reader.Fail("the nav file is stale: its room file or nav preferences changed");
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ElfImage.h"
+
 namespace platform {
 
 std::string DynamicLibrary::ResolveName(const std::string& name) {
@@ -23,7 +25,15 @@ std::string DynamicLibrary::ResolveName(const std::string& name) {
 }
 
 bool DynamicLibrary::Open(const std::string& name) {
-    handle_ = dlopen(ResolveName(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string file = ResolveName(name);
+    // Looked at before the loader sees it: a FIFO would block the loader, a truncated library
+    // would kill the process when a page past its end is touched.
+    const std::string problem = ElfFileProblem(file);
+    if (!problem.empty()) {
+        error_ = file + ": " + problem;
+        return false;
+    }
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
         error_ = reason != nullptr ? reason : "cannot load " + name;

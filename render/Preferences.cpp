@@ -132,7 +132,7 @@ void Preferences::SetMissingFileDefaults() {
 
 bool Preferences::Load(const std::string& fileName) {
     try {
-        InputFile file(fileName);
+        InputFile file(fileName, std::ios_base::binary, InputFile::kMaxTextBytes);
         fwini ini(file);
         Read(ini);
         return true;

@@ -72,7 +72,7 @@ std::string AnimatedTexture::FrameNameFor(const std::string& name, int k) {
 
 bool AnimatedTexture::Load(Renderer& renderer, const std::string& name) {
     const std::string iniName = IniNameFor(name);
-    InputFile file(iniName);
+    InputFile file(iniName, std::ios_base::binary, InputFile::kMaxTextBytes);
     file.exceptions(std::ios::badbit);
     fwini ini(file);
     frameCount_ = ini.GetInt("Frames", "NumFrames", 1);

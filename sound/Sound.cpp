@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/DataFileName.h"
+#include "core/InputFile.h"
 #include "core/Location4D.h"
 #include "core/ZelError.h"
 #include "sound/SoundManager.h"
@@ -13,9 +14,14 @@ using platform::SampleHandle;
 
 Sound::Sound(const std::string& name, SoundManager& manager, int instances)
     : instances_(static_cast<size_t>(instances < 1 ? 1 : instances), kNoSample), manager_(manager) {
+    const std::string path = DataFileName::ForInput(name);
+    // A FIFO or device would block the read or never end it.
+    const std::string problem = InputFile::Problem(path);
+    if (!problem.empty())
+        throw ZelError("Can't open file for input: " + name + " (" + problem + ")");
     std::vector<char> image;
     try {
-        std::ifstream file(DataFileName::ForInput(name), std::ios::binary);
+        std::ifstream file(path, std::ios::binary);
         if (!file)
             throw ZelError("Sound not found: " + name + ".");
         image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -24,8 +30,8 @@ Sound::Sound(const std::string& name, SoundManager& manager, int instances)
     } catch (const ZelError&) {
         throw;
     } catch (const std::exception&) {
-        // A read that fails inside the stream (a folder in place of the file, no memory for
-        // it) is a sound that cannot be read, like any other.
+        // A read that fails inside the stream (no memory for it, say) is a sound that cannot
+        // be read, like any other.
         throw ZelError("Sound not found: " + name + ".");
     }
     fileSize_ = image.size();

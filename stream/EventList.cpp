@@ -93,7 +93,7 @@ void EventList::Replay(EventQueue& queue, int32_t start) {
 }
 
 void SaveRecording(const EventList& list) {
-    OutputFile file("record.rrf");
+    OutputFile file("record.rrf", std::ios_base::binary, AtomicFile::Where::InsideWorkingDirectory);
     list.Write(file);
-    file.close();
+    file.Commit();
 }

@@ -50,7 +50,7 @@ HudElement* HudScreenCache::GetScreen(const std::string& fileName, std::string* 
 
 std::unique_ptr<HudElement> HudScreenCache::ReadTree(const std::string& fileName,
                                                      HudScreenParser::Chain& chain) {
-    InputFile in(fileName);
+    InputFile in(fileName, std::ios_base::binary, InputFile::kMaxTextBytes);
     HudScreenParser parser(in, fileName, *this, chain);
     return parser.ReadElement(HudScreenParser::BaseName(fileName));
 }

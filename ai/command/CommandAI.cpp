@@ -132,7 +132,7 @@ void CommandAI::ReadAIIni() {
     try {
         std::unique_ptr<fwini> reader;
         {
-            InputFile file("AI.ini");
+            InputFile file("AI.ini", std::ios_base::binary, InputFile::kMaxTextBytes);
             reader = std::make_unique<fwini>(file);
         }
         // Thresholds are compared with a roll of 0 to 100; far beyond it they would overflow

@@ -32,7 +32,7 @@ bool IsTrue(const std::string& text) {
 }
 
 std::unique_ptr<fwini> ReadWhole(const std::string& name) {
-    InputFile file(name);
+    InputFile file(name, std::ios_base::binary, InputFile::kMaxTextBytes);
     return std::make_unique<fwini>(file);
 }
 

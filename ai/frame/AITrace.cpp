@@ -1,11 +1,24 @@
 #include "ai/frame/AITrace.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
-FileTraceSink::FileTraceSink(const std::string& fileName)
-    : m_file(std::fopen(fileName.c_str(), "w")) {}
+namespace {
+
+// The trace grows for the whole run, so it is written in place; a link standing at its name is
+// removed first, so that the trace never overwrites the file the link leads to.
+std::FILE* OpenTrace(const std::string& fileName) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(fileName, error))
+        std::filesystem::remove(fileName, error);
+    return std::fopen(fileName.c_str(), "w");
+}
+
+}  // namespace
+
+FileTraceSink::FileTraceSink(const std::string& fileName) : m_file(OpenTrace(fileName)) {}
 
 FileTraceSink::~FileTraceSink() {
     if (m_file != nullptr) {

@@ -714,7 +714,8 @@ void ControlAI::CreateReinforcement(int32_t id) {
     }
     std::string objectType;
     {
-        InputFile file(kObjectsFile, std::ios_base::in | std::ios_base::binary);
+        InputFile file(kObjectsFile, std::ios_base::in | std::ios_base::binary,
+                       InputFile::kMaxTextBytes);
         const fwini reader(file);
         reader.GetString("Objects", npc->m_strObjType, objectType, kUnknownObject);
     }

@@ -255,7 +255,8 @@ const std::string* ZelAI::KindName(int32_t kind) const {
 void ZelAI::ReadResponses() {
     std::unique_ptr<fwini> reader;
     {
-        InputFile file(kResponseFile, std::ios_base::in | std::ios_base::binary);
+        InputFile file(kResponseFile, std::ios_base::in | std::ios_base::binary,
+                       InputFile::kMaxTextBytes);
         reader = std::make_unique<fwini>(file);
     }
     std::string speakerList;
@@ -339,8 +340,8 @@ bool ZelAI::SaveState(const std::string& fileName) {
         m_tasks->Save(out);
         m_locations->Save(out);
         m_npcMap->Save(out);
-        out.flush();
-        return static_cast<bool>(out);
+        out.Commit();
+        return true;
     } catch (const std::exception& error) {
         AI_TRACE("ZelAI::SaveState() failed: %s \n", error.what());
         return false;

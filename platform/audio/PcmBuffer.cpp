@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/InputFile.h"
 #include "platform/audio/Mixer.h"
 
 namespace platform {
@@ -114,6 +115,11 @@ std::shared_ptr<const PcmBuffer> PcmBuffer::DecodeWav(const void* image, size_t 
 
 std::shared_ptr<const PcmBuffer> PcmBuffer::LoadWav(const std::string& path, std::string& error) {
     const std::string what = "\"" + path + "\"";
+    const std::string problem = InputFile::Problem(path);
+    if (!problem.empty()) {
+        error = "Can't read " + what + " (" + problem + ").";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "Can't read " + what + ".";

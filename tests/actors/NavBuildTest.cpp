@@ -702,10 +702,12 @@ TEST_F(NavBuildTest, ShippedNavFileIsReadUnlessStaleOrBroken) {
         bool roomChanged;  // the room file is written anew after the nav file
         bool cutShort;
         bool read;
+        bool tagAltered = false;  // the stamp's tag has one letter changed
     };
     const Case cases[] = {
         {"stamped for the room and preferences", "20", true, false, false, true},
-        {"unstamped", "20", false, false, false, true},
+        {"unstamped", "20", false, false, false, false},
+        {"stamped under another tag", "20", true, false, false, false, true},
         {"stale: the room file changed", "20", true, true, false, false},
         {"stale: the node spacing changed", "25", true, false, false, false},
         {"broken: cut inside a link record", "20", true, false, true, false},
@@ -736,6 +738,8 @@ TEST_F(NavBuildTest, ShippedNavFileIsReadUnlessStaleOrBroken) {
         std::string bytes = file.str();
         if (c.cutShort)
             bytes.resize(bytes.size() - 12 - 8);
+        if (c.tagAltered)
+            bytes[bytes.size() - 12] = 'X';
         roomfix::WriteTextFile("room1.NDS", bytes);
         if (c.roomChanged) {
             roomfix::BoxRoomPlan wider;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -91,7 +92,7 @@ TEST(NavFile, SavedNetLoadsBackWithItsNodesAndLinks) {
     auto* portal = new PortalNavNode({5, 10, 0}, 4, 7, nullptr, 1);
     room.net().PortalNodes().push_back(portal);
     new NavLink(room.net().Nodes().front(), portal, 4, 7, false, 0);
-    room.net().Save("room.NDS");
+    room.net().Save("room.NDS", 77);
 
     FixtureRoom copy = FlatRoom(0, 0, 100, 100);
     ASSERT_TRUE(copy.net().Load("room.NDS"));
@@ -103,7 +104,10 @@ TEST(NavFile, SavedNetLoadsBackWithItsNodesAndLinks) {
     EXPECT_EQ(LinksBetween(nodes[1], nodes[2]), 1);
     EXPECT_EQ(LinksBetween(nodes[0], nodes[2]), 0);
     EXPECT_FLOAT_EQ(nodes[1]->GetFirstLink()->GetLength(), 10.0f);
-    EXPECT_EQ(roomfix::ReadFileBytes("room.NDS"), BytesOf(copy.net()));
+    std::ostringstream stamp(std::ios::binary);
+    NavNet::WriteStamp(stamp, 77);
+    EXPECT_EQ(roomfix::ReadFileBytes("room.NDS"), BytesOf(copy.net()) + stamp.str());
+    EXPECT_FALSE(copy.net().Load("room.NDS", 78)) << "another stamp";
 
     // Loading onto nodes already there binds to them instead of doubling them.
     ASSERT_TRUE(copy.net().Load("room.NDS"));
@@ -166,15 +170,36 @@ TEST(NavFile, BrokenFilesAreRefusedNamingTheFile) {
     EXPECT_FALSE(room.net().Load("missing.NDS"));
 }
 
-TEST(NavFile, SaveToAnUnwritablePlaceThrows) {
+TEST(NavFile, SaveOnlyInsideTheRunFolderAndKeepsTheOldFileOnFailure) {
+    testsupport::ScopedWorkDir dir("navfile-save-where");
+    std::filesystem::create_directories("run/rooms");
+    std::filesystem::current_path("run");
+    roomfix::WriteTextFile("shipped.NDS", "shipped");
+    std::filesystem::create_directory("shipped.NDS.dir");
     FixtureRoom room = FlatRoom(0, 0, 10, 10);
-    try {
-        room.net().Save("no/such/dir/room.NDS");
-        FAIL() << "saved";
-    } catch (const ZelError& error) {
-        EXPECT_NE(std::string(error.what()).find("Can't open file for output: "),
-                  std::string::npos);
+    ThreeInARow(room.net());
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"no/such/dir/room.NDS", "Can't open file for output: no/such/dir/room.NDS"},
+        {"../room.NDS", "Can't open file for output: ../room.NDS (outside the run folder)"},
+        {"rooms/../../room.NDS",
+         "Can't open file for output: rooms/../../room.NDS (outside the run folder)"},
+        {"shipped.NDS.dir", "Can't open file for output: shipped.NDS.dir"},
+    };
+    for (const auto& c : cases) {
+        try {
+            room.net().Save(c.name, 1);
+            ADD_FAILURE() << "saved " << c.name;
+        } catch (const ZelError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
     }
+    EXPECT_FALSE(std::filesystem::exists("../room.NDS"));
+    room.net().Save("rooms/../room.NDS", 1);
+    EXPECT_TRUE(std::filesystem::exists("room.NDS"));
+    std::filesystem::current_path("..");
 }
 
 TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
@@ -182,13 +207,14 @@ TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     setenv("ZEL_NO_DIALOGS", "1", 1);
     roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
     Game game;
-    {
-        FixtureRoom saved = FlatRoom(0, 0, 100, 100);
-        ThreeInARow(saved.net());
-        saved.net().Save("room.NDS");
-    }
     FixtureRoom loaded = FlatRoom(0, 0, 100, 100);
     loaded.geometry->SetFileName("room.zel");
+    {
+        // As SAVENODE saves it: stamped for the room and the preferences.
+        FixtureRoom saved = FlatRoom(0, 0, 100, 100);
+        ThreeInARow(saved.net());
+        saved.net().Save("room.NDS", NavNet::BuildStamp(*loaded.geometry, game.Prefs()));
+    }
     loaded.net().Build(*loaded.room, game.Prefs());
     EXPECT_EQ(loaded.net().Nodes().size(), 3u) << "the file's nodes and nothing built";
     EXPECT_FLOAT_EQ(loaded.net().GetSpacing(), 12.5f);

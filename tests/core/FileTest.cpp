@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,11 +75,13 @@ TEST_F(DataFiles, OutputKeepsANewNameAndReplacesAnExistingOne) {
     {
         OutputFile out(Windows("data\\SUB\\New.txt"), std::ios::binary);
         out << "new";
+        out.Commit();
     }
     EXPECT_EQ(Read(root_ / "Data/Sub/New.txt"), "new");
     {
         OutputFile out(Windows("data\\sub\\level.lev"), std::ios::binary);
         out << "rewritten";
+        out.Commit();
     }
     EXPECT_EQ(Read(root_ / "Data/Sub/Level.LEV"), "rewritten");
     EXPECT_FALSE(fs::exists(root_ / "Data/Sub/level.lev"));
@@ -91,7 +94,8 @@ TEST_F(DataFiles, OpenFailuresThrowZelErrorNamingTheFile) {
         std::string text;
     } cases[] = {
         {false, "x.zel", "Can't open file for input: x.zel"},
-        {false, Windows("Data"), "Can't open file for input: " + Windows("Data")},
+        {false, Windows("Data"),
+         "Can't open file for input: " + Windows("Data") + " (not a regular file)"},
         {true, Windows("nodir\\out.rrf"),
          "Can't open file for output: " + Windows("nodir\\out.rrf")},
         {true, Windows("data"), "Can't open file for output: " + Windows("data")},
@@ -125,4 +129,40 @@ TEST_F(DataFiles, AnEmptyFileOpensAtItsStartWithNothingToRead) {
     EXPECT_EQ(in.tellg(), std::streampos(0));
     char c = 0;
     EXPECT_THROW(in.read(&c, 1), std::ios_base::failure);
+}
+
+TEST_F(DataFiles, OnlyRegularFilesWithinTheirBoundOpen) {
+    // A FIFO would block the reader until a writer came, a device or a folder never ends well.
+    ASSERT_EQ(mkfifo((root_ / "Data/AI.rsp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root_ / "Data/AI.ini");
+    fs::create_symlink(root_ / "Data/Sub", root_ / "Data/Objects.ini");
+    // Sparse: past the bound of a text file, without taking the disk.
+    fs::resize_file((Write(root_ / "Data/Big.ini", ""), root_ / "Data/Big.ini"),
+                    InputFile::kMaxTextBytes + 1);
+    Write(root_ / "Data/Small.ini", "[A]\nB=1\n");
+    const std::string big = std::to_string(InputFile::kMaxTextBytes + 1) +
+                            " bytes, more than the " + std::to_string(InputFile::kMaxTextBytes) +
+                            " such a file may have";
+    const struct {
+        std::string name;
+        std::string problem;  // empty: opens
+    } cases[] = {
+        {"data\\ai.rsp", "not a regular file"},
+        {"Data/AI.ini", "not a regular file"},
+        {"data\\objects.INI", "not a regular file"},
+        {"data\\big.ini", big},
+        {"data\\small.ini", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = Windows(c.name);
+        try {
+            InputFile file(name, std::ios::binary, InputFile::kMaxTextBytes);
+            EXPECT_EQ(c.problem, "") << "opened " << c.name;
+        } catch (const ZelError& e) {
+            EXPECT_EQ(e.what(), "Can't open file for input: " + name + " (" + c.problem + ")");
+        }
+    }
+    // A binary data file has a larger bound.
+    InputFile big_binary(Windows("data\\big.ini"));
+    EXPECT_EQ(InputFile::Problem((root_ / "Data/Missing").string()), "");
 }

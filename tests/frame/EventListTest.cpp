@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "core/ZelError.h"
 #include "frame/RecordCommandEvent.h"
 #include "stream/BlockReader.h"
 #include "stream/EventQueue.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedWorkDir.h"
 
 namespace {
 
@@ -82,4 +86,37 @@ TEST(EventList, ReplayPostsOnlyReplayableTypesKeepingTheirSpacing) {
     const std::vector<std::pair<int, int32_t>> expected = {
         {11, 5000}, {12, 5020}, {16, 5040}, {15, 5060}, {13, 5070}};
     EXPECT_EQ(posted, expected);
+}
+
+TEST(EventList, ASavedRecordingReplacesTheOldOneWholeOrNotAtAll) {
+    testsupport::ScopedWorkDir dir("recording-save");
+    EventList list;
+    for (int32_t due = 0; due < 200; ++due) {
+        auto* command = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
+        command->SetDueTime(due);
+        list.Append(command);
+    }
+    roomfix::WriteTextFile("record.rrf", "old recording");
+    std::string shown;
+    {
+        testsupport::FileSizeLimit fullDisk(64);
+        try {
+            SaveRecording(list);
+        } catch (const ZelError& error) {
+            shown = error.what();
+        }
+    }
+    EXPECT_EQ(shown, "Can't write file: record.rrf (File too large)");
+    EXPECT_EQ(roomfix::ReadFileBytes("record.rrf"), "old recording");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+
+    // A link at the name is replaced; the file it leads to is left alone.
+    std::filesystem::remove("record.rrf");
+    std::filesystem::create_directory("elsewhere");
+    roomfix::WriteTextFile("elsewhere/victim", "keep");
+    std::filesystem::create_symlink(std::filesystem::absolute("elsewhere/victim"), "record.rrf");
+    SaveRecording(list);
+    EXPECT_EQ(roomfix::ReadFileBytes("elsewhere/victim"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink("record.rrf"));
+    EXPECT_EQ(ReadBack(roomfix::ReadFileBytes("record.rrf"))->GetType(), kBlockEventList);
 }
