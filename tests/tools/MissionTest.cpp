@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -22,12 +23,16 @@
 #include "level/Level.h"
 #include "level/PortalLink.h"
 #include "level/Room.h"
+#include "nav/NavNet.h"
 #include "render/NavParameters.h"
+#include "render/Preferences.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/IniSource.h"
 #include "tools/contentbuilder/LevelParser.h"
 #include "tools/contentbuilder/MissionChecker.h"
 #include "tools/contentbuilder/SourceFile.h"
+#include "tools/contentbuilder/StressMissionWriter.h"
+#include "tools/contentbuilder/TestMissionWriter.h"
 #include "world/AnimationCode.h"
 #include "world/Portal.h"
 #include "world/RoomFloors.h"
@@ -234,6 +239,11 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
         {"LOCATION=8,5,0", "LOCATION=8,5", "[Bob]", "[Bob] needs LOCATION x,y,z"},
         {"LOCATION=8,5,0", "LOCATION=0,0,0", "LOCATION=0,0,0",
          "the start point 0,0,0 means no start place to the AI"},
+        // Within the AI's node search of the origin: it lands on the node there.
+        {"LOCATION=8,5,0", "LOCATION=-1,-1,0", "LOCATION=-1,-1,0",
+         "the start point -1,-1,0 lands on the nav node at 0,0,0"},
+        {"LOCATION=8,5,0", "LOCATION=2,2,0", "LOCATION=2,2,0",
+         "the start point 2,2,0 lands on the nav node at 0,0,0"},
         {"CALLSIGN=Bob", "CALLSIGN=Bobby", "CALLSIGN=Bobby",
          "call sign 'Bobby' has no roster section"},
         {"ZELOBJECT=TROOPER\nROOM=2", "ZELOBJECT=TANK\nROOM=2", "ZELOBJECT=TANK",
@@ -319,6 +329,23 @@ std::vector<int> Numbers(const std::string& list) {
 
 class ShippedMissions : public ::testing::Test {
 protected:
+    // The mission file of a level in the built run folder.
+    static MissionFile ReadMission(const std::string& base) {
+        MissionFile mission;
+        mission.base = base;
+        const fs::path file = *root_ / (mission.base + ".RAI");
+        mission.source = std::make_unique<IniSource>(ReadText(file), file.string());
+        for (const IniSection& section : mission.source->Sections()) {
+            if (section.Find("CALLSIGN") != nullptr) {
+                mission.npcs.push_back(&section);
+            }
+            if (section.Find("OBJECTIVEID") != nullptr) {
+                mission.objectives.push_back(&section);
+            }
+        }
+        return mission;
+    }
+
     static void SetUpTestSuite() {
         root_ = new fs::path(fs::temp_directory_path() /
                              ("zel-missions-" + std::to_string(::getpid())));
@@ -326,19 +353,7 @@ protected:
         ContentBuilder::Build({kData, *root_, {}});
         missions_ = new std::vector<MissionFile>();
         for (const auto& entry : fs::directory_iterator(kData / "levels")) {
-            MissionFile mission;
-            mission.base = entry.path().stem().string();
-            const fs::path file = *root_ / (mission.base + ".RAI");
-            mission.source = std::make_unique<IniSource>(ReadText(file), file.string());
-            for (const IniSection& section : mission.source->Sections()) {
-                if (section.Find("CALLSIGN") != nullptr) {
-                    mission.npcs.push_back(&section);
-                }
-                if (section.Find("OBJECTIVEID") != nullptr) {
-                    mission.objectives.push_back(&section);
-                }
-            }
-            missions_->push_back(std::move(mission));
+            missions_->push_back(ReadMission(entry.path().stem().string()));
         }
     }
     static void TearDownTestSuite() {
@@ -474,6 +489,56 @@ TEST_F(ShippedMissions, EveryStartPointLiesOnAFloorOfItsRoom) {
             ASSERT_GE(count, 1);
             EXPECT_TRUE(std::any_of(heights + 1, heights + 1 + count,
                                     [&](float h) { return std::fabs(h - point.z) < 1e-3f; }));
+        }
+    }
+}
+
+// The AI moves a start point onto the nearest node of its room's net within a box of 5 units
+// around it; without one it would make a node of its own there, and a node at the origin means
+// no start place. Every soldier of the shipped missions, the test mission and the stress mission
+// starts on a node of the net.
+TEST_F(ShippedMissions, EveryNpcStartsOnANavNodeOfItsRoomAwayFromTheOrigin) {
+    Preferences prefs;
+    prefs.Load();
+    std::vector<MissionFile> generated;
+    generated.push_back(ReadMission(TestMissionWriter::kBase));
+    generated.push_back(ReadMission(StressMissionWriter::kBase));
+    std::vector<const MissionFile*> all;
+    for (const MissionFile& mission : *missions_) {
+        all.push_back(&mission);
+    }
+    for (const MissionFile& mission : generated) {
+        all.push_back(&mission);
+    }
+    for (const MissionFile* each : all) {
+        const MissionFile& mission = *each;
+        const std::unique_ptr<Level> level = LoadLevel(mission.base);
+        std::recursive_mutex navLock;
+        BuildLevelNavNets(*level, prefs, navLock);
+        for (const IniSection* npc : mission.npcs) {
+            SCOPED_TRACE(mission.base + " " + npc->name);
+            Room* room = level->GetRoom(std::stoi(Key(*npc, "ROOM")));
+            ASSERT_NE(room, nullptr);
+            const std::vector<int> at = Numbers(Key(*npc, "LOCATION"));
+            ASSERT_EQ(at.size(), 3u);
+            const Vertex3 point(static_cast<float>(at[0]), static_cast<float>(at[1]),
+                                static_cast<float>(at[2]));
+            const NavNode* nearest = nullptr;
+            float best = 0.0f;
+            for (const NavNode* node : room->GetNavNet().Nodes()) {
+                const Vertex3 d = node->GetPosition() - point;
+                if (std::fabs(d.x) > 2.5f || std::fabs(d.y) > 2.5f || std::fabs(d.z) > 2.5f) {
+                    continue;
+                }
+                const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+                if (nearest == nullptr || distance < best) {
+                    nearest = node;
+                    best = distance;
+                }
+            }
+            ASSERT_NE(nearest, nullptr) << "no nav node near " << Key(*npc, "LOCATION");
+            const Vertex3& node = nearest->GetPosition();
+            EXPECT_FALSE(node.x == 0.0f && node.y == 0.0f && node.z == 0.0f);
         }
     }
 }

@@ -19,6 +19,8 @@ constexpr int kMaxRoutePoints = 6;
 constexpr int kMaxGoalId = 65535;
 constexpr int kMaxEta = 32767;
 constexpr float kStandMargin = 1.5f;
+// Half the side of the box in which the AI looks for the nav node of a start point.
+constexpr int kNodeReach = 2;
 
 bool IsInteger(const std::string& text) {
     if (text.empty()) {
@@ -357,6 +359,14 @@ private:
         if (point[0] == 0 && point[1] == 0 && point[2] == 0) {
             // The AI reads the origin as "no start place" and never creates the NPC.
             Fail(line, "the start point 0,0,0 means no start place to the AI; move it a little");
+        }
+        if (std::abs(point[0]) <= kNodeReach && std::abs(point[1]) <= kNodeReach &&
+            std::abs(point[2]) <= kNodeReach) {
+            // The AI moves a start point onto the nav node nearest to it within 2.5 units, and
+            // the room's net has one at the origin wherever its floor is there.
+            Fail(line, "the start point " + npc.Find("LOCATION")->value +
+                           " lands on the nav node at 0,0,0, which the AI reads as no start "
+                           "place; move it at least 3 units away from the origin");
         }
         const float x = static_cast<float>(point[0]);
         const float y = static_cast<float>(point[1]);

@@ -11,6 +11,7 @@
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SoldierFigure.h"
 #include "tools/contentbuilder/TextureCatalogue.h"
+#include "tools/contentbuilder/WeaponModel.h"
 #include "world/BoneAnim.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
@@ -42,9 +43,10 @@ constexpr const char* kRifle = "GUNMETAL";
 // A room used as a model: its meshes, no lights (drawn at full brightness), and the portal
 // a door model is placed by.
 std::string ModelBytes(std::unique_ptr<DrawableList> objects, std::vector<std::string> textures,
-                       std::unique_ptr<DrawableList> portals = std::make_unique<DrawableList>()) {
+                       std::unique_ptr<DrawableList> portals = std::make_unique<DrawableList>(),
+                       const Matrix& camera = Matrix()) {
     const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
-                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
+                        std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, camera),
                         std::make_unique<TextureList>(std::move(textures)), std::move(portals),
                         std::make_unique<LightmapList>(), std::make_unique<DrawableList>());
     std::ostringstream bytes(std::ios::binary);
@@ -87,4 +89,19 @@ void ModelWriter::Write(const fs::path& /*data*/, RunFolder& out) {
         ModelBytes(std::move(door), {TextureName(DoorModel::kTexture)}, DoorModel::MakePortals()),
         "the door");
     out.WriteFile(DoorModel::kDescriptionFile, DoorModel::DescriptionText(), "the door");
+    // The weapons, each drawn in the first-person view from its own model's camera.
+    std::vector<std::string> weaponTextures;
+    for (const char* texture : WeaponModel::kTextures) {
+        weaponTextures.push_back(TextureName(texture));
+    }
+    for (const WeaponModel::Weapon& weapon : WeaponModel::Weapons()) {
+        auto objects = std::make_unique<DrawableList>();
+        objects->Append(WeaponModel::MakeMesh(weapon.look).release());
+        out.WriteFile(weapon.model,
+                      ModelBytes(std::move(objects), weaponTextures,
+                                 std::make_unique<DrawableList>(), WeaponModel::CameraPlacement()),
+                      "the weapon models");
+        out.WriteFile(weapon.description, WeaponModel::DescriptionText(weapon),
+                      "the weapon models");
+    }
 }

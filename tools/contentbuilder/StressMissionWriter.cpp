@@ -1,11 +1,13 @@
 #include "tools/contentbuilder/StressMissionWriter.h"
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "core/ZelError.h"
 #include "core/fwini.h"
+#include "nav/NavNet.h"
 #include "tools/contentbuilder/GeneratedMission.h"
 #include "tools/contentbuilder/IniSource.h"
 #include "tools/contentbuilder/RunFolder.h"
@@ -27,8 +29,17 @@ constexpr int kBlueRooms = kRooms / 2;
 constexpr int kBlueObjectiveRoom = kBlueRooms + StressMissionWriter::kColumns / 2 + 1;
 constexpr int kRedObjectiveRoom = kBlueRooms - StressMissionWriter::kColumns / 2;
 
-// Soldier i stands in room i / 25 + 1 on a five-by-five grid 8 units apart, clear of the walls.
-// Soldier 0 is the player's character; every other soldier's goal is its side's objective.
+// The rooms' nav nets are lattices of nodes at the multiples of the nodes' spacing.
+constexpr float kNodeSpacing = NavNet::kMinSpacing;
+
+// The first lattice line at least 5 units inside a room's wall at `wall`.
+float FirstNodeInside(float wall) {
+    return std::ceil((wall + 5.0f) / kNodeSpacing) * kNodeSpacing;
+}
+
+// Soldier i stands in room i / 25 + 1 on a five-by-five block of its room's nav nodes, clear of
+// the walls. Soldier 0 is the player's character; every other soldier's goal is its side's
+// objective.
 GeneratedMission::Soldier SoldierAt(int i) {
     GeneratedMission::Soldier s;
     const int roomIndex = i / StressMissionWriter::kPerRoom;
@@ -51,8 +62,8 @@ GeneratedMission::Soldier SoldierAt(int i) {
                        StressMissionWriter::kRoomSide;
     const float bottom = static_cast<float>(roomIndex / StressMissionWriter::kColumns) *
                          StressMissionWriter::kRoomSide;
-    s.x = left + 9.0f + 8.0f * static_cast<float>(place % 5);
-    s.y = bottom + 9.0f + 8.0f * static_cast<float>(place / 5);
+    s.x = FirstNodeInside(left) + kNodeSpacing * static_cast<float>(place % 5);
+    s.y = FirstNodeInside(bottom) + kNodeSpacing * static_cast<float>(place / 5);
     return s;
 }
 

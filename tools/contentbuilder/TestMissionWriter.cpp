@@ -20,15 +20,15 @@ namespace {
 // doorway spans x -5..5 at y 0. The player's character faces -y, as every soldier is placed:
 // its view holds its two mates a little ahead and the other side beyond the doorway, and every
 // soldier is in sight of every soldier of the other side. Each stands on a node of its room's
-// nav net, so that no two are moved onto the same one.
+// nav net (the lattice of 7 units), so that the AI moves none and no two onto the same one.
 // name, control, ZELOBJECT, roster Type, class, team, squad, squad name, target id, goal, room,
 // x, y, accuracy
 const GeneratedMission::Soldier kSoldiers[] = {
-    {"Alpha", 0, "TROOPER", "Trooper.rof", 1, 50, 1, "Blue", 301, 0, 1, 0, 22, 70},
-    {"Bravo", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 302, 1, 1, -3, 12, 65},
-    {"Charlie", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 303, 1, 1, 3, 12, 60},
-    {"Xray", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 401, 2, 2, -7, -21, 55},
-    {"Yankee", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 402, 2, 2, 7, -21, 55},
+    {"Alpha", 0, "TROOPER", "Trooper.rof", 1, 50, 1, "Blue", 301, 0, 1, 0, 28, 70},
+    {"Bravo", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 302, 1, 1, -7, 14, 65},
+    {"Charlie", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 303, 1, 1, 7, 14, 60},
+    {"Xray", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 401, 2, 2, 0, -14, 55},
+    {"Yankee", 1, "RAIDER", "Raider.rof", 0, 100, 2, "Red", 402, 2, 2, 0, -21, 55},
 };
 
 }  // namespace
