@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     SdlSoundPlayer sounds;
     ForkExecRunner runner;
     MainWindow window(folder, folder + "/launcher.ini", sounds, runner);
+    if (window.Behaviour().Blocked()) {
+        return 1;
+    }
     window.show();
     return application.exec();
 }

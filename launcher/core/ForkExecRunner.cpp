@@ -81,6 +81,9 @@ bool ForkExecRunner::RunAndWait(const ProcessRequest& request) {
         got = read(report[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
+    if (got == 0 && request.started) {
+        request.started(static_cast<long>(child));
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "core/DataFileName.h"
 #include "core/ZelError.h"
@@ -25,11 +26,15 @@ double ClockSeededUnit() {
 }  // namespace
 
 GameFiles::GameFiles(std::string folder, std::function<double()> randomUnit)
-    : folder_(std::move(folder)), randomUnit_(std::move(randomUnit)) {
+    : folder_(std::move(folder)),
+      randomUnit_(std::move(randomUnit)),
+      record_(std::make_unique<StagingRecord>(folder_)) {
     if (!randomUnit_) {
         randomUnit_ = ClockSeededUnit;
     }
 }
+
+GameFiles::~GameFiles() = default;
 
 std::string GameFiles::PathOf(std::string_view name) const {
     return DataFileName::ForOutput((fs::path(folder_) / fs::path(name)).string());
@@ -40,27 +45,36 @@ bool GameFiles::Exists(std::string_view name) const {
     return fs::is_regular_file(PathOf(name), error);
 }
 
-void GameFiles::CopyOver(std::string_view source, std::string_view destination) const {
-    if (!Exists(source)) {
-        return;
-    }
+bool GameFiles::Present(std::string_view name) const {
     std::error_code error;
-    fs::copy_file(PathOf(source), PathOf(destination), fs::copy_options::overwrite_existing, error);
-    if (error) {
-        throw ZelError("Cannot copy " + PathOf(source) + " to " + PathOf(destination) + ": " +
-                       error.message());
+    return fs::symlink_status(PathOf(name), error).type() != fs::file_type::not_found;
+}
+
+std::string GameFiles::Read(std::string_view file) const {
+    return FolderFiles::ReadRegular(PathOf(file));
+}
+
+FolderFiles::PendingFile GameFiles::Copy(std::string_view source,
+                                         std::string_view destination) const {
+    return FolderFiles::PendingFile::CopyOf(PathOf(source), PathOf(destination));
+}
+
+void GameFiles::Commit(std::vector<FolderFiles::PendingFile>& files) const {
+    for (const FolderFiles::PendingFile& file : files) {
+        record_->Note(file.Target());
+    }
+    for (FolderFiles::PendingFile& file : files) {
+        file.Commit();
     }
 }
 
-void GameFiles::Delete(std::string_view name) const {
-    if (!Exists(name)) {
+void GameFiles::CopyOver(std::string_view source, std::string_view destination) const {
+    if (!Present(source)) {
         return;
     }
-    std::error_code error;
-    fs::remove(PathOf(name), error);
-    if (error) {
-        throw ZelError("Cannot delete " + PathOf(name) + ": " + error.message());
-    }
+    std::vector<FolderFiles::PendingFile> files;
+    files.push_back(Copy(source, destination));
+    Commit(files);
 }
 
 void GameFiles::PrepareGameProgram() const {
@@ -68,29 +82,33 @@ void GameFiles::PrepareGameProgram() const {
 }
 
 void GameFiles::CopyRosterFor(int mission) const {
-    CopyOver(mission > 8 ? "roster.ini" : "roster0.ini", "roster1.ini");
-    if (mission == 11) {
-        CopyOver("roster3.ini", "roster1.ini");
+    std::string_view roster = mission > 8 ? "roster.ini" : "roster0.ini";
+    if (mission == 11 && Present("roster3.ini")) {
+        roster = "roster3.ini";
+    }
+    CopyOver(roster, "roster1.ini");
+}
+
+void GameFiles::AddLevelCopies(std::string_view levelBase,
+                               std::vector<FolderFiles::PendingFile>& files) const {
+    const std::string base(levelBase);
+    for (std::string_view extension : {".lev", ".lob", ".rai"}) {
+        if (Present(base + std::string(extension))) {
+            files.push_back(
+                Copy(base + std::string(extension), "default" + std::string(extension)));
+        }
     }
 }
 
 void GameFiles::StageLevelFiles(std::string_view levelBase) const {
-    static constexpr std::string_view kExtensions[] = {".lev", ".lob", ".rai"};
-    const std::string base(levelBase);
-    for (std::string_view extension : kExtensions) {
-        if (Exists(base + std::string(extension))) {
-            Delete("default" + std::string(extension));
-        }
-    }
-    for (std::string_view extension : kExtensions) {
-        CopyOver(base + std::string(extension), "default" + std::string(extension));
-    }
+    std::vector<FolderFiles::PendingFile> files;
+    AddLevelCopies(levelBase, files);
+    Commit(files);
 }
 
-void GameFiles::ReplaceKeyLine(std::string_view file, std::string_view section,
-                               std::string_view key, const std::string& newLine) const {
-    const std::string path = PathOf(file);
-    LineFile lines = LineFile::Load(path);
+std::string GameFiles::WithKeyLine(const std::string& text, std::string_view section,
+                                   std::string_view key, const std::string& newLine) {
+    LineFile lines = LineFile::Parse(text);
     const int s = IniHelpers::FindSectionLine(section, 0, lines.lines);
     if (s >= 0) {
         const int k = IniHelpers::FindKeyLine(key, s + 1, lines.lines);
@@ -98,22 +116,22 @@ void GameFiles::ReplaceKeyLine(std::string_view file, std::string_view section,
             lines.lines[static_cast<size_t>(k)] = newLine;
         }
     }
-    lines.Save(path);
+    return lines.Text();
 }
 
-void GameFiles::SetStartWeapon(std::string_view file, int weapon) const {
+std::string GameFiles::WithStartWeapon(const std::string& text, int weapon) const {
     const auto& weapons = LauncherTables::WeaponTable();
-    ReplaceKeyLine(file, "[Weapons]", "1",
-                   "1=" + weapons.at(static_cast<size_t>(weapon)).WeaponFile);
+    return WithKeyLine(text, "[Weapons]", "1",
+                       "1=" + weapons.at(static_cast<size_t>(weapon)).WeaponFile);
 }
 
-void GameFiles::SetLevelViewRoom(std::string_view file, int mission) const {
+std::string GameFiles::WithLevelViewRoom(const std::string& text, int mission) const {
     const auto& missions = LauncherTables::MissionTable();
-    ReplaceKeyLine(file, "[LevelView]", "Room",
-                   "Room=" + missions.at(static_cast<size_t>(mission)).OutsideRoom);
+    return WithKeyLine(text, "[LevelView]", "Room",
+                       "Room=" + missions.at(static_cast<size_t>(mission)).OutsideRoom);
 }
 
-void GameFiles::SetWalkerViewRoom(std::string_view file, int mission) const {
+std::string GameFiles::WithWalkerViewRoom(const std::string& text, int mission) const {
     int model = LauncherTables::WalkerModelCount;
     if (mission != 11) {
         model = Drawing::Nearest(randomUnit_() * 21 + 1);
@@ -121,59 +139,79 @@ void GameFiles::SetWalkerViewRoom(std::string_view file, int mission) const {
             model = 1;
         }
     }
-    ReplaceKeyLine(file, "[WalkerView]", "Room",
-                   "Room=" + LauncherTables::WalkerModels()[static_cast<size_t>(model)]);
+    return WithKeyLine(text, "[WalkerView]", "Room",
+                       "Room=" + LauncherTables::WalkerModels()[static_cast<size_t>(model)]);
+}
+
+std::string GameFiles::WithStartText(const std::string& text, int mission) const {
+    if ((mission >= 1 && mission <= 7) || (mission >= 9 && mission <= 12)) {
+        return WithKeyLine(text, "[StartText]", "Text",
+                           std::string(mission <= 7 ? LongStartText : ShortStartText));
+    }
+    return text;
+}
+
+namespace {
+
+// One edited file of the folder, noted and written.
+void WriteEdited(const GameFiles& files, const std::string& path, const std::string& text) {
+    FolderFiles::PendingFile file = FolderFiles::PendingFile::Of(path, text);
+    files.Record().Note(file.Target());
+    file.Commit();
+}
+
+}  // namespace
+
+void GameFiles::SetStartWeapon(std::string_view file, int weapon) const {
+    WriteEdited(*this, PathOf(file), WithStartWeapon(Read(file), weapon));
+}
+
+void GameFiles::SetLevelViewRoom(std::string_view file, int mission) const {
+    WriteEdited(*this, PathOf(file), WithLevelViewRoom(Read(file), mission));
+}
+
+void GameFiles::SetWalkerViewRoom(std::string_view file, int mission) const {
+    WriteEdited(*this, PathOf(file), WithWalkerViewRoom(Read(file), mission));
 }
 
 void GameFiles::SetStartText(std::string_view file, int mission) const {
-    const std::string path = PathOf(file);
-    if ((mission >= 1 && mission <= 7) || (mission >= 9 && mission <= 12)) {
-        ReplaceKeyLine(file, "[StartText]", "Text",
-                       std::string(mission <= 7 ? LongStartText : ShortStartText));
-    } else {
-        LineFile::Load(path).Save(path);
-    }
+    WriteEdited(*this, PathOf(file), WithStartText(Read(file), mission));
 }
 
-void GameFiles::StageUnitView(int weapon) const {
-    CopyOver("NoView.hud", "UnitView.hud");
+namespace {
+
+// The view screen that weapon brings, as RUN copies it over "UnitView.hud".
+std::string_view UnitViewOf(int weapon) {
     if (weapon == 6 || weapon == 7) {
-        CopyOver("RearView.hud", "UnitView.hud");
+        return "RearView.hud";
     }
-    if (weapon == 3) {
-        CopyOver("TargetView.hud", "UnitView.hud");
-    }
+    return weapon == 3 ? "TargetView.hud" : "NoView.hud";
+}
+
+}  // namespace
+
+void GameFiles::StageUnitView(int weapon) const {
+    CopyOver(Present(UnitViewOf(weapon)) ? UnitViewOf(weapon) : "NoView.hud", "UnitView.hud");
 }
 
 void GameFiles::StageMission(int mission, int weapon) const {
     const auto& missions = LauncherTables::MissionTable();
-    StageLevelFiles(missions.at(static_cast<size_t>(mission)).LevelBase);
-    SetStartWeapon("SampleVXANCO.rof", weapon);
-    SetLevelViewRoom("BriefStart1.hud", mission);
-    SetWalkerViewRoom("BriefStart1.hud", mission);
-    SetStartText("BriefStart1.hud", mission);
-    StageUnitView(weapon);
+    std::vector<FolderFiles::PendingFile> files;
+    AddLevelCopies(missions.at(static_cast<size_t>(mission)).LevelBase, files);
+    files.push_back(FolderFiles::PendingFile::Of(
+        PathOf("SampleVXANCO.rof"), WithStartWeapon(Read("SampleVXANCO.rof"), weapon)));
+    std::string briefing = Read("BriefStart1.hud");
+    briefing = WithLevelViewRoom(briefing, mission);
+    briefing = WithWalkerViewRoom(briefing, mission);
+    briefing = WithStartText(briefing, mission);
+    files.push_back(FolderFiles::PendingFile::Of(PathOf("BriefStart1.hud"), briefing));
+    const std::string_view view = Present(UnitViewOf(weapon)) ? UnitViewOf(weapon) : "NoView.hud";
+    if (Present(view)) {
+        files.push_back(Copy(view, "UnitView.hud"));
+    }
+    Commit(files);
 }
 
 std::vector<std::string> GameFiles::CleanUpGameFiles() const {
-    std::vector<std::string> errors;
-    const auto step = [&errors](const auto& action) {
-        try {
-            action();
-        } catch (const ZelError& error) {
-            errors.push_back(error.Message());
-        }
-    };
-    // The game program is removed only when the launcher made it from "run.e_"; an install that
-    // ships "run.exe" alone keeps it.
-    if (Exists("run.e_")) {
-        step([this] { Delete("run.exe"); });
-    }
-    for (std::string_view name : {"default.lev", "default.lob", "default.rai", "default.hud"}) {
-        step([this, name] { Delete(name); });
-    }
-    step([this] { SetStartWeapon("SampleVXANCO.rof", 1); });
-    step([this] { CopyOver("roster0.ini", "roster1.ini"); });
-    step([this] { CopyOver("NoView.hud", "UnitView.hud"); });
-    return errors;
+    return record_->PutBack();
 }

@@ -10,7 +10,18 @@ Launcher::Launcher(std::string folder, std::string settingsFile, Services servic
       host_(services.host),
       sounds_(services.sounds),
       runner_(services.runner) {
+    const StagingRecord::Earlier earlier = files_.Record().Recover();
+    if (earlier.kind == StagingRecord::Earlier::Kind::GameRunning ||
+        earlier.kind == StagingRecord::Earlier::Kind::LauncherRunning) {
+        blocked_ = true;
+        host_.ShowError(earlier.Message(files_.Folder()));
+        return;
+    }
+    for (const std::string& error : earlier.errors) {
+        host_.ShowError(error);
+    }
     try {
+        files_.Record().Begin();
         files_.PrepareGameProgram();
     } catch (const ZelError& error) {
         host_.ShowError(error.Message());
@@ -29,6 +40,9 @@ void Launcher::Activate() {
 }
 
 std::vector<std::string> Launcher::Close() {
+    if (blocked_) {
+        return {};
+    }
     std::vector<std::string> errors = files_.CleanUpGameFiles();
     try {
         LauncherSettings::SaveLauncherSettings(settingsFile_, soundInMenu_);

@@ -21,8 +21,10 @@ public:
         ProcessRunner& runner;
     };
 
-    // Copies "run.e_" over "run.exe" and loads the settings file ("launcher.ini" beside the
-    // program). 'randomUnit' is the walker-model draw of GameFiles.
+    // Puts back what an earlier launcher left staged (or, while that launcher or the game it
+    // started still runs, says so and stays Blocked), starts the staging record, copies "run.e_"
+    // over "run.exe" and loads the settings file ("launcher.ini" beside the program).
+    // 'randomUnit' is the walker-model draw of GameFiles.
     Launcher(std::string folder, std::string settingsFile, Services services,
              std::function<double()> randomUnit = {});
 
@@ -33,6 +35,9 @@ public:
     void SetSoundInMenu(bool on) { soundInMenu_ = on; }
     // Clean-up and settings; the messages of the steps that failed.
     std::vector<std::string> Close();
+    // The folder is in use by another launcher or a game an earlier one started: this launcher
+    // changes nothing and is to be closed.
+    bool Blocked() const { return blocked_; }
 
     void PlayClickSound();
     void PlayMenuChangeSound();
@@ -70,4 +75,5 @@ private:
     int currentWeapon_ = 1;
     bool titleDone_ = false;
     bool soundInMenu_ = false;
+    bool blocked_ = false;
 };

@@ -1,11 +1,11 @@
 #include "launcher/core/LauncherSettings.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "core/DataFileName.h"
 #include "core/ZelError.h"
+#include "launcher/core/FolderFiles.h"
 #include "launcher/core/IniHelpers.h"
 
 namespace LauncherSettings {
@@ -27,12 +27,7 @@ bool LoadLauncherSettings(const std::string& path) {
 
 void SaveLauncherSettings(const std::string& path, bool soundInMenu) {
     const std::string resolved = DataFileName::ForOutput(path);
-    std::ofstream out(resolved, std::ios::binary | std::ios::trunc);
-    out << "[SETTINGS]\n" << (soundInMenu ? "Sound=1" : "Sound=0") << "\n";
-    out.flush();
-    if (!out) {
-        throw ZelError("Cannot write file " + resolved);
-    }
+    FolderFiles::Write(resolved, soundInMenu ? "[SETTINGS]\nSound=1\n" : "[SETTINGS]\nSound=0\n");
 }
 
 }  // namespace LauncherSettings

@@ -1,20 +1,9 @@
 #include "launcher/core/LineFile.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "core/ZelError.h"
+#include "launcher/core/FolderFiles.h"
 
 LineFile LineFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ZelError("Cannot open file " + path);
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw ZelError("Cannot read file " + path);
-    }
-    return Parse(text);
+    return Parse(FolderFiles::ReadRegular(path));
 }
 
 LineFile LineFile::Parse(std::string_view text) {
@@ -47,15 +36,5 @@ std::string LineFile::Text() const {
 }
 
 void LineFile::Save(const std::string& path) const {
-    const std::string text = Text();
-    // Opening for writing truncates the existing file itself rather than replacing it.
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw ZelError("Cannot open file " + path + " for writing");
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-        throw ZelError("Cannot write file " + path);
-    }
+    FolderFiles::Write(path, Text());
 }

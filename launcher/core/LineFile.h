@@ -1,7 +1,7 @@
 #pragma once
 // A text file as a list of lines that is saved with the line end each line was read with (CRLF or
 // LF, and a last line with or without one), so that lines nobody changed keep their bytes.
-// Saving rewrites the file it was read from in place, so a symbolic link keeps pointing at the
+// Files are read and written through FolderFiles: a link inside the folder keeps pointing at the
 // rewritten file.
 #include <string>
 #include <string_view>
@@ -9,11 +9,12 @@
 
 class LineFile {
 public:
-    // Reads the file; throws ZelError "Cannot open file <path>" when it cannot be read.
+    // Reads the file; throws ZelError naming the path when it is not a regular file that can be
+    // read.
     static LineFile Load(const std::string& path);
 
-    // Rewrites the file at 'path' (truncating it in place); throws ZelError naming the path when
-    // it cannot be written.
+    // Writes the file beside 'path' and renames it over; throws ZelError naming the path when it
+    // cannot be written.
     void Save(const std::string& path) const;
 
     // The lines of a file's text, and the text of the lines with the line ends read.

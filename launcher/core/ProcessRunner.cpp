@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 bool RunAndWait(ProcessRunner& runner, const std::string& program,
-                const std::vector<std::string>& arguments, bool maximized) {
+                const std::vector<std::string>& arguments, bool maximized,
+                std::function<void(long)> started) {
     ProcessRequest request;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(program, error);
@@ -14,5 +16,6 @@ bool RunAndWait(ProcessRunner& runner, const std::string& program,
     if (maximized) {
         request.environment.emplace_back(kMaximizedVariable, "1");
     }
+    request.started = std::move(started);
     return runner.RunAndWait(request);
 }

@@ -2,6 +2,7 @@
 
 #include "launcher/core/Drawing.h"
 #include "launcher/front/CanvasView.h"
+#include "launcher/front/Look.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ AboutDialog::AboutDialog(Launcher& launcher, QWidget* parent)
     : QDialog(parent), launcher_(launcher), painter_(523, 344) {
     setWindowTitle("About");
     setFixedSize(523, 344);
+    Look::BlackBackground(*this, "aboutDialog");
     painter_.LoadPicture(launcher_.PicturePath("about.bmp"));
     Drawing::DrawCaptionBox(390, 280, 100, 30, "OK", false, painter_);
     canvas_ = new CanvasView(painter_, this);

@@ -12,6 +12,7 @@
 #include "launcher/front/AboutDialog.h"
 #include "launcher/front/CanvasView.h"
 #include "launcher/front/ErrorBox.h"
+#include "launcher/front/Look.h"
 #include "launcher/front/SettingsDialog.h"
 #include "launcher/front/WeaponDialog.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 constexpr const char* kLimeOnBlack = "color: #00ff00; background: black;";
 
-QFont Arial(int pixels) {
-    QFont font("Arial");
-    font.setPixelSize(pixels);
-    return font;
-}
+using Look::Arial;
 
 }  // namespace
 
@@ -32,8 +29,7 @@ MainWindow::MainWindow(const std::string& folder, const std::string& settingsFil
     : QWidget(parent, Qt::FramelessWindowHint), painter_(638, 479) {
     setWindowTitle("Quarrytide launcher");
     setFixedSize(642, 483);
-    setStyleSheet("MainWindow { background: black; }");
-    setAttribute(Qt::WA_StyledBackground);
+    Look::BlackBackground(*this, "mainWindow");
     setFocusPolicy(Qt::StrongFocus);
 
     canvas_ = new CanvasView(painter_, this);
@@ -59,14 +55,18 @@ MainWindow::MainWindow(const std::string& folder, const std::string& settingsFil
 
     maximizeBox_ = new QCheckBox("Maximize", this);
     maximizeBox_->setGeometry(504, 2, 105, 17);
+    maximizeBox_->setFont(Arial(12));
     maximizeBox_->setStyleSheet(kLimeOnBlack);
+    Look::FitText(*maximizeBox_);
     maximizeBox_->setFocusPolicy(Qt::NoFocus);
     maximizeBox_->setEnabled(false);
     maximizeBox_->hide();
 
     soundsBox_ = new QCheckBox("Sounds in menu", this);
     soundsBox_->setGeometry(16, 8, 97, 17);
+    soundsBox_->setFont(Arial(12));
     soundsBox_->setStyleSheet(kLimeOnBlack);
+    Look::FitText(*soundsBox_);
     soundsBox_->setFocusPolicy(Qt::NoFocus);
     soundsBox_->hide();
     connect(soundsBox_, &QCheckBox::toggled, this,

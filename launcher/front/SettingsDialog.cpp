@@ -6,6 +6,7 @@
 
 #include "core/ZelError.h"
 #include "launcher/front/ErrorBox.h"
+#include "launcher/front/Look.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ QPushButton* MakeButton(const char* caption, int x, int y, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(x, y, 89, 33);
     button->setFlat(true);
-    QFont font("Arial");
-    font.setPixelSize(19);
-    button->setFont(font);
+    button->setFont(Look::Arial(19));
     button->setStyleSheet(kOrange);
+    Look::FitText(*button);
     return button;
 }
 
@@ -34,20 +34,23 @@ SettingsDialog::SettingsDialog(Launcher& launcher, QWidget* parent)
     : QDialog(parent), launcher_(launcher) {
     setWindowTitle("Settings");
     setFixedSize(401, 304);
-    setStyleSheet("SettingsDialog { background: black; }");
-    setAttribute(Qt::WA_StyledBackground);
+    Look::BlackBackground(*this, "settingsDialog");
     for (const auto& [text, x, y] : {std::tuple{"Graphics", 24, 32}, std::tuple{"Audio", 296, 32},
                                      std::tuple{"Textures", 304, 128}}) {
         auto* label = new QLabel(text, this);
+        label->setFont(Look::Arial(15));
+        label->setStyleSheet("color: yellow; background: black;");
         label->move(x, y);
-        label->setStyleSheet("color: yellow;");
+        label->adjustSize();
     }
     for (size_t i = 0; i < boxes_.size(); ++i) {
         const PreferenceSwitch& s = Preferences::kSwitches[i];
         boxes_[i] = new QCheckBox(
             QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())), this);
-        boxes_[i]->move(kPlaces[i]);
+        boxes_[i]->setFont(Look::Arial(13));
         boxes_[i]->setStyleSheet("color: #00ff00; background: black;");
+        boxes_[i]->move(kPlaces[i]);
+        boxes_[i]->adjustSize();
         boxes_[i]->setVisible(s.shown);
     }
     ok_ = MakeButton("OK", 296, 224, this);

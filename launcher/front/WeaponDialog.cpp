@@ -4,14 +4,13 @@
 #include <QPixmap>
 
 #include "launcher/front/CanvasView.h"
+#include "launcher/front/Look.h"
 
 namespace {
 
 QLabel* MakeLabel(const QString& text, int pixels, const char* colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont font("Arial");
-    font.setPixelSize(pixels);
-    label->setFont(font);
+    label->setFont(Look::Arial(pixels));
     label->setStyleSheet(QString("color: %1; background: transparent;").arg(colour));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -22,8 +21,7 @@ QLabel* MakeLabel(const QString& text, int pixels, const char* colour, QWidget* 
 WeaponDialog::WeaponDialog(Launcher& launcher, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint), launcher_(launcher), painter_(535, 371) {
     setFixedSize(535, 371);
-    setStyleSheet("WeaponDialog { background: black; }");
-    setAttribute(Qt::WA_StyledBackground);
+    Look::BlackBackground(*this, "weaponDialog");
 
     canvas_ = new CanvasView(painter_, this);
     picture_ = new QLabel(this);

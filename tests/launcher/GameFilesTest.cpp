@@ -106,39 +106,31 @@ TEST_F(GameFilesTest, EditingAMissingFileNamesIt) {
     EXPECT_THROW(files.StageMission(4, 1), ZelError);
 }
 
-TEST_F(GameFilesTest, CloseRestoresTheNeutralFiles) {
+TEST_F(GameFilesTest, CloseWithoutARecordChangesNothing) {
     folder.Write("run.e_", "program");
-    files.PrepareGameProgram();
-    EXPECT_EQ(folder.Read("run.exe"), "program");
-    for (const char* name : {"default.lev", "default.lob", "default.rai", "default.hud"}) {
-        folder.Write(name, "staged");
-    }
-    files.StageMission(11, 7);
-    EXPECT_TRUE(files.CleanUpGameFiles().empty());
-    for (const char* name :
-         {"run.exe", "default.lev", "default.lob", "default.rai", "default.hud"}) {
-        EXPECT_FALSE(folder.Has(name)) << name;
-    }
-    EXPECT_EQ(folder.Read("roster1.ini"), "roster0");
-    EXPECT_EQ(folder.Read("UnitView.hud"), "no view");
-    EXPECT_EQ(folder.Read("SampleVXANCO.rof"), "[Object]\nName=NCO\n[Weapons]\n1=UNRifle.rof\n");
-}
-
-TEST_F(GameFilesTest, CloseKeepsAGameProgramItDidNotMake) {
     folder.Write("run.exe", "shipped program");
+    folder.Write("default.lev", "shipped level");
+    const auto before = folder.Snapshot();
     EXPECT_TRUE(files.CleanUpGameFiles().empty());
-    EXPECT_EQ(folder.Read("run.exe"), "shipped program");
+    EXPECT_EQ(folder.Snapshot(), before);
 }
 
-TEST_F(GameFilesTest, CloseGoesOnAfterAFailedStep) {
-    std::filesystem::remove(folder.PathOf("SampleVXANCO.rof"));
-    folder.Write("default.lev", "staged");
+TEST_F(GameFilesTest, CloseReportsAFileItCannotPutBackAndPutsBackTheRest) {
+    folder.Write("default.lev", "shipped level");
+    folder.Write("L1.lev", "level");
+    files.Record().Begin();
+    files.StageMission(4, 1);
+    EXPECT_EQ(folder.Read("default.lev"), "level");
+    // Something makes a folder where the launcher made the level's object file.
+    folder.Write("L1.lob", "objects");
+    files.StageLevelFiles("L1");
+    std::filesystem::remove(folder.PathOf("default.lob"));
+    std::filesystem::create_directory(folder.PathOf("default.lob"));
     const std::vector<std::string> errors = files.CleanUpGameFiles();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("SampleVXANCO.rof"), std::string::npos);
-    EXPECT_FALSE(folder.Has("default.lev"));
-    EXPECT_EQ(folder.Read("roster1.ini"), "roster0");
-    EXPECT_EQ(folder.Read("UnitView.hud"), "no view");
+    EXPECT_NE(errors[0].find("default.lob"), std::string::npos);
+    EXPECT_EQ(folder.Read("default.lev"), "shipped level");
+    EXPECT_EQ(folder.Read("BriefStart1.hud"), kBriefing);
 }
 
 TEST_F(GameFilesTest, GameProgramKeepsItsExecutePermission) {

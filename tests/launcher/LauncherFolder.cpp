@@ -49,3 +49,22 @@ std::string LauncherFolder::Read(std::string_view name) const {
 bool LauncherFolder::Has(std::string_view name) const {
     return fs::exists(PathOf(name));
 }
+
+std::map<std::string, std::string> LauncherFolder::Snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(path_);
+         it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), path_).string();
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            entries[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (fs::is_regular_file(status)) {
+            entries[name] = Read(name);
+        } else if (fs::is_directory(status)) {
+            entries[name] = "folder";
+        } else {
+            entries[name] = "other";
+        }
+    }
+    return entries;
+}

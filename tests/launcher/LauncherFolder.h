@@ -1,5 +1,6 @@
 #pragma once
 // A temporary launcher folder for one test, removed with everything in it afterwards.
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ public:
     void Write(std::string_view name, std::string_view text) const;
     std::string Read(std::string_view name) const;
     bool Has(std::string_view name) const;
+    // Every entry under the folder by its relative name: a file's bytes, a link's target, or the
+    // kind of any other entry.
+    std::map<std::string, std::string> Snapshot() const;
 
 private:
     std::string path_;

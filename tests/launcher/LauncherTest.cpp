@@ -2,7 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "launcher/core/Launcher.h"
 #include "launcher/core/WeaponChooser.h"
@@ -75,6 +82,7 @@ protected:
     }
 
     Launcher& Make() {
+        launcher.reset();
         launcher = std::make_unique<Launcher>(folder.Path(), folder.PathOf("launcher.ini"),
                                               Launcher::Services{host, sounds, runner},
                                               [] { return 0.0; });
@@ -182,7 +190,8 @@ TEST_F(LauncherTest, RunWithAFileErrorShowsItAndStartsNothing) {
     l.MouseUp(520, 440);
     EXPECT_TRUE(runner.requests.empty());
     ASSERT_FALSE(host.events.empty());
-    EXPECT_EQ(host.events.back(), "error Cannot open file " + folder.PathOf("SampleVXANCO.rof"));
+    EXPECT_EQ(host.events.back(), "error Cannot open file " + folder.PathOf("SampleVXANCO.rof") +
+                                      ". The folder stays as it was.");
     EXPECT_EQ(l.MenuLevel(), 1);
 }
 
@@ -193,9 +202,10 @@ TEST_F(LauncherTest, RunWithoutAGameProgramStagesAndStartsNothing) {
     l.MouseDown(520, 440);
     l.MouseUp(520, 440);
     EXPECT_TRUE(runner.requests.empty());
-    EXPECT_TRUE(host.events.empty());
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_NE(host.events[0].find(folder.PathOf("run.e_")), std::string::npos);
     EXPECT_EQ(l.MenuLevel(), 1);
-    EXPECT_EQ(folder.Read("BriefStart1.hud"), "[LevelView]\nRoom=Com-outside.zel\n");
+    EXPECT_EQ(folder.Read("BriefStart1.hud"), "[LevelView]\nRoom=x\n");
 }
 
 TEST_F(LauncherTest, SoundsFollowTheSettingAndAPlayerErrorTurnsThemOff) {
@@ -237,7 +247,7 @@ TEST_F(LauncherTest, CloseCleansUpAndSavesTheSetting) {
     l.SetSoundInMenu(false);
     EXPECT_TRUE(l.Close().empty());
     EXPECT_FALSE(folder.Has("run.exe"));
-    EXPECT_EQ(folder.Read("roster1.ini"), "roster0");
+    EXPECT_FALSE(folder.Has("roster1.ini"));  // made by the launcher
     EXPECT_EQ(folder.Read("launcher.ini"), "[SETTINGS]\nSound=0\n");
 }
 
@@ -276,6 +286,199 @@ TEST_F(LauncherTest, WeaponDialogCancelAcceptSkipAndClampedArrows) {
         chooser.MouseUp();
         EXPECT_TRUE(chooser.Closed());
         EXPECT_EQ(l.CurrentWeapon(), 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run folder as the content ships it: every mission's level files (some in other letter case),
+// the default level, the files RUN edits and copies, the game program to copy and a link.
+class ShippedFolderTest : public LauncherTest {
+protected:
+    ShippedFolderTest() {
+        for (const TKqZelMission& mission : LauncherTables::MissionTable()) {
+            if (mission.LevelBase.empty()) {
+                continue;
+            }
+            folder.Write(mission.LevelBase + ".lev", mission.LevelBase + " level");
+            folder.Write(mission.LevelBase + ".LOB", mission.LevelBase + " objects");
+            folder.Write(mission.LevelBase + ".RAI", mission.LevelBase + " AI");
+        }
+        folder.Write("default.lev", "shipped level");
+        folder.Write("default.LOB", "shipped objects");
+        folder.Write("default.RAI", "shipped AI");
+        folder.Write("BriefStart1.hud",
+                     "[LevelView]\r\nRoom=start.zel\r\n[WalkerView]\r\nRoom=walker.zel\r\n"
+                     "[StartText]\r\nText=Press START\r\n");
+        folder.Write("SampleVXANCO.rof", "[Weapons]\n1=VXAN17.rof\n");
+        folder.Write("UnitView.hud", "shipped view");
+        folder.Write("NoView.hud", "no view");
+        folder.Write("RearView.hud", "rear view");
+        folder.Write("TargetView.hud", "target view");
+        folder.Write("roster1.ini", "shipped roster");
+        folder.Write("Preferences.ini", "[Graphics]\nFog=t\n");
+        std::filesystem::create_symlink("Preferences.ini", folder.PathOf("Preferencez.ini"));
+    }
+
+    // The folder without the launcher's own settings file.
+    std::map<std::string, std::string> Shipped() const {
+        auto entries = folder.Snapshot();
+        entries.erase("launcher.ini");
+        return entries;
+    }
+
+    void Run(Launcher& l) {
+        l.MouseDown(520, 440);
+        l.MouseUp(520, 440);
+    }
+};
+
+TEST_F(ShippedFolderTest, RunThenCloseLeavesEveryShippedFileAsItWas) {
+    const auto shipped = Shipped();
+    for (int mission = 1; mission <= LauncherTables::MissionCount; ++mission) {
+        Launcher& l = Briefing(mission);
+        l.SetCurrentWeapon(1 + mission % LauncherTables::WeaponCount);
+        Run(l);
+        ASSERT_EQ(runner.requests.size(), static_cast<size_t>(mission)) << mission;
+        const std::string base = LauncherTables::MissionTable()[mission].LevelBase;
+        EXPECT_EQ(folder.Read("default.lev"), base + " level") << mission;
+        EXPECT_EQ(folder.Read("default.LOB"), base + " objects") << mission;
+        EXPECT_NE(folder.Read("BriefStart1.hud"), shipped.at("BriefStart1.hud")) << mission;
+        EXPECT_TRUE(l.Close().empty()) << mission;
+        EXPECT_EQ(Shipped(), shipped) << mission;
+    }
+}
+
+TEST_F(ShippedFolderTest, AKilledLauncherIsPutBackAtTheNextStart) {
+    const auto shipped = Shipped();
+    Launcher& l = Briefing(6);
+    l.SetCurrentWeapon(3);
+    Run(l);
+    launcher.reset();  // killed: no close; its lock goes with its process
+    EXPECT_EQ(folder.Read("default.lev"), "L3 level");
+    Make();  // puts the folder back, then stages the game program again
+    EXPECT_EQ(folder.Read("default.lev"), "shipped level");
+    EXPECT_EQ(folder.Read("UnitView.hud"), "shipped view");
+    EXPECT_TRUE(launcher->Close().empty());
+    EXPECT_EQ(Shipped(), shipped);
+}
+
+TEST_F(ShippedFolderTest, AGameOfAKilledLauncherStillRunningKeepsTheFolder) {
+    // The game: a process that runs in the launcher's folder until it is ended.
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        if (chdir(folder.Path().c_str()) == 0) {
+            pause();
+        }
+        _exit(0);
+    }
+    struct GameRunner : ProcessRunner {
+        bool RunAndWait(const ProcessRequest& request) override {
+            request.started(process);
+            return true;
+        }
+        long process = 0;
+    } gameRunner;
+    gameRunner.process = game;
+    const auto shipped = Shipped();
+    launcher = std::make_unique<Launcher>(folder.Path(), folder.PathOf("launcher.ini"),
+                                          Launcher::Services{host, sounds, gameRunner});
+    launcher->KeyPress();
+    launcher->MouseDown(319, 165);
+    launcher->MouseUp(319, 165);
+    Run(*launcher);
+    launcher.reset();  // killed while the game runs
+    const auto staged = folder.Snapshot();
+    host.events.clear();
+
+    Launcher& second = Make();
+    EXPECT_TRUE(second.Blocked());
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_NE(host.events[0].find("still running (process " + std::to_string(game) + ")"),
+              std::string::npos);
+    EXPECT_TRUE(second.Close().empty());
+    EXPECT_EQ(folder.Snapshot(), staged);
+
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+    launcher.reset();
+    Make();
+    EXPECT_FALSE(launcher->Blocked());
+    EXPECT_TRUE(launcher->Close().empty());
+    EXPECT_EQ(Shipped(), shipped);
+}
+
+TEST_F(ShippedFolderTest, ASecondLauncherInTheSameFolderChangesNothing) {
+    Launcher& first = Briefing(4);
+    const auto staged = folder.Snapshot();
+    Launcher second(folder.Path(), folder.PathOf("launcher.ini"),
+                    Launcher::Services{host, sounds, runner});
+    EXPECT_TRUE(second.Blocked());
+    EXPECT_NE(host.events.back().find("Another launcher is running in"), std::string::npos);
+    EXPECT_TRUE(second.Close().empty());
+    EXPECT_EQ(folder.Snapshot(), staged);
+    EXPECT_TRUE(first.Close().empty());
+}
+
+TEST_F(ShippedFolderTest, HostileFilesAreRefusedByNameAndTheFolderStaysAsItWas) {
+    const std::string outside = folder.PathOf(
+        "../" + std::filesystem::path(folder.Path()).filename().string() + "-outside.hud");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool atClose = false;  // the file is refused at close, else at RUN
+    };
+    const Case cases[] = {
+        {"default.lev", [&] { std::filesystem::create_directory(folder.PathOf("default.lev")); }},
+        {"UnitView.hud", [&] { std::filesystem::create_directory(folder.PathOf("UnitView.hud")); }},
+        {"L1.lev", [&] { std::filesystem::create_directory(folder.PathOf("L1.lev")); }},
+        {"BriefStart1.hud",
+         [&] { std::filesystem::create_symlink("/dev/zero", folder.PathOf("BriefStart1.hud")); }},
+        {"SampleVXANCO.rof", [&] { mkfifo(folder.PathOf("SampleVXANCO.rof").c_str(), 0644); }},
+        {"UnitView.hud",
+         [&] {
+             std::ofstream(outside) << "outside";
+             std::filesystem::create_symlink(outside, folder.PathOf("UnitView.hud"));
+         }},
+        {"run.e_", [&] {}},
+        {"launcher.ini", [&] { mkfifo(folder.PathOf("launcher.ini").c_str(), 0644); }, true},
+    };
+    const auto shipped = Shipped();
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder.PathOf(c.name));
+        c.make();
+        Launcher& l = Briefing(4);
+        host.events.clear();
+        const auto before = folder.Snapshot();
+        Run(l);
+        if (!c.atClose) {
+            EXPECT_TRUE(runner.requests.empty()) << c.name;
+            ASSERT_EQ(host.events.size(), 1u) << c.name;
+            EXPECT_NE(host.events[0].find(folder.PathOf(c.name)), std::string::npos)
+                << host.events[0];
+            EXPECT_EQ(folder.Snapshot(), before) << c.name;
+        }
+        const std::vector<std::string> errors = l.Close();
+        if (c.atClose) {
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_NE(errors[0].find(folder.PathOf(c.name)), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.name;
+        }
+        runner.requests.clear();
+        std::error_code ignored;
+        if (std::filesystem::exists(outside)) {
+            EXPECT_EQ(folder.Read("../" + std::filesystem::path(outside).filename().string()),
+                      "outside");
+            std::filesystem::remove(outside, ignored);
+        }
+        std::filesystem::remove(folder.PathOf(c.name), ignored);
+        if (const auto was = shipped.find(c.name); was != shipped.end()) {
+            folder.Write(c.name, was->second);
+        }
     }
 }
 

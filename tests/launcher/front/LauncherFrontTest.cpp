@@ -3,9 +3,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "launcher/core/ForkExecRunner.h"
@@ -49,6 +53,84 @@ struct WatchingRunner : ProcessRunner {
 
 QRgb PixelAt(QWidget& window, int x, int y) {
     return window.grab().toImage().pixel(x, y);
+}
+
+double Luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a grabbed text: the colour most pixels have is the background, the colour
+// farthest from it the text.
+double TextContrast(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000u];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    }
+    double best = 1.0;
+    for (const auto& [colour, count] : counts) {
+        best = std::max(best, Contrast(colour, background));
+    }
+    return best;
+}
+
+// Every shown text of the window fits its control and reads against its background.
+void ExpectTextsReadWell(QWidget& window) {
+    const QImage seen = window.grab().toImage();
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        QString text;
+        QRect textArea = widget->rect();
+        int needed = 0;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            needed = label->fontMetrics().horizontalAdvance(text);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            text = box->text();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = text;
+            textArea = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            needed = box->fontMetrics().horizontalAdvance(text) + textArea.left();
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            text = button->text();
+            needed = button->fontMetrics().horizontalAdvance(text);
+        }
+        if (text.trimmed().isEmpty()) {
+            continue;
+        }
+        QVERIFY2(needed <= widget->width(), qPrintable(QString("\"%1\" needs %2 pixels of %3")
+                                                           .arg(text)
+                                                           .arg(needed)
+                                                           .arg(widget->width())));
+        QVERIFY2(widget->fontMetrics().height() <= widget->height(),
+                 qPrintable(QString("\"%1\" is cut in height").arg(text)));
+        const double contrast = TextContrast(
+            seen.copy(QRect(widget->mapTo(&window, textArea.topLeft()), textArea.size())));
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QString("\"%1\" reads with contrast %2").arg(text).arg(contrast)));
+    }
 }
 
 }  // namespace
@@ -199,6 +281,27 @@ private slots:
         QTest::mouseClick(about.View(), Qt::LeftButton, {}, QPoint(440, 295));
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+
+    void everyTextFitsAndReads() {
+        auto window = MakeWindow();
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        ExpectTextsReadWell(*window);
+        OpenBriefing(*window, 4);
+        ExpectTextsReadWell(*window);
+        // "Maximize" stands above the briefing's frames (their top at y 20 of the picture).
+        QVERIFY(window->MaximizeBox()->geometry().bottom() < 2 + 20);
+
+        folder_->Write("Preferencez.ini", "[Graphics]\nFog=t\n[Sounds]\nEnable=t\n");
+        SettingsDialog settings(window->Behaviour(), window.get());
+        settings.show();
+        ExpectTextsReadWell(settings);
+        QCOMPARE(PixelAt(settings, 200, 10), qRgb(0, 0, 0));
+
+        window->Behaviour().SetCurrentWeapon(8);
+        WeaponDialog weapons(window->Behaviour(), window.get());
+        weapons.show();
+        ExpectTextsReadWell(weapons);
     }
 
     void runStartsTheGameInItsFolderAndComesBack() {
