@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -65,12 +66,13 @@ std::vector<char32_t> CodePoints(std::string_view text) {
 
 class FreeTypeFont : public TextFont {
 public:
-    FreeTypeFont(std::shared_ptr<void> library, FT_Face face)
-        : library_(std::move(library)), face_(face) {
+    // Lines advance by the cell height the face was sized to: the ascender and descender,
+    // each rounded to pixels, may add up to one pixel more, and a box of N cells would then cut
+    // its last line. The baseline lies the rounded ascender below a line's top.
+    FreeTypeFont(std::shared_ptr<void> library, FT_Face face, int cellHeight)
+        : library_(std::move(library)), face_(face), lineHeight_(cellHeight) {
         const FT_Size_Metrics& metrics = face_->size->metrics;
-        ascent_ = static_cast<int>((metrics.ascender + 32) >> 6);
-        const auto descent = static_cast<int>((-metrics.descender + 32) >> 6);
-        lineHeight_ = ascent_ + descent > 0 ? ascent_ + descent : 1;
+        ascent_ = std::min(static_cast<int>((metrics.ascender + 32) >> 6), cellHeight);
     }
     ~FreeTypeFont() override { FT_Done_Face(face_); }
     FreeTypeFont(const FreeTypeFont&) = delete;
@@ -225,7 +227,7 @@ std::unique_ptr<TextFont> FreeTypeRasteriser::OpenFont(const std::string& face, 
         return nullptr;
     }
     // The font shares the library, so that it may outlive this rasteriser.
-    return std::make_unique<FreeTypeFont>(library_, ftFace);
+    return std::make_unique<FreeTypeFont>(library_, ftFace, cellHeight);
 }
 
 std::unique_ptr<TextRasteriser> MakeSystemTextRasteriser() {

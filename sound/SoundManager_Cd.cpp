@@ -20,7 +20,7 @@ int SoundManager::PlayCdTrack(int track, int offsetMs) {
             cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
         const int playing = cd_->Play(trackStart_ + offset, trackEnd_);
         if (cdTimer_ >= 0 && playing == 1) {
-            mixer_->SetTimerPeriod(cdTimer_, (length - offset) * 1000);
+            mixer_->SetTimerPeriod(cdTimer_, uint64_t{length - offset} * 1000);
             mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
             mixer_->StartTimer(cdTimer_);
         }
@@ -36,7 +36,7 @@ void SoundManager::Update() {
         cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
     if (cd_ != nullptr && cd_->Play(trackStart_, trackEnd_) == 1) {
         if (cdTimer_ >= 0) {
-            mixer_->SetTimerPeriod(cdTimer_, (trackEnd_ - trackStart_) * 1000);
+            mixer_->SetTimerPeriod(cdTimer_, uint64_t{trackEnd_ - trackStart_} * 1000);
             mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
             mixer_->StartTimer(cdTimer_);
         }

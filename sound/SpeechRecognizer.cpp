@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "core/CAIGameMessages.h"
+#include "core/DataFileName.h"
+#include "platform/speech/GrammarFile.h"
 #include "sound/SoundManager.h"
 
 using platform::SmMessage;
@@ -70,17 +72,24 @@ int SpeechRecognizer::FindVocab(bool& found) {
 }
 
 int SpeechRecognizer::LoadGrammar(const std::string& path) {
-    std::string name = std::filesystem::path(path).stem().string();
+    // The grammar is a data file: '\\' separates folders and letter case is not minded.
+    std::string name = std::filesystem::path(DataFileName::WithSlashes(path)).stem().string();
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     vocabularyName_ = name;
-    grammarFile_ = path;
+    grammarFile_ = DataFileName::ForInput(path);
     bool found = false;
     int rc = FindVocab(found);
     if (rc == 0 && !found) {
-        rc = engine_->SmDefineGrammar(vocabularyName_, grammarFile_);
-        if (rc != 0)
-            ReportError("Error on SmDefineGrammar", rc);
+        const std::string problem = platform::GrammarFileProblem(grammarFile_);
+        if (!problem.empty()) {
+            Report("Speech grammar %s can't be loaded: %s.", path.c_str(), problem.c_str());
+            rc = SpeechEngine::kGrammarFileRefused;
+        } else {
+            rc = engine_->SmDefineGrammar(vocabularyName_, grammarFile_);
+            if (rc != 0)
+                ReportError("Error on SmDefineGrammar", rc);
+        }
     }
     if (rc == 0) {
         rc = engine_->SmEnableVocab(vocabularyName_);

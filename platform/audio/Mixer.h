@@ -104,7 +104,8 @@ public:
     // A stopped timer; -1 when all are taken.
     int RegisterTimer(TimerCallback callback);
     void SetTimerUser(int timer, intptr_t user);
-    void SetTimerPeriod(int timer, uint32_t microseconds);
+    // Microseconds in 64 bits: a CD track longer than 71.6 minutes overflows 32.
+    void SetTimerPeriod(int timer, uint64_t microseconds);
     void StartTimer(int timer);
     void StopTimer(int timer);
     void ReleaseTimer(int timer);

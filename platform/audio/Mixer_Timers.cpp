@@ -24,7 +24,7 @@ void Mixer::SetTimerUser(int timer, intptr_t user) {
         timers_[static_cast<size_t>(timer)].user = user;
 }
 
-void Mixer::SetTimerPeriod(int timer, uint32_t microseconds) {
+void Mixer::SetTimerPeriod(int timer, uint64_t microseconds) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (timer < 0 || timer >= kMaxTimers)
         return;

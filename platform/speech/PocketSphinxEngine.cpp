@@ -44,9 +44,19 @@ int PocketSphinxEngine::SmOpen() {
     if (decoder_ != nullptr)
         return kAlreadyOpen;
     // The dictionary starts empty: a grammar adds its own tokens (SmDefineGrammar).
-    const std::string model = modelFolder_ + "/en-us";
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.c_str(), "-dict",
-                                   "/dev/null", "-logfn", "/dev/null", nullptr);
+    std::vector<std::string> args = {
+        "-hmm", modelFolder_ + "/en-us", "-dict", "/dev/null", "-logfn", "/dev/null"};
+    // The default search decodes free phones (context-independent, fast), which a phrase's
+    // confidence is measured against; without the phone model every phrase is taken as sure.
+    const std::string phones = modelFolder_ + "/en-us-phone.lm.bin";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(phones, error))
+        args.insert(args.end(), {"-allphone", phones, "-allphone_ci", "yes"});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    cmd_ln_t* config =
+        cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), FALSE);
     if (config == nullptr)
         return kDecoderFailed;
     decoder_.reset(ps_init(config));
@@ -222,6 +232,8 @@ std::string PocketSphinxEngine::SmReturnRcDescription(int rc) {
             return "The speech engine is busy.";
         case kNoVocabEnabled:
             return "No vocabulary is enabled.";
+        case kGrammarFileRefused:
+            return "The grammar file is not a regular file of a grammar's size.";
         case kNoMicrophone:
             return "The microphone can't be opened.";
         case kNoSuchMessage:

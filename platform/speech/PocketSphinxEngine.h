@@ -43,6 +43,13 @@ public:
     static constexpr int kNoSuchMessage = 31;
     static constexpr int kDecoderFailed = 32;
 
+    // The decoder's search of free phones, which the confidence of a phrase is measured against.
+    static constexpr const char* kPhoneLoop = "_default";
+    // The phrase state flag of a doubtful phrase.
+    static constexpr int kDoubtfulPhrase = 2;
+    // A phrase whose confidence is below this is doubtful: the one setting of doubt (README).
+    static constexpr double kDoubtBelow = 0.5;
+
     // The game's engine: the installed model, the source of CreateSpeechAudioSource.
     static std::unique_ptr<SpeechEngine> CreateForGame();
 
@@ -82,9 +89,18 @@ private:
         void operator()(ps_decoder_s* decoder) const;
     };
 
+    // What one push of the key was heard as: the hypothesis (empty for nothing) and the
+    // engine's confidence of it.
+    struct Heard {
+        std::string hypothesis;
+        double confidence = 0.0;
+    };
+
     // Recognition thread.
     void Run();
-    std::string Listen(std::vector<int16_t>& buffer, std::vector<int16_t>& phrase);
+    Heard Listen(std::vector<int16_t>& buffer, std::vector<int16_t>& phrase);
+    // decoderLock_ held; the grammar's search is enabled again on return.
+    double Confidence(const std::vector<int16_t>& phrase, int32_t phraseScore);
     bool Listening();
     // Stores the message and posts its number; lock_ held.
     void PostLocked(SmMessage message);

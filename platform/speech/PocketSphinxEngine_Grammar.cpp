@@ -6,8 +6,11 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
+#include "core/DataFileName.h"
+#include "platform/speech/GrammarFile.h"
 #include "platform/speech/PocketSphinxEngine.h"
 #include "platform/speech/PronouncingDictionary.h"
 
@@ -51,6 +54,8 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
         return kNotOpen;
     if (vocabulary == enabled_ && inUtterance_)
         return kBusy;
+    if (!GrammarFileProblem(file).empty())
+        return kGrammarFileRefused;
     jsgf_t* grammar = jsgf_parse_file(file.c_str(), nullptr);
     if (grammar == nullptr)
         return kGrammarUnreadable;
@@ -72,10 +77,15 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
     std::set<std::string> words;
     for (const std::string& token : tokens)
         words.insert(WordOf(token));
+    // The model's dictionary first; words it lacks from the pronunciations beside the grammar.
     PronouncingDictionary dictionary;
-    if (!dictionary.Load(modelFolder_ + "/cmudict-en-us.dict",
-                         PronouncingDictionary::WordsOf(words)))
+    const std::set<std::string> wanted = PronouncingDictionary::WordsOf(words);
+    if (!dictionary.Load(modelFolder_ + "/cmudict-en-us.dict", wanted))
         return kNotInstalled;
+    const std::string own = DataFileName::ForInput(PronunciationsOf(file));
+    if (std::filesystem::exists(own) &&
+        (!GrammarFileProblem(own).empty() || !dictionary.Load(own, wanted)))
+        return kGrammarFileRefused;
     for (const std::string& token : tokens) {
         if (char* known = ps_lookup_word(decoder_.get(), token.c_str())) {
             ckd_free(known);

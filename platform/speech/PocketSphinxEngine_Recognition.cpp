@@ -4,12 +4,29 @@
 // one whole utterance, whose cepstral mean is known from the start (a short phrase decoded
 // live starts from a guessed mean and is misheard far more often), and a recognised phrase is
 // posted as a notification. The thread touches the game only through the poster.
+#include <logmath.h>
 #include <pocketsphinx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 #include "platform/speech/PocketSphinxEngine.h"
 
 namespace platform {
 namespace {
+
+// Audio is heard over a faint noise floor, about 60 dB below full scale, as a room's is: the
+// model was trained on recordings, and phrases between stretches of digital silence (a file, a
+// muted or gated microphone) were misheard several times as often as the same phrases in such
+// noise. Against a real microphone's own noise it changes nothing.
+constexpr int kNoiseFloor = 50;  // uniform in -50..50, about 29 RMS
+
+void AddNoiseFloor(int16_t* samples, size_t count, std::minstd_rand& random) {
+    std::uniform_int_distribution<int> noise(-kNoiseFloor, kNoiseFloor);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(std::clamp(samples[i] + noise(random), -32768, 32767));
+}
 
 // About 64 ms of audio per step; a step waits at most 50 ms for it.
 constexpr size_t kStepSamples = 1024;
@@ -29,16 +46,42 @@ void PocketSphinxEngine::Run() {
         if (stopping_)
             return;
         hold.unlock();
-        const std::string hypothesis = Listen(buffer, phrase);
+        const Heard heard = Listen(buffer, phrase);
         hold.lock();
         if (stopping_)
             return;
-        if (!hypothesis.empty()) {
+        if (!heard.hypothesis.empty()) {
             // One phrase per request: the client asks for the next one when it has this one.
             armed_ = false;
-            PostLocked(PhraseMessage(hypothesis));
+            SmMessage message = PhraseMessage(heard.hypothesis);
+            message.confidence = heard.confidence;
+            if (heard.confidence < kDoubtBelow)
+                message.phraseState |= kDoubtfulPhrase;
+            PostLocked(std::move(message));
         }
     }
+}
+
+// How well the grammar's best phrase fits the audio against the best sequence of any phones:
+// their likelihood ratio per frame, 1 when no phones fit better. A phrase that was not said, or
+// said into noise, fits far worse than the free phones do.
+double PocketSphinxEngine::Confidence(const std::vector<int16_t>& phrase, int32_t phraseScore) {
+    ps_decoder_t* decoder = decoder_.get();
+    const int frames = ps_get_n_frames(decoder);
+    int32 freeScore = 0;
+    if (frames <= 0 || ps_set_search(decoder, kPhoneLoop) < 0)
+        return 1.0;
+    if (ps_start_utt(decoder) >= 0) {
+        ps_process_raw(decoder, phrase.data(), phrase.size(), FALSE, TRUE);
+        ps_end_utt(decoder);
+        if (ps_get_hyp(decoder, &freeScore) == nullptr)
+            freeScore = phraseScore;
+    }
+    ps_set_search(decoder, enabled_.c_str());
+    // Path scores count in the log base's units shifted down by 10 bits.
+    const double ln = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0 *
+                      static_cast<double>(phraseScore - freeScore);
+    return std::min(1.0, std::exp(ln / frames));
 }
 
 bool PocketSphinxEngine::Listening() {
@@ -46,7 +89,8 @@ bool PocketSphinxEngine::Listening() {
     return micOn_ && !stopping_;
 }
 
-std::string PocketSphinxEngine::Listen(std::vector<int16_t>& buffer, std::vector<int16_t>& phrase) {
+PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffer,
+                                                     std::vector<int16_t>& phrase) {
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
         if (enabled_.empty() || ps_start_utt(decoder_.get()) < 0) {
@@ -58,8 +102,10 @@ std::string PocketSphinxEngine::Listen(std::vector<int16_t>& buffer, std::vector
     }
     bool heard = false;
     phrase.clear();
+    std::minstd_rand random(1);
     while (Listening() && phrase.size() < kMaxPhraseSamples) {
         const size_t count = source_->Read(buffer.data(), buffer.size(), kStepWaitMs);
+        AddNoiseFloor(buffer.data(), count, random);
         phrase.insert(phrase.end(), buffer.begin(),
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
@@ -73,15 +119,18 @@ std::string PocketSphinxEngine::Listen(std::vector<int16_t>& buffer, std::vector
     }
     std::lock_guard<std::mutex> hold(decoderLock_);
     ps_end_utt(decoder_.get());
-    const char* hypothesis = nullptr;
-    int32 score = 0;
+    Heard result;
     if (heard && ps_start_utt(decoder_.get()) >= 0) {
         ps_process_raw(decoder_.get(), phrase.data(), phrase.size(), FALSE, TRUE);
         ps_end_utt(decoder_.get());
-        hypothesis = ps_get_hyp(decoder_.get(), &score);
+        int32 score = 0;
+        if (const char* hypothesis = ps_get_hyp(decoder_.get(), &score)) {
+            result.hypothesis = hypothesis;
+            result.confidence = Confidence(phrase, score);
+        }
     }
     inUtterance_ = false;
-    return hypothesis != nullptr ? hypothesis : "";
+    return result;
 }
 
 }  // namespace platform

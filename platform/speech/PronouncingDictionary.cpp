@@ -1,15 +1,11 @@
 #include "platform/speech/PronouncingDictionary.h"
 
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
 namespace platform {
 namespace {
-
-constexpr std::array<const char*, 10> kDigitNames = {"zero", "one", "two",   "three", "four",
-                                                     "five", "six", "seven", "eight", "nine"};
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -39,39 +35,21 @@ bool PronouncingDictionary::Load(const std::string& path, const std::set<std::st
     std::ifstream file(path);
     if (!file)
         return false;
-    std::set<std::string> wanted = words;
-    for (char letter = 'a'; letter <= 'z'; ++letter)
-        wanted.insert(std::string(1, letter));
-    for (const char* digit : kDigitNames)
-        wanted.insert(digit);
     // Each line is "word PH PH ..."; variants follow as "word(2) ...", and only the first is kept.
     for (std::string line; std::getline(file, line);) {
         const size_t blank = line.find(' ');
         if (blank == std::string::npos || blank == 0)
             continue;
         const std::string word = line.substr(0, blank);
-        if (wanted.count(word) != 0 && phones_.count(word) == 0)
+        if (words.count(word) != 0 && phones_.count(word) == 0)
             phones_.emplace(word, line.substr(blank + 1));
     }
     return true;
 }
 
 std::string PronouncingDictionary::PronounceWord(const std::string& lowerWord) const {
-    if (auto found = phones_.find(lowerWord); found != phones_.end())
-        return found->second;
-    std::string spelled;
-    for (const char c : lowerWord) {
-        std::string name;
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            name = kDigitNames[static_cast<size_t>(c - '0')];
-        else if (std::isalpha(static_cast<unsigned char>(c)))
-            name = std::string(1, c);
-        auto found = phones_.find(name);
-        if (found == phones_.end())
-            continue;
-        spelled += (spelled.empty() ? "" : " ") + found->second;
-    }
-    return spelled;
+    const auto found = phones_.find(lowerWord);
+    return found != phones_.end() ? found->second : std::string();
 }
 
 std::string PronouncingDictionary::Pronounce(const std::string& token) const {

@@ -10,8 +10,9 @@ namespace platform {
 
 class PronouncingDictionary {
 public:
-    // Reads the entries of words (letter case ignored) and of every letter and digit from the
-    // dictionary file; false when the file cannot be read.
+    // Reads the entries of words (lower case) from a dictionary file ("word PH PH ..." lines;
+    // the first pronunciation of a word is kept, also over a later file's); false when the
+    // file cannot be read.
     bool Load(const std::string& path, const std::set<std::string>& words);
 
     // The phones of a token, blank-separated; empty when a word has nothing to pronounce.

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/speech/PcmConversion.h"
+
 namespace platform {
 namespace {
 
@@ -37,9 +39,8 @@ SpeechAudioSink::~SpeechAudioSink() {
 
 int32_t SpeechAudioSink::WaveFormatSet(const WaveFormat* format) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (format == nullptr || format->formatTag != 1 || format->bitsPerSample != 16 ||
-        (format->channels != 1 && format->channels != 2) ||
-        format->samplesPerSec != static_cast<uint32_t>(Mixer::kRate))
+    // Any PCM the sink can make 16-bit audio at the mixer's rate of (TryToSendBufOut).
+    if (format == nullptr || !ConvertiblePcm(*format))
         return kInvalidArgument;
     if (sample_ == kNoSample) {
         sample_ = mixer_.AllocateSample();
@@ -163,7 +164,8 @@ bool SpeechAudioSink::TryToSendBufOut() {
         return false;
     // A stream ended by Stop or Flush plays again with its next load.
     std::lock_guard<std::recursive_mutex> mix(mixer_.Mutex());
-    mixer_.LoadSampleBuffer(sample_, ready, buffer.bytes.data(), buffer.used);
+    ToRate16(buffer.bytes.data(), buffer.used, format_, Mixer::kRate, converted_);
+    mixer_.LoadSampleBuffer(sample_, ready, converted_.data(), converted_.size() * 2);
     if (mixer_.Status(sample_) != SampleStatus::kPlaying)
         mixer_.StartSample(sample_);
     current_ = (current_ + 1) % 3;
@@ -182,7 +184,9 @@ int32_t SpeechAudioSink::PosnGet(uint64_t* position) const {
         return kNoFormat;
     std::lock_guard<std::recursive_mutex> mix(mixer_.Mutex());
     const int queued = mixer_.StreamQueued(sample_);
-    const uint64_t p = mixer_.SamplePosition(sample_);
+    // The mixer counts bytes of its own 16-bit audio; positions count the engine's bytes.
+    const uint64_t p = mixer_.SamplePosition(sample_) * format_.samplesPerSec *
+                       (format_.bitsPerSample / 8) / (static_cast<uint64_t>(Mixer::kRate) * 2);
     if (mixer_.Status(sample_) != SampleStatus::kPlaying || queued == 0)
         *position = marks_[2];  // everything sent has played
     else if (queued == 2)

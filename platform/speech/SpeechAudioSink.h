@@ -75,6 +75,7 @@ private:
     WaveFormat format_{};
     int current_ = 0;
     uint64_t received_ = 0;
+    std::vector<int16_t> converted_;   // a buffer as the mixer plays it
     std::array<uint64_t, 3> marks_{};  // received at the last three sends, oldest first
     int state_ = kStateNoFormat;
     uint64_t creationFileTime_ = 0;

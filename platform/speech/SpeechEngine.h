@@ -27,6 +27,9 @@ struct SmMessage {
     int firmWordsRc = 0;
     int phraseState = 0;
     int phraseStateRc = 0;
+    // The engine's confidence of a recognised phrase, 0 to 1; a phrase below the engine's
+    // doubt threshold has the doubtful flag (2) in its phrase state.
+    double confidence = 1.0;
     std::vector<SmAnnotation> annotations;
     int annotationsRc = 0;
 };
@@ -37,6 +40,8 @@ public:
     static constexpr int kMicAlreadyOn = 4;
     static constexpr int kMicAlreadyOff = 5;
     static constexpr int kFocusGranted = 171;
+    // The grammar file is no regular file of a grammar's size; the engine is not given it.
+    static constexpr int kGrammarFileRefused = 26;
 
     // Message types.
     static constexpr int kRecognizedText = 105;

@@ -152,6 +152,20 @@ TEST(MixerTest, TimersFireOnTheMixedClock) {
     EXPECT_EQ(mixer->RegisterTimer(&CountFire), -1);
 }
 
+TEST(MixerTest, ATimerPeriodBeyond32BitsOfMicrosecondsDoesNotWrap) {
+    // A CD track of 71.6 minutes and 1 s: wrapped to 32 bits, the period would be 1 s.
+    auto mixer = audiotest::MakeMixer();
+    g_fired = 0;
+    const int timer = mixer->RegisterTimer(&CountFire);
+    ASSERT_GE(timer, 0);
+    mixer->SetTimerUser(timer, 1);
+    mixer->SetTimerPeriod(timer, (uint64_t{1} << 32) + 1000000);
+    mixer->StartTimer(timer);
+    audiotest::Pull(*mixer, Mixer::kRate * 2);
+    EXPECT_EQ(g_fired, 0);
+    mixer->ReleaseTimer(timer);
+}
+
 TEST(MixerTest, StreamPlaysItsTwoBuffersInLoadOrder) {
     auto mixer = audiotest::MakeMixer();
     SampleHandle stream = mixer->AllocateSample();

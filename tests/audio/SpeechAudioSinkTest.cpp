@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/audio/AudioFixtures.h"
@@ -30,9 +31,9 @@ TEST(SpeechAudioSinkTest, StateMachineAnswersWithItsCodes) {
     EXPECT_FALSE(sink.TryToSendBufOut());
     EXPECT_EQ(sink.DataSet(nullptr, 4), SpeechAudioSink::kInvalidArgument);
 
-    platform::WaveFormat eightBit = Mono();
-    eightBit.bitsPerSample = 8;
-    EXPECT_EQ(sink.WaveFormatSet(&eightBit), SpeechAudioSink::kInvalidArgument);
+    platform::WaveFormat twelveBit = Mono();
+    twelveBit.bitsPerSample = 12;
+    EXPECT_EQ(sink.WaveFormatSet(&twelveBit), SpeechAudioSink::kInvalidArgument);
     const platform::WaveFormat mono = Mono();
     ASSERT_EQ(sink.WaveFormatSet(&mono), SpeechAudioSink::kOk);
     EXPECT_EQ(sink.DataSet(data, sizeof data), SpeechAudioSink::kNotClaimed);
@@ -95,6 +96,48 @@ TEST(SpeechAudioSinkTest, ABurstGrowsTheBufferAndGoesOutInOneLoad) {
     sink.PosnGet(&position);
     EXPECT_EQ(position, 51200u);
     EXPECT_TRUE(sink.TryToSendBufOut());
+}
+
+TEST(SpeechAudioSinkTest, EightBitStereoAndOtherRatesPlayAtTheMixersRate) {
+    struct Case {
+        uint16_t channels;
+        uint16_t bits;
+        uint32_t rate;
+        std::vector<uint8_t> frame;  // one frame of the engine's format, repeated
+        int16_t heard;               // the left output sample
+    };
+    const Case cases[] = {
+        {1, 8, 11025, {192}, 16384},
+        {1, 16, 44100, {0x10, 0x27}, 10000},
+        {2, 8, 22050, {64, 64}, -16384},
+        {2, 16, 16000, {0x10, 0x27, 0x10, 0x27}, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) +
+                     " bits, " + std::to_string(c.rate) + " Hz");
+        auto mixer = audiotest::MakeMixer();
+        SpeechAudioSink sink(*mixer);
+        platform::WaveFormat format;
+        format.channels = c.channels;
+        format.bitsPerSample = c.bits;
+        format.samplesPerSec = c.rate;
+        format.blockAlign = static_cast<uint16_t>(c.frame.size());
+        format.avgBytesPerSec = c.rate * format.blockAlign;
+        ASSERT_EQ(sink.WaveFormatSet(&format), SpeechAudioSink::kOk);
+        ASSERT_EQ(sink.Claim(), SpeechAudioSink::kOk);
+        ASSERT_EQ(sink.Start(), SpeechAudioSink::kOk);
+        // Half a second of the engine's audio is half a second of the mixer's.
+        std::vector<uint8_t> data;
+        for (uint32_t i = 0; i < c.rate / 2; ++i)
+            data.insert(data.end(), c.frame.begin(), c.frame.end());
+        ASSERT_EQ(sink.DataSet(data.data(), data.size()), SpeechAudioSink::kOk);
+        ASSERT_TRUE(sink.TryToSendBufOut());
+        EXPECT_EQ(audiotest::Pull(*mixer, platform::Mixer::kRate / 4)[0], c.heard);
+        uint64_t position = 0;
+        ASSERT_EQ(sink.PosnGet(&position), SpeechAudioSink::kOk);
+        EXPECT_NEAR(static_cast<double>(position), static_cast<double>(data.size()) / 2.0, 8.0)
+            << "a quarter second played of half a second";
+    }
 }
 
 TEST(SpeechAudioSinkTest, FileTimeCountsFromCreationAtTheByteRate) {

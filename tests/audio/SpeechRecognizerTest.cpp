@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "core/CAIGameMessages.h"
 #include "platform/audio/WavEncoder.h"
+#include "platform/speech/GrammarFile.h"
 #include "platform/speech/NoSpeechEngine.h"
 #include "sound/SoundManager.h"
 #include "tests/audio/AudioFixtures.h"
@@ -37,8 +40,9 @@ public:
         names = reply;
         return 0;
     }
-    int SmDefineGrammar(const std::string& name, const std::string&) override {
+    int SmDefineGrammar(const std::string& name, const std::string& file) override {
         calls.push_back("define " + name);
+        definedFile = file;
         return 0;
     }
     int SmEnableVocab(const std::string& name) override {
@@ -73,6 +77,7 @@ public:
     std::vector<std::string> vocabs;
     std::map<int64_t, SmMessage> messages;
     std::vector<std::string> calls;
+    std::string definedFile;
     int focus = 0;
 };
 
@@ -189,16 +194,63 @@ TEST_F(SpeechRecognizerTest, GrammarIsDefinedUnlessTheEngineListsExactlyItsName)
         bool defined;
     };
     const Case cases[] = {{{}, true}, {{"orders"}, false}, {{"Orders"}, true}};
+    audiotest::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/speech");
+    std::ofstream(folder.Path() + "/speech/Orders.JSGF") << "#JSGF V1.0;\n";
     for (const Case& c : cases) {
         SpeechRecognizer& recognizer = Make();
         engine_->vocabs = c.listed;
-        EXPECT_EQ(recognizer.LoadGrammar("/data/speech/Orders.JSGF"), 0);
+        EXPECT_EQ(recognizer.LoadGrammar(folder.Path() + "/speech/Orders.JSGF"), 0);
         EXPECT_EQ(recognizer.VocabularyName(), "orders");
         EXPECT_EQ(lines_.back(), "Speech grammar orders loaded.");
         const bool defined = std::find(engine_->calls.begin(), engine_->calls.end(),
                                        "define orders") != engine_->calls.end();
         EXPECT_EQ(defined, c.defined);
         EXPECT_EQ(engine_->calls.back(), "enable orders");
+    }
+}
+
+TEST_F(SpeechRecognizerTest, TheGrammarIsADataFileNamedInAnyCaseWithEitherSeparator) {
+    audiotest::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/Grammars");
+    const std::string file = folder.Path() + "/Grammars/Squad.gram";
+    std::ofstream(file) << "#JSGF V1.0;\n";
+    for (const std::string& named :
+         {folder.Path() + "/grammars/SQUAD.GRAM", folder.Path() + "\\GRAMMARS\\squad.gram"}) {
+        SCOPED_TRACE(named);
+        SpeechRecognizer& recognizer = Make();
+        EXPECT_EQ(recognizer.LoadGrammar(named), 0);
+        EXPECT_EQ(recognizer.VocabularyName(), "squad") << "no folder in the vocabulary's name";
+        EXPECT_EQ(engine_->definedFile, file);
+        EXPECT_EQ(recognizer.GrammarFile(), file);
+    }
+}
+
+TEST_F(SpeechRecognizerTest, AGrammarThatIsNoFileOfAGrammarsSizeIsNotGivenToTheEngine) {
+    audiotest::TempFolder folder;
+    const std::string big = folder.Path() + "/big.gram";
+    std::ofstream(big) << "#JSGF V1.0;\n";
+    std::filesystem::resize_file(big, platform::kMaxGrammarFileBytes + 1);
+    const std::string zero = folder.Path() + "/zero.gram";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {folder.Path(), "it is not a regular file"},
+        {zero, "it is not a regular file"},
+        {big, "it is larger than 4 MiB"},
+        {folder.Path() + "/missing.gram", "there is no such file"},
+    };
+    for (const auto& c : cases) {
+        SpeechRecognizer& recognizer = Make();
+        EXPECT_EQ(recognizer.LoadGrammar(c.path), SpeechEngine::kGrammarFileRefused);
+        EXPECT_EQ(lines_.back(), "Speech grammar " + c.path + " can't be loaded: " + c.why + ".");
+        EXPECT_EQ(std::count(engine_->calls.begin(), engine_->calls.end(),
+                             "define " + std::filesystem::path(c.path).stem().string()),
+                  0);
+        EXPECT_EQ(recognizer.VocabularyName(), "");
+        EXPECT_EQ(recognizer.GrammarFile(), "");
     }
 }
 

@@ -97,13 +97,15 @@ TEST(PocketSphinxEngine, GrammarsThatCannotBeUsedAnswerTheirCodes) {
                                        "#JSGF V1.0;\ngrammar good;\n"
                                        "public <order> = Bravo:character_id "
                                        "(stand:stance_command | kneel);\n");
+    folder.Write("named.dict", "xray EH K S R EY\n");
     const struct {
         const char* what;
         std::string file;
         int rc;
     } cases[] = {
         {"missing file", (folder.Path() / "missing.gram").string(),
-         PocketSphinxEngine::kGrammarUnreadable},
+         PocketSphinxEngine::kGrammarFileRefused},
+        {"a folder", folder.Path().string(), PocketSphinxEngine::kGrammarFileRefused},
         {"not JSGF", folder.Write("bad.gram", "this is not a grammar\n").string(),
          PocketSphinxEngine::kGrammarUnreadable},
         {"no public rule",
@@ -112,6 +114,14 @@ TEST(PocketSphinxEngine, GrammarsThatCannotBeUsedAnswerTheirCodes) {
         {"a word with nothing to say",
          folder.Write("mute.gram", "#JSGF V1.0;\ngrammar m;\npublic <a> = ':x;\n").string(),
          PocketSphinxEngine::kUnpronounceable},
+        {"a name no dictionary has",
+         folder.Write("xray.gram", "#JSGF V1.0;\ngrammar x;\npublic <a> = Xray:character_id;\n")
+             .string(),
+         PocketSphinxEngine::kUnpronounceable},
+        {"a name with its pronunciation beside the grammar",
+         folder.Write("named.gram", "#JSGF V1.0;\ngrammar n;\npublic <a> = Xray:character_id;\n")
+             .string(),
+         0},
         {"good", good.string(), 0},
     };
     for (const auto& c : cases)
@@ -119,7 +129,8 @@ TEST(PocketSphinxEngine, GrammarsThatCannotBeUsedAnswerTheirCodes) {
 
     std::vector<std::string> vocabs;
     ASSERT_EQ(engine.SmQueryVocabs(vocabs), 0);
-    EXPECT_EQ(vocabs, std::vector<std::string>{"good"});
+    EXPECT_EQ(vocabs, (std::vector<std::string>{"a name with its pronunciation beside the grammar",
+                                                "good"}));
     EXPECT_EQ(engine.SmEnableVocab("Good"), PocketSphinxEngine::kNoSuchVocab);
     EXPECT_EQ(engine.SmEnableVocab("good"), 0);
     // Listening needs a connection; without a source there is no microphone.
@@ -149,10 +160,15 @@ TEST(PocketSphinxEngine, RecognisedTokensCarryTheirWordAndAnnotation) {
 
 // The round trip of a spoken order: espeak-ng says it into a WAV, the WAV is heard in place of
 // the microphone (converted to 16 kHz), the engine recognises it with the content builder's
-// grammar, and the recogniser hands one voice message to the AI library.
-TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
+// grammar and pronunciations, and the recogniser hands one voice message to the AI library.
+struct SpokenOrder {
+    Client client;
+    std::vector<std::string> tokens;  // word:annotation of the message sent
+};
+
+void Hear(const std::string& said, SpokenOrder& order) {
     TempFolder folder;
-    const std::string wav = speechtest::SpeakToWav("bravo, hit the dirt", folder.Path() / "o.wav");
+    const std::string wav = speechtest::SpeakToWav(said, folder.Path() / "o.wav");
     ASSERT_FALSE(wav.empty()) << "espeak-ng could not speak";
     const std::string grammar = (folder.Path() / "VoiceOrders.gram").string();
     {
@@ -160,9 +176,10 @@ TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
         GrammarWriter().Write(ZEL_SOURCE_DIR "/data", run);
         run.Commit();
         fs::copy_file(folder.Path() / "run" / GrammarWriter::kGrammar, grammar);
+        fs::copy_file(folder.Path() / "run" / GrammarWriter::kPronunciations,
+                      folder.Path() / GrammarWriter::kPronunciations);
     }
-
-    Client client;
+    Client& client = order.client;
     SpeechRecognizer recognizer(client.Host(), std::make_unique<PocketSphinxEngine>(
                                                    PocketSphinxEngine::kModelFolder,
                                                    std::make_unique<platform::WavFileSource>(wav)));
@@ -172,13 +189,21 @@ TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
     ASSERT_EQ(recognizer.MicOn(), 0);  // focus at once, then listening
     ASSERT_TRUE(client.Dispatch(recognizer, 20s)) << "nothing was recognised";
     EXPECT_EQ(recognizer.MicOff(), 0);
+    ASSERT_EQ(client.sent.size(), 1u);
+    const CAIVoiceMessage& message = *client.sent[0];
+    for (int i = 0; i < message.GetWordCount(); ++i)
+        order.tokens.push_back(message.GetItem(i).GetWord() + ":" +
+                               message.GetItem(i).GetAnnotation());
+}
 
-    EXPECT_EQ(client.lines,
+TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
+    SpokenOrder order;
+    ASSERT_NO_FATAL_FAILURE(Hear("bravo, hit the dirt", order));
+    EXPECT_EQ(order.client.lines,
               (std::vector<std::string>{
                   "Speech grammar voiceorders loaded.", "Connected to engine.", "Microphone on",
                   "Phrase: < Bravo:character_id  hit_the_dirt:stance_command >"}));
-    ASSERT_EQ(client.sent.size(), 1u);
-    const CAIVoiceMessage& message = *client.sent[0];
+    const CAIVoiceMessage& message = *order.client.sent[0];
     EXPECT_EQ(message.GetType(), 145);
     EXPECT_EQ(message.GetSpeakerID(), 7);
     EXPECT_FALSE(message.IsUncertain());
@@ -189,4 +214,23 @@ TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
     EXPECT_EQ(message.GetItem(1).GetWord(), "hit_the_dirt");
     EXPECT_EQ(message.GetItem(1).GetAnnotation(), "stance_command");
     EXPECT_EQ(message.GetItem(1).GetKind(), VoiceWord::kTextAnnotation);
+}
+
+// "Xray" is in no dictionary: the content builder pronounces it as espeak-ng says it.
+TEST(PocketSphinxEngine, ACallSignTheDictionaryLacksIsHeard) {
+    SpokenOrder order;
+    ASSERT_NO_FATAL_FAILURE(Hear("Xray, go to north", order));
+    EXPECT_EQ(order.tokens, (std::vector<std::string>{"Xray:character_id", "go_to:moveto_command",
+                                                      "north:room_id"}));
+    EXPECT_FALSE(order.client.sent[0]->IsUncertain());
+}
+
+// Words that are no order fit the grammar's best phrase badly: it comes with doubt, "??" first.
+constexpr const char* kMumbled = "the weather is lovely today, isn't it";
+
+TEST(PocketSphinxEngine, AMumbledOrderIsHeardWithDoubt) {
+    SpokenOrder order;
+    ASSERT_NO_FATAL_FAILURE(Hear(kMumbled, order));
+    EXPECT_TRUE(order.client.sent[0]->IsUncertain());
+    EXPECT_EQ(order.client.lines.back().rfind("Phrase: <?? ", 0), 0u) << order.client.lines.back();
 }

@@ -69,6 +69,22 @@ TEST(TextBitmap, TextIsDrawnWithinItsCellAndAligned) {
     EXPECT_LT(InkOf(bitmap).left, 0);
 }
 
+TEST(TextBitmap, LinesAdvanceByTheCellHeightAndABoxOfNCellsShowsNLinesWhole) {
+    // FreeType rounds Arial's ascender and descender at 20 px up to 21 pixels together.
+    platform::FreeTypeRasteriser rasteriser;
+    TextBitmap bitmap(rasteriser, 100, 60);
+    bitmap.SetFont("Arial", 20);
+    bitmap.Render("g", false, false, 0);
+    const Ink first = InkOf(bitmap);
+    bitmap.Render("H\nH\ng", false, false, 0);
+    const Ink third = InkOf(bitmap);
+    bitmap.Render("\n\ng", false, false, 0);
+    const Ink alone = InkOf(bitmap);
+    EXPECT_EQ(alone.top - first.top, 40) << "two lines down is two cells down";
+    EXPECT_EQ(alone.bottom - alone.top, first.bottom - first.top) << "the third line is whole";
+    EXPECT_EQ(third.bottom, alone.bottom);
+}
+
 TEST(TextBitmap, AFontOfNoHeightCannotBeMade) {
     platform::FreeTypeRasteriser rasteriser;
     TextBitmap bitmap(rasteriser, 10, 10);

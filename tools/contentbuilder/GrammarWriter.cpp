@@ -6,8 +6,11 @@
 #include <sstream>
 
 #include "core/OwnMenNames.h"
+#include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/PronouncingDictionary.h"
 #include "tools/contentbuilder/GrammarCompiler.h"
 #include "tools/contentbuilder/IniSource.h"
+#include "tools/contentbuilder/PronunciationMaker.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
@@ -68,16 +71,17 @@ const std::vector<Phrases>& FixedPhrases() {
 
 // How the parts make an order: who is ordered, then what, then at whom or where. Orders that
 // name their own target (a stance, a formation, a call, a reset) end there; a move may name a
-// place; every other command or goal needs a target. Several receivers or targets are joined by
-// "and". The fewer ways a phrase can go on, the fewer ways it can be misheard.
+// place; every other command or goal needs a target. Two receivers or two targets are joined by
+// "and"; no more, as a third is far more often a misheard word than an order. The fewer ways a
+// phrase can go on, the fewer ways it can be misheard.
 constexpr const char* kRules =
     R"(rule receiver = character_id | receiver_id | squad_id | indirect_id | speaker_id ( receiver_squad | receiver_team )
-rule receivers = receiver ( coma_separator receiver ) *
+rule receivers = receiver [ coma_separator receiver ]
 rule complete = stance_command | formation_command | captured_command | rescued_command | reset_goal
 rule command = jumpto_command | turnto_command | shoot_command | repair_command | weapon_command | drop_command | pick_command | activate_command | use_command | operate_command
 rule goal = defend_goal | attack_goal | seekdestroy_goal | infiltrate_goal | escort_goal | delay_goal | capture_goal | getitem_goal | destroy_goal | escape_goal | selfpreserve_goal | enterarea_goal
 rule target = character_id | receiver_id | indirect_id | room_id | object_thing
-rule targets = target ( coma_separator target ) *
+rule targets = target [ coma_separator target ]
 rule order = receivers [ colon_separator ] ( complete | moveto_command [ targets ] | ( command | goal ) targets )
 public order
 )";
@@ -165,10 +169,32 @@ std::string GrammarWriter::Source(const Names& names) {
     return source + "\n" + kRules;
 }
 
+std::set<std::string> GrammarWriter::WordsOf(const std::string& source) {
+    std::set<std::string> tokens;
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find('"');
+        const size_t close = line.rfind('"');
+        if (line.rfind("phrase ", 0) != 0 || open == std::string::npos || close <= open)
+            continue;
+        std::string phrase = line.substr(open + 1, close - open - 1);
+        std::replace(phrase.begin(), phrase.end(), ' ', '_');
+        tokens.insert(phrase);
+    }
+    return platform::PronouncingDictionary::WordsOf(tokens);
+}
+
 void GrammarWriter::Write(const fs::path& data, RunFolder& out) {
     const std::string source = Source(NamesOf(data));
     const std::string jsgf =
         GrammarCompiler::Compile(SourceFile::Split(source, kSource), "voiceorders");
+    // Without the recogniser's dictionary every word is pronounced here.
+    const std::set<std::string> words = WordsOf(source);
+    platform::PronouncingDictionary known;
+    known.Load(std::string(platform::PocketSphinxEngine::kModelFolder) + "/cmudict-en-us.dict",
+               words);
     out.WriteFile(kSource, source, "the grammar writer");
     out.WriteFile(kGrammar, jsgf, "the grammar writer");
+    out.WriteFile(kPronunciations, PronunciationMaker::Pronunciations(words, known),
+                  "the grammar writer");
 }
