@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -135,7 +135,9 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
         benchmark::DoNotOptimize(level.GetStartRoom());
     });
 }
-BENCHMARK(BM_LevelAgainstReadingItsFiles)->DenseRange(0, kLevelCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelAgainstReadingItsFiles)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // A scratch folder that stands for the run folder: every file linked in, but the preferences,
 // which name no AI library, so that a load is the game's alone.
@@ -206,7 +208,9 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
     }
     AgainstReadingFiles(state, files, [&] { benchmark::DoNotOptimize(game.Loader().LoadLevel()); });
 }
-BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)->DenseRange(0, kLevelCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // The largest room file of the level, parsed from memory against memcpy of its bytes.
 void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
@@ -251,6 +255,8 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
     state.counters["ours_MB_per_s"] =
         static_cast<double>(bytes.size()) / state.counters["ours_us"].value;
 }
-BENCHMARK(BM_BlockStreamAgainstMemcpy)->DenseRange(0, kLevelCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockStreamAgainstMemcpy)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
