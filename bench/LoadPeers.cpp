@@ -1,9 +1,10 @@
 // Loading side by side with its physical limits: LevelLoader::LoadLevel (no window, no AI library)
-// and the Level constructor of each demo level against reading the bytes of the files they read
-// (the level file, its object file, its room files and their nav and floor files), and the block
-// stream parsing a room file held in memory against memcpy of the same bytes. Medians of
-// interleaved runs and their ratio (ours / peer) are printed. The demo levels come from the run
-// folder named by ZEL_RUN_FOLDER (the content target's "run" folder).
+// and the Level constructor of each demo level against reading, with plain open and read into one
+// buffer kept between runs, exactly the files each opens (the level file, its room files, and for
+// the game's load also the rooms' nav and floor files and the roster); and the block stream
+// parsing a room file held in memory against memcpy of the same bytes. Medians of interleaved runs
+// and their ratio (ours / peer) are printed. The demo levels come from the run folder named by
+// ZEL_RUN_FOLDER (the content target's "run" folder). Measure at the build type tools/run.sh uses.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -21,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bench/PeerTiming.h"
@@ -37,7 +40,10 @@
 
 namespace {
 
-const char* const kLevels[] = {"L1.lev", "L2.lev", "L3.lev", "L5.lev", "Vietnam.lev"};
+const char* const kLevels[] = {"FPP_main.lev", "L1.lev",  "L2.lev",  "L3.lev",
+                               "L5.lev",       "L6.lev",  "L7.lev",  "L8.lev",
+                               "TR1.lev",      "TR2.lev", "TR6.lev", "Vietnam.lev"};
+constexpr int kLevelCount = static_cast<int>(std::size(kLevels));
 
 // Moves into the run folder for the scope; false when there is none with the level.
 class InRunFolder {
@@ -57,7 +63,7 @@ private:
     bool m_ok = false;
 };
 
-// The peer: a file's bytes in one read of its known size.
+// A file's bytes, for the block stream bench.
 std::vector<char> ReadBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary | std::ios::ate);
     std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
@@ -66,23 +72,40 @@ std::vector<char> ReadBytes(const std::string& name) {
     return bytes;
 }
 
+// The peer: each file opened, read whole with read(2) into one buffer kept from run to run, and
+// closed. Returns the bytes read.
+std::size_t ReadFiles(const std::vector<std::string>& files, std::vector<char>& buffer) {
+    std::size_t total = 0;
+    for (const std::string& name : files) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        for (;;) {
+            if (buffer.size() - total < 65536) {
+                buffer.resize(std::max(buffer.size() * 2, total + 65536));
+            }
+            const ssize_t got = ::read(fd, buffer.data() + total, buffer.size() - total);
+            if (got <= 0) {
+                break;
+            }
+            total += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+    }
+    return total;
+}
+
 // Times `load` against reading each of `files` whole, in interleaved runs, and records how many
 // files and bytes the peer reads.
 template <typename Load>
 void AgainstReadingFiles(benchmark::State& state, const std::vector<std::string>& files,
                          Load&& load) {
-    size_t bytes = 0;
-    for (const std::string& name : files) {
-        bytes += ReadBytes(name).size();
-    }
+    std::vector<char> buffer;
+    const std::size_t bytes = ReadFiles(files, buffer);
     bench::Interleave(
         state, std::forward<Load>(load),
-        [&] {
-            for (const std::string& name : files) {
-                benchmark::DoNotOptimize(ReadBytes(name).data());
-            }
-        },
-        "read_us");
+        [&] { benchmark::DoNotOptimize(ReadFiles(files, buffer)); }, "read_us");
     state.counters["files"] = static_cast<double>(files.size());
     state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -112,7 +135,9 @@ void BM_LevelAgainstReadingItsFiles(benchmark::State& state) {
         benchmark::DoNotOptimize(level.GetStartRoom());
     });
 }
-BENCHMARK(BM_LevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelAgainstReadingItsFiles)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // A scratch folder that stands for the run folder: every file linked in, but the preferences,
 // which name no AI library, so that a load is the game's alone.
@@ -183,7 +208,9 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
     }
     AgainstReadingFiles(state, files, [&] { benchmark::DoNotOptimize(game.Loader().LoadLevel()); });
 }
-BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLoadLevelAgainstReadingItsFiles)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // The largest room file of the level, parsed from memory against memcpy of its bytes.
 void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
@@ -228,6 +255,8 @@ void BM_BlockStreamAgainstMemcpy(benchmark::State& state) {
     state.counters["ours_MB_per_s"] =
         static_cast<double>(bytes.size()) / state.counters["ours_us"].value;
 }
-BENCHMARK(BM_BlockStreamAgainstMemcpy)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockStreamAgainstMemcpy)
+    ->DenseRange(0, kLevelCount - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <memory>
+#include <new>
 #include <span>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ZelError.h"
@@ -162,7 +165,28 @@ private:
     // Frees the block and fails with the text.
     [[noreturn]] void Refuse(BlockObject* block, const std::string& what) const;
 
-    std::vector<unsigned char> owned_;  // the stream's bytes, for a reader made on a stream
+    // Makes a vector's new bytes without zeroing them: the stream's bytes are read over them.
+    template <class T>
+    struct UnzeroedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnzeroedAllocator<U>;
+        };
+        UnzeroedAllocator() = default;
+        template <class U>
+        explicit UnzeroedAllocator(const UnzeroedAllocator<U>&) {}
+        template <class U>
+        void construct(U* at) {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    // The stream's bytes, for a reader made on a stream.
+    std::vector<unsigned char, UnzeroedAllocator<unsigned char>> owned_;
     BlockBytes bytes_;
     std::istream view_{&bytes_};
     std::istream* source_ = nullptr;  // the stream read whole, put back after the used bytes

@@ -11,11 +11,23 @@ uint64_t Mix(uint64_t h, uint64_t word) {
     return (std::rotl(h, 29) ^ word) * kMultiplier;
 }
 
+// The first n bytes (up to 8) as a little-endian word.
 uint64_t Word(const unsigned char* bytes, std::size_t n) {
     uint64_t word = 0;
     for (std::size_t i = 0; i < n; ++i)
         word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     return word;
+}
+
+// Eight bytes as a little-endian word, in one load where the machine is little-endian.
+uint64_t FullWord(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        return Word(bytes, 8);
+    }
 }
 
 }  // namespace
@@ -28,7 +40,7 @@ uint64_t DigestBytes(std::span<const unsigned char> bytes) {
     std::size_t left = bytes.size();
     while (left >= 32) {
         for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] = Mix(lanes[lane], Word(at + 8 * lane, 8));
+            lanes[lane] = Mix(lanes[lane], FullWord(at + 8 * lane));
         at += 32;
         left -= 32;
     }

@@ -42,7 +42,7 @@ play() {
   cp "$run/unattended/Preferences.ini" Preferences.ini
   # Without a display the game fails to start, and the report says so.
   start_virtual_display 2>/dev/null || true
-  TACMIND_START_DELAY_MS=300 DISPLAY=":$display_number" ZEL_QUIT_AFTER_MS=$real_ms \
+  TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1 DISPLAY=":$display_number" ZEL_QUIT_AFTER_MS=$real_ms \
     timeout $((real_ms / 1000 + 120)) ./zel "$mission.lev" >out.txt 2>&1 || status=$?
   kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null || true
   touch aiDEBUG.TXT

@@ -31,7 +31,7 @@ if [ $# -eq 0 ]; then
 fi
 
 source "$root/tools/headless.bash"
-export TACMIND_START_DELAY_MS=300 ZEL_MINUTE_REPORT=1
+export TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1 ZEL_MINUTE_REPORT=1
 
 # Plays one mission; writes $out/<mission>.curve ("minute rss_kb pool_blocks" lines) and
 # $out/<mission>.result (PASS or FAIL with the reason).

@@ -2,9 +2,10 @@
 # Builds the project once with clang, AddressSanitizer and UndefinedBehaviorSanitizer (libraries
 # instrumented for fuzzing too) and runs from that tree the unit tests, the whole-program tests
 # and each fuzz target briefly over its seed corpus; builds the threaded tests once more under
-# ThreadSanitizer and runs them; checks the formatting of the tracked sources. Prints the wall
-# time of each stage, the total and the count of skipped tests. Under CI=true a skipped test
-# fails the run.
+# ThreadSanitizer and runs them; builds the whole tree with g++ in Release and runs its unit and
+# whole-program tests; checks the formatting of the tracked sources. Warnings are errors in every
+# build here (ZEL_WERROR). Prints the wall time of each stage, the total and the count of skipped
+# tests. Under CI=true a skipped test fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -99,7 +100,7 @@ stop_display() {
 configure() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-test" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON \
-    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON
+    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON -DZEL_WERROR=ON
 }
 
 build() {
@@ -125,7 +126,8 @@ fuzz_runs() {
 # builder); ZEL_TSAN_MISSION=0 leaves it out. The suppressions name third-party libraries only.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF \
+    -DZEL_WERROR=ON
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
@@ -136,6 +138,20 @@ tsan_tests() {
   cmake --build "$root/build-tsan" -j "$jobs" --target "${targets[@]}"
   TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tools/tsan-suppressions.txt" LP_NUM_THREADS=0 \
     run_ctest --test-dir "$root/build-tsan" -j "$jobs" -R "$threaded"
+}
+
+# The whole tree as a contributor builds it with Debian's default compiler: g++, Release, tests
+# and benches on (warnings are errors here too); then its unit and whole-program tests.
+gcc_build() {
+  CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZEL_BUILD_TESTS=ON -DZEL_BUILD_BENCH=ON -DZEL_WERROR=ON
+  cmake --build "$root/build-gcc" -j "$jobs"
+}
+
+gcc_tests() {
+  start_display
+  run_ctest --test-dir "$root/build-gcc" -j "$jobs" -L 'unit|e2e'
+  stop_display
 }
 
 # Every tracked C++ source as .clang-format wants it.
@@ -152,6 +168,8 @@ stage "whole-program tests" e2e_tests
 stop_display
 stage "fuzz runs" fuzz_runs
 stage "ThreadSanitizer tests" tsan_tests
+stage "g++ Release build" gcc_build
+stage "g++ Release tests" gcc_tests
 stage "format check" format_check
 
 if [ "${CI:-}" = true ] && [ "$skipped" -ne 0 ]; then

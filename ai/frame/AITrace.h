@@ -2,9 +2,9 @@
 // The AI library's trace log: one process-wide sink that every trace line goes to, written whole
 // under a lock so that lines of the two AI threads interleave only between lines.
 //
-// The debug build (ZEL_DEBUG_TRACE) has the AI thread open "aiDEBUG.TXT" as the sink; the release
-// build opens nothing, so lines are dropped. Tests install a sink of their own. A line written
-// while no sink is installed is dropped.
+// The debug build (ZEL_DEBUG_TRACE) has the AI thread open "aiDEBUG.TXT" as the sink; other builds
+// do so only when TACMIND_TRACE=1, and else open nothing, so lines are dropped. Tests install a
+// sink of their own. A line written while no sink is installed is dropped.
 #include <cstdarg>
 #include <memory>
 #include <string>

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <list>
+#include <string_view>
 
 #include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
@@ -29,6 +30,17 @@
 namespace {
 
 constexpr const char* kResponseFile = "AI.rsp";
+
+// Whether the AI thread writes its trace to "aiDEBUG.TXT": always in the debug build, in any build
+// when TACMIND_TRACE=1 (the whole-program tests read it).
+bool TraceFileWanted() {
+#ifdef ZEL_DEBUG_TRACE
+    return true;
+#else
+    const char* value = std::getenv("TACMIND_TRACE");
+    return value != nullptr && std::string_view(value) == "1";
+#endif
+}
 
 }  // namespace
 
@@ -147,12 +159,10 @@ void ZelAI::EndStartDelay() {
 
 void ZelAI::AIThreadProc() {
     SetCurrentThreadName(kThreadName);
-#ifdef ZEL_DEBUG_TRACE
-    const bool ownLog = !AITrace::HasSink();
+    const bool ownLog = TraceFileWanted() && !AITrace::HasSink();
     if (ownLog) {
         AITrace::SetSink(std::make_shared<FileTraceSink>(AITrace::kLogFileName));
     }
-#endif
     AI_TRACE("starting thread - aiDEBUG.TXT opened \n");
     SleepStartDelay();
     while (!m_bStop.load()) {
@@ -167,11 +177,9 @@ void ZelAI::AIThreadProc() {
         }
     }
     AI_TRACE("stopped thread - aiDEBUG.TXT closed \n");
-#ifdef ZEL_DEBUG_TRACE
     if (ownLog) {
         AITrace::SetSink(nullptr);
     }
-#endif
     m_bStopped.store(true);
 }
 

@@ -371,10 +371,11 @@ TEST(ZelAIThread, NodeDeletionWaitGivesUpOnStop) {
     EXPECT_TRUE(ai.HasStopped());
 }
 
-#ifdef ZEL_DEBUG_TRACE
-TEST(ZelAIThread, DebugBuildWritesTraceFile) {
-    // Without a sink of its own the thread opens the log, emptying an old one.
+TEST(ZelAIThread, WritesTraceFileInTheDebugBuildOrWhenSwitchedOn) {
+    // Without a sink of its own the thread opens the log, emptying an old one: in the debug build
+    // always, in any build with TACMIND_TRACE=1.
     const auto previous = AITrace::SetSink(nullptr);
+    setenv("TACMIND_TRACE", "1", 1);
     {
         BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}, {"aiDEBUG.TXT", "old text"}});
         bound.ai->Start();
@@ -385,9 +386,21 @@ TEST(ZelAIThread, DebugBuildWritesTraceFile) {
         EXPECT_EQ(text.str().rfind("starting thread - aiDEBUG.TXT opened \n", 0), 0u);
         EXPECT_NE(text.str().find("stopped thread - aiDEBUG.TXT closed \n"), std::string::npos);
     }
+    unsetenv("TACMIND_TRACE");
+#ifndef ZEL_DEBUG_TRACE
+    {
+        // Switched off, other builds leave an old log as it was.
+        BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}, {"aiDEBUG.TXT", "old text"}});
+        bound.ai->Start();
+        bound.ai->Stop();
+        std::ifstream log("aiDEBUG.TXT");
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_EQ(text.str(), "old text");
+    }
+#endif
     AITrace::SetSink(previous);
 }
-#endif
 
 // The built library, loaded the way the game loads it.
 class LoadedLibrary {

@@ -9,7 +9,7 @@ run="$build/run"
 make_work_dir
 cp -rs "$run"/. "$work"/
 cd "$work"
-export TACMIND_START_DELAY_MS=200
+export TACMIND_START_DELAY_MS=200 TACMIND_TRACE=1
 # The library does not start without its response file; an empty one will do.
 [ -e AI.rsp ] || : >AI.rsp
 # Without the mission files the library sets up no mission and creates no NPCs of its own, so

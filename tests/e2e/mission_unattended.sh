@@ -20,7 +20,7 @@ cp -rs "$run"/. "$work"/
 cd "$work"
 rm -f Preferences.ini
 cp "$run/unattended/Preferences.ini" Preferences.ini
-export TACMIND_START_DELAY_MS=300
+export TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1
 # The bound of the run's real time; the fight usually shows within a minute of game time (15 s at
 # the unattended time scale), later on a busy machine.
 play_ms=${ZEL_E2E_PLAY_MS:-150000}

@@ -37,7 +37,7 @@ cp "$run/unattended/Preferences.ini" Preferences.ini
 grep -q '^SpeechGrammar=VoiceOrders.gram$' Preferences.ini || fail "the preferences name no grammar"
 # The recogniser's model is of US English: the US voice says the order.
 espeak-ng -v en-us -w order.wav "$spoken"
-export ZEL_SPEECH_INPUT_WAV="$work/order.wav" TACMIND_START_DELAY_MS=300
+export ZEL_SPEECH_INPUT_WAV="$work/order.wav" TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1
 
 start_display
 # The game closes itself at the latest after 240 s; the script closes it with Escape sooner.

@@ -16,10 +16,10 @@
 #include "tests/support/RoomFixtures.h"
 
 TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
-#if ZEL_DEBUG_TRACE
     testsupport::ScopedWorkDir dir("ailink-end");
     setenv("ZEL_NO_DIALOGS", "1", 1);
     setenv("TACMIND_START_DELAY_MS", "10", 1);
+    setenv("TACMIND_TRACE", "1", 1);
     roomfix::WriteTextFile("Preferences.ini",
                            std::string("[AI]\nDLL=") + ZEL_BINARY_DIR + "/ai/Tacmind.so\n");
     roomfix::WriteTextFile("AI.rsp",
@@ -39,7 +39,8 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unsetenv("TACMIND_START_DELAY_MS");
-    // The library's trace (debug builds) tells what it received and that its thread stopped.
+    unsetenv("TACMIND_TRACE");
+    // The library's trace tells what it received and that its thread stopped.
     std::ifstream log("aiDEBUG.TXT");
     ASSERT_TRUE(log.is_open());
     std::stringstream text;
@@ -51,9 +52,6 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
     EXPECT_NE(end, std::string::npos) << trace;
     EXPECT_LT(toggle, end) << "the time toggle comes first";
     EXPECT_NE(trace.find("stopped thread - aiDEBUG.TXT closed"), std::string::npos) << trace;
-#else
-    GTEST_SKIP() << "the library writes its trace only in debug builds";
-#endif
 }
 
 TEST(AILinkEnd, ANodeDeletionNotYetAppliedIsReleasedAtTheEnd) {

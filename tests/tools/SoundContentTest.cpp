@@ -88,8 +88,9 @@ TEST(SoundContentBuildTest, EverySoundTheContentNamesIsAPlayableWav) {
         std::string error;
         auto pcm = platform::PcmBuffer::LoadWav(DataFileName::ForInput(name), error);
         EXPECT_NE(pcm, nullptr) << name << ": " << error;
-        if (pcm != nullptr)
+        if (pcm != nullptr) {
             EXPECT_GT(pcm->LengthMs(), 100u) << name;
+        }
     }
     fs::current_path(previous);
     EXPECT_GE(names.size(), 30u);

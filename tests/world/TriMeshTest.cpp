@@ -52,8 +52,9 @@ TEST(TriMesh, VersionOneReadsWithoutLightmapsAndWritesAsTwo) {
     // Version 2 adds the lightmap id (-1) and three zero lightmap coordinates.
     EXPECT_EQ(written.substr(4, 4), std::string("\2\0\0\0", 4));
     EXPECT_EQ(written.substr(8, v1.str().size() - 8), v1.str().substr(8));
-    EXPECT_EQ(written.substr(v1.str().size()),
-              std::string("\xff\xff\xff\xff", 4) + std::string(24, '\0'));
+    std::string added(28, '\0');
+    added.replace(0, 4, 4, '\xff');
+    EXPECT_EQ(written.substr(v1.str().size()), added);
 }
 
 TEST(TriMesh, VertexNormalsOnlyAboveHundredTriangles) {
