@@ -50,10 +50,14 @@ void GameWindow::Create(const WindowFactory& factory) {
     window_ =
         factory ? factory(params, kind, error) : platform::CreateSystemWindow(params, kind, error);
     if (!window_) {
-        if (kind == platform::WindowError::kNoPixelFormat) {
-            throw ZelError("Unable to find valid pixel format.");
-        }
-        throw ZelError("Can't create window.");
+        // The system's reason follows the game's own text, so a player can tell a missing
+        // display from a missing GL driver.
+        std::string text = kind == platform::WindowError::kNoPixelFormat
+                               ? "Unable to find valid pixel format."
+                               : "Can't create window.";
+        if (!error.empty())
+            text += " " + error;
+        throw ZelError(text);
     }
     if (game_ != nullptr)
         OnCreate(*window_);

@@ -38,7 +38,7 @@ public:
 
     // Creates and shows the window (main thread), then runs the create handling. Throws
     // ZelError "Can't create window." or, when only the GL pixel format is missing, "Unable to
-    // find valid pixel format.".
+    // find valid pixel format.", each followed by the reason the system gave.
     void Create(const WindowFactory& factory = {});
     // Main thread, once: stops the game, ends the event pump and takes the window off the screen.
     void Destroy();

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <variant>
 
+#include "core/ZelError.h"
 #include "frame/Game.h"
 #include "frame/KeyTable.h"
 #include "frame/MousePointer.h"
@@ -52,6 +54,36 @@ TEST(GameWindow, CreatesTheTitledWindowAt50x50) {
     EXPECT_TRUE(f.params.resizable);
     EXPECT_TRUE(f.fake->moves.empty());
     ASSERT_NE(f.window->GetMousePointer(), nullptr);
+}
+
+TEST(GameWindow, AWindowThatCannotBeMadeNamesTheSystemsReason) {
+    struct Case {
+        platform::WindowError kind;
+        std::string reason;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {platform::WindowError::kNoWindow, "No available video device",
+         "Can't create window. No available video device"},
+        {platform::WindowError::kNoPixelFormat, "Couldn't find matching GLX visual",
+         "Unable to find valid pixel format. Couldn't find matching GLX visual"},
+        {platform::WindowError::kNoWindow, "", "Can't create window."},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        GameWindow window(&game);
+        try {
+            window.Create([&](const platform::WindowParams&, platform::WindowError& kind,
+                              std::string& error) -> std::unique_ptr<platform::Window> {
+                kind = c.kind;
+                error = c.reason;
+                return nullptr;
+            });
+            ADD_FAILURE() << "no error for " << c.expected;
+        } catch (const ZelError& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected);
+        }
+    }
 }
 
 TEST(GameWindow, Force640GrowsTheOuterSizeByTheFrame) {
