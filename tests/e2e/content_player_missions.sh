@@ -108,13 +108,18 @@ play() {
   ZEL_QUIT_AFTER_MS=$play_ms timeout $((play_ms / 1000 + 60)) ./zel "$mission.lev" >out.txt 2>&1 &
   game=$!
   exit_steps+=("kill $game 2>/dev/null")
+  # A busy machine may take minutes to open the window of a game built with sanitizers.
   window=
-  for ((i = 0; i < 240; ++i)); do
+  for ((i = 0; i < 600; ++i)); do
     window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1) || true
     [ -z "$window" ] || break
+    kill -0 "$game" 2>/dev/null || break
     sleep 0.5
   done
-  [ -n "$window" ] || fail "$mission: no game window on the display"
+  [ -n "$window" ] || {
+    cat out.txt
+    fail "$mission: no game window on the display"
+  }
 
   # START lies at (260..380, 20..60) of the 640 x 480 window, y up: (320, 440) from the top.
   # It is clicked until the game confirms the player's character to the library: play has begun.
