@@ -68,11 +68,12 @@ class FreeTypeFont : public TextFont {
 public:
     // Lines advance by the cell height the face was sized to: the ascender and descender,
     // each rounded to pixels, may add up to one pixel more, and a box of N cells would then cut
-    // its last line. The baseline lies the rounded ascender below a line's top.
+    // its last line. The baseline lies the descender, rounded up, above a line's bottom.
     FreeTypeFont(std::shared_ptr<void> library, FT_Face face, int cellHeight)
         : library_(std::move(library)), face_(face), lineHeight_(cellHeight) {
         const FT_Size_Metrics& metrics = face_->size->metrics;
-        ascent_ = std::min(static_cast<int>((metrics.ascender + 32) >> 6), cellHeight);
+        const int descent = static_cast<int>((-metrics.descender + 63) >> 6);
+        ascent_ = std::max(cellHeight - descent, 0);
     }
     ~FreeTypeFont() override { FT_Done_Face(face_); }
     FreeTypeFont(const FreeTypeFont&) = delete;
