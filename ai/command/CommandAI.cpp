@@ -165,14 +165,21 @@ void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
     ReadAIIni();
     m_strMissionFile = MissionFileFor(message.GetLevelName());
     AI_TRACE("CommandAI::CAIMissionStart mission .ini file %s  \n", m_strMissionFile.c_str());
+    bool nothingSent = false;
     try {
-        Init();
+        nothingSent = Init();
     } catch (const std::exception& error) {
         // The mission stays not set up: no count-down ends it, and the player is told why.
         AI_TRACE("CommandAI::CAIMissionStart mission set-up failed: %s \n", error.what());
         ReportSetupFault(NamingFile(m_strReading, error.what()));
     }
     DetermineOutsideRoom();
+    if (nothingSent) {
+        // Every NPC enters later (or none was placed): no confirmation will count down, so the
+        // scenario starts now and the reinforcement timers bring the late ones in.
+        AI_TRACE("CommandAI::CAIMissionStart no NPC sent to the game: the scenario starts \n");
+        StartScenario();
+    }
 }
 
 bool CommandAI::QueueCall(int32_t called, int32_t caller, const Vertex3& point, int32_t type) {

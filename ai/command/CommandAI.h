@@ -136,10 +136,14 @@ public:
 
     // ---- Mission file and set-up ----
     // Reads the mission AI file and sets the mission up. ZelError when a file cannot be opened
-    // or holds a value that would corrupt a record.
-    void Init();
+    // or holds a value that would corrupt a record. True when a mission was set up without a
+    // creation sent to the game: no confirmation will then start its scenario.
+    bool Init();
     void ErasePlayers();
     void InitScenario();
+    // The end of the set-up: unconfirmed NPCs erased, the scenario started, Control AI out of
+    // its set-up mode, the player's character tracked and the reinforcement timers armed.
+    void StartScenario();
     void InitMissionLocations(const fwini& reader, const std::string& locations);
     int32_t CreateTeam(const std::string& mission, const std::string& teamKey, const fwini& reader,
                        int32_t& nextId);

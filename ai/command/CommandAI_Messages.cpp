@@ -116,14 +116,7 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         return;
     }
     if (--m_iCountDown == 0) {
-        ErasePlayers();
-        InitScenario();
-        ControlAI& control = ai.GetControlAI();
-        control.m_bMissionSetUp.store(false);
-        if (NPCPlayer* hpc = map.FindHPC()) {
-            control.SetHPCPositionCallBack(hpc->m_iID);
-        }
-        control.SetReinforcementCallBacks();
+        StartScenario();
     }
 }
 

@@ -38,7 +38,7 @@ std::unique_ptr<fwini> ReadWhole(const std::string& name) {
 
 }  // namespace
 
-void CommandAI::Init() {
+bool CommandAI::Init() {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     m_strReading = m_strMissionFile;
@@ -54,7 +54,7 @@ void CommandAI::Init() {
     reader->GetString("CurrentMission", "THISMISSION", mission, std::string());
     if (mission.empty()) {
         ReportSetupFault(m_strMissionFile + ": [CurrentMission] THISMISSION is empty: no mission");
-        return;
+        return false;
     }
     const int32_t seed = reader->GetInt("CurrentMission", "SEED", 0);
     ai.SetRandomState(seed != 0 ? static_cast<uint16_t>(seed)
@@ -99,6 +99,7 @@ void CommandAI::Init() {
 
     AI_TRACE("CommandAI::Init() CreatePlayers \n");
     bool hasPlayer = false;
+    int sent = 0;
     if (map.Size() != 0) {
         std::vector<int32_t> ids;
         {
@@ -170,13 +171,15 @@ void CommandAI::Init() {
                 time, id, type, place, npc->m_iStance, flags, npc->m_strCallSign, npc->m_ucTeamID,
                 npc->m_ucSquadID, npc->m_strTeamName, npc->m_strSquadName, npc->m_iTargetID));
             ++m_iCountDown;
+            ++sent;
         }
     }
+    const bool nothingSent = sent == 0 && m_iCountDown == 0;
 
     if (coverMe && missionGoals && hasPlayer) {
         NPCPlayer* hpc = map.FindHPC();
         if (hpc == nullptr) {
-            return;
+            return nothingSent;
         }
         MissionData description;
         description.m_ucKind = 2;
@@ -187,7 +190,7 @@ void CommandAI::Init() {
         std::lock_guard lock(map);
         const int32_t goal = m_goalMgr.CreateEscortGoal(description);
         if (goal == 0) {
-            return;
+            return nothingSent;
         }
         for (const auto& [id, npc] : map) {
             if (npc->m_ucControl != 0 && !npc->HasState(NPC_DELAYED_STATE) &&
@@ -200,6 +203,19 @@ void CommandAI::Init() {
             }
         }
     }
+    return nothingSent;
+}
+
+void CommandAI::StartScenario() {
+    ZelAI& ai = *m_pAI;
+    ErasePlayers();
+    InitScenario();
+    ControlAI& control = ai.GetControlAI();
+    control.m_bMissionSetUp.store(false);
+    if (NPCPlayer* hpc = ai.GetNPCMap().FindHPC()) {
+        control.SetHPCPositionCallBack(hpc->m_iID);
+    }
+    control.SetReinforcementCallBacks();
 }
 
 void CommandAI::ReportSetupFault(const std::string& text) {

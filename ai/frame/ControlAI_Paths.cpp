@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/frame/AITrace.h"
+#include "ai/frame/ArrivalReach.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/NPCMap.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kHeightBufferSize = 51;
+// An NPC not sent again the move it has just arrived from is looked at again this much later.
+constexpr uint32_t kArrivedRecheckMs = 2000;
 using HeightBuffer = std::array<float, kHeightBufferSize>;
 
 int32_t Truncated(float value) {
@@ -122,6 +125,7 @@ int32_t ControlAI::SendMoveCommand(NPCPlayer& npc, const Vertex3& point) {
     int32_t stance = 0;
     int32_t speed = 0;
     int team = 0;
+    Vertex3 lastArrive;
     {
         std::lock_guard lock(ai.GetNPCMap());
         if (npc.m_ucControl == 0) {
@@ -131,6 +135,7 @@ int32_t ControlAI::SendMoveCommand(NPCPlayer& npc, const Vertex3& point) {
         stance = npc.m_iStance;
         speed = npc.m_spSpeed;
         team = npc.m_ucTeamID;
+        lastArrive = npc.m_vxLastArrive;
     }
     std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(id);
     if (!info || info->GetCharacterState() == nullptr) {
@@ -147,6 +152,14 @@ int32_t ControlAI::SendMoveCommand(NPCPlayer& npc, const Vertex3& point) {
         "time %u \n\n",
         info->GetCharacterState()->GetStance(), at.x, at.y, at.z, info->GetRoomID(), now);
     info.reset();
+    if (point == lastArrive && IsWithinArrivalReach(at, point)) {
+        // The move it has just arrived from: the game would report the same arrival at once,
+        // without a step, and the same orders would follow. It is looked at again later.
+        AI_TRACE("ControlAI::SendMoveCommand() NPC %d has just arrived from there: not sent \n",
+                 id);
+        SetNPCPingCallBack(id, kArrivedRecheckMs);
+        return 0;
+    }
     return ai.SendCmdToGame(std::make_unique<CAIMoveCmd>(now + kMoveDelay, id, point, speed));
 }
 

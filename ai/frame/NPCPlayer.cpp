@@ -1,5 +1,6 @@
 #include "ai/frame/NPCPlayer.h"
 
+#include "ai/frame/ArrivalReach.h"
 #include "ai/frame/BinaryStream.h"
 #include "core/NavNode.h"
 
@@ -35,7 +36,12 @@ const Vertex3* NPCPlayer::GetNextPathVertex() {
     }
     const Vertex3 half{m_rWidth / 2.0f, m_rWidth / 2.0f, m_rHeight / 2.0f};
     for (;;) {
-        if (!InsideBox(m_vxLoc, *vertex - half, *vertex + half)) {
+        const bool under = InsideBox(m_vxLoc, *vertex - half, *vertex + half);
+        // A vertex the game takes as reached without a step is passed over unless it is the
+        // last: sent, it would come back as an arrival where the NPC already stands, and a path
+        // planned again from there would send it once more.
+        const bool reached = m_iCurrent < m_iNumSteps && IsWithinArrivalReach(m_vxLoc, *vertex);
+        if (!under && !reached) {
             return vertex;
         }
         if (m_iCurrent >= m_iNumSteps) {

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kTriggerWaitMs = 1000;
+// An NPC at its objective without a follow-on goal looks again this much later.
+constexpr uint32_t kAtObjectiveRecheckMs = 2000;
 constexpr int32_t kTrainingTriggerPriority = 8;
 
 }  // namespace
@@ -141,7 +143,8 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         if (goal.m_iLinkedGoal != 0) {
             Command().ReAssignGoal(npc);
         } else {
-            control.PingNPC(npc);
+            // Pinged at once, it would come straight back here, over and over.
+            control.SetNPCPingCallBack(npc.m_iID, kAtObjectiveRecheckMs);
         }
         return;
     }

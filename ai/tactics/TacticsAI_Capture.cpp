@@ -299,13 +299,27 @@ NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*
     bool sawOther = false;
     NPCPlayer* choice = nullptr;
     for (NPCPlayer* target : candidates) {
+        // A target that no path reaches measures 0, less than any reachable one: taken as the
+        // nearest it would stand in for every reachable target after it, so it is passed over.
         if (target->m_lRoom == npc.m_lRoom) {
-            length = inRoom(*target);
-            sawSame = sawSame || length != 0;
+            const int32_t measured = inRoom(*target);
+            if (measured == 0) {
+                AI_TRACE("CommandAI::NearestTarget() NPC %d has no path to %d \n", npc.m_iID,
+                         target->m_iID);
+                continue;
+            }
+            length = measured;
+            sawSame = true;
         } else {
-            cost =
+            const int32_t measured =
                 GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, target->m_vxLoc, target->m_lRoom);
-            sawOther = sawOther || cost != 0;
+            if (measured == 0) {
+                AI_TRACE("CommandAI::NearestTarget() NPC %d has no path to %d \n", npc.m_iID,
+                         target->m_iID);
+                continue;
+            }
+            cost = measured;
+            sawOther = true;
         }
         if (sawSame) {
             if (sawOther) {

@@ -18,6 +18,7 @@
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
 #include "core/CAICommands.h"
 #include "core/CharacterState.h"
@@ -524,9 +525,21 @@ void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task
     const auto routeDone = [&] {
         if (goal.m_iLinkedGoal != 0) {
             ReAssignOverwatch(npc.m_iID);
-        } else {
-            PingTaskMates(npc);
+            return;
         }
+        // Only the task mates still short of the objective are woken: one that stands there
+        // comes to this end too and would wake this NPC back, and the two would ping each
+        // other without end.
+        MateFilter filter;
+        filter.sameTask = true;
+        ForEachMate(map, npc, filter, [&](NPCPlayer& mate) {
+            Vertex3 point = kNoPosition;
+            int32_t objectiveRoom = 0;
+            if (!control.IsAtGoalObjective(mate, point, objectiveRoom)) {
+                control.PingNPC(mate);
+            }
+            return false;
+        });
     };
     NPCTask* objectives = nullptr;
     switch (goal.m_ucType) {

@@ -37,6 +37,9 @@ protected:
 
 TEST_F(CaptureTest, TheNearestTargetRule) {
     f.Net().RoomChain(1, 2, 9);  // room 1: x = 10 .. 90, room 2: x = 110 .. 190
+    // Nodes linked to nothing: one in room 1, one in room 3, which no portal reaches.
+    f.Net().AddNode(1, {50, 60, 0});
+    f.Net().AddNode(3, {250, 0, 0});
     struct Case {
         const char* what;
         std::vector<std::pair<int32_t, Vertex3>> targets;  // room, place
@@ -46,6 +49,12 @@ TEST_F(CaptureTest, TheNearestTargetRule) {
         {"in the room at 30 and 20", {{1, {40, 0, 0}}, {1, {30, 0, 0}}}, 12},
         {"in at 20, elsewhere, in at 60", {{1, {30, 0, 0}}, {2, {150, 0, 0}}, {1, {70, 0, 0}}}, 13},
         {"elsewhere, then in at 40", {{2, {150, 0, 0}}, {1, {50, 0, 0}}}, 12},
+        // A target without a path to it measures 0: it is passed over, not taken as nearest.
+        {"in at 20, then in without a path", {{1, {30, 0, 0}}, {1, {50, 60, 0}}}, 11},
+        {"elsewhere, then elsewhere without a path", {{2, {150, 0, 0}}, {3, {250, 0, 0}}}, 11},
+        {"in at 20, elsewhere, in without a path",
+         {{1, {30, 0, 0}}, {2, {150, 0, 0}}, {1, {50, 60, 0}}},
+         12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +104,24 @@ TEST_F(CaptureTest, ACaptorTwoStepsAwayWalksOneLegStanding) {
     EXPECT_EQ(npc.m_iStance, 1);
     EXPECT_EQ(task.task->GetArg(1), 7);  // remembered until captured
     f.ExpectInvariants("approach");
+}
+
+TEST_F(CaptureTest, ACaptiveWithoutAPathDoesNotBlockAReachableOne) {
+    f.Line(1, {10, 10, 0}, 4, 10);
+    f.Net().AddNode(1, {25, 60, 0});  // linked to nothing
+    NPCPlayer& npc = Captor(NPC_GOAL_CAPTURE, NPC_TASK_CAPTURE, {7, 8}, {10, 10, 0});
+    Target(7, 1, {30, 10, 0});
+    Target(8, 1, {25, 60, 0});
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        f.ClearRecord();
+        f.Tactics().CreateCaptureMove(npc, *task.goal, *task.task);
+        EXPECT_EQ(task.task->GetArg(1), 7);
+        const auto moves = f.Moves();
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].point, Vertex3(20, 10, 0));
+    }
+    f.ExpectInvariants("unreachable captive");
 }
 
 TEST_F(CaptureTest, NoTargetLeftWithoutAFollowOnGoalShootsFromCover) {

@@ -378,6 +378,35 @@ TEST(CommandAIScenario, ReinforcementEntersAfterItsETA) {
     EXPECT_EQ(run.Command().m_iCountDown, 0);
 }
 
+TEST(CommandAIScenario, AMissionOfLateNPCsOnlyStartsAtOnceAndTheyEnterOnTime) {
+    const std::string mission =
+        "[CurrentMission]\nTHISMISSION=Mission\nSEED=1234\nOUTSIDEROOM=1\nTEAMS=Blue\n"
+        "[Mission]\nBlue=BlueTeam\n"
+        "[BlueTeam]\nTYPE=1\nTEAMID=50\nMISSIONOBJECTIVES=BlueObj\nSTARTNPCS=Late\n"
+        "[BlueObj]\nTYPE=202\nOBJECTIVEID=1\nGOALID=10\nROOM=1\nAREA=0,0,0,100,100,0\n"
+        "[Late]\nROOM=1\nLOCATION=50,0,0\nCONTROL=1\nCALLSIGN=Late\nTEAMID=50\nSQUADID=1\n"
+        "ZELOBJECT=Trooper\nETA=20\n";
+    CommandRun run(mission);
+    run.StartMission();
+    // Nothing is sent, so no confirmation could end a count-down: the scenario starts now.
+    EXPECT_TRUE(run.Creates().empty());
+    EXPECT_EQ(run.Command().m_iCountDown, 0);
+    EXPECT_FALSE(run.AI().GetControlAI().m_bMissionSetUp.load()) << run.trace->Text();
+    run.Host().SetTime(T + 19999);
+    run.Host().FireDueCallbacks();
+    EXPECT_TRUE(run.Creates().empty());
+    run.Host().SetTime(T + 22000);
+    run.Host().FireDueCallbacks();
+    const std::vector<CreateInfo> entered = run.Creates();
+    ASSERT_EQ(entered.size(), 1U);
+    run.Confirm(entered[0], 2001);
+    const NPCPlayer* late = run.Map().Find(2001, true);
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(late->HasState(NPC_DELAYED_STATE));
+    EXPECT_NE(late->m_taskList.Find(10, NPC_TASK_BOUNDING), nullptr);
+    EXPECT_EQ(run.Command().m_iCountDown, 0);
+}
+
 TEST(CommandAIScenario, ALongETAIsArmedWithoutADivisionByZero) {
     // 700 s: the random spread of a tenth of the delay exceeds 16 bits.
     const std::string late =

@@ -249,6 +249,28 @@ TEST_F(PathsTest, MoveCommandsGoOnlyToAIControlledCharacters) {
     EXPECT_EQ(bound.host.SnapshotsMade(), bound.host.SnapshotsDeleted());
 }
 
+TEST_F(PathsTest, TheMoveAnNPCHasJustArrivedFromIsNotSentAgain) {
+    NPCPlayer* npc = NPC(7, 50, {0, 0, 0});
+    npc->m_spSpeed = 4;
+    npc->m_vxLastArrive = {1.5f, 1, 0};
+    FakeGameHost::Object object;
+    object.position = {0.2f, 0, 0};  // where the game stopped it, within 2 units of the point
+    bound.host.SetObject(7, object);
+    Control().SendMoveCommand(*npc, {1.5f, 1, 0});
+    EXPECT_TRUE(bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).empty());
+    // It is looked at again later instead.
+    auto callbacks = bound.host.CommandsOf<CAICallbackRequest>(NPC_REQUEST_CALLBACK);
+    ASSERT_EQ(callbacks.size(), 1u);
+    EXPECT_EQ(callbacks[0]->GetFireTime(), bound.host.Now() + 2000);
+    // Another point, or the same once the NPC stands 2 units or more away, is a move.
+    Control().SendMoveCommand(*npc, {1.5f, 3, 0});
+    object.position = {1.5f, 3, 0};
+    bound.host.SetObject(7, object);
+    Control().SendMoveCommand(*npc, {1.5f, 1, 0});
+    EXPECT_EQ(bound.host.CommandsOf<CAIMoveCmd>(NPC_MOVE_CMD).size(), 2u);
+    EXPECT_EQ(bound.host.SnapshotsMade(), bound.host.SnapshotsDeleted());
+}
+
 TEST_F(PathsTest, CountsAndSharedKnowledgeCoverTheSquad) {
     NPCPlayer* npc = NPC(1, 50, {0, 0, 0}, 6);
     NPCPlayer* mate = NPC(2, 50, {0, 0, 0});

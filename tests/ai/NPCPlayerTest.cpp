@@ -217,6 +217,25 @@ TEST(NPCPlayer, NextPathVertexSkipsVerticesUnderTheNPC) {
     EXPECT_EQ(r.m_iNumSteps, 0);
 }
 
+TEST(NPCPlayer, NextPathVertexPassesOverALegTheGameTakesAsReached) {
+    // The game reports a move to a point nearer than 2 units as arrived, without a step; an NPC
+    // left 1.8 units off its node would be sent there again and again.
+    NPCPlayer r;
+    r.m_rWidth = 2.0f;
+    r.m_rHeight = 4.0f;
+    r.m_vxLoc = {0, 0, 0};
+    r.SetPath(MakePath({{1.8f, 0, 0}, {10, 0, 0}}), 2);
+    EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(10, 0, 0));
+    // 2 units away is a step.
+    r.SetPath(MakePath({{0, 2, 0}, {10, 0, 0}}), 2);
+    EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(0, 2, 0));
+    // The last vertex, and a lone one, is still handed out: the path ends there.
+    r.SetPath(MakePath({{1.2f, 0, 0}, {1.8f, 0, 0}}), 2);
+    EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(1.8f, 0, 0));
+    r.SetPath(MakePath({{1.8f, 0, 0}}), 1);
+    EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(1.8f, 0, 0));
+}
+
 TEST(NPCPlayer, RoomPathNodeDropsPassedRooms) {
     // Rooms 0 -> 1 -> 2 -> 3 with exits x, a, b; each exit's twin lies in the next room.
     PortalNavNode x({0, 0, 0}, 4, 7, nullptr, 0), x1({1, 0, 0}, 4, 7, nullptr, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "ai/frame/ControlAI.h"
@@ -564,6 +565,33 @@ TEST_F(OverwatchTest, ACompletedRoomRouteSwitchesTheSquadOnce) {
     task.goal->m_iLinkedGoal = task.goal->m_iID;
     f.Tactics().CreateOverwatchMove(npc, *task.goal, *task.task);
     EXPECT_EQ(f.QueuedMessages(), 1);  // one NPC_CALL_OVERWATCH
+    EXPECT_TRUE(f.Moves().empty());
+}
+
+TEST_F(OverwatchTest, ACompletedRouteWithoutAFollowOnGoalWakesOnlyMatesShortOfIt) {
+    // Two members that both stand in the last room would wake each other without end.
+    f.Line(1, {10, 10, 0}, 4, 10);
+    f.Line(2, {110, 10, 0}, 2, 10);
+    NPCPlayer& npc = Overwatcher(NPC_GOAL_ENTERROOMS, {10, 10, 0}, {0, 0, 0});
+    const auto route = [&](NPCPlayer& member) {
+        NPCTask* place = member.m_taskList.Find(member.m_iGoal, NPC_TASK_OBJECTIVES);
+        if (place == nullptr) {
+            place = &f.AddTask(member, NPC_TASK_OBJECTIVES, 2);
+        }
+        place->SetArg(8, 2);
+        place->SetArg(9, 1);
+        place->SetArg(18, 1);  // the last room of the route
+    };
+    route(npc);
+    for (const auto& [id, room, at] :
+         {std::tuple{2, 1, Vertex3(30, 10, 0)}, std::tuple{3, 2, Vertex3(110, 10, 0)}}) {
+        NPCPlayer& mate = f.AddNPC(id, 50, room, at);
+        mate.m_iGoal = npc.m_iGoal;
+        mate.m_iTask = NPC_TASK_OVERWATCH;
+        route(mate);
+    }
+    f.Tactics().CreateOverwatchMove(npc, *task.goal, *task.task);
+    EXPECT_EQ(f.TakePings(), std::vector<int32_t>{3});
     EXPECT_TRUE(f.Moves().empty());
 }
 

@@ -189,6 +189,21 @@ TEST_F(TacticsAttacksTest, TrainingPlainMoveWaitsForItsTrigger) {
     ExpectInvariants("training");
 }
 
+// At its objective room without a follow-on goal, pinged at once it would come straight back.
+TEST_F(TacticsAttacksTest, PlainMoveAtItsObjectiveLooksAgainLater) {
+    Line(1, {10, 0, 0}, 4, 10.0f);
+    NPCPlayer& npc = AddNPC(1, 50, 1, {20, 0, 0});
+    auto [goal, task] = GiveTask(npc, NPC_GOAL_ATTACKROOMS, NPC_TASK_MOVERUN);
+    NPCTask& objective = AddTask(npc, NPC_TASK_OBJECTIVES, 0);
+    objective.SetArg(8, 1);
+    objective.SetArg(18, 1);
+    Tactics().CreatePlainMove(npc, *goal, *task);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_TRUE(TakePings().empty());
+    EXPECT_EQ(PingCallbacks(), (std::vector<std::pair<int32_t, uint32_t>>{{1, 2000u}}));
+    ExpectInvariants("at objective");
+}
+
 // A plain move whose objective names only a room it cannot route to has no point to go to: the
 // NPC is pinged for a new decision instead of being sent to the world origin.
 TEST_F(TacticsAttacksTest, PlainMoveWithoutAnObjectivePointPings) {
