@@ -126,6 +126,7 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
             control.SetHPCPositionCallBack(hpc->m_iID);
         }
         control.SetReinforcementCallBacks();
+        SendSetupFaults();
     }
 }
 
