@@ -173,6 +173,10 @@ void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
         AI_TRACE("CommandAI::CAIMissionStart mission set-up failed: %s \n", error.what());
         ReportSetupFault(NamingFile(m_strReading, error.what()));
     }
+    // With no creation to wait for, nothing of the set-up follows.
+    if (m_iCountDown == 0) {
+        SendSetupFaults();
+    }
     DetermineOutsideRoom();
     if (nothingSent) {
         // Every NPC enters later (or none was placed): no confirmation will count down, so the

@@ -198,9 +198,13 @@ public:
     void SaySomething(const NPCPlayer* speaker, const NPCPlayer* addressee, int32_t firstId,
                       int32_t count);
 
-    // Shows the player, as a HUD line, why the mission cannot start for him: the set-up failed
-    // or his character cannot be made. Without it the game would wait on its loading screen.
+    // Notes, for the player, why the mission cannot start for him: the set-up failed or his
+    // character cannot be made. Without it the game would wait on its loading screen.
     void ReportSetupFault(const std::string& text);
+    // Shows the noted faults as HUD lines. Sent once nothing of the set-up follows (no creation
+    // to wait for, or the last one confirmed), so that the squad's announcements, which come
+    // with the confirmations, do not push them off the lines.
+    void SendSetupFaults();
 
     // Queues a call unless a like one already waits; true when it was queued.
     bool QueueCall(int32_t called, int32_t caller, const Vertex3& point, int32_t type);
@@ -225,6 +229,8 @@ private:
     std::string m_strMissionFile;
     // The file being read during Init, named in errors.
     std::string m_strReading;
+    // The set-up's faults not yet shown.
+    std::vector<std::string> m_setupFaults;
     bool m_bStarted = false;
     // The node-deletion hand-shake's event, shared with the game while it waits.
     std::shared_ptr<WaitEvent> m_deleteEvent = std::make_shared<WaitEvent>();

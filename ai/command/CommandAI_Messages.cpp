@@ -117,6 +117,7 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     }
     if (--m_iCountDown == 0) {
         StartScenario();
+        SendSetupFaults();
     }
 }
 

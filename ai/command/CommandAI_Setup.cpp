@@ -42,6 +42,7 @@ bool CommandAI::Init() {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     m_strReading = m_strMissionFile;
+    m_setupFaults.clear();
     std::unique_ptr<fwini> reader = ReadWhole(m_strMissionFile);
     // A list of NPCs or objectives cut short would quietly leave part of the mission out.
     reader->RejectLongValues(m_strMissionFile);
@@ -220,11 +221,18 @@ void CommandAI::StartScenario() {
 
 void CommandAI::ReportSetupFault(const std::string& text) {
     AI_TRACE("CommandAI::ReportSetupFault() %s \n", text.c_str());
+    m_setupFaults.push_back(text);
+}
+
+void CommandAI::SendSetupFaults() {
     ZelAI& ai = *m_pAI;
-    // The game shows a talk command's text; the short spoken form keeps file names unspoken.
-    ai.SendCmdToGame(std::make_unique<CAITalkCmd>(
-        ai.GetGameTime() + kFaultDelay, text, "The mission cannot start.", std::string(),
-        std::string(), 0.0f, 0.0f, 0.0f, -1.0f, kFaultShownMs));
+    for (const std::string& text : m_setupFaults) {
+        // The game shows a talk command's text; the short spoken form keeps file names unspoken.
+        ai.SendCmdToGame(std::make_unique<CAITalkCmd>(
+            ai.GetGameTime() + kFaultDelay, text, "The mission cannot start.", std::string(),
+            std::string(), 0.0f, 0.0f, 0.0f, -1.0f, kFaultShownMs));
+    }
+    m_setupFaults.clear();
 }
 
 void CommandAI::ErasePlayers() {

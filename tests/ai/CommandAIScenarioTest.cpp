@@ -176,17 +176,27 @@ TEST(CommandAIScenario, ASetUpThatCannotStartForThePlayerSaysWhyNamingTheFile) {
         SCOPED_TRACE(c.broken);
         CommandRun run(c.files, {});
         run.StartMission();
+        // Shown once nothing of the set-up follows: after the last confirmation, whose
+        // announcements would otherwise push it off the HUD's lines.
+        run.ConfirmAll();
         const auto talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
-        ASSERT_EQ(talks.size(), 1U) << run.trace->Text();
-        EXPECT_EQ(talks[0]->GetText(), c.expected);
-        EXPECT_EQ(talks[0]->GetTime(), T + 20);
-        EXPECT_GT(talks[0]->GetDuration(), 10000) << "it stays while the loading screen does";
-        EXPECT_EQ(talks[0]->GetAltText(), "The mission cannot start.") << "no file name spoken";
+        ASSERT_FALSE(talks.empty()) << run.trace->Text();
+        const CAITalkCmd& fault = *talks.back();
+        EXPECT_EQ(fault.GetText(), c.expected);
+        EXPECT_EQ(fault.GetTime(), T + 20);
+        EXPECT_GT(fault.GetDuration(), 10000) << "it stays while the loading screen does";
+        EXPECT_EQ(fault.GetAltText(), "The mission cannot start.") << "no file name spoken";
+        EXPECT_EQ(std::count_if(talks.begin(), talks.end(),
+                                [](const CAITalkCmd* t) { return t->GetDuration() > 10000; }),
+                  1);
     }
     // A mission whose player's character is delayed is no fault: he enters later.
     CommandRun delayed(changed(mission, "CONTROL=0\n", "CONTROL=0\nETA=5\n"));
     delayed.StartMission();
-    EXPECT_TRUE(delayed.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD).empty());
+    delayed.ConfirmAll();
+    for (const CAITalkCmd* talk : delayed.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD)) {
+        EXPECT_LT(talk->GetDuration(), 10000) << talk->GetText();
+    }
 }
 
 class VoiceScenario : public testing::Test {

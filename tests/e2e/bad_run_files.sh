@@ -46,14 +46,14 @@ rows=$(
 L1.RAI | rm -f L1.RAI | Can't open file for input: L1\.RAI | 8
 L1.RAI | edit L1.RAI 's/^THISMISSION=.*/THISMISSION=/' | L1\.RAI: \[CurrentMission\] THISMISSION is empty | 8
 L1.RAI | edit L1.RAI '/^\[Kessler\]/,/^\[/{/^LOCATION=/d}' | L1\.RAI: no start place for Dana Kessler | 8
-L1.RAI | edit L1.RAI '/^\[Kessler\]/,/^\[/s/^CONTROL=0/CONTROL=1/' | L1\.RAI: no character for the player | 8
+L1.RAI | edit L1.RAI '/^\[Kessler\]/,/^\[/s/^CONTROL=0/CONTROL=1/' | L1\.RAI: no character for the player | 12
 L1.RAI | edit L1.RAI '/^\[Kessler\]/,/^\[/s/^ZELOBJECT=.*/ZELOBJECT=Ghost/' | Objects\.ini: \[Objects\] has no "Ghost" for Dana Kessler | 8
 Objects.ini | rm -f Objects.ini | Can't open file for input: Objects\.ini | 8
 Objects.ini | replace Objects.ini '[Objects]\n' | Objects\.ini: \[Objects\] has no "PLAYER" for Dana Kessler | 8
 Roster1.ini | edit Roster1.ini '/^\[Dana Kessler\]/,/^\[/s/^Type=.*/Type=laser.rof/' | Dana Kessler can't be created: "laser\.rof" is not a troop description | 8
-Player.hud | rm -f Player.hud | Can't open file for input: Player\.hud | 8
-Player.hud | replace Player.hud '[Info]\nScaleX=640\n' | Player\.hud: no screen in section \[Player\] | 8
-Player.hud | edit Player.hud 's/^ScaleX=.*/ScaleX=1e-30/' | Bad Width [0-9.e+]+ in section \[[A-Za-z0-9]+\] of HUD screen Player\.hud\. | 8
+Player.hud | rm -f Player.hud | Can't open file for input: Player\.hud | 12
+Player.hud | replace Player.hud '[Info]\nScaleX=640\n' | Player\.hud: no screen in section \[Player\] | 12
+Player.hud | edit Player.hud 's/^ScaleX=.*/ScaleX=1e-30/' | Bad Width [0-9.e+]+ in section \[[A-Za-z0-9]+\] of HUD screen Player\.hud\. | 12
 Preferences.ini | edit Preferences.ini 's/^MaxSounds=.*/MaxSounds=2147483647/;s/^StartGameHUD=.*/StartGameHUD=/' | Game Stats:$ | 8
 BriefStart1.hud | with_start_screen; garbage Junk.zel; edit BriefStart1.hud 's/^Room=Com-outside\.zel/Room=Junk.zel/' | Junk\.zel: Unknown block ID\. | 8
 EOF
