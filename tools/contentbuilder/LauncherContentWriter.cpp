@@ -34,6 +34,20 @@ constexpr const char* kWalkerModels[] = {"VXAGunnerCollection.ZEL", "VXAGunnerPC
 constexpr const char* kWalkerSource = "Soldier50.zel";
 constexpr const char* kPlayerSource = "Trooper.rof";
 
+// The briefing writes each picture's caption in small orange letters over its top rows: they
+// are darkened to a fifth, so that the caption reads whatever the picture shows there.
+LauncherPictures::Picture WithCaptionBand(LauncherPictures::Picture picture) {
+    constexpr int kBandRows = 22;
+    for (int y = 0; y < std::min(kBandRows, picture.Height()); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            LauncherPictures::Rgb& p = picture.At(x, y);
+            p = {static_cast<std::uint8_t>(p.r / 5), static_cast<std::uint8_t>(p.g / 5),
+                 static_cast<std::uint8_t>(p.b / 5)};
+        }
+    }
+    return picture;
+}
+
 int Channel(const SourceLine& line, std::size_t index) {
     const int value = line.Integer(index, "a colour channel 0..255");
     if (value < 0 || value > 255) {
@@ -125,7 +139,9 @@ std::string LauncherContentWriter::PictureOf(const fs::path& data, const SourceL
     const LevelPlan level = LevelAndMission(data, line, base, mission);
     const std::vector<LauncherPictures::Soldier> soldiers = LauncherPictures::SoldiersOf(mission);
     if (kind == "map") {
-        return LauncherPictures::LevelMap(level, textures_, soldiers, width, height).Bmp();
+        return WithCaptionBand(
+                   LauncherPictures::LevelMap(level, textures_, soldiers, width, height))
+            .Bmp();
     }
     const std::string which = line.words.size() > 5 ? line.words[5] : std::string("start");
     int room = which == "objective" ? LauncherPictures::ObjectiveRoom(mission) : 0;
@@ -137,7 +153,9 @@ std::string LauncherContentWriter::PictureOf(const fs::path& data, const SourceL
     if (room < 1 || room > static_cast<int>(level.rooms.size())) {
         line.Fail("the level " + base + " has no room " + which);
     }
-    return LauncherPictures::RoomView(level, room, textures_, soldiers, width, height).Bmp();
+    return WithCaptionBand(
+               LauncherPictures::RoomView(level, room, textures_, soldiers, width, height))
+        .Bmp();
 }
 
 void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -169,13 +171,44 @@ std::map<std::uint32_t, int> ColoursOf(const std::string& bmp) {
     return colours;
 }
 
+double Luminance(int r, int g, int b) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+// The least contrast of the orange caption RGB(255, 127, 0) against the 22 top rows of a
+// 24-bit BMP, where the briefing writes it.
+double CaptionContrast(const std::string& bmp) {
+    const auto word = [&](size_t at) {
+        return static_cast<int>((bmp[at] & 0xff) | (bmp[at + 1] & 0xff) << 8);
+    };
+    const int width = word(18), height = word(22);
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const double orange = Luminance(255, 127, 0);
+    double least = 21.0;
+    for (int y = 0; y < 22; ++y) {
+        const size_t row = 54 + static_cast<size_t>((height - 1 - y) * rowBytes);
+        for (int x = 0; x < width; ++x) {
+            const size_t at = row + static_cast<size_t>(3 * x);
+            const double l = Luminance(bmp[at + 2] & 0xff, bmp[at + 1] & 0xff, bmp[at] & 0xff);
+            least = std::min(least, (std::max(l, orange) + 0.05) / (std::min(l, orange) + 0.05));
+        }
+    }
+    return least;
+}
+
 TEST_F(LauncherContentTest, PicturesAndBriefingsComeFromTheMissions) {
     for (size_t m = 1; m < LauncherTables::MissionTable().size(); ++m) {
         const TKqZelMission& mission = LauncherTables::MissionTable()[m];
         SCOPED_TRACE(mission.Name);
         // A placeholder has three colours; a view of textured, lit rooms has many.
         for (const std::string& picture : {mission.Picture1, mission.Picture2, mission.Picture3}) {
-            EXPECT_GT(ColoursOf(ReadAll(Run() / "BMP" / picture)).size(), 40u) << picture;
+            const std::string bmp = ReadAll(Run() / "BMP" / picture);
+            EXPECT_GT(ColoursOf(bmp).size(), 40u) << picture;
+            EXPECT_GE(CaptionContrast(bmp), 4.5) << picture;
         }
         const std::string briefing = ReadAll(Run() / mission.BriefingFile);
         const std::string ai =
