@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/AtomicFile.h"
 #include "core/ZelError.h"
 
 namespace fs = std::filesystem;
@@ -285,7 +286,7 @@ PendingFile PendingFile::CopyOf(const std::string& source, const std::string& de
 }
 
 void Write(const std::string& path, const std::string& bytes) {
-    PendingFile::Of(path, bytes).Commit();
+    AtomicFile::Write(WriteTarget(path), bytes);
 }
 
 void Remove(const std::string& path) {

@@ -53,7 +53,8 @@ private:
     std::string target_;
 };
 
-// PendingFile::Of(path, bytes).Commit().
+// The bytes as the whole new content of the file a write of 'path' changes (WriteTarget),
+// written by the atomic file writer.
 void Write(const std::string& path, const std::string& bytes);
 
 // Removes the file at the path when one is there; a folder or other odd entry is an error.

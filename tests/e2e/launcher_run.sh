@@ -2,7 +2,8 @@
 # The launcher of the run folder on a virtual display: a key leaves the title screen, a press on
 # the first demolition mission opens its briefing, RUN stages the mission and starts the real game
 # in the launcher's folder (the game closes itself a few frames into play), the launcher comes
-# back, and EXIT puts the shared files back and writes the launcher's settings.
+# back, and EXIT puts every shipped file back byte for byte, removes what RUN made and writes the
+# launcher's settings.
 source "$(dirname "$0")/lib.bash"
 run="$build/run"
 [ -x "$run/launcher" ] || fail "no launcher in the run folder at $run (it is built with the launcher)"
@@ -12,7 +13,15 @@ cp -a "$run"/. "$work"/
 cd "$work"
 # The game plays without its start screen, whose START button would wait for a click.
 without_start_screen "$run"
-rm -f default.lev default.lob default.rai run.exe launcher.ini
+rm -f run.exe launcher.ini
+# The checksum of every file and link of the folder as shipped.
+checksums() {
+  find . \( -type f -o -type l \) ! -name launcher.ini ! -name launcher-out.txt -print0 |
+    sort -z | xargs -0 sha256sum
+}
+shipped_sums=$(mktemp)
+exit_steps+=("rm -f $shipped_sums")
+checksums >"$shipped_sums"
 export TACMIND_START_DELAY_MS=200 ZEL_QUIT_AFTER_FRAMES=$play_frames QT_QPA_PLATFORM=xcb
 start_display
 
@@ -57,9 +66,9 @@ for ((i = 0; i < 100; ++i)); do
 done
 kill -0 "$launcher_pid" 2>/dev/null && fail "EXIT did not close the launcher"
 wait "$launcher_pid" || fail "the launcher exited with status $?"
-for name in run.exe default.lev default.lob default.rai; do
-  [ ! -e "$name" ] || fail "$name was not removed at close"
-done
-cmp -s SampleVXANCO.rof "$run/SampleVXANCO.rof" || fail "the weapon was not reset at close"
+[ ! -e run.exe ] || fail "run.exe, made by the launcher, was not removed at close"
+[ ! -e .launcher-staging ] || fail "the launcher's record was left at close"
+# Files the game wrote while it ran are its own; every shipped file is as it was.
+sha256sum --quiet -c "$shipped_sums" || fail "the folder differs from what was shipped"
 [ "$(cat launcher.ini)" = $'[SETTINGS]\nSound=0' ] || fail "launcher.ini: $(cat launcher.ini)"
 echo "launcher run test passed"

@@ -30,7 +30,7 @@ void ContentBuilder::Build(const ContentOptions& options) {
     writers.push_back(std::make_unique<MissionWriter>());
     writers.push_back(std::make_unique<TestMissionWriter>(textures));
     writers.push_back(std::make_unique<StressMissionWriter>(textures));
-    writers.push_back(std::make_unique<LauncherContentWriter>());
+    writers.push_back(std::make_unique<LauncherContentWriter>(textures));
     writers.push_back(std::make_unique<HudWriter>());
     writers.push_back(std::make_unique<SoundWriter>());
     writers.push_back(std::make_unique<GrammarWriter>());

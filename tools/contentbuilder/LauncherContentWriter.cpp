@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/ZelError.h"
+#include "tools/contentbuilder/LauncherBriefing.h"
+#include "tools/contentbuilder/LauncherPictures.h"
+#include "tools/contentbuilder/LevelParser.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 
@@ -31,14 +34,18 @@ constexpr const char* kWalkerModels[] = {"VXAGunnerCollection.ZEL", "VXAGunnerPC
 constexpr const char* kWalkerSource = "Soldier50.zel";
 constexpr const char* kPlayerSource = "Trooper.rof";
 
-void Put16(std::string& bytes, std::uint16_t v) {
-    bytes += static_cast<char>(v & 0xff);
-    bytes += static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& bytes, std::uint32_t v) {
-    Put16(bytes, static_cast<std::uint16_t>(v & 0xffff));
-    Put16(bytes, static_cast<std::uint16_t>(v >> 16));
+// The briefing writes each picture's caption in small orange letters over its top rows: they
+// are darkened to a fifth, so that the caption reads whatever the picture shows there.
+LauncherPictures::Picture WithCaptionBand(LauncherPictures::Picture picture) {
+    constexpr int kBandRows = 22;
+    for (int y = 0; y < std::min(kBandRows, picture.Height()); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            LauncherPictures::Rgb& p = picture.At(x, y);
+            p = {static_cast<std::uint8_t>(p.r / 5), static_cast<std::uint8_t>(p.g / 5),
+                 static_cast<std::uint8_t>(p.b / 5)};
+        }
+    }
+    return picture;
 }
 
 int Channel(const SourceLine& line, std::size_t index) {
@@ -52,57 +59,36 @@ int Channel(const SourceLine& line, std::size_t index) {
 }  // namespace
 
 std::string LauncherContentWriter::PictureBytes(int width, int height, int r, int g, int b) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto size = static_cast<std::uint32_t>(rowBytes * height);
-    std::string bytes = "BM";
-    Put32(bytes, 54 + size);
-    Put32(bytes, 0);
-    Put32(bytes, 54);
-    Put32(bytes, 40);
-    Put32(bytes, static_cast<std::uint32_t>(width));
-    Put32(bytes, static_cast<std::uint32_t>(height));
-    Put16(bytes, 1);
-    Put16(bytes, 24);
-    Put32(bytes, 0);
-    Put32(bytes, size);
-    Put32(bytes, 2835);
-    Put32(bytes, 2835);
-    Put32(bytes, 0);
-    Put32(bytes, 0);
-    for (int row = height - 1; row >= 0; --row) {  // bottom row first
+    LauncherPictures::Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool frame = x < 2 || row < 2 || x >= width - 2 || row >= height - 2;
-            const bool stripe = (x + row) / 12 % 2 == 0;
-            int pr = r, pg = g, pb = b;
-            if (frame) {
-                pr = 0, pg = 255, pb = 0;
-            } else if (stripe) {
-                pr = std::min(255, r + 40), pg = std::min(255, g + 40), pb = std::min(255, b + 40);
-            }
-            bytes += static_cast<char>(pb);
-            bytes += static_cast<char>(pg);
-            bytes += static_cast<char>(pr);
+            const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+            const bool stripe = (x + height - 1 - y) / 12 % 2 == 0;
+            const auto lighter = [stripe](int c) {
+                return static_cast<std::uint8_t>(stripe ? std::min(255, c + 40) : c);
+            };
+            picture.At(x, y) = frame ? LauncherPictures::Rgb{0, 255, 0}
+                                     : LauncherPictures::Rgb{lighter(r), lighter(g), lighter(b)};
         }
-        bytes.append(static_cast<std::size_t>(rowBytes - width * 3), '\0');
     }
-    return bytes;
+    return picture.Bmp();
 }
 
 std::string LauncherContentWriter::SoundBytes(int frequency, int milliseconds) {
     constexpr int kRate = 22050;
     const int count = kRate * milliseconds / 1000;
     std::string bytes = "RIFF";
-    Put32(bytes, static_cast<std::uint32_t>(36 + count * 2));
+    LauncherPictures::Put32(bytes, static_cast<std::uint32_t>(36 + count * 2));
     bytes += "WAVEfmt ";
-    Put32(bytes, 16);
-    Put16(bytes, 1);
-    Put16(bytes, 1);
-    Put32(bytes, kRate);
-    Put32(bytes, kRate * 2);
-    Put16(bytes, 2);
-    Put16(bytes, 16);
+    LauncherPictures::Put32(bytes, 16);
+    LauncherPictures::Put16(bytes, 1);
+    LauncherPictures::Put16(bytes, 1);
+    LauncherPictures::Put32(bytes, kRate);
+    LauncherPictures::Put32(bytes, kRate * 2);
+    LauncherPictures::Put16(bytes, 2);
+    LauncherPictures::Put16(bytes, 16);
     bytes += "data";
-    Put32(bytes, static_cast<std::uint32_t>(count * 2));
+    LauncherPictures::Put32(bytes, static_cast<std::uint32_t>(count * 2));
     std::uint32_t noise = 12345;
     for (int i = 0; i < count; ++i) {
         const double fade = 1.0 - static_cast<double>(i) / count;
@@ -113,9 +99,63 @@ std::string LauncherContentWriter::SoundBytes(int frequency, int milliseconds) {
             noise = noise * 1103515245u + 12345u;
             wave = static_cast<double>((noise >> 16) & 0x7fff) / 16384.0 - 1.0;
         }
-        Put16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * fade * wave)));
+        LauncherPictures::Put16(
+            bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * fade * wave)));
     }
     return bytes;
+}
+
+LevelPlan LauncherContentWriter::LevelAndMission(const fs::path& data, const SourceLine& line,
+                                                 const std::string& base, std::string& mission) {
+    const std::string levelFile = (data / "levels" / (base + ".level")).string();
+    const std::string missionFile = (data / "missions" / (base + ".RAI")).string();
+    if (!fs::is_regular_file(levelFile) || !fs::is_regular_file(missionFile)) {
+        line.Fail("no level " + levelFile + " with its mission " + missionFile);
+    }
+    mission = SourceFile::ReadBytes(missionFile);
+    return LevelParser::Parse(SourceFile::Read(levelFile), levelFile);
+}
+
+std::string LauncherContentWriter::PictureOf(const fs::path& data, const SourceLine& line,
+                                             int width, int height) {
+    const std::string kind = line.Word(3, "a colour channel, view, map or lettering");
+    if (kind == "lettering") {
+        std::vector<std::string> lines;
+        for (size_t i = 4; i < line.words.size(); ++i) {
+            lines.push_back(line.words[i]);
+        }
+        if (lines.empty()) {
+            line.Fail("lettering needs at least one line of text");
+        }
+        return LauncherPictures::Lettering(lines, width, height).Bmp();
+    }
+    if (kind != "view" && kind != "map") {
+        line.ExpectAtMost(6);
+        return PictureBytes(width, height, Channel(line, 3), Channel(line, 4), Channel(line, 5));
+    }
+    line.ExpectAtMost(kind == "view" ? 6 : 5);
+    const std::string base = line.Word(4, "a level's base name");
+    std::string mission;
+    const LevelPlan level = LevelAndMission(data, line, base, mission);
+    const std::vector<LauncherPictures::Soldier> soldiers = LauncherPictures::SoldiersOf(mission);
+    if (kind == "map") {
+        return WithCaptionBand(
+                   LauncherPictures::LevelMap(level, textures_, soldiers, width, height))
+            .Bmp();
+    }
+    const std::string which = line.words.size() > 5 ? line.words[5] : std::string("start");
+    int room = which == "objective" ? LauncherPictures::ObjectiveRoom(mission) : 0;
+    for (size_t i = 0; i < level.rooms.size(); ++i) {
+        if (level.rooms[i].name == (which == "start" ? level.startRoom : which)) {
+            room = static_cast<int>(i) + 1;
+        }
+    }
+    if (room < 1 || room > static_cast<int>(level.rooms.size())) {
+        line.Fail("the level " + base + " has no room " + which);
+    }
+    return WithCaptionBand(
+               LauncherPictures::RoomView(level, room, textures_, soldiers, width, height))
+        .Bmp();
 }
 
 void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
@@ -139,16 +179,22 @@ void LauncherContentWriter::Write(const fs::path& data, RunFolder& out) {
                   "the neutral roster (files/Roster1.ini)");
 
     for (const SourceLine& line : SourceFile::Read((root / "pictures.txt").string())) {
-        line.ExpectAtMost(6);
         const int width = line.Integer(1, "a width");
         const int height = line.Integer(2, "a height");
         if (width < 1 || height < 1 || width > 2048 || height > 2048) {
             line.Fail("a picture is 1 to 2048 pixels wide and high");
         }
-        out.WriteFile(
-            "BMP/" + line.Word(0, "a picture name"),
-            PictureBytes(width, height, Channel(line, 3), Channel(line, 4), Channel(line, 5)),
-            line.file + ":" + std::to_string(line.number));
+        out.WriteFile("BMP/" + line.Word(0, "a picture name"), PictureOf(data, line, width, height),
+                      line.file + ":" + std::to_string(line.number));
+    }
+    for (const SourceLine& line : SourceFile::Read((root / "briefings.txt").string())) {
+        line.ExpectAtMost(3);
+        std::string mission;
+        const LevelPlan level =
+            LevelAndMission(data, line, line.Word(1, "a level's base name"), mission);
+        out.WriteFile(line.Word(0, "a briefing file"),
+                      LauncherBriefing::Text(line.Word(2, "a title"), mission, level),
+                      line.file + ":" + std::to_string(line.number));
     }
     for (const SourceLine& line : SourceFile::Read((root / "sounds.txt").string())) {
         line.ExpectAtMost(3);

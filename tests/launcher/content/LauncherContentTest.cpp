@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "core/DataFileName.h"
@@ -113,31 +117,113 @@ TEST_F(LauncherContentTest, SettingsDialogEditsTheGamePreferences) {
     }
 }
 
-TEST_F(LauncherContentTest, MissionsStageAndCleanUpOnTheContent) {
+// The entries of a folder's top level (where the launcher writes): a file's bytes, a link's
+// target, or the kind of another entry.
+std::map<std::string, std::string> TopLevel(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            entries[name] = ReadAll(entry.path());
+        } else {
+            entries[name] = "folder";
+        }
+    }
+    return entries;
+}
+
+TEST_F(LauncherContentTest, EveryMissionStagesAndCloseLeavesTheContentAsShipped) {
     const fs::path copy = *root_ / "staged";
     fs::copy(Run(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    const GameFiles files(copy.string());
+    const auto shipped = TopLevel(copy);
     for (int mission = 1; mission <= LauncherTables::MissionCount; ++mission) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        const GameFiles files(copy.string());
+        files.Record().Begin();
         files.CopyRosterFor(mission);
-        EXPECT_NO_THROW(files.StageMission(mission, mission % 9 + 1)) << mission;
+        EXPECT_NO_THROW(files.StageMission(mission, mission % 9 + 1));
         EXPECT_EQ(
             ReadAll(copy / "default.lev"),
             ReadAll(copy / (LauncherTables::MissionTable()[static_cast<size_t>(mission)].LevelBase +
                             ".lev")));
-    }
-    // The briefing screen of the content has the lines RUN rewrites.
-    files.StageMission(4, 1);
-    const std::string briefing = ReadAll(copy / "BriefStart1.hud");
-    EXPECT_NE(briefing.find("[LevelView]"), std::string::npos);
-    EXPECT_NE(briefing.find("\nRoom=Com-outside.zel"), std::string::npos);
-    EXPECT_NE(briefing.find(std::string(GameFiles::LongStartText)), std::string::npos);
-    EXPECT_TRUE(files.CleanUpGameFiles().empty());
-    // Close leaves the shared files as the content ships them.
-    for (const char* name : {"SampleVXANCO.rof", "Roster1.ini", "UnitView.hud"}) {
-        EXPECT_TRUE(ReadAll(copy / name) == ReadAll(Run() / name)) << name;
+        if (mission == 4) {
+            // The briefing screen of the content has the lines RUN rewrites.
+            const std::string briefing = ReadAll(copy / "BriefStart1.hud");
+            EXPECT_NE(briefing.find("\nRoom=Com-outside.zel"), std::string::npos);
+            EXPECT_NE(briefing.find(std::string(GameFiles::LongStartText)), std::string::npos);
+        }
+        EXPECT_TRUE(files.CleanUpGameFiles().empty());
+        EXPECT_TRUE(TopLevel(copy) == shipped);
     }
     EXPECT_NE(ReadAll(Run() / "SampleVXANCO.rof").find("[Weapons]\n1=UNRifle.rof\n"),
               std::string::npos);
+}
+
+// The colours (red, green, blue from the high byte down) of a 24-bit BMP file, counted.
+std::map<std::uint32_t, int> ColoursOf(const std::string& bmp) {
+    std::map<std::uint32_t, int> colours;
+    for (size_t i = 54; i + 2 < bmp.size(); i += 3) {
+        const auto byte = [&](size_t k) { return static_cast<std::uint32_t>(bmp[k] & 0xff); };
+        ++colours[byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16];
+    }
+    return colours;
+}
+
+double Luminance(int r, int g, int b) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+// The least contrast of the orange caption RGB(255, 127, 0) against the 22 top rows of a
+// 24-bit BMP, where the briefing writes it.
+double CaptionContrast(const std::string& bmp) {
+    const auto word = [&](size_t at) {
+        return static_cast<int>((bmp[at] & 0xff) | (bmp[at + 1] & 0xff) << 8);
+    };
+    const int width = word(18), height = word(22);
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const double orange = Luminance(255, 127, 0);
+    double least = 21.0;
+    for (int y = 0; y < 22; ++y) {
+        const size_t row = 54 + static_cast<size_t>((height - 1 - y) * rowBytes);
+        for (int x = 0; x < width; ++x) {
+            const size_t at = row + static_cast<size_t>(3 * x);
+            const double l = Luminance(bmp[at + 2] & 0xff, bmp[at + 1] & 0xff, bmp[at] & 0xff);
+            least = std::min(least, (std::max(l, orange) + 0.05) / (std::min(l, orange) + 0.05));
+        }
+    }
+    return least;
+}
+
+TEST_F(LauncherContentTest, PicturesAndBriefingsComeFromTheMissions) {
+    for (size_t m = 1; m < LauncherTables::MissionTable().size(); ++m) {
+        const TKqZelMission& mission = LauncherTables::MissionTable()[m];
+        SCOPED_TRACE(mission.Name);
+        // A placeholder has three colours; a view of textured, lit rooms has many.
+        for (const std::string& picture : {mission.Picture1, mission.Picture2, mission.Picture3}) {
+            const std::string bmp = ReadAll(Run() / "BMP" / picture);
+            EXPECT_GT(ColoursOf(bmp).size(), 40u) << picture;
+            EXPECT_GE(CaptionContrast(bmp), 4.5) << picture;
+        }
+        const std::string briefing = ReadAll(Run() / mission.BriefingFile);
+        const std::string ai =
+            ReadAll(DataFileName::ForInput((Run() / (mission.LevelBase + ".rai")).string()));
+        std::string callSign;
+        std::istringstream in(ai);
+        fwini(in).GetString(PlayerSection(ai), "CALLSIGN", callSign, "");
+        EXPECT_NE(briefing.find("as " + callSign + ":"), std::string::npos) << briefing;
+        EXPECT_NE(briefing.find("Your orders: "), std::string::npos) << briefing;
+        EXPECT_NE(briefing.find("Against you: team "), std::string::npos) << briefing;
+    }
+    // The game's name in the HUD's face: orange ink on black.
+    const auto title = ColoursOf(ReadAll(Run() / "BMP" / "title.bmp"));
+    EXPECT_GT(title.count(0xff7f00u), 0u);
+    EXPECT_GT(ColoursOf(ReadAll(Run() / "BMP" / "about.bmp")).count(0x00ff00u), 0u);
 }
 
 TEST_F(LauncherContentTest, ThePlayerOfEveryMissionCarriesTheChosenWeapon) {
