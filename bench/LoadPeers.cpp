@@ -181,7 +181,8 @@ void BM_GameLoadLevelAgainstReadingItsFiles(benchmark::State& state) {
     const GameFolder folder(run);
     Game game;
     game.Loader().SetLevelFileName(levelName);
-    std::vector<std::string> files{levelName, "Roster1.ini"};
+    // Each load reads both rosters.
+    std::vector<std::string> files{levelName, "Roster1.ini", "Roster2.ini"};
     if (game.Loader().LoadLevel() != 1) {
         state.SkipWithError("the level does not load");
         return;
