@@ -17,8 +17,8 @@ public:
     virtual void DrawFrame(Renderer& renderer) = 0;
     // Draws and presents the loading screen; without one it presents nothing.
     virtual void DrawLoadingScreen(Renderer& renderer) = 0;
-    // An empty name, or a screen that cannot be loaded, removes the screen; true when a screen
-    // is shown.
+    // An empty name removes the screen; a screen that cannot be loaded keeps the one shown and
+    // adds a message line naming the file. True when the named screen is shown.
     virtual bool ShowMainScreen(const std::string& fileName) = 0;
     virtual bool ShowOverlayScreen(const std::string& fileName) = 0;
     // Adds a message line; a negative duration lives MessageTime ms.

@@ -80,6 +80,13 @@ private:
     AssetCache& cache_;
 };
 
+namespace {
+
+// How the texts of a description's own readers begin.
+constexpr const char* kBadDescription = "Bad description";
+
+}  // namespace
+
 ObjDesc* AssetCache::GetDescription(const std::string& name) {
     if (ObjDesc* cached = FindDescription(name))
         return cached;
@@ -94,9 +101,13 @@ ObjDesc* AssetCache::GetDescription(const std::string& name) {
     std::unique_ptr<ObjDesc> made;
     try {
         made = MakeDescription(type, ini, context_);
-    } catch (const std::exception& error) {
-        // A description's readers know its sections and keys, not its file.
-        throw ZelError(NamingFile(fileName, error.what()));
+    } catch (const ZelError& error) {
+        // A description's readers know its sections and keys, not its file; the errors of
+        // what it names (its weapon, its models) name their own files.
+        const std::string text = error.what();
+        if (text.rfind(kBadDescription, 0) == 0)
+            throw ZelError(NamingFile(fileName, text));
+        throw;
     }
     if (!made)
         return nullptr;

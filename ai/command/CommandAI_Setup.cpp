@@ -82,8 +82,10 @@ bool CommandAI::Init() {
         lastType = CreateTeam(mission, key, *reader, nextId);
     }
     reader.reset();
-    // The player's character may enter later (an ETA), but a mission must have one.
-    if (map.FindIf([](const NPCPlayer& npc) { return npc.m_ucControl == 0; }) == nullptr) {
+    // The player's character may enter later (an ETA), but a mission must have one; one that
+    // could not be placed is reported already.
+    if (m_setupFaults.empty() &&
+        map.FindIf([](const NPCPlayer& npc) { return npc.m_ucControl == 0; }) == nullptr) {
         ReportSetupFault(m_strMissionFile + ": no character for the player");
     }
 

@@ -90,7 +90,11 @@ TEST(CommandAILoop, EveryKindIsConsumedAndTheStartLineIsWrittenOnce) {
     EXPECT_EQ(text.find(line), text.rfind(line));
     EXPECT_NE(text.find(line), std::string::npos);
     EXPECT_TRUE(run.trace->Contains("NPC_TIME_TOGGLE message poped"));
-    EXPECT_EQ(run.Host().CommandCount(), 0);
+    // Nothing is set up, and each start tells the player so, naming the file.
+    const auto talks = run.Host().CommandsOf<CAITalkCmd>(NPC_TALK_CMD);
+    EXPECT_EQ(run.Host().CommandCount(), 2);
+    ASSERT_EQ(talks.size(), 2U);
+    EXPECT_EQ(talks[1]->GetText(), "alpha.RAI: [CurrentMission] THISMISSION is empty: no mission");
     EXPECT_EQ(run.Command().m_iCountDown, 0) << "an empty THISMISSION sets nothing up";
 }
 

@@ -12,8 +12,8 @@ cd "$work"
 export TACMIND_START_DELAY_MS=200 TACMIND_TRACE=1
 # The library does not start without its response file; an empty one will do.
 [ -e AI.rsp ] || : >AI.rsp
-# Without the mission files the library sets up no mission and creates no NPCs of its own, so
-# that what the game announces is counted alone.
+# Without the mission files the library sets up no mission (and says so) and creates no NPCs of
+# its own, so that what the game announces is counted alone.
 rm -f ./*.RAI ./*.rai
 
 # Writes Preferences.ini as a file of its own with ViewAlways set to $1 and no start screen.
@@ -30,7 +30,9 @@ set_view_always() {
 play() {
   rm -f aiDEBUG.TXT
   zel=./zel run_game "out-$1.txt" L1.lev
-  [ -z "$(messages_of "out-$1.txt")" ] || fail "$1: an error was shown"
+  # The missing mission file is reported, as it must be; nothing else is.
+  [ -z "$(messages_of "out-$1.txt" | grep -vx "Quarrytide: Can't open file for input: L1.RAI")" ] ||
+    fail "$1: an error was shown"
   if [ -f aiDEBUG.TXT ]; then mv aiDEBUG.TXT "trace-$1.txt"; fi
 }
 
