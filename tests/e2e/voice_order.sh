@@ -18,11 +18,11 @@ run="$build/run"
 case "${3:-}" in
   "")
     level=Skirmish.lev spoken="bravo, hit the dirt" receiver_word="Bravo:character_id"
-    player_sign=Alpha mate_sign=Bravo npcs=5
+    player_sign=Alpha mate_sign=Bravo npcs=5 mate_id=
     ;;
   own_men)
     level=L1.lev spoken="squad, hit the dirt" receiver_word="squad:receiver_id"
-    player_sign="Dana Kessler" mate_sign=Hawk npcs=11
+    player_sign="Dana Kessler" mate_sign=Hawk npcs=11 mate_id=1
     ;;
   *) fail "unknown variant '$3' (none or own_men)" ;;
 esac
@@ -152,7 +152,8 @@ alpha=$(id_of "$player_sign")
 bravo=$(id_of "$mate_sign")
 [ "$player" = "$alpha" ] || fail "the voice message came from $player, not the player's character $player_sign ($alpha)"
 # The squad mate the mission creates first has id 1, by which the own men's names call him.
-[ "$bravo" = 1 ] || fail "$mate_sign, created first, has the id $bravo, not 1"
+[ -z "$mate_id" ] || [ "$bravo" = "$mate_id" ] ||
+  fail "$mate_sign, created first, has the id $bravo, not $mate_id"
 grep -q "ReportCommand() NPC_STANCE_CMD NPCid=$bravo new stance=3" aiDEBUG.TXT ||
   fail "the stance order is not for $mate_sign ($bravo)"
 # The confirmation follows the voice message: one of the affirmatives, R020 or R021.

@@ -71,8 +71,8 @@ std::string TestMissionWriter::MissionSource() {
          << "[NorthRoom]\nNAME=north\nROOM=1\nLOCATION=0,15,0\n\n"
          << "[SouthRoom]\nNAME=south\nROOM=2\nLOCATION=0,-15,0\n\n"
          << "[Team50]\nTYPE=1\nTEAMID=50\nMISSIONOBJECTIVES=TakeSouth\n"
-         // Bravo, the player's squad mate, is created first: one of the player's own men.
-         << "STARTNPCS=Bravo,Alpha,Charlie\n\n"
+         // Charlie, a squad mate of the player, is created first: one of the player's own men.
+         << "STARTNPCS=Charlie,Alpha,Bravo\n\n"
          << "[Team100]\nTYPE=1\nTEAMID=100\nMISSIONOBJECTIVES=TakeNorth\nSTARTNPCS=Xray,Yankee\n\n"
          // Each side attacks the other's room: both advance through the doorway and fire.
          << "[TakeSouth]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=2\n\n"
