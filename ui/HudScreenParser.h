@@ -54,7 +54,8 @@ public:
     int ReadCount(const std::string& section, const std::string& key) const;
     float ReadFloat(const std::string& section, const std::string& key, float def) const;
     // The value divided by the divisor (a size by the screen's scale gives window sizes):
-    // throws unless the result is finite and within the limit either way.
+    // throws unless the result is finite and within the limit either way. A key the section
+    // lacks gives the default divided, unchecked.
     float ReadBounded(const std::string& section, const std::string& key, float def, float divisor,
                       float limit = kMaxExtent) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;

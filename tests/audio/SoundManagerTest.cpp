@@ -322,14 +322,15 @@ TEST_F(SoundManagerTest, PositionedSoundsStartOnOtherThreadsWhileTheListenerMove
 
 TEST_F(SoundManagerTest, ASoundThatCannotBeReadIsAnErrorNamingItAndCachedAsNone) {
     Open(4);
-    // A folder in place of the file fails inside the stream's read.
+    // A folder in place of the file is refused before any read.
     const std::string folder = folder_.Path() + "/folder.wav";
     std::filesystem::create_directory(folder);
     try {
         Sound sound(folder, *manager_, 1);
         ADD_FAILURE() << "a folder was read as a sound";
     } catch (const ZelError& error) {
-        EXPECT_EQ(std::string(error.what()), "Sound not found: " + folder + ".");
+        EXPECT_EQ(std::string(error.what()),
+                  "Can't open file for input: " + folder + " (not a regular file)");
     }
     EXPECT_EQ(SoundManager::GetSound(manager_.get(), folder, 1), nullptr);
 }

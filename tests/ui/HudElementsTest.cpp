@@ -279,7 +279,8 @@ TEST(HudElements, ATextFileWithWindowsLineEndsShowsItsLines) {
         f.Screen("Z.hud", "[Z]\nType=Text\nText=kept\nTextFile=/dev/zero\n"));
     ASSERT_NE(endless, nullptr);
     EXPECT_EQ(endless->GetText(), "kept");
-    EXPECT_EQ(f.display->GetMessage(2), "Text file too large: /dev/zero");
+    EXPECT_EQ(f.display->GetMessage(2),
+              "Can't open file for input: /dev/zero (not a regular file)");
 }
 
 TEST(HudElements, AnImageLoadsItsTextureOnceUntilItsNameChanges) {
