@@ -26,11 +26,12 @@ std::string CommandLine(int argc, char** argv) {
 
 }  // namespace
 
-// The system's window and desktop-bus libraries, and the software GL driver (the state it makes
-// for the HUD's text bitmaps), keep a few allocations until the process ends; leak checks of
-// sanitizer builds leave them out.
+// The system's window and desktop-bus libraries, the software GL driver (the state it makes
+// for the HUD's text bitmaps) and the speech decoder's library (the searches it switches
+// between for a phrase's confidence) keep a few allocations until the process ends; leak checks
+// of sanitizer builds leave them out.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:swrast_dri.so\n";
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:swrast_dri.so\nleak:libsphinxbase.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -33,10 +33,13 @@ done
 grep -q "^ Texture Mem at 16bpp 6144$" out-three.lev.txt || fail "textures of the level not loaded"
 
 # With a screen file named like the level, the level loads on the level-load thread and its
-# textures reach the game thread as events.
+# textures reach the game thread as events. The empty screen file shows nothing and says so.
 : >three.hud
 run_game out-threaded.txt three.lev
-[ -z "$(level_errors out-threaded.txt)" ] || fail "threaded load: an error was shown"
+grep -q "^Quarrytide: three.hud: no screen in section \[three\]$" out-threaded.txt ||
+  fail "threaded load: the empty screen file was not named"
+[ -z "$(level_errors out-threaded.txt | grep -v '^Quarrytide: three.hud: no screen')" ] ||
+  fail "threaded load: an error was shown"
 grep -q "^ Texture Mem at 16bpp 6144$" out-threaded.txt || fail "threaded load: textures not loaded"
 rm three.hud
 
