@@ -95,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(queue.Empty());
     }
     // Events that never run free their objects.
-    while (Event* event = queue.PopDue(INT_MAX)) {
-        delete event;
-    }
+    queue.Clear();
     return 0;
 }

@@ -154,8 +154,8 @@ long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
     return 0;
 }
 
-void AIHost::PostGameTime(int32_t time, Event* event) {
-    context_->GameTimeQueue().Post(time, event);
+void AIHost::PostGameTime(int32_t time, std::unique_ptr<Event> event) {
+    context_->GameTimeQueue().Post(time, std::move(event));
 }
 
 void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
@@ -233,13 +233,13 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
 
     auto character = std::make_unique<Character>(
         static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
-    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
-                                                            command.GetLocation().GetRoomID(),
-                                                            command.GetControlFlags());
+    auto event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
+                                                 command.GetLocation().GetRoomID(),
+                                                 command.GetControlFlags());
     if (event == nullptr)
         return;  // no such room: the character is freed with the refusal
     event->SetOldId(command.GetNPCID());
-    PostGameTime(time, event);
+    PostGameTime(time, std::move(event));
     // The room's ambience starts with the character, on the game thread.
     PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
                                                 context_->GetLevel()->GetSerial()));

@@ -129,14 +129,14 @@ public:
     // Adds the object to room n at time t through its add-object event; returns its id.
     // The world takes the new object over.
     int32_t Add(WorldObject* object, int n, int32_t t, int32_t removal = -1) {
-        auto* event = MakeEvent<AddObjectEvent>(std::unique_ptr<WorldObject>(object), &room(n), 0,
-                                                level().GetSerial());
+        auto event = MakeEvent<AddObjectEvent>(std::unique_ptr<WorldObject>(object), &room(n), 0,
+                                               level().GetSerial());
         event->SetRemovalTime(removal);
         int32_t id = WorldObject::kUnregisteredId;
         event->SetCallback([](int32_t added, intptr_t into,
                               int32_t) { *reinterpret_cast<int32_t*>(into) = added; },
                            reinterpret_cast<intptr_t>(&id));
-        game_->GameTimeQueue().Post(t, event);
+        game_->GameTimeQueue().Post(t, std::move(event));
         RunUntil(t + 1);
         return id;
     }
