@@ -37,12 +37,12 @@ inline std::unique_ptr<ZelRoom> BoxModel(float w, float h) {
     const float r = w / 2;
     const Vertex3 colour(1, 1, 1);
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(Quad({-r, -r, 0}, {0, w, 0}, {w, 0, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, h}, {w, 0, 0}, {0, w, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, 0}, {w, 0, 0}, {0, 0, h}, -1, colour).release());
-    objects->Append(Quad({-r, r, 0}, {0, 0, h}, {w, 0, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, 0}, {0, 0, h}, {0, w, 0}, -1, colour).release());
-    objects->Append(Quad({r, -r, 0}, {0, w, 0}, {0, 0, h}, -1, colour).release());
+    objects->Append(Quad({-r, -r, 0}, {0, w, 0}, {w, 0, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, h}, {w, 0, 0}, {0, w, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, 0}, {w, 0, 0}, {0, 0, h}, -1, colour));
+    objects->Append(Quad({-r, r, 0}, {0, 0, h}, {w, 0, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, 0}, {0, 0, h}, {0, w, 0}, -1, colour));
+    objects->Append(Quad({r, -r, 0}, {0, w, 0}, {0, 0, h}, -1, colour));
     return std::make_unique<ZelRoom>(
         std::move(objects), std::make_unique<LightList>(),
         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
