@@ -346,13 +346,13 @@ void SpawnLaserBolt(ActorContext& game, const Vertex3& origin, int32_t roomNumbe
     location.SetRoomID(roomNumber);
     location.velocity = direction * laserDesc->GetSpeed();
 
-    AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
+    auto add = AddObjectEvent::ForCurrentLevel(
         game, std::make_unique<LaserBolt>(laserDesc, location, time, owner.GetId()), roomNumber, 0);
     if (add == nullptr)
         return;
     add->SetCallback(nullptr, owner.GetId());
     add->SetRemovalTime(gametime::Add(time, laserDesc->GetLifeTime()));
-    game.GameTimeQueue().Post(time, add);
+    game.GameTimeQueue().Post(time, std::move(add));
     if (Sound* shot = laserDesc->GetShootSound())
         shot->PlayAt(origin, SoundManager::kStealIfLouder, true, kEffectRange);
 }

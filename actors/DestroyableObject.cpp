@@ -56,10 +56,10 @@ void DestroyableObject::TakeHit(ActorContext& game, int32_t damage, WorldObject*
     animOrigin_ = time;
     const DestroyableDesc& desc = GetDestroyableDesc();
     if (!desc.LeavesCorpse()) {
-        auto* removal = MakeEvent<RemoveObjectEvent>(GetId());
+        auto removal = MakeEvent<RemoveObjectEvent>(GetId());
         removal->SetOwner(&game);
         game.GameTimeQueue().Post(gametime::Add(time, desc.GetAnimLength(desc.GetAnimCount())),
-                                  removal);
+                                  std::move(removal));
     }
     game.SendToAI(std::make_unique<CAIKilledMsg>(static_cast<uint32_t>(time), id_, inflictorId));
 }

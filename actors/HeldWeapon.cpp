@@ -215,11 +215,11 @@ void HeldWeapon::Launch(int32_t t, int32_t number) {
         const int32_t draw2 = GameRandom::Next();
         character->GetState().ScatterAim(location.velocity, draw1, draw2);
     }
-    if (AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(
+    if (auto add = AddObjectEvent::ForCurrentLevel(
             *game_, std::make_unique<LaserBolt>(bolt, location, t, owner_->GetId()),
             from.GetRoomID(), 0)) {
         add->SetRemovalTime(gametime::Add(t, bolt->GetLifeTime()));
-        game_->GameTimeQueue().Post(t, add);
+        game_->GameTimeQueue().Post(t, std::move(add));
     }
 }
 

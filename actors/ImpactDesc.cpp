@@ -104,11 +104,11 @@ void ImpactDesc::SpawnShards(ActorContext& game, int roomId, const Vertex3& poin
 
         auto shard = std::make_unique<LaserBolt>(shardDesc, location, time, 0);
         shard->MarkShard();
-        AddObjectEvent* add = AddObjectEvent::ForCurrentLevel(game, std::move(shard), roomId, 0);
+        auto add = AddObjectEvent::ForCurrentLevel(game, std::move(shard), roomId, 0);
         if (add == nullptr)
             continue;  // no level or no such room: the event freed the shard
         add->SetRemovalTime(gametime::Add(time, shardDesc->GetLifeTime()));
         add->SetOwner(&game);
-        game.GameTimeQueue().Post(time, add);
+        game.GameTimeQueue().Post(time, std::move(add));
     }
 }

@@ -143,10 +143,10 @@ namespace {
 // enters its room and the registry when the event runs on the game thread.
 void PostAddition(ActorContext& context, const Level& level, std::unique_ptr<WorldObject> object,
                   int roomIndex) {
-    auto* event = MakeEvent<AddObjectEvent>(std::move(object), level.GetRoom(roomIndex), 0,
-                                            level.GetSerial());
+    auto event = MakeEvent<AddObjectEvent>(std::move(object), level.GetRoom(roomIndex), 0,
+                                           level.GetSerial());
     event->SetOwner(&context);
-    context.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+    context.RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), std::move(event));
 }
 
 }  // namespace

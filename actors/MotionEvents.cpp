@@ -52,7 +52,7 @@ void MotionInputEvent::Execute() {
     const float sign = pressed_ == 1 ? 1.0f : -1.0f;
     const int32_t id = player->GetId();
 
-    Event* change = nullptr;
+    std::unique_ptr<Event> change;
     switch (motionCode_) {
         case kForward:
             change = MakeEvent<AddVelocityEvent>(id, Vertex3(0.0f, -forward * sign, 0.0f));
@@ -84,7 +84,7 @@ void MotionInputEvent::Execute() {
         default:
             return;
     }
-    game->GameTimeQueue().Post(GameTimeOf(*game, GetDueTime()), change);
+    game->GameTimeQueue().Post(GameTimeOf(*game, GetDueTime()), std::move(change));
 }
 
 // --- Vector and rate events -----------------------------------------------------------------

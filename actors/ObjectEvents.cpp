@@ -24,9 +24,9 @@ AddObjectEvent::AddObjectEvent(std::unique_ptr<WorldObject> object, Room* room, 
                                uint64_t levelSerial)
     : object_(std::move(object)), room_(room), flags_(flags), levelSerial_(levelSerial) {}
 
-AddObjectEvent* AddObjectEvent::ForCurrentLevel(ActorContext& game,
-                                                std::unique_ptr<WorldObject> object,
-                                                int32_t roomIndex, int32_t flags) {
+std::unique_ptr<AddObjectEvent> AddObjectEvent::ForCurrentLevel(ActorContext& game,
+                                                                std::unique_ptr<WorldObject> object,
+                                                                int32_t roomIndex, int32_t flags) {
     std::lock_guard<std::recursive_mutex> hold(game.Lock());
     Level* level = game.GetLevel();
     Room* room = level != nullptr ? level->GetRoom(roomIndex) : nullptr;

@@ -31,8 +31,9 @@ public:
                    uint64_t levelSerial);
     // For the current level of the game: the room with the index, the level's serial. Null (and
     // the object freed) when there is no level or no such room.
-    static AddObjectEvent* ForCurrentLevel(ActorContext& game, std::unique_ptr<WorldObject> object,
-                                           int32_t roomIndex, int32_t flags);
+    static std::unique_ptr<AddObjectEvent> ForCurrentLevel(ActorContext& game,
+                                                           std::unique_ptr<WorldObject> object,
+                                                           int32_t roomIndex, int32_t flags);
     // Frees the object when the event never ran or could not add it.
     ~AddObjectEvent() override;
 

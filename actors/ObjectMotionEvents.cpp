@@ -39,9 +39,9 @@ void ScheduleObjectUpdate(ActorContext& game, Location4D& location, int32_t now,
         return;
     const int32_t pending = location.nextUpdateTime;
     if (pending == 0 || now >= pending || time < pending) {
-        auto* event = MakeEvent<ObjectUpdateEvent>(*owner);
+        auto event = MakeEvent<ObjectUpdateEvent>(*owner);
         event->SetOwner(&game);
-        game.GameTimeQueue().Post(time, event);
+        game.GameTimeQueue().Post(time, std::move(event));
         const auto hold = HoldLocation(location);
         location.nextUpdateTime = time;
     }

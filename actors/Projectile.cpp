@@ -212,11 +212,10 @@ bool LaserBolt::Update(ActorContext& game, int32_t now) {
 
     Vertex3 crossing;
     if (const int portal = room->PortalCrossed(from, to, &crossing); portal != 0) {
-        auto* event =
-            MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
+        auto event = MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(gametime::Add(now, TravelDelay(from.Distance(crossing), speed)),
-                                  event);
+                                  std::move(event));
     }
 
     PathHit nearest;
@@ -227,10 +226,10 @@ bool LaserBolt::Update(ActorContext& game, int32_t now) {
     }
 
     if (nearest.object != nullptr) {
-        auto* event = MakeEvent<HitEvent>(game.Objects(), *this, *nearest.object, nearest.point);
+        auto event = MakeEvent<HitEvent>(game.Objects(), *this, *nearest.object, nearest.point);
         event->SetOwner(&game);
         const int32_t delay = speed > 0.0f ? TravelDelay(from.Distance(nearest.point), speed) : 0;
-        game.GameTimeQueue().Post(gametime::Add(now, delay), event);
+        game.GameTimeQueue().Post(gametime::Add(now, delay), std::move(event));
     } else if (nearest.distance < CollisionHit::kNoContact) {
         CollisionHit hit;
         hit.drawable = nearest.drawable;
@@ -241,9 +240,9 @@ bool LaserBolt::Update(ActorContext& game, int32_t now) {
         hit.distance = nearest.distance;
         const int32_t delay = TravelDelay(nearest.distance, speed);
         if (delay > 0) {
-            auto* event = MakeEvent<ArrivalCheckEvent>(hit, *this);
+            auto event = MakeEvent<ArrivalCheckEvent>(hit, *this);
             event->SetOwner(&game);
-            game.GameTimeQueue().Post(gametime::Add(now, delay), event);
+            game.GameTimeQueue().Post(gametime::Add(now, delay), std::move(event));
         } else if (!(from == to)) {
             ArrivalCheckEvent::Check(game, *this, hit, now);
         }
@@ -319,9 +318,9 @@ void LaserBolt::End(ActorContext& game, int32_t time) {
 }
 
 void LaserBolt::PostRemoval(ActorContext& game, int32_t time) {
-    auto* event = MakeEvent<RemoveObjectEvent>(GetId());
+    auto event = MakeEvent<RemoveObjectEvent>(GetId());
     event->SetOwner(&game);
-    game.GameTimeQueue().Post(time, event);
+    game.GameTimeQueue().Post(time, std::move(event));
 }
 
 Matrix LaserBolt::FlightFrame(const Matrix& old, const Vertex3& oldVelocity,

@@ -174,11 +174,11 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
     const Vertex3 eye = GetEyeOffset();
     Vertex3 crossing;
     if (const int portal = room.PortalCrossed(p0 + eye, p1 + eye, &crossing); portal != 0) {
-        auto* event =
+        auto event =
             MakeEvent<PortalCrossingEvent>(*this, location_.GetRoomID(), portal, crossing, eye);
         event->SetOwner(&game);
         game.GameTimeQueue().Post(now + TravelDelay((crossing - (p0 + eye)).Length(), speed),
-                                  event);
+                                  std::move(event));
     }
     if (!game.Prefs().Flag(kPrefCollision))
         return nullptr;
@@ -216,9 +216,9 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
             return nullptr;
         const int32_t delay = TravelDelay(moveHit.distance, speed);
         if (delay > 0) {
-            auto* event = MakeEvent<ArrivalCheckEvent>(moveHit, *this);
+            auto event = MakeEvent<ArrivalCheckEvent>(moveHit, *this);
             event->SetOwner(&game);
-            game.GameTimeQueue().Post(now + delay, event);
+            game.GameTimeQueue().Post(now + delay, std::move(event));
         } else if (!(p0 == p1)) {
             ArrivalCheckEvent::Check(game, *this, moveHit, now);
         }
@@ -244,9 +244,9 @@ const CollisionHit* WorldObject::PredictContacts(ActorContext& game, Room& room,
     }
     endHit.position = p0;
     endHit.contact = p0;
-    auto* event = MakeEvent<ArrivalCheckEvent>(endHit, *this);
+    auto event = MakeEvent<ArrivalCheckEvent>(endHit, *this);
     event->SetOwner(&game);
-    game.GameTimeQueue().Post(now, event);
+    game.GameTimeQueue().Post(now, std::move(event));
     return &endHit;
 }
 

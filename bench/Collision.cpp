@@ -92,7 +92,7 @@ struct Room {
         const auto add = [this, runs](std::unique_ptr<TriMesh> mesh) {
             if (!runs)
                 mesh->Triangles();  // writable access drops the run boxes
-            objects.Append(mesh.release());
+            objects.Append(std::move(mesh));
         };
         for (int s = 0; s < 10; ++s) {
             add(FloorStrip(100.0f * static_cast<float>(s)));

@@ -23,10 +23,10 @@ constexpr float kRunFolderSpacing = 6.0f;
 void AddPillar(DrawableList& objects, float x0, float y0, float size, float height) {
     const float x1 = x0 + size, y1 = y0 + size;
     const Vertex3 up(0, 0, height), grey(0.5f, 0.5f, 0.5f);
-    objects.Append(roomfix::Quad({x1, y0, 0}, {0, size, 0}, up, -1, grey).release());
-    objects.Append(roomfix::Quad({x0, y1, 0}, {0, -size, 0}, up, -1, grey).release());
-    objects.Append(roomfix::Quad({x1, y1, 0}, {-size, 0, 0}, up, -1, grey).release());
-    objects.Append(roomfix::Quad({x0, y0, 0}, {size, 0, 0}, up, -1, grey).release());
+    objects.Append(roomfix::Quad({x1, y0, 0}, {0, size, 0}, up, -1, grey));
+    objects.Append(roomfix::Quad({x0, y1, 0}, {0, -size, 0}, up, -1, grey));
+    objects.Append(roomfix::Quad({x1, y1, 0}, {-size, 0, 0}, up, -1, grey));
+    objects.Append(roomfix::Quad({x0, y0, 0}, {size, 0, 0}, up, -1, grey));
 }
 
 std::unique_ptr<ZelRoom> JungleRoom() {

@@ -93,12 +93,11 @@ void BM_PredictWallContact(benchmark::State& state) {
     EventQueue& queue = world.game->GameTimeQueue();
     for (auto _ : state) {
         benchmark::DoNotOptimize(crate->Update(*world.game, 1000));
-        Event* check = queue.PopDue(1101);
+        auto check = queue.PopDue(1101);
         if (check == nullptr) {
             state.SkipWithError("no contact predicted");
             break;
         }
-        delete check;
     }
 }
 BENCHMARK(BM_PredictWallContact);

@@ -9,13 +9,13 @@
 int RunDueQueue(EventQueue& queue, int32_t now, EventRecorder* recording) {
     int count = 0;
     while (count < kMaxDueEventsPerFrame) {
-        std::unique_ptr<Event> event(queue.PopDue(now));
+        std::unique_ptr<Event> event = queue.PopDue(now);
         if (!event)
             break;
         event->Execute();
         ++count;
         if (recording != nullptr)
-            recording->RecordEvent(event.release());
+            recording->RecordEvent(std::move(event));
     }
     return count;
 }

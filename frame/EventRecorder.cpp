@@ -7,12 +7,9 @@ EventRecorder::EventRecorder() = default;
 
 EventRecorder::~EventRecorder() = default;
 
-void EventRecorder::RecordEvent(Event* event) {
-    if (recorder_ && event->GetType() != Event::kUnrecordedType) {
-        recorder_->Append(event);
-    } else {
-        delete event;
-    }
+void EventRecorder::RecordEvent(std::unique_ptr<Event> event) {
+    if (recorder_ && event->GetType() != Event::kUnrecordedType)
+        recorder_->Append(std::move(event));
 }
 
 void EventRecorder::SetRecorder(std::unique_ptr<EventList> recorder) {

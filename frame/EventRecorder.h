@@ -16,7 +16,7 @@ public:
     EventRecorder& operator=(const EventRecorder&) = delete;
 
     // Hands an executed game-time event to the running recording, or frees it.
-    void RecordEvent(Event* event);
+    void RecordEvent(std::unique_ptr<Event> event);
     // The running recording; null when none runs.
     EventList* GetRecorder() const { return recorder_.get(); }
     // Starts a recording into the list (none for null); a running one is freed.

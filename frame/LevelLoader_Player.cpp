@@ -68,9 +68,9 @@ void LevelLoader::CreateDefaultPlayer(Room& room) {
 
     auto player = std::make_unique<Character>(static_cast<TroopDesc*>(desc), location,
                                               found ? &state : nullptr, now, 0);
-    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(game_, std::move(player),
-                                                            room.GetIndex(), kDefaultPlayerFlags);
+    auto event = AddObjectEvent::ForCurrentLevel(game_, std::move(player), room.GetIndex(),
+                                                 kDefaultPlayerFlags);
     if (event == nullptr)
         return;  // the room is not the current level's: the player was freed
-    game_.GameTimeQueue().Post(now, event);
+    game_.GameTimeQueue().Post(now, std::move(event));
 }

@@ -33,13 +33,11 @@ void MousePointer::Click() {
     Post(MakeEvent<MouseClickEvent>(this, Vertex2(x_, y_)));
 }
 
-void MousePointer::Post(Event* event) {
+void MousePointer::Post(std::unique_ptr<Event> event) {
     Game* game = window_ != nullptr ? window_->GetGame() : nullptr;
-    if (game == nullptr) {
-        delete event;
+    if (game == nullptr)
         return;
-    }
-    game->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+    game->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), std::move(event));
 }
 
 void MousePointer::Draw(Renderer& renderer) const {

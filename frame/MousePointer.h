@@ -4,6 +4,7 @@
 // MouseClickEvents and, in mouse-look mode, movements become MouseLookEvents, both on the
 // real-time queue of the window's game.
 #include <atomic>
+#include <memory>
 
 class Event;
 class GameWindow;
@@ -36,7 +37,7 @@ public:
 protected:
     void Recentre();
     // On the real-time queue of the window's game, now; freed without one.
-    void Post(Event* event);
+    void Post(std::unique_ptr<Event> event);
 
     GameWindow* window_;
     std::atomic<int> mode_;

@@ -64,9 +64,9 @@ void RecordCommandEvent::StartRecording(int32_t gameTime) {
     auto recording = std::make_unique<EventList>();
     // A replay starts from where the view stood when the recording began.
     if (const Location4D* view = game.View().GetViewLocation()) {
-        auto* snapshot = MakeEvent<LocationSnapshotEvent>(kViewLocationId, *view);
+        auto snapshot = MakeEvent<LocationSnapshotEvent>(kViewLocationId, *view);
         snapshot->SetDueTime(gameTime);
-        recording->Append(snapshot);
+        recording->Append(std::move(snapshot));
     }
     game.Recorder().SetRecorder(std::move(recording));
     // The running recording is saved without an end marker.
@@ -79,9 +79,9 @@ void RecordCommandEvent::StopRecording(int32_t gameTime) {
     std::unique_ptr<EventList> recording = game.Recorder().TakeRecorder();
     if (!recording)
         return;
-    auto* marker = new RecordCommandEvent(kEndMarker);
+    auto marker = MakeEvent<RecordCommandEvent>(kEndMarker);
     marker->SetDueTime(gameTime);
-    recording->Append(marker);
+    recording->Append(std::move(marker));
     SaveRecording(*recording);
 }
 

@@ -32,7 +32,7 @@ inline void WriteCubeModel(int frameCount) {
     }
     const MeshSequence sequence(std::move(frames), std::move(times), 100 * frameCount);
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(new BoneAnim(sequence));
+    objects->Append(std::make_unique<BoneAnim>(sequence));
     const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
                         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
                         std::make_unique<TextureList>(std::vector<std::string>{}),

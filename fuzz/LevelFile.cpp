@@ -112,9 +112,7 @@ void ServeTemplates(World& world, const std::string& text) {
 }
 
 void DropEvents(EventQueue& queue) {
-    while (Event* event = queue.PopDue(INT_MAX)) {
-        delete event;
-    }
+    queue.Clear();
 }
 
 void Exercise(Game& game, Level& level) {

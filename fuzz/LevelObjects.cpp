@@ -47,7 +47,7 @@ std::unique_ptr<ZelRoom> AnchorRoom() {
     const int32_t corners[3] = {0, 1, 2};
     mesh->Triangles()[0] = Triangle(corners, corners, -1, Vertex3(1, 1, 1));
     auto anchors = std::make_unique<DrawableList>();
-    anchors->Append(new ZelAnchor(std::move(mesh), 1));
+    anchors->Append(std::make_unique<ZelAnchor>(std::move(mesh), 1));
     return std::make_unique<ZelRoom>(
         std::make_unique<DrawableList>(), std::make_unique<LightList>(),
         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
@@ -95,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(queue.Empty());
     }
     // Events that never run free their objects.
-    while (Event* event = queue.PopDue(INT_MAX)) {
-        delete event;
-    }
+    queue.Clear();
     return 0;
 }

@@ -38,8 +38,7 @@ void Exercise(EventList& list) {
     EventQueue queue;
     list.Replay(queue, 1000);
     Check(queue.Size() + list.Size() == before);
-    while (Event* event = queue.PopDue(0x7fffffff))
-        delete event;
+    queue.Clear();
 }
 
 }  // namespace

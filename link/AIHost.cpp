@@ -154,8 +154,8 @@ long AIHost::ReceiveCommand(std::unique_ptr<CAIMessage> owned) {
     return 0;
 }
 
-void AIHost::PostGameTime(int32_t time, Event* event) {
-    context_->GameTimeQueue().Post(time, event);
+void AIHost::PostGameTime(int32_t time, std::unique_ptr<Event> event) {
+    context_->GameTimeQueue().Post(time, std::move(event));
 }
 
 void AIHost::OnMoveCommand(const CAIMoveCmd& command) {
@@ -236,9 +236,9 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
 
     auto character = std::make_unique<Character>(
         static_cast<TroopDesc*>(desc), command.GetLocation(), &state, time, command.GetTargetID());
-    AddObjectEvent* event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
-                                                            command.GetLocation().GetRoomID(),
-                                                            command.GetControlFlags());
+    auto event = AddObjectEvent::ForCurrentLevel(*context_, std::move(character),
+                                                 command.GetLocation().GetRoomID(),
+                                                 command.GetControlFlags());
     if (event == nullptr) {
         // No such room: the character is freed with the refusal.
         ReportCreateFault(command, "room " + std::to_string(command.GetLocation().GetRoomID()) +
@@ -249,7 +249,7 @@ void AIHost::OnCreateCommand(const CAICreateCmd& command) {
     // The library asks in the mission's order; the events of one millisecond run in any order.
     if (context_->Objects().ClaimFirstCreatedId())
         event->SetFirstCreated();
-    PostGameTime(time, event);
+    PostGameTime(time, std::move(event));
     // The room's ambience starts with the character, on the game thread.
     PostGameTime(time, MakeEvent<AmbienceEvent>(command.GetLocation().GetRoomID(),
                                                 context_->GetLevel()->GetSerial()));

@@ -133,7 +133,7 @@ private:
     void OnDeleteNodesCommand(const CAIMessage& command);
     void EraseQueuedNodes(const std::list<PendingNodeDeletion>& batch);
     // Posts an event of the game on its game-time queue.
-    void PostGameTime(int32_t time, Event* event);
+    void PostGameTime(int32_t time, std::unique_ptr<Event> event);
     // The game clock of now: the window's, or the frame time without a window.
     int32_t Now() const;
 

@@ -4,6 +4,7 @@
 // thread executes them. `new` and `delete` of every event class go through the EventPool.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "stream/BlockObject.h"
@@ -51,7 +52,7 @@ private:
 
 // Makes an event from the pool; an event class too big for the pool does not compile.
 template <class T, class... Args>
-T* MakeEvent(Args&&... args) {
+std::unique_ptr<T> MakeEvent(Args&&... args) {
     static_assert(sizeof(T) <= EventPool::kMaxBlockSize, "event class too big for the EventPool");
-    return new T(std::forward<Args>(args)...);
+    return std::unique_ptr<T>(new T(std::forward<Args>(args)...));
 }

@@ -27,7 +27,7 @@ EventList::EventList(BlockReader& reader) {
                 delete block;
                 reader.Fail("Event list holds a block that is not an event.");
             }
-            Append(event);
+            Append(std::unique_ptr<Event>(event));
         }
     } catch (...) {
         FreeEvents();
@@ -60,8 +60,7 @@ void EventList::Write(std::ostream& out) const {
     blockio::WriteEndMarker(out);
 }
 
-void EventList::Append(Event* event) {
-    events_.push_back(event);
+void EventList::Append(std::unique_ptr<Event> event) {
     const BBox& other = *event->GetBounds();
     BBox& bounds = *GetBounds();
     if (other.IsFull()) {
@@ -70,6 +69,8 @@ void EventList::Append(Event* event) {
         bounds += other.min;
         bounds += other.max;
     }
+    events_.push_back(event.get());
+    event.release();
 }
 
 void EventList::Replay(EventQueue& queue, int32_t start) {
@@ -87,7 +88,7 @@ void EventList::Replay(EventQueue& queue, int32_t start) {
         }
         // Times of a file can be anything: the spacing is taken without overflow.
         const int64_t spacing = static_cast<int64_t>(event->GetDueTime()) - firstDue;
-        queue.Post(gametime::Add(start, spacing), event);
+        queue.Post(gametime::Add(start, spacing), std::unique_ptr<Event>(event));
     }
     events_.swap(kept);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A list of events in recording order (block type 23); it owns them. The recorder of a run is
 // one, and "record.rrf" holds exactly one.
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     int GetType() const override { return kBlockEventList; }
 
     // Appends an event, which the list owns from now on, and grows the bounds by its bounds.
-    void Append(Event* event);
+    void Append(std::unique_ptr<Event> event);
     // Posts the replayable events (types 11, 12, 13, 15 and 16) on the queue, keeping their
     // spacing from the first of them, which comes due at start. The posted events leave the
     // list; the others stay and are freed with it.

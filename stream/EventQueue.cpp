@@ -6,33 +6,33 @@ EventQueue::~EventQueue() {
     Clear();
 }
 
-void EventQueue::Post(int32_t time, Event* event) {
+void EventQueue::Post(int32_t time, std::unique_ptr<Event> event) {
     event->SetDueTime(time);
     event->SetOwner(owner_);
     std::lock_guard<std::mutex> hold(lock_);
-    heap_.push_back(event);
+    heap_.push_back(std::move(event));
     SiftUp(heap_.size() - 1);
 }
 
 // Moves the element up while it is strictly earlier than its parent.
 void EventQueue::SiftUp(std::size_t index) {
-    Event* moving = heap_[index];
+    std::unique_ptr<Event> moving = std::move(heap_[index]);
     while (index > 0) {
         const std::size_t parent = (index - 1) / 2;
         if (!(moving->GetDueTime() < heap_[parent]->GetDueTime()))
             break;
-        heap_[index] = heap_[parent];
+        heap_[index] = std::move(heap_[parent]);
         index = parent;
     }
-    heap_[index] = moving;
+    heap_[index] = std::move(moving);
 }
 
-Event* EventQueue::PopDue(int32_t now) {
+std::unique_ptr<Event> EventQueue::PopDue(int32_t now) {
     std::lock_guard<std::mutex> hold(lock_);
     if (heap_.empty() || heap_.front()->GetDueTime() >= now)
         return nullptr;
-    Event* earliest = heap_.front();
-    Event* last = heap_.back();
+    std::unique_ptr<Event> earliest = std::move(heap_.front());
+    std::unique_ptr<Event> last = std::move(heap_.back());
     heap_.pop_back();
     if (heap_.empty())
         return earliest;
@@ -50,10 +50,10 @@ Event* EventQueue::PopDue(int32_t now) {
         if (right < count && !(heap_[left]->GetDueTime() < heap_[right]->GetDueTime())) {
             child = right;
         }
-        heap_[hole] = heap_[child];
+        heap_[hole] = std::move(heap_[child]);
         hole = child;
     }
-    heap_[hole] = last;
+    heap_[hole] = std::move(last);
     SiftUp(hole);
     return earliest;
 }
@@ -74,11 +74,9 @@ std::size_t EventQueue::Size() const {
 }
 
 void EventQueue::Clear() {
-    std::vector<Event*> queued;
+    std::vector<std::unique_ptr<Event>> queued;
     {
         std::lock_guard<std::mutex> hold(lock_);
         queued.swap(heap_);
     }
-    for (Event* event : queued)
-        delete event;
 }

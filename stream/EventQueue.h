@@ -3,6 +3,7 @@
 // Any thread posts; only the game thread pops. Events due at the same millisecond come out in
 // the order this heap gives them, which is not the order of posting.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,11 +21,10 @@ public:
     void SetOwner(EventContext* owner) { owner_ = owner; }
     EventContext* GetOwner() const { return owner_; }
 
-    // Stamps the event with the due time and the queue's Game, then queues it. The queue owns
-    // the event from now on.
-    void Post(int32_t time, Event* event);
-    // The earliest event when it is due strictly before now, else null. The caller owns it.
-    Event* PopDue(int32_t now);
+    // Stamps the event with the due time and the queue's Game, then queues it.
+    void Post(int32_t time, std::unique_ptr<Event> event);
+    // The earliest event when it is due strictly before now, else null.
+    std::unique_ptr<Event> PopDue(int32_t now);
 
     // Whether an event is due strictly before now.
     bool HasDue(int32_t now) const;
@@ -37,6 +37,6 @@ private:
     void SiftUp(std::size_t index);
 
     mutable std::mutex lock_;
-    std::vector<Event*> heap_;
+    std::vector<std::unique_ptr<Event>> heap_;
     EventContext* owner_ = nullptr;
 };

@@ -13,7 +13,7 @@ constexpr float kNoHitDistance = 1e8f;
 DrawableList::DrawableList(BlockReader& reader) : DrawableList() {
     while (Drawable* child = reader.ReadObjectAs<Drawable>(
                "a drawable list holds a block that is not drawable")) {
-        Append(child);
+        Append(std::unique_ptr<Drawable>(child));
     }
 }
 
@@ -23,9 +23,10 @@ DrawableList::~DrawableList() {
     }
 }
 
-void DrawableList::Append(Drawable* child) {
-    children_.push_back(child);
+void DrawableList::Append(std::unique_ptr<Drawable> child) {
+    children_.push_back(child.get());
     bounds_ |= *child->GetBounds();
+    child.release();  // the list owns it now
 }
 
 void DrawableList::Print(std::ostream& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 // An ordered list of child drawables (block type 22); the list owns its children.
+#include <memory>
 #include <vector>
 
 #include "world/Drawable.h"
@@ -16,7 +17,7 @@ public:
     ~DrawableList() override;
 
     // Appends a child (taking ownership) and grows the bounds by its bounds.
-    void Append(Drawable* child);
+    void Append(std::unique_ptr<Drawable> child);
     int Size() const { return static_cast<int>(children_.size()); }
     Drawable* Child(int i) const { return children_[static_cast<std::size_t>(i)]; }
     const std::vector<Drawable*>& Children() const { return children_; }

@@ -7,7 +7,7 @@
 LightList::LightList(BlockReader& reader) : LightList() {
     while (Light* light =
                reader.ReadObjectAs<Light>("a light list holds a block that is not a light")) {
-        Append(light);
+        Append(std::unique_ptr<Light>(light));
     }
 }
 
@@ -17,9 +17,10 @@ LightList::~LightList() {
     }
 }
 
-void LightList::Append(Light* light) {
-    lights_.push_back(light);
+void LightList::Append(std::unique_ptr<Light> light) {
+    lights_.push_back(light.get());
     bounds_ |= *light->GetBounds();
+    light.release();  // the list owns it now
 }
 
 void LightList::Print(std::ostream& out) const {

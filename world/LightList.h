@@ -1,5 +1,6 @@
 #pragma once
 // The lights of a room in file order (block type 24); the list owns its lights.
+#include <memory>
 #include <vector>
 
 #include "world/Light.h"
@@ -14,7 +15,7 @@ public:
     ~LightList() override;
 
     // Appends a light (taking ownership) and grows the bounds by its bounds.
-    void Append(Light* light);
+    void Append(std::unique_ptr<Light> light);
     int Size() const { return static_cast<int>(lights_.size()); }
     const std::vector<Light*>& Lights() const { return lights_; }
 

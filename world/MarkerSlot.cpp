@@ -10,7 +10,7 @@ void MarkerSlot::Add(std::unique_ptr<Drawable> marker) {
     if (!list_) {
         list_ = std::make_unique<DrawableList>();
     }
-    list_->Append(marker.release());
+    list_->Append(std::move(marker));
 }
 
 void MarkerSlot::Draw(Renderer& renderer) {

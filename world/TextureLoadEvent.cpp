@@ -25,7 +25,7 @@ void TextureLoadEvent::Execute() {
 
 void TextureLoadEvent::Post(ZelRoom* room, Renderer& renderer, bool buildShadowMaps) {
     RenderHost* host = renderer.GetHost();
-    auto* event =
+    auto event =
         MakeEvent<TextureLoadEvent>(room, room->GetOwnerSerial(), &renderer, buildShadowMaps);
-    host->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), event);
+    host->RealTimeQueue().Post(static_cast<int32_t>(platform::NowMs()), std::move(event));
 }

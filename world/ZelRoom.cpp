@@ -85,7 +85,7 @@ void ZelRoom::ReadParts(BlockReader& reader, int version) {
     } else {
         // A single light stands for a list of one.
         lights_ = std::make_unique<LightList>();
-        lights_->Append(static_cast<Light*>(lights.release()));
+        lights_->Append(Downcast<Light>(std::move(lights)));
     }
 
     camera_ = Downcast<ZelCamera>(ReadPart(reader, 0, kBlockZelCamera, "Bad Zel file (no camera)"));
@@ -98,7 +98,7 @@ void ZelRoom::ReadParts(BlockReader& reader, int version) {
         portals_ = Downcast<DrawableList>(std::move(portals));
     } else {
         portals_ = std::make_unique<DrawableList>();
-        portals_->Append(static_cast<Drawable*>(portals.release()));
+        portals_->Append(Downcast<Drawable>(std::move(portals)));
     }
     MakePortals(reader);
 
@@ -140,7 +140,7 @@ void ZelRoom::MakePortals(BlockReader& reader) {
     auto made = std::make_unique<DrawableList>();
     int id = 1;
     for (const Drawable* child : portals_->Children()) {
-        made->Append(new Portal(*static_cast<const DoorMesh*>(child), id++));
+        made->Append(std::make_unique<Portal>(*static_cast<const DoorMesh*>(child), id++));
     }
     portals_ = std::move(made);
 }

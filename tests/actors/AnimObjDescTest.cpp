@@ -59,14 +59,14 @@ std::unique_ptr<BoneAnim> RisingCube() {
 // A model room holding the rising cube and one anchor, written to `path`.
 void WriteCubeModel(const std::string& path) {
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(RisingCube().release());
+    objects->Append(RisingCube());
     auto anchors = std::make_unique<DrawableList>();
     auto anchorMesh = std::make_unique<TriMesh>(3, 0, 1);
     anchorMesh->Vertices() = {{5, 5, 0}, {6, 5, 0}, {5, 6, 0}};
     const int32_t corners[3] = {0, 1, 2};
     const int32_t none[3] = {0, 0, 0};
     anchorMesh->Triangles()[0] = Triangle(corners, none, -1, Vertex3(1, 1, 1));
-    anchors->Append(new ZelAnchor(std::move(anchorMesh), 1));
+    anchors->Append(std::make_unique<ZelAnchor>(std::move(anchorMesh), 1));
     const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
                         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
                         std::make_unique<TextureList>(std::vector<std::string>{}),

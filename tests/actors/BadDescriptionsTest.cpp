@@ -102,10 +102,9 @@ TEST(BadDescriptions, ShardsOfAnImpactScatterNoShardsOfTheirOwn) {
     // the same time without end. Every event is counted, and every shard seen after each.
     int events = 0;
     std::set<int32_t> seen;
-    while (Event* event = world.game().GameTimeQueue().PopDue(2000)) {
+    while (auto event = world.game().GameTimeQueue().PopDue(2000)) {
         world.game().Clock().SetFrameTime(event->GetDueTime());
         event->Execute();
-        delete event;
         const std::set<int32_t> now = ShardIds(world);
         seen.insert(now.begin(), now.end());
         ASSERT_LE(seen.size(), 4u) << "shards of shards";
@@ -168,10 +167,9 @@ TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     // Every event due in the first second, counted: a check that comes due at the same time
     // again and again would never let this end.
     int events = 0;
-    while (Event* event = world.game().GameTimeQueue().PopDue(1000)) {
+    while (auto event = world.game().GameTimeQueue().PopDue(1000)) {
         world.game().Clock().SetFrameTime(event->GetDueTime());
         event->Execute();
-        delete event;
         ASSERT_LT(++events, 100000) << "a chain of events that never ends";
     }
 }

@@ -63,11 +63,11 @@ TEST_F(CharacterActionsTest, MoveCommandToADyingOrFiringCharacter) {
 
 TEST_F(CharacterActionsTest, EventsForAGoneCharacterDoNothing) {
     Character* character = Spawn(Vertex3(0, 0, 0));
-    auto* move = MakeEvent<MoveCommandEvent>(*character, Vertex3(10, 0, 0), 2);
-    auto* recovery = MakeEvent<HitRecoveryEvent>(*character, 1);
+    auto move = MakeEvent<MoveCommandEvent>(*character, Vertex3(10, 0, 0), 2);
+    auto recovery = MakeEvent<HitRecoveryEvent>(*character, 1);
     ASSERT_TRUE(game().Objects().RemoveObject(character->GetId()));
-    Run(move, 100);
-    Run(recovery, 100);
+    Run(std::move(move), 100);
+    Run(std::move(recovery), 100);
     EXPECT_TRUE(DrainQueue().empty());
 }
 
@@ -266,6 +266,6 @@ TEST_F(CharacterActionsTest, RecordedCharacterEventsReadBackAsInertBlocks) {
     EXPECT_EQ(readMove->GetMoveCode(), 4);
     EXPECT_EQ(readRecovery->GetHealthCode(), 2);
     // They name no live character.
-    Run(static_cast<Event*>(stanceBack.release()), 1234);
+    Run(std::unique_ptr<Event>(static_cast<Event*>(stanceBack.release())), 1234);
     EXPECT_EQ(character->GetState().GetPosture(), CharacterState::kStand);
 }

@@ -72,8 +72,8 @@ protected:
     // Takes every queued game-time event out, in due order; the caller owns them.
     std::vector<std::unique_ptr<Event>> DrainQueue() {
         std::vector<std::unique_ptr<Event>> events;
-        while (Event* event = game_->GameTimeQueue().PopDue(INT_MAX))
-            events.emplace_back(event);
+        while (auto event = game_->GameTimeQueue().PopDue(INT_MAX))
+            events.push_back(std::move(event));
         return events;
     }
 
@@ -92,12 +92,11 @@ protected:
     std::vector<T*> EventsOf(std::vector<std::unique_ptr<Event>>&& events) = delete;
 
     // Executes the event at its due time (as the frame loop does), then frees it.
-    void Run(Event* event, int32_t dueTime) {
+    void Run(std::unique_ptr<Event> event, int32_t dueTime) {
         event->SetOwner(game_.get());
         event->SetDueTime(dueTime);
         game_->Clock().SetFrameTime(dueTime);
         event->Execute();
-        delete event;
     }
 
     // The messages of kind T sent so far.

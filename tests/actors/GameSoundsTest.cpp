@@ -244,10 +244,10 @@ TEST_F(GameSoundsTest, AmbienceStartsOnEveryTrigger) {
     // The player added to room 2.
     Location4D there = projfix::World::At(2, {0, 0, 0});
     auto* soldier = static_cast<TroopDesc*>(game_->Assets().GetDescription("Soldier.rof"));
-    auto* add = MakeEvent<AddObjectEvent>(
-        std::make_unique<Character>(soldier, there, nullptr, 0, 0), &RoomAt(2),
-        AddObjectEvent::kPlayer, game_->GetLevel()->GetSerial());
-    game_->GameTimeQueue().Post(10, add);
+    auto add = MakeEvent<AddObjectEvent>(std::make_unique<Character>(soldier, there, nullptr, 0, 0),
+                                         &RoomAt(2), AddObjectEvent::kPlayer,
+                                         game_->GetLevel()->GetSerial());
+    game_->GameTimeQueue().Post(10, std::move(add));
     testsupport::RunGameTimeUntil(*game_, 11);
     EXPECT_TRUE(Plays(second));
     EXPECT_FALSE(Plays(first));
@@ -295,14 +295,13 @@ TEST_F(GameSoundsTest, TalkIsSampledOrSynthesisedAsThePreferencesSay) {
     };
     const auto queued = [&] {
         std::vector<Queued> found;
-        while (Event* event = game_->GameTimeQueue().PopDue(INT32_MAX)) {
-            std::unique_ptr<Event> owned(event);
-            if (dynamic_cast<SampledTalkEvent*>(event) != nullptr) {
+        while (auto event = game_->GameTimeQueue().PopDue(INT32_MAX)) {
+            if (dynamic_cast<SampledTalkEvent*>(event.get()) != nullptr) {
                 event->Execute();  // posts the sounds
-            } else if (dynamic_cast<PlaySoundEvent*>(event) != nullptr) {
+            } else if (dynamic_cast<PlaySoundEvent*>(event.get()) != nullptr) {
                 found.push_back({event->GetDueTime(), true});
                 event->Execute();
-            } else if (auto* speak = dynamic_cast<SpeakTextEvent*>(event)) {
+            } else if (auto* speak = dynamic_cast<SpeakTextEvent*>(event.get())) {
                 EXPECT_EQ(speak->GetText(), "Roger, over.");
                 found.push_back({event->GetDueTime(), false});
             }

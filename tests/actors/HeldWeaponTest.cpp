@@ -81,14 +81,13 @@ protected:
     // (testsupport::RunGameTimeUntil): that one adds the bolts, and a launch's addition runs in
     // the same frame as the launch, so nothing could note it before it enters the world.
     void RunUntil(int32_t until) {
-        while (Event* event = game_->GameTimeQueue().PopDue(until)) {
-            if (auto* add = dynamic_cast<AddObjectEvent*>(event)) {
+        while (auto event = game_->GameTimeQueue().PopDue(until)) {
+            if (auto* add = dynamic_cast<AddObjectEvent*>(event.get())) {
                 added_.push_back({add->GetDueTime(), add->GetRemovalTime()});
             } else {
                 game_->Clock().SetFrameTime(event->GetDueTime());
                 event->Execute();
             }
-            delete event;
         }
     }
 

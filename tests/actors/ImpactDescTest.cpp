@@ -36,13 +36,12 @@ protected:
     // The add-object events posted, in due order; the caller owns them.
     std::vector<std::unique_ptr<AddObjectEvent>> Posted() {
         std::vector<std::unique_ptr<AddObjectEvent>> events;
-        while (Event* event = game_->GameTimeQueue().PopDue(1 << 30)) {
-            auto* add = dynamic_cast<AddObjectEvent*>(event);
+        while (auto event = game_->GameTimeQueue().PopDue(1 << 30)) {
+            auto* add = dynamic_cast<AddObjectEvent*>(event.get());
             EXPECT_NE(add, nullptr);
-            if (add == nullptr) {
-                delete event;
+            if (add == nullptr)
                 continue;
-            }
+            event.release();
             events.emplace_back(add);
         }
         return events;

@@ -83,8 +83,8 @@ public:
     // Takes every queued game-time event out of the queue (the caller owns them), in time order.
     std::vector<std::unique_ptr<Event>> TakeQueued() {
         std::vector<std::unique_ptr<Event>> events;
-        while (Event* event = game_->GameTimeQueue().PopDue(INT32_MAX))
-            events.emplace_back(event);
+        while (auto event = game_->GameTimeQueue().PopDue(INT32_MAX))
+            events.push_back(std::move(event));
         return events;
     }
 

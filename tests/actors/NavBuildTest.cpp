@@ -59,18 +59,18 @@ struct BuiltRoom {
         : geometry(std::move(made)) {
         auto* objects = dynamic_cast<DrawableList*>(geometry->GetObjectList());
         for (auto& mesh : extra)
-            objects->Append(mesh.release());
+            objects->Append(std::move(mesh));
         Finish();
     }
     // Floors and walls; the portal quads become portals 1, 2, ...
     explicit BuiltRoom(Meshes meshes, Meshes portals = {}) {
         auto objects = std::make_unique<DrawableList>();
         for (auto& mesh : meshes)
-            objects->Append(mesh.release());
+            objects->Append(std::move(mesh));
         auto portalList = std::make_unique<DrawableList>();
         int id = 1;
         for (auto& quad : portals)
-            portalList->Append(new Portal(std::move(quad), id++));
+            portalList->Append(std::make_unique<Portal>(std::move(quad), id++));
         geometry = std::make_unique<ZelRoom>(
             std::move(objects), std::make_unique<LightList>(),
             std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),

@@ -35,11 +35,11 @@ struct FixtureRoom {
                          std::vector<std::unique_ptr<TriMesh>> portals = {}) {
         auto objects = std::make_unique<DrawableList>();
         for (auto& mesh : meshes)
-            objects->Append(mesh.release());
+            objects->Append(std::move(mesh));
         auto portalList = std::make_unique<DrawableList>();
         int id = 1;
         for (auto& quad : portals)
-            portalList->Append(new Portal(std::move(quad), id++));
+            portalList->Append(std::make_unique<Portal>(std::move(quad), id++));
         geometry = std::make_unique<ZelRoom>(
             std::move(objects), std::make_unique<LightList>(),
             std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),

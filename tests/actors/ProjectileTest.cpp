@@ -146,8 +146,7 @@ TEST(LaserBolt, StopsAtAClosedDoorInThePortal) {
     // A door panel just inside room 1's portal, in the room's own coordinates (its model has no
     // portal, so the door's pose is the identity).
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(
-        roomfix::Quad({99.5f, -30, 0}, {0, 0, 80}, {0, 60, 0}, -1, Vertex3(1, 1, 1)).release());
+    objects->Append(roomfix::Quad({99.5f, -30, 0}, {0, 0, 80}, {0, 60, 0}, -1, Vertex3(1, 1, 1)));
     const ZelRoom panel(std::move(objects), std::make_unique<LightList>(),
                         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
                         std::make_unique<TextureList>(std::vector<std::string>{}),

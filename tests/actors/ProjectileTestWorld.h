@@ -37,12 +37,12 @@ inline std::unique_ptr<ZelRoom> BoxModel(float w, float h) {
     const float r = w / 2;
     const Vertex3 colour(1, 1, 1);
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(Quad({-r, -r, 0}, {0, w, 0}, {w, 0, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, h}, {w, 0, 0}, {0, w, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, 0}, {w, 0, 0}, {0, 0, h}, -1, colour).release());
-    objects->Append(Quad({-r, r, 0}, {0, 0, h}, {w, 0, 0}, -1, colour).release());
-    objects->Append(Quad({-r, -r, 0}, {0, 0, h}, {0, w, 0}, -1, colour).release());
-    objects->Append(Quad({r, -r, 0}, {0, w, 0}, {0, 0, h}, -1, colour).release());
+    objects->Append(Quad({-r, -r, 0}, {0, w, 0}, {w, 0, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, h}, {w, 0, 0}, {0, w, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, 0}, {w, 0, 0}, {0, 0, h}, -1, colour));
+    objects->Append(Quad({-r, r, 0}, {0, 0, h}, {w, 0, 0}, -1, colour));
+    objects->Append(Quad({-r, -r, 0}, {0, 0, h}, {0, w, 0}, -1, colour));
+    objects->Append(Quad({r, -r, 0}, {0, w, 0}, {0, 0, h}, -1, colour));
     return std::make_unique<ZelRoom>(
         std::move(objects), std::make_unique<LightList>(),
         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
@@ -129,14 +129,14 @@ public:
     // Adds the object to room n at time t through its add-object event; returns its id.
     // The world takes the new object over.
     int32_t Add(WorldObject* object, int n, int32_t t, int32_t removal = -1) {
-        auto* event = MakeEvent<AddObjectEvent>(std::unique_ptr<WorldObject>(object), &room(n), 0,
-                                                level().GetSerial());
+        auto event = MakeEvent<AddObjectEvent>(std::unique_ptr<WorldObject>(object), &room(n), 0,
+                                               level().GetSerial());
         event->SetRemovalTime(removal);
         int32_t id = WorldObject::kUnregisteredId;
         event->SetCallback([](int32_t added, intptr_t into,
                               int32_t) { *reinterpret_cast<int32_t*>(into) = added; },
                            reinterpret_cast<intptr_t>(&id));
-        game_->GameTimeQueue().Post(t, event);
+        game_->GameTimeQueue().Post(t, std::move(event));
         RunUntil(t + 1);
         return id;
     }

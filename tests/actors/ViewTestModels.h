@@ -33,11 +33,12 @@ inline std::unique_ptr<BoneAnim> SlidingQuad(int32_t lengthMs) {
 // Writes the model room; with `portalCentre` it gets portal 1, a quad facing +y there.
 inline void WriteModel(const std::string& path, int32_t lengthMs, const Vertex3* portalCentre) {
     auto objects = std::make_unique<DrawableList>();
-    objects->Append(SlidingQuad(lengthMs).release());
+    objects->Append(SlidingQuad(lengthMs));
     auto portals = std::make_unique<DrawableList>();
     if (portalCentre != nullptr) {
         const Vertex3 corner = *portalCentre - Vertex3(1, 0, 1);
-        portals->Append(new Portal(roomfix::Quad(corner, {0, 0, 2}, {2, 0, 0}, -1, {1, 1, 1}), 1));
+        portals->Append(std::make_unique<Portal>(
+            roomfix::Quad(corner, {0, 0, 2}, {2, 0, 0}, -1, {1, 1, 1}), 1));
     }
     const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
                         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),

@@ -232,9 +232,10 @@ protected:
     static void WritePanelModel(const std::string& path) {
         const Vertex3 corner(0, 0, 0), up(0, 0, 80), along(60, 0, 0);
         auto objects = std::make_unique<DrawableList>();
-        objects->Append(roomfix::Quad(corner, up, along, -1, {1, 1, 1}).release());
+        objects->Append(roomfix::Quad(corner, up, along, -1, {1, 1, 1}));
         auto portals = std::make_unique<DrawableList>();
-        portals->Append(new Portal(roomfix::Quad(corner, up, along, -1, {1, 1, 1}), 1));
+        portals->Append(
+            std::make_unique<Portal>(roomfix::Quad(corner, up, along, -1, {1, 1, 1}), 1));
         const ZelRoom model(std::move(objects), std::make_unique<LightList>(),
                             std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, Matrix()),
                             std::make_unique<TextureList>(std::vector<std::string>{}),

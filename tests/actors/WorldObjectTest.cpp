@@ -45,12 +45,12 @@ TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
     std::unique_ptr<Box> made(MakeBox({0, 0, 10}));
     Box* old = made.get();
     const int32_t oldId = game_.Objects().AddObject(nullptr, std::move(made));
-    auto* update = MakeEvent<ObjectUpdateEvent>(*old);
+    auto update = MakeEvent<ObjectUpdateEvent>(*old);
     CollisionHit hit;
     hit.position = Vertex3(0, 0, 10);
     hit.distance = 0;
-    auto* arrival = MakeEvent<ArrivalCheckEvent>(hit, *old);
-    for (Event* e : {static_cast<Event*>(update), static_cast<Event*>(arrival)}) {
+    auto arrival = MakeEvent<ArrivalCheckEvent>(hit, *old);
+    for (Event* e : {static_cast<Event*>(update.get()), static_cast<Event*>(arrival.get())}) {
         e->SetOwner(&game_);
         e->SetDueTime(2000);
     }
@@ -65,8 +65,8 @@ TEST_F(WorldObjects, StaleEventsLeaveTheNextOccupantAlone) {
     EXPECT_TRUE(next->hits.empty());
     EXPECT_EQ(next->GetLocation().GetTime(), 1000);
     EXPECT_EQ(next->GetLocation().nextUpdateTime, 0);
-    delete update;
-    delete arrival;
+    update.reset();
+    arrival.reset();
     game_.Objects().ClearObjects();
 }
 

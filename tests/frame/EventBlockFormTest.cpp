@@ -37,7 +37,7 @@ std::unique_ptr<BlockObject> ReadBack(const std::string& bytes) {
 }
 
 template <class T>
-Event* Due(T* event, int32_t due) {
+std::unique_ptr<Event> Due(std::unique_ptr<T> event, int32_t due) {
     event->SetDueTime(due);
     return event;
 }
@@ -53,7 +53,7 @@ TEST(EventBlockForm, RecordedEventsRoundTripThroughTheBlockReader) {
 
     const struct {
         int type;
-        std::function<Event*()> make;
+        std::function<std::unique_ptr<Event>()> make;
         std::size_t size;  // header, due time and payload
     } cases[] = {
         {11, [] { return Due(MakeEvent<InertMotionEvent>(4, Vertex3(1, 2, 3)), 500); }, 28},
@@ -66,7 +66,7 @@ TEST(EventBlockForm, RecordedEventsRoundTripThroughTheBlockReader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        std::unique_ptr<Event> event(c.make());
+        std::unique_ptr<Event> event = c.make();
         const std::string bytes = Bytes(*event);
         ASSERT_EQ(bytes.size(), c.size);
         EXPECT_EQ(IntAt(bytes, 0), c.type);

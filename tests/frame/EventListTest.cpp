@@ -35,13 +35,13 @@ std::unique_ptr<BlockObject> ReadBack(const std::string& bytes) {
 
 TEST(EventList, WritesARecordingThatReadsBack) {
     EventList list;
-    auto* start = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
+    auto start = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
     start->SetDueTime(120);
-    list.Append(start);
+    list.Append(std::move(start));
     list.Append(MakeEvent<TypedEvent>(40, 130));  // no block form: left out of the file
-    auto* marker = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kEndMarker);
+    auto marker = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kEndMarker);
     marker->SetDueTime(900);
-    list.Append(marker);
+    list.Append(std::move(marker));
 
     std::ostringstream out;
     list.Write(out);
@@ -79,9 +79,8 @@ TEST(EventList, ReplayPostsOnlyReplayableTypesKeepingTheirSpacing) {
     EXPECT_EQ(queue.Size(), 5u);
     EXPECT_EQ(list.Size(), 5u) << "the others stay with the list and are freed with it";
     std::vector<std::pair<int, int32_t>> posted;
-    while (Event* event = queue.PopDue(1 << 30)) {
+    while (auto event = queue.PopDue(1 << 30)) {
         posted.emplace_back(event->GetType(), event->GetDueTime());
-        delete event;
     }
     const std::vector<std::pair<int, int32_t>> expected = {
         {11, 5000}, {12, 5020}, {16, 5040}, {15, 5060}, {13, 5070}};

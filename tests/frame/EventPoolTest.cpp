@@ -67,14 +67,13 @@ TEST(EventPool, DeletedEventsReturnToTheirClass) {
     const std::size_t smallClass = EventPool::SizeClass(sizeof(SmallEvent));
     const std::size_t largeClass = EventPool::SizeClass(sizeof(LargerEvent));
     ASSERT_NE(smallClass, largeClass);
-    Event* small = MakeEvent<SmallEvent>();
-    Event* large = MakeEvent<LargerEvent>();
+    Event* small = MakeEvent<SmallEvent>().release();
+    Event* large = MakeEvent<LargerEvent>().release();
     const std::size_t smallBefore = EventPool::FreeCount(smallClass);
     const std::size_t largeBefore = EventPool::FreeCount(largeClass);
     delete small;  // through the base: the size of the real class comes back
     delete large;
     EXPECT_EQ(EventPool::FreeCount(smallClass), smallBefore + 1);
     EXPECT_EQ(EventPool::FreeCount(largeClass), largeBefore + 1);
-    EXPECT_EQ(MakeEvent<SmallEvent>(), small);
-    delete small;
+    EXPECT_EQ(MakeEvent<SmallEvent>().get(), small);
 }

@@ -31,9 +31,8 @@ TEST(EventQueue, PopsInDueOrderAndOnlyStrictlyBeforeNow) {
         queue.Post(t, MakeEvent<TaggedEvent>(t, &log));
 
     EXPECT_EQ(queue.PopDue(5), nullptr) << "an event due at now waits for a later frame";
-    while (Event* event = queue.PopDue(41)) {
+    while (auto event = queue.PopDue(41)) {
         event->Execute();
-        delete event;
     }
     EXPECT_EQ(log, (std::vector<int>{5, 10, 20, 30, 40}));
     EXPECT_EQ(queue.Size(), 2u);
@@ -46,9 +45,8 @@ TEST(EventQueue, EqualTimesFollowTheHeapRuleNotPostingOrder) {
     std::vector<int> log;
     for (int tag = 0; tag < 5; ++tag)
         queue.Post(7, MakeEvent<TaggedEvent>(tag, &log));
-    while (Event* event = queue.PopDue(8)) {
+    while (auto event = queue.PopDue(8)) {
         event->Execute();
-        delete event;
     }
     EXPECT_EQ(log, (std::vector<int>{0, 2, 4, 1, 3}));
 }
@@ -59,11 +57,10 @@ TEST(EventQueue, PostStampsOwnerAndDueTime) {
     EventContext* owner = reinterpret_cast<EventContext*>(0x1234);
     queue.SetOwner(owner);
     queue.Post(99, MakeEvent<TaggedEvent>(1, &log));
-    Event* event = queue.PopDue(100);
+    auto event = queue.PopDue(100);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetDueTime(), 99);
     EXPECT_EQ(event->GetOwner(), owner);
-    delete event;
 }
 
 TEST(EventQueue, AnyThreadPostsAndDestructionFreesWhatIsLeft) {
@@ -82,11 +79,10 @@ TEST(EventQueue, AnyThreadPostsAndDestructionFreesWhatIsLeft) {
         EXPECT_EQ(queue.Size(), 1000u);
         int32_t previous = -1;
         for (int i = 0; i < 500; ++i) {
-            Event* event = queue.PopDue(1 << 30);
+            auto event = queue.PopDue(1 << 30);
             ASSERT_NE(event, nullptr);
             EXPECT_GE(event->GetDueTime(), previous);
             previous = event->GetDueTime();
-            delete event;
         }
     }  // the 500 left are freed here (the leak checker watches)
     SUCCEED();

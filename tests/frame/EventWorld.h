@@ -45,11 +45,10 @@ protected:
     }
 
     // Executes the event at the due time as the frame loop would, then frees it.
-    void Run(Event* event, int32_t due) {
+    void Run(std::unique_ptr<Event> event, int32_t due) {
         event->SetOwner(game_.get());
         event->SetDueTime(due);
         event->Execute();
-        delete event;
     }
 
     testsupport::ScopedWorkDir dir_{"events"};

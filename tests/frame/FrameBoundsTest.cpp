@@ -57,12 +57,14 @@ TEST(FrameBounds, RecordingTimesNearTheLimitsReplayWithoutOverflow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
         EventList list;
-        auto* first = MakeEvent<InertMotionEvent>(1, Vertex3());
+        auto firstMade = MakeEvent<InertMotionEvent>(1, Vertex3());
+        auto secondMade = MakeEvent<InertMotionEvent>(1, Vertex3());
+        InertMotionEvent* first = firstMade.get();
+        InertMotionEvent* second = secondMade.get();
         first->SetDueTime(c.first);
-        auto* second = MakeEvent<InertMotionEvent>(1, Vertex3());
         second->SetDueTime(c.second);
-        list.Append(first);
-        list.Append(second);
+        list.Append(std::move(firstMade));
+        list.Append(std::move(secondMade));
         EventQueue queue;
         list.Replay(queue, c.start);
         ASSERT_EQ(queue.Size(), 2u);

@@ -56,11 +56,10 @@ TEST_F(FrameEvents, StateChangesArePostedOnlyForALoadedLevel) {
     GameRunner runner(game_.get());
     RunStateEvent::PostStateChange(*game_, &runner, kRunnerPlaying, 55);
     ASSERT_EQ(game_->RealTimeQueue().Size(), 1u);
-    Event* change = game_->RealTimeQueue().PopDue(56);
+    auto change = game_->RealTimeQueue().PopDue(56);
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->GetDueTime(), 55);
     change->Execute();
-    delete change;
     EXPECT_EQ(runner.GetState(), kRunnerPlaying);
 
     game_->Loader().SetLevelState(kLevelLoading);

@@ -67,8 +67,8 @@ public:
     // Every event posted on the real-time queue so far, in due-time order.
     std::vector<std::unique_ptr<Event>> TakeRealTimeEvents() {
         std::vector<std::unique_ptr<Event>> events;
-        while (Event* event = game->RealTimeQueue().PopDue(INT32_MAX))
-            events.emplace_back(event);
+        while (auto event = game->RealTimeQueue().PopDue(INT32_MAX))
+            events.push_back(std::move(event));
         return events;
     }
     // The posted events of one class.
@@ -102,7 +102,7 @@ public:
         }
         for (auto& event : others) {
             const int32_t due = event->GetDueTime();
-            game->RealTimeQueue().Post(due, event.release());
+            game->RealTimeQueue().Post(due, std::move(event));
         }
     }
 

@@ -105,11 +105,10 @@ TEST_F(MotionEvents, VelocityAndSpinChangesRescheduleTheObjectsUpdate) {
     EXPECT_EQ(game_->GameTimeQueue().Size(), 3u);
     EXPECT_EQ(View().drivenVelocity, Vertex3(0, 0, 0));
 
-    Event* next = game_->GameTimeQueue().PopDue(111);
+    auto next = game_->GameTimeQueue().PopDue(111);
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(dynamic_cast<ObjectUpdateEvent*>(next), nullptr);
+    EXPECT_NE(dynamic_cast<ObjectUpdateEvent*>(next.get()), nullptr);
     EXPECT_EQ(next->GetDueTime(), 110);
-    delete next;
 }
 
 TEST_F(MotionEvents, EventsForAnObjectThatIsGoneDoNothing) {

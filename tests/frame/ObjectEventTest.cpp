@@ -43,7 +43,7 @@ private:
 
 class ObjectEvents : public EventWorld {
 protected:
-    AddObjectEvent* AddEvent(std::unique_ptr<WorldObject> object, int32_t flags) {
+    std::unique_ptr<AddObjectEvent> AddEvent(std::unique_ptr<WorldObject> object, int32_t flags) {
         return MakeEvent<AddObjectEvent>(std::move(object), RoomOne(), flags,
                                          game_->GetLevel()->GetSerial());
     }
@@ -74,10 +74,10 @@ TEST_F(ObjectEvents, AddingRegistersAnnouncesAndMakesThePlayerByFlags) {
         sent_.clear();
         std::unique_ptr<WorldObject> made = NewObject(c.targetId);
         WorldObject* object = made.get();
-        AddObjectEvent* event = AddEvent(std::move(made), c.flags);
+        auto event = AddEvent(std::move(made), c.flags);
         event->SetOldId(-77);
         const int32_t id = game_->Objects().PeekNextObjectId();
-        Run(event, 300);
+        Run(std::move(event), 300);
 
         EXPECT_EQ(game_->Objects().FindObject(id), object);
         EXPECT_EQ(object->GetId(), id);
@@ -106,11 +106,11 @@ TEST_F(ObjectEvents, CallbackRunsAndRemovalIsScheduled) {
     lastCallback = {};
     std::unique_ptr<WorldObject> made = NewObject();
     WorldObject* object = made.get();
-    AddObjectEvent* event = AddEvent(std::move(made), 0);
+    auto event = AddEvent(std::move(made), 0);
     event->SetCallback(&RecordCallback, 42);
     event->SetRemovalTime(900);
     const int32_t id = game_->Objects().PeekNextObjectId();
-    Run(event, 300);
+    Run(std::move(event), 300);
 
     EXPECT_EQ(lastCallback.count, 1);
     EXPECT_EQ(lastCallback.id, id);
@@ -135,7 +135,7 @@ TEST_F(ObjectEvents, ObjectsThatNeverEnterAreFreed) {
     EXPECT_EQ(destroyed, 1);
 
     // The event is dropped without running (a queue cleared at the end of the run).
-    delete AddEvent(std::make_unique<CountedObject>(destroyed), 0);
+    AddEvent(std::make_unique<CountedObject>(destroyed), 0).reset();
     EXPECT_EQ(destroyed, 2);
 
     // No such room.
@@ -153,8 +153,8 @@ TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
     std::unique_ptr<WorldObject> made = NewObject();
     WorldObject* first = made.get();
     const int32_t firstId = Add(std::move(made));
-    Event* staleRemoval = MakeEvent<RemoveObjectEvent>(firstId);
-    Event* staleVelocity = MakeEvent<SetObjectVelocityEvent>(*first, Vertex3(1, 0, 0));
+    auto staleRemoval = MakeEvent<RemoveObjectEvent>(firstId);
+    auto staleVelocity = MakeEvent<SetObjectVelocityEvent>(*first, Vertex3(1, 0, 0));
 
     EXPECT_TRUE(game_->Objects().RemoveObject(firstId));
     EXPECT_FALSE(game_->Objects().RemoveObject(firstId)) << "removing twice";
@@ -166,8 +166,8 @@ TEST_F(ObjectEvents, StaleEventsLeaveAReusedBlockAlone) {
     const int32_t secondId = Add(std::move(made));
     EXPECT_NE(secondId, firstId);
 
-    Run(staleRemoval, 200);
-    Run(staleVelocity, 200);
+    Run(std::move(staleRemoval), 200);
+    Run(std::move(staleVelocity), 200);
     EXPECT_EQ(game_->Objects().FindObject(secondId), second);
     EXPECT_TRUE(RoomOne()->ContainsObject(second));
     EXPECT_EQ(second->GetLocation().velocity, Vertex3());

@@ -63,9 +63,9 @@ TEST(Recorder, StopSavesTheRecordedEventsWithAnEndMarker) {
 
     f.Command(RecordCommandEvent::kStart);
     ASSERT_NE(f.game->Recorder().GetRecorder(), nullptr);
-    Event* recorded = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay);
+    auto recorded = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kPlay);
     recorded->SetDueTime(42);
-    f.game->Recorder().RecordEvent(recorded);
+    f.game->Recorder().RecordEvent(std::move(recorded));
     f.game->Recorder().RecordEvent(MakeEvent<RecordCommandEvent>(7));
     EXPECT_EQ(f.game->Recorder().GetRecorder()->Size(), 2u);
     f.Command(RecordCommandEvent::kStop);

@@ -46,9 +46,9 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
     game_->View().SetViewLocation(&view);
 
     Command(RecordCommandEvent::kStart);
-    Event* turn = MakeEvent<AddTurnRateEvent>(kViewLocationId, 0.001f);
+    auto turn = MakeEvent<AddTurnRateEvent>(kViewLocationId, 0.001f);
     turn->SetDueTime(5000);
-    game_->Recorder().RecordEvent(turn);
+    game_->Recorder().RecordEvent(std::move(turn));
     Command(RecordCommandEvent::kStop);
 
     {
@@ -70,10 +70,9 @@ TEST_F(RecordingSnapshot, ReplayStartsWhereTheViewStood) {
     game_->GameTimeQueue().Clear();
     Command(RecordCommandEvent::kPlay);
     ASSERT_EQ(game_->GameTimeQueue().Size(), 2u) << "the snapshot and the turn";
-    Event* first = game_->GameTimeQueue().PopDue(INT32_MAX);
-    ASSERT_NE(dynamic_cast<LocationSnapshotEvent*>(first), nullptr);
+    auto first = game_->GameTimeQueue().PopDue(INT32_MAX);
+    ASSERT_NE(dynamic_cast<LocationSnapshotEvent*>(first.get()), nullptr);
     first->Execute();
-    delete first;
     EXPECT_EQ(view.GetMatrix(), recorded);
     game_->View().SetViewLocation(nullptr);
 }

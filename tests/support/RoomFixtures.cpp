@@ -66,8 +66,7 @@ void AddWallPiece(DrawableList& list, const WallFrame& f, float a0, float a1, fl
     const Vertex3 up(0, 0, 1);
     // u = up, v = along gives the normal up x along, which points into the room.
     list.Append(Quad(f.origin + f.along * a0 + up * z0, up * (z1 - z0), f.along * (a1 - a0),
-                     texture, colour)
-                    .release());
+                     texture, colour));
 }
 
 }  // namespace
@@ -78,9 +77,9 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape) {
     const float h = shape.sizeZ;
     auto objects = std::make_unique<DrawableList>();
     objects->Append(
-        Quad({-hx, -hy, 0}, {shape.sizeX, 0, 0}, {0, shape.sizeY, 0}, -1, shape.colour).release());
+        Quad({-hx, -hy, 0}, {shape.sizeX, 0, 0}, {0, shape.sizeY, 0}, -1, shape.colour));
     objects->Append(
-        Quad({-hx, -hy, h}, {0, shape.sizeY, 0}, {shape.sizeX, 0, 0}, -1, shape.colour).release());
+        Quad({-hx, -hy, h}, {0, shape.sizeY, 0}, {shape.sizeX, 0, 0}, -1, shape.colour));
     auto portals = std::make_unique<DrawableList>();
     for (Wall wall : {Wall::kPlusX, Wall::kMinusX, Wall::kPlusY, Wall::kMinusY}) {
         const WallFrame f = FrameOf(wall, hx, hy);
@@ -99,15 +98,16 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape) {
         AddWallPiece(*objects, f, a1, f.length, 0, h, shape.wallTexture, shape.colour);
         AddWallPiece(*objects, f, a0, a1, shape.portalHeight, h, shape.wallTexture, shape.colour);
         const Vertex3 up(0, 0, 1);
-        portals->Append(new Portal(Quad(f.origin + f.along * a0, up * shape.portalHeight,
-                                        f.along * shape.portalWidth, -1, shape.colour),
-                                   portal->id));
+        portals->Append(
+            std::make_unique<Portal>(Quad(f.origin + f.along * a0, up * shape.portalHeight,
+                                          f.along * shape.portalWidth, -1, shape.colour),
+                                     portal->id));
     }
     auto lights = std::make_unique<LightList>();
     if (shape.lights) {
-        lights->Append(new AmbientLight(Vertex3(0.25f, 0.25f, 0.25f)));
-        lights->Append(
-            new OmniLight(Vertex3(0.8f, 0.8f, 0.8f), Attenuation{}, Vertex3(0, 0, h * 0.8f)));
+        lights->Append(std::make_unique<AmbientLight>(Vertex3(0.25f, 0.25f, 0.25f)));
+        lights->Append(std::make_unique<OmniLight>(Vertex3(0.8f, 0.8f, 0.8f), Attenuation{},
+                                                   Vertex3(0, 0, h * 0.8f)));
     }
     const Matrix cameraPlacement(Vertex3(1, 0, 0), Vertex3(0, 0, 1), Vertex3(0, -1, 0),
                                  Vertex3(0, -hy * 0.8f, h * 0.5f));
@@ -116,7 +116,7 @@ std::unique_ptr<ZelRoom> BoxRoom(const BoxRoomPlan& shape) {
     anchorMesh->Vertices() = {{10, 10, 1}, {20, 10, 1}, {10, 20, 1}};
     const int32_t corners[3] = {0, 1, 2};
     anchorMesh->Triangles()[0] = Triangle(corners, corners, -1, Vertex3(1, 1, 1));
-    anchors->Append(new ZelAnchor(std::move(anchorMesh), 1));
+    anchors->Append(std::make_unique<ZelAnchor>(std::move(anchorMesh), 1));
     return std::make_unique<ZelRoom>(
         std::move(objects), std::move(lights),
         std::make_unique<ZelCamera>(ZelCamera::kSimpleCam, cameraPlacement),

@@ -149,10 +149,9 @@ TEST(HudElements, AButtonClickOnItsBorderFlashesFor250Ms) {
     EXPECT_EQ(outline->colour.x, 0.0f);
 
     EXPECT_EQ(queue.PopDue(static_cast<int32_t>(now + 250)), nullptr) << "not due before 250 ms";
-    Event* end = queue.PopDue(static_cast<int32_t>(now + 251));
+    auto end = queue.PopDue(static_cast<int32_t>(now + 251));
     ASSERT_NE(end, nullptr);
     end->Execute();
-    delete end;
     EXPECT_FALSE(button->IsFlashing());
     platform::SetClockSource({});
 }

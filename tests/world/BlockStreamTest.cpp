@@ -61,10 +61,12 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
         {"light list",
          [] {
              auto list = std::make_unique<LightList>();
-             list->Append(new AmbientLight({0.1f, 0.2f, 0.3f}));
-             list->Append(new OmniLight({1, 1, 1}, {2, 10, 0.5f}, {1, 2, 3}));
-             list->Append(new DirLight({1, 0, 0}, {0, 0, 2}));
-             list->Append(new SpotLight({0, 1, 0}, {1, 5, 0}, {4, 5, 6}, {0, 0, 1}, 20, 40));
+             list->Append(std::make_unique<AmbientLight>(Vertex3{0.1f, 0.2f, 0.3f}));
+             list->Append(std::make_unique<OmniLight>(Vertex3{1, 1, 1}, Attenuation{2, 10, 0.5f},
+                                                      Vertex3{1, 2, 3}));
+             list->Append(std::make_unique<DirLight>(Vertex3{1, 0, 0}, Vertex3{0, 0, 2}));
+             list->Append(std::make_unique<SpotLight>(Vertex3{0, 1, 0}, Attenuation{1, 5, 0},
+                                                      Vertex3{4, 5, 6}, Vertex3{0, 0, 1}, 20, 40));
              return list;
          }},
         {"texture list",
@@ -86,8 +88,8 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
         {"drawable list",
          [] {
              auto list = std::make_unique<DrawableList>();
-             list->Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
-             list->Append(roomfix::Quad({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, {1, 1, 1}).release());
+             list->Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}));
+             list->Append(roomfix::Quad({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, {1, 1, 1}));
              return list;
          }},
         {"door mesh",
@@ -113,8 +115,8 @@ TEST(BlockStream, EveryBlockRoundTripsAsBytes) {
 
 TEST(BlockStream, DrawableListKeepsOrderAndBounds) {
     DrawableList list;
-    list.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
-    list.Append(roomfix::Quad({5, 5, 5}, {1, 0, 0}, {0, 0, 1}, -1, {1, 1, 1}).release());
+    list.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}));
+    list.Append(roomfix::Quad({5, 5, 5}, {1, 0, 0}, {0, 0, 1}, -1, {1, 1, 1}));
     auto back = ReadBack(roomfix::BlockBytes(list));
     auto* read = dynamic_cast<DrawableList*>(back.get());
     ASSERT_NE(read, nullptr);

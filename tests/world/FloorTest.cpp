@@ -29,7 +29,7 @@ using fixtures::MakeMesh;
 std::unique_ptr<DrawableList> ListOf(std::vector<std::unique_ptr<TriMesh>> meshes) {
     auto list = std::make_unique<DrawableList>();
     for (auto& mesh : meshes) {
-        list->Append(mesh.release());
+        list->Append(std::move(mesh));
     }
     return list;
 }

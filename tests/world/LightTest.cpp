@@ -65,10 +65,10 @@ TEST(Light, SpotConeAndDirectional) {
 
 TEST(Light, ListBoundsDecideBeforeTheLights) {
     LightList list;
-    list.Append(new OmniLight(kWhite, Attenuation{0, 5, 0}, Vertex3(0, 0, 0)));
+    list.Append(std::make_unique<OmniLight>(kWhite, Attenuation{0, 5, 0}, Vertex3(0, 0, 0)));
     EXPECT_FLOAT_EQ(Red(list, {10, 0, 0}, {-1, 0, 0}), 0.0f);
     EXPECT_FLOAT_EQ(Red(list, {3, 0, 0}, {-1, 0, 0}), 0.4f);
-    list.Append(new AmbientLight(Vertex3(0.1f, 0, 0)));
+    list.Append(std::make_unique<AmbientLight>(Vertex3(0.1f, 0, 0)));
     EXPECT_TRUE(list.GetBounds()->IsFull());
     EXPECT_NEAR(Red(list, {10, 0, 0}, {-1, 0, 0}), 0.1f, 1e-6);
     LightParameters records[2];
@@ -80,7 +80,7 @@ TEST(Light, ListBoundsDecideBeforeTheLights) {
 TEST(Light, ShadowCastersHideOmniLight) {
     const OmniLight light(kWhite, Attenuation{}, Vertex3(0, 0, 10));
     DrawableList casters;
-    casters.Append(roomfix::Quad({-1, -1, 5}, {2, 0, 0}, {0, 2, 0}, -1, kWhite).release());
+    casters.Append(roomfix::Quad({-1, -1, 5}, {2, 0, 0}, {0, 2, 0}, -1, kWhite));
     EXPECT_FLOAT_EQ(light.GetContribution(0, {0, 0, 0}, kUp, &casters).x, 0.0f);
     EXPECT_FLOAT_EQ(light.GetContribution(0, {0, 0, 0}, kUp, nullptr).x, 1.0f);
     EXPECT_FLOAT_EQ(light.GetContribution(0, {3, 0, 0}, kUp, &casters).x,
@@ -108,7 +108,7 @@ TEST(Light, ShadowMapsOfARoomAreBuiltAfterItsTextures) {
     auto room = roomfix::BoxRoom(shape);
     // A pillar between the light and a wall casts a shadow on it.
     static_cast<DrawableList*>(room->GetObjectList())
-        ->Append(roomfix::Quad({40, -20, 10}, {0, 40, 0}, {0, 0, 60}, -1, kWhite).release());
+        ->Append(roomfix::Quad({40, -20, 10}, {0, 40, 0}, {0, 0, 60}, -1, kWhite));
     RecordingRenderer renderer;
     Preferences& prefs = renderer.OwnPrefs();
     prefs.SetFlag(kPrefShadowMaps, true);

@@ -61,7 +61,7 @@ std::string ErrorOf(const std::string& bytes) {
 // The five parts of a version 1 room: objects, lights, camera, textures, portals.
 std::string VersionOneParts(const std::string& portals) {
     DrawableList objects;
-    objects.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
+    objects.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}));
     LightList lights;
     return Bytes(objects) + Bytes(lights) + Bytes(ZelCamera(1, Matrix())) +
            Bytes(TextureList({"a.tga"})) + portals;
@@ -142,7 +142,7 @@ TEST(RoomFile, CameraTextHasItsKind) {
 
 TEST(RoomFile, BrokenFilesGiveTheirTexts) {
     DrawableList objects;
-    objects.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}).release());
+    objects.Append(roomfix::Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, {1, 1, 1}));
     const std::string obj = Bytes(objects);
     const std::string lights = Bytes(LightList());
     const std::string camera = Bytes(ZelCamera(0, Matrix()));

@@ -96,10 +96,12 @@ TEST(TriMesh, SegmentTestsAndTheRayRule) {
 
 TEST(TriMesh, ListsReportFirstOrNearestHit) {
     DrawableList list;
-    auto* far = roomfix::Quad({-1, -1, -5}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3()).release();
-    auto* near = roomfix::Quad({-1, -1, -3}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3()).release();
-    list.Append(far);
-    list.Append(near);
+    auto farMade = roomfix::Quad({-1, -1, -5}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3());
+    auto nearMade = roomfix::Quad({-1, -1, -3}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3());
+    const Drawable* far = farMade.get();
+    const Drawable* near = nearMade.get();
+    list.Append(std::move(farMade));
+    list.Append(std::move(nearMade));
     Vertex3 point;
     const Drawable* hit = nullptr;
     ASSERT_TRUE(list.NearestSegmentHit(0, {0, 0, 0}, {0, 0, -10}, &point, &hit, nullptr));
@@ -108,7 +110,7 @@ TEST(TriMesh, ListsReportFirstOrNearestHit) {
     EXPECT_EQ(hit, far);
     // A hit 10000 units or more away is not reported.
     DrawableList distant;
-    distant.Append(roomfix::Quad({-1, -1, -20000}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3()).release());
+    distant.Append(roomfix::Quad({-1, -1, -20000}, {2, 0, 0}, {0, 2, 0}, -1, Vertex3()));
     EXPECT_FALSE(distant.NearestSegmentHit(0, {0, 0, 0}, {0, 0, -30000}, &point, &hit, nullptr));
 }
 

@@ -66,7 +66,7 @@ std::unique_ptr<DrawableList> DoorModel::MakePortals() {
                  Vertex3(0, 0, DoorPlan::kDoorHeight), Vertex3(DoorPlan::kDoorWidth, 0, 0), -1, 0,
                  0, 0, 0, 0, 0);
     auto portals = std::make_unique<DrawableList>();
-    portals->Append(new Portal(mesh.Finish(), 1));
+    portals->Append(std::make_unique<Portal>(mesh.Finish(), 1));
     return portals;
 }
 

@@ -69,7 +69,7 @@ void ModelWriter::Write(const fs::path& /*data*/, RunFolder& out) {
     for (const Side& side : kSides) {
         if (!out.Has(side.model)) {
             auto objects = std::make_unique<DrawableList>();
-            objects->Append(figure.MakeMesh().release());
+            objects->Append(figure.MakeMesh());
             out.WriteFile(side.model,
                           ModelBytes(std::move(objects), {TextureName(side.uniform),
                                                           TextureName(kSkin), TextureName(kRifle)}),
@@ -78,12 +78,12 @@ void ModelWriter::Write(const fs::path& /*data*/, RunFolder& out) {
         out.WriteFile(side.description, figure.DescriptionText(side.model), "the soldier figure");
     }
     auto crate = std::make_unique<DrawableList>();
-    crate->Append(CrateModel::MakeMesh().release());
+    crate->Append(CrateModel::MakeMesh());
     out.WriteFile(CrateModel::kModelFile,
                   ModelBytes(std::move(crate), {TextureName(CrateModel::kTexture)}), "the crate");
     out.WriteFile(CrateModel::kDescriptionFile, CrateModel::DescriptionText(), "the crate");
     auto door = std::make_unique<DrawableList>();
-    door->Append(DoorModel::MakeMesh().release());
+    door->Append(DoorModel::MakeMesh());
     out.WriteFile(
         DoorModel::kModelFile,
         ModelBytes(std::move(door), {TextureName(DoorModel::kTexture)}, DoorModel::MakePortals()),

@@ -230,14 +230,14 @@ void AddBlock(MeshBuilder& mesh, const RoomPlan& room, const BlockPlan& block,
 std::unique_ptr<LightList> Lights(const RoomPlan& room) {
     auto lights = std::make_unique<LightList>();
     const Vertex3 ambient = room.hasAmbient ? room.ambient : Vertex3(0.3f, 0.3f, 0.32f);
-    lights->Append(new AmbientLight(ambient));
+    lights->Append(std::make_unique<AmbientLight>(ambient));
     for (const LightPlan& light : room.lights) {
         if (light.kind == LightPlan::kSun) {
-            lights->Append(new DirLight(light.colour, light.vector));
+            lights->Append(std::make_unique<DirLight>(light.colour, light.vector));
         } else {
-            lights->Append(new OmniLight(light.colour,
-                                         Attenuation{light.nearDistance, light.farDistance, 0.0f},
-                                         light.vector));
+            lights->Append(std::make_unique<OmniLight>(
+                light.colour, Attenuation{light.nearDistance, light.farDistance, 0.0f},
+                light.vector));
         }
     }
     if (!room.lights.empty()) {
@@ -256,8 +256,8 @@ std::unique_ptr<LightList> Lights(const RoomPlan& room) {
                 room.min.x + w * (static_cast<float>(i) + 0.5f) / static_cast<float>(nx),
                 room.min.y + h * (static_cast<float>(j) + 0.5f) / static_cast<float>(ny),
                 room.max.z - 1.0f);
-            lights->Append(
-                new OmniLight(Vertex3(0.75f, 0.72f, 0.65f), Attenuation{6.0f, reach, 0.0f}, at));
+            lights->Append(std::make_unique<OmniLight>(Vertex3(0.75f, 0.72f, 0.65f),
+                                                       Attenuation{6.0f, reach, 0.0f}, at));
         }
     }
     return lights;
@@ -323,7 +323,7 @@ std::unique_ptr<DrawableList> Anchors(const RoomPlan& room) {
     const float z = room.min.z;
     if (!room.anchors.empty()) {
         for (const AnchorPlan& a : room.anchors) {
-            anchors->Append(Anchor(a.id, Vertex3(a.x, a.y, z), a.facing).release());
+            anchors->Append(Anchor(a.id, Vertex3(a.x, a.y, z), a.facing));
         }
         return anchors;
     }
@@ -341,7 +341,7 @@ std::unique_ptr<DrawableList> Anchors(const RoomPlan& room) {
             }
             Vertex3 facing(cx - x, cy - y, 0);
             facing = facing.Length() < kEps ? Vertex3(0, 1, 0) : facing.Normalize();
-            anchors->Append(Anchor(id++, Vertex3(x, y, z), facing).release());
+            anchors->Append(Anchor(id++, Vertex3(x, y, z), facing));
         }
     }
     if (id == 1) {
@@ -377,11 +377,11 @@ std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomPlan& room, const RoomLayo
     MeshBuilder floorMesh;
     AddHorizontalFace(floorMesh, room.min.x, room.min.y, room.max.x, room.max.y, room.min.z, true,
                       allBlocks, floor);
-    objects->Append(floorMesh.Finish().release());
+    objects->Append(floorMesh.Finish());
     MeshBuilder ceilingMesh;
     AddHorizontalFace(ceilingMesh, room.min.x, room.min.y, room.max.x, room.max.y, room.max.z,
                       false, pillars, ceiling);
-    objects->Append(ceilingMesh.Finish().release());
+    objects->Append(ceilingMesh.Finish());
 
     auto portals = std::make_unique<DrawableList>();
     std::vector<std::unique_ptr<Portal>> portalsById(layout.openings.size());
@@ -404,17 +404,17 @@ std::unique_ptr<ZelRoom> RoomBuilder::Build(const RoomPlan& room, const RoomLayo
         MeshBuilder wallMesh;
         AddVerticalFace(wallMesh, wall.start, wall.along, wall.length, room.min.z, room.max.z,
                         holes, walls, trim);
-        objects->Append(wallMesh.Finish().release());
+        objects->Append(wallMesh.Finish());
     }
     for (auto& portal : portalsById) {
-        portals->Append(portal.release());
+        portals->Append(std::move(portal));
     }
     if (!room.blocks.empty()) {
         const Surface blocks = surface(room.textures.blocks);
         for (const BlockPlan& b : room.blocks) {
             MeshBuilder blockMesh;
             AddBlock(blockMesh, room, b, blocks);
-            objects->Append(blockMesh.Finish().release());
+            objects->Append(blockMesh.Finish());
         }
     }
     return std::make_unique<ZelRoom>(std::move(objects), Lights(room), Camera(room),
