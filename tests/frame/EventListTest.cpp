@@ -91,9 +91,9 @@ TEST(EventList, ASavedRecordingReplacesTheOldOneWholeOrNotAtAll) {
     testsupport::ScopedWorkDir dir("recording-save");
     EventList list;
     for (int32_t due = 0; due < 200; ++due) {
-        auto* command = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
+        auto command = MakeEvent<RecordCommandEvent>(RecordCommandEvent::kStart);
         command->SetDueTime(due);
-        list.Append(command);
+        list.Append(std::move(command));
     }
     roomfix::WriteTextFile("record.rrf", "old recording");
     std::string shown;

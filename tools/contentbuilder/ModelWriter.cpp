@@ -96,7 +96,7 @@ void ModelWriter::Write(const fs::path& /*data*/, RunFolder& out) {
     }
     for (const WeaponModel::Weapon& weapon : WeaponModel::Weapons()) {
         auto objects = std::make_unique<DrawableList>();
-        objects->Append(WeaponModel::MakeMesh(weapon.look).release());
+        objects->Append(WeaponModel::MakeMesh(weapon.look));
         out.WriteFile(weapon.model,
                       ModelBytes(std::move(objects), weaponTextures,
                                  std::make_unique<DrawableList>(), WeaponModel::CameraPlacement()),
