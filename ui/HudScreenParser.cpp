@@ -147,12 +147,6 @@ float HudScreenParser::ReadFloat(const std::string& section, const std::string& 
 
 float HudScreenParser::ReadBounded(const std::string& section, const std::string& key, float def,
                                    float divisor, float limit) const {
-    // Only what the file says is bounded: a screen without the key keeps the built-in value,
-    // whatever its scale makes of it.
-    std::string written;
-    ini_.GetString(section, key, written, std::string());
-    if (written.empty())
-        return def / divisor;
     const float value = ReadFloat(section, key, def);
     const float extent = value / divisor;
     if (!std::isfinite(extent) || std::fabs(extent) > limit) {

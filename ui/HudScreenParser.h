@@ -54,8 +54,7 @@ public:
     int ReadCount(const std::string& section, const std::string& key) const;
     float ReadFloat(const std::string& section, const std::string& key, float def) const;
     // The value divided by the divisor (a size by the screen's scale gives window sizes):
-    // throws unless the result is finite and within the limit either way. A key the section
-    // lacks gives the default divided, unchecked.
+    // throws unless the result is finite and within the limit either way.
     float ReadBounded(const std::string& section, const std::string& key, float def, float divisor,
                       float limit = kMaxExtent) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
@@ -77,8 +76,8 @@ public:
     static constexpr std::size_t kMaxDepth = 32;
     static constexpr int kMaxElements = 20000;
     // The largest text or element size, in window sizes; a bitmap this large still fits the
-    // integers it is measured in.
-    static constexpr float kMaxExtent = 64.0f;
+    // integers it is measured in, and a text's built-in width (80) on a screen of scale 1 fits.
+    static constexpr float kMaxExtent = 128.0f;
     // The fastest clock of a view window's room, far within the integers of its frame time.
     static constexpr float kMaxTimeScale = 1.0e6f;
 
