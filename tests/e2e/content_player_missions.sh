@@ -21,7 +21,8 @@ if [ ${#missions[@]} -eq 0 ]; then
   missions=(TR1 TR2 TR6 L1 L2 L3 L5 L6 L7 L8 Vietnam FPP_main)
 fi
 max_arrivals=40
-export TACMIND_START_DELAY_MS=300
+# The checks read the AI's trace, which a Release library writes only when asked.
+export TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1
 # The bound of one run's real time, loading included.
 play_ms=120000
 start_display -screen 0 800x600x24
