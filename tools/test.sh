@@ -9,6 +9,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Paths below the checkout reach ccache relative to it, so a fresh clone shares the cache of an
+# earlier one on the same machine.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # ccache keeps compilations with the test programs' precompiled headers only with these.
 if [ -z "${CCACHE_SLOPPINESS:-}" ]; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
