@@ -27,16 +27,6 @@ export TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1
 play_ms=120000
 start_display -screen 0 800x600x24
 
-# Whether the TGA picture is whole: its size holds the header and every pixel it announces.
-tga_complete() {
-  [ -s "$1" ] || return 1
-  local id_length width height bits
-  read -r id_length < <(od -An -tu1 -j 0 -N 1 "$1")
-  read -r width height < <(od -An -tu2 -j 12 -N 4 --endian=little "$1")
-  read -r bits < <(od -An -tu1 -j 16 -N 1 "$1")
-  [ "$(stat -c %s "$1")" -ge $((18 + id_length + width * height * bits / 8)) ]
-}
-
 # Presses the ScreenShot key until the picture $1 is written whole (bounded).
 shoot() {
   local file=$1 i k

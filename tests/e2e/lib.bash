@@ -91,3 +91,13 @@ run_game() {
   [ "$status" -eq 0 ] || fail "${1:-no level}: exit status $status"
   grep -q "^Quarrytide: Game Stats:$" "$out" || fail "${1:-no level}: the game did not end normally"
 }
+
+# Whether the TGA file $1 holds as many bytes as its header promises (a screenshot written whole).
+tga_complete() {
+  [ -s "$1" ] || return 1
+  local id_length width height bits
+  read -r id_length < <(od -An -tu1 -j 0 -N 1 "$1")
+  read -r width height < <(od -An -tu2 -j 12 -N 4 --endian=little "$1")
+  read -r bits < <(od -An -tu1 -j 16 -N 1 "$1")
+  [ "$(stat -c %s "$1")" -ge $((18 + id_length + width * height * bits / 8)) ]
+}

@@ -67,15 +67,6 @@ for ((i = 0; i < 600; ++i)); do
 done
 
 # Two pictures of play, a few seconds apart (F4 writes ZelScr1.tga, then ZelScr2.tga).
-# Whether the TGA picture is whole: its size holds the header and every pixel it announces.
-tga_complete() {
-  [ -s "$1" ] || return 1
-  local id_length width height bits
-  read -r id_length < <(od -An -tu1 -j 0 -N 1 "$1")
-  read -r width height < <(od -An -tu2 -j 12 -N 4 --endian=little "$1")
-  read -r bits < <(od -An -tu1 -j 16 -N 1 "$1")
-  [ "$(stat -c %s "$1")" -ge $((18 + id_length + width * height * bits / 8)) ]
-}
 # Presses the ScreenShot key once and waits (bounded) until the picture is written whole; a busy
 # machine may take seconds to draw the frame. The key is pressed again only when nothing came.
 shoot() {
