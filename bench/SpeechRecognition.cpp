@@ -21,26 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The phrase and then silence, without waiting for real time.
-class ImmediateSource : public platform::SpeechAudioSource {
-public:
-    explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
-    bool Start() override {
-        at_ = 0;
-        return true;
-    }
-    void Stop() override {}
-    size_t Read(int16_t* out, size_t max, int) override {
-        for (size_t i = 0; i < max; ++i, ++at_)
-            out[i] = at_ < phrase_.size() ? phrase_[at_] : int16_t{0};
-        return max;
-    }
-
-private:
-    const std::vector<int16_t>& phrase_;
-    size_t at_ = 0;
-};
-
 void RecogniseTheTestOrder(benchmark::State& state) {
     const fs::path folder =
         fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
@@ -54,7 +34,7 @@ void RecogniseTheTestOrder(benchmark::State& state) {
     const std::vector<int16_t> phrase = platform::WavFileSource(wav).Samples();
     speechtest::Notifications notes;
     platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
-                                        std::make_unique<ImmediateSource>(phrase));
+                                        std::make_unique<speechtest::ImmediateSource>(phrase));
     platform::SmMessage message;
     if (engine.SmOpen() != 0 ||
         engine.SmDefineGrammar("voiceorders",

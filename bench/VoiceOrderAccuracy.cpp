@@ -144,26 +144,6 @@ std::vector<int16_t> Say(const Variant& variant, const Order& order, const fs::p
     return heard;
 }
 
-// The phrase, then silence; as fast as the engine takes it.
-class ImmediateSource : public platform::SpeechAudioSource {
-public:
-    explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
-    bool Start() override {
-        at_ = 0;
-        return true;
-    }
-    void Stop() override {}
-    size_t Read(int16_t* out, size_t max, int) override {
-        for (size_t i = 0; i < max; ++i, ++at_)
-            out[i] = at_ < phrase_.size() ? phrase_[at_] : int16_t{0};
-        return max;
-    }
-
-private:
-    const std::vector<int16_t>& phrase_;
-    size_t at_ = 0;
-};
-
 struct Tally {
     int right = 0;
     int rightDoubted = 0;
@@ -197,7 +177,7 @@ void HearTheOrders(benchmark::State& state) {
     std::vector<int16_t> heard;
     speechtest::Notifications notes;
     platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
-                                        std::make_unique<ImmediateSource>(heard));
+                                        std::make_unique<speechtest::ImmediateSource>(heard));
     platform::SmMessage message;
     if (engine.SmOpen() != 0 ||
         engine.SmDefineGrammar("voiceorders",

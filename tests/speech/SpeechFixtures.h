@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/WavEncoder.h"
+#include "platform/speech/SpeechAudioSource.h"
 #include "platform/speech/SpeechEngine.h"
 
 namespace speechtest {
@@ -69,6 +70,26 @@ private:
     std::mutex lock_;
     std::condition_variable arrived_;
     std::deque<int64_t> queued_;
+};
+
+// The phrase and then silence, as fast as the engine reads it (no waiting for real time).
+class ImmediateSource : public platform::SpeechAudioSource {
+public:
+    explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
+    bool Start() override {
+        at_ = 0;
+        return true;
+    }
+    void Stop() override {}
+    size_t Read(int16_t* out, size_t max, int) override {
+        for (size_t i = 0; i < max; ++i, ++at_)
+            out[i] = at_ < phrase_.size() ? phrase_[at_] : int16_t{0};
+        return max;
+    }
+
+private:
+    const std::vector<int16_t>& phrase_;
+    size_t at_ = 0;
 };
 
 }  // namespace speechtest
