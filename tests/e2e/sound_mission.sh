@@ -45,11 +45,14 @@ play_with_only() {
 
 make_work_dir
 # Each check: its name, SampledSpeech, and the sound files it keeps.
+# Silence records as zeros; the ambience is heard from wherever the player's character stands in
+# its room (a fifth of the hum's own level at the far end), so "heard" is well above zero but far
+# below any one sound's own peak.
 check() {
   local what=$1 sampled=$2 peak
   peak=$(play_with_only "$sampled")
   echo "$what: peak of the recorded mix $peak"
-  [ "$peak" -gt 1000 ] || fail "$what: the recorded mix is silent (peak $peak)"
+  [ "$peak" -gt 200 ] || fail "$what: the recorded mix is silent (peak $peak)"
 }
 sed -n 's/^AmbientSound=//p' "$run/Skirmish.lev" | check "room ambience" 0
 sed -n 's/^SOUNDRESPONSE=//p' "$run/AI.rsp" | check "sampled talk" 1
