@@ -350,11 +350,18 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
             npc.m_lNextRoom = npc.m_lRoom;
         };
         if (old == NPC_TASK_BOUNDING && next != NPC_TASK_BOUNDING) {
+            bool wasBounder = false;
             {
                 std::lock_guard lock(map);
+                wasBounder = npc.HasState(NPC_BOUNDING_STATE);
                 npc.m_dwState &= ~static_cast<uint32_t>(NPC_BOUNDING_STATE);
             }
-            m_tactics->PingTaskMates(npc);
+            // Only the bounder's leaving hands the bound on; a waiting member's leaves its
+            // mates' orders as they were. Waking them then made each mate's own switch wake the
+            // others back at once, for ever, with no game time passing.
+            if (wasBounder) {
+                m_tactics->PingTaskMates(npc);
+            }
         }
         if (old != NPC_TASK_OVERWATCH && next == NPC_TASK_OVERWATCH) {
             {

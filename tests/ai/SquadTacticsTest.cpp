@@ -273,6 +273,72 @@ TEST_F(SquadTest, ASquadWhoseTargetsAreGoneDoesNotPingItselfForEver) {
     EXPECT_EQ(Map().Find(1, true)->m_iTask, 0);
 }
 
+// Fault: on an arrival out of sight with a foe known, the rules of a destroy goal rank
+// shoot-from-cover over bounding; the member left bounding and woke its mates at once, found
+// no cover and went back to bounding, and each woken mate did the same and woke the others
+// back: hundreds of arrivals a minute with no game time passing. Leaving bounding wakes the
+// mates only when the bounder leaves: only then does the bound pass on.
+TEST_F(SquadTest, OnlyTheBounderLeavingTheBoundWakesItsMates) {
+    struct Case {
+        const char* name;
+        int32_t bounder;  // member 3 is on its bound, member 1 has ended its own
+        int steps;        // arrivals handled, the first one included
+        std::vector<int32_t> woken;
+    };
+    const Case cases[] = {
+        {"a waiting member leaves", 3, 1, {}},
+        {"the bounder leaves", 1, 3, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map().Clear();
+        net.Line(1, 4, 10);
+        Goal(300, NPC_GOAL_DESTROY);
+        NPCPlayer* foe = Member(9, 0, {30, 0, 0});
+        foe->m_ucTeamID = 100;
+        foe->m_iTargetID = 7;
+        foe->m_dwState |= NPC_SEEN_STATE;
+        for (int32_t id : {1, 2, 3}) {
+            NPCPlayer* npc =
+                Member(id, NPC_TASK_BOUNDING, {10.0f * static_cast<float>(id - 1), 0, 0});
+            GiveTask(*npc, NPC_TASK_TARGETS, {7});
+            GiveTask(*npc, NPC_TASK_SHOOTCOVER, {})->m_iPriority = 5;
+            GiveTask(*npc, NPC_TASK_BOUNDING, {})->m_iPriority = 5;
+        }
+        NPCPlayer* bounder = Map().Find(c.bounder, true);
+        bounder->m_dwState |= NPC_BOUNDING_STATE;
+        if (c.bounder == 3) {
+            bounder->m_spSpeed = NPC_SPEED_MOVE;
+            FakeGameHost::Object moving;
+            moving.room = 1;
+            moving.position = bounder->m_vxLoc;
+            moving.speed = NPC_SPEED_MOVE;
+            bound.host.SetObject(3, moving);
+        }
+        // Member 1's arrival, then every arrival the AI makes itself, at the same game time.
+        std::vector<int32_t> due{1};
+        std::vector<int32_t> woken;
+        int steps = 0;
+        while (!due.empty() && steps < 100) {
+            const int32_t id = due.front();
+            due.erase(due.begin());
+            NPCPlayer* npc = Map().Find(id, true);
+            ASSERT_NE(npc, nullptr);
+            const CAIArrivedMsg arrival(kNow, id, npc->m_vxLoc);
+            Command().DoBasicMessage(id, &arrival);
+            ++steps;
+            for (int32_t pinged : TakeQueue().pings) {
+                if (steps == 1) {
+                    woken.push_back(pinged);
+                }
+                due.push_back(pinged);
+            }
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(woken, c.woken);
+    }
+}
+
 // Fault: the game reports an arrival within 2 units of the goal, so a bound to a path node the
 // member stood next to ended where it began, and the path planned from there began with that
 // node again: the member farthest back bounded to it for ever without moving.

@@ -6,7 +6,8 @@
 #   character with CONTROL=0;
 # - his weapon is drawn: a picture of the view (F4) differs, in the lower right where the weapon
 #   is held, from the same view after the lower-weapon key took the weapon out of it;
-# - no NPC receives more than $max_arrivals arrivals (NPC_ARRIVED) in a minute of game time;
+# - no NPC has more than $max_arrivals arrivals (NPC_ARRIVED) handled in a minute of game time,
+#   counting those the game reports and those the AI makes itself (pings);
 # - the run ends cleanly when the player presses Escape (exit 0, statistics, no sanitizer report,
 #   no message), and at the latest when ZEL_QUIT_AFTER_MS closes it.
 #
@@ -59,16 +60,21 @@ weapon_pixels_changed() {
       END { print changed + 0 }'
 }
 
-# The largest count of arrivals of one NPC in one minute of game time, "count id minute": the
-# trace gives the time of each message the game sent, then the NPC that arrived.
+# The largest count of arrivals of one NPC in one minute of game time, "game all id minute":
+# the arrivals the game reported (the largest count of any NPC in any minute), then those Command
+# AI handled, the AI's own pings included, with the NPC and minute of that count. The trace gives
+# the time of each message the game sent; an arrival counts in the minute of the last one before
+# it.
 most_arrivals() {
-  awk '/msg=NPC_ARRIVED received from game engine at time / {
+  awk '/received from game engine at time / {
          for (i = 1; i < NF; ++i) if ($i == "time") t = $(i + 1) }
        /msg=NPC_ARRIVED for NPC .* arriving / {
          for (i = 1; i < NF; ++i) if ($i == "NPC") id = $(i + 1)
-         n[id " " int(t / 60000)]++ }
-       END { best = 0; at = "- -"; for (k in n) if (n[k] > best) { best = n[k]; at = k }
-             print best, at }' aiDEBUG.TXT
+         game[id " " int(t / 60000)]++ }
+       /^CommandAI::DoMessage\(CAIArrivedMsg\) NPC .* at / { all[$3 " " int(t / 60000)]++ }
+       END { g = 0; for (k in game) if (game[k] > g) g = game[k]
+             best = 0; at = "- -"; for (k in all) if (all[k] > best) { best = all[k]; at = k }
+             print g, best, at }' aiDEBUG.TXT
 }
 
 # Whether the game confirmed to the library the creation of the NPC whose call sign is $1: the
@@ -83,7 +89,7 @@ created() {
 }
 
 play() {
-  local mission=$1 player status=0 i shots=0 changed arrivals id minute frames errors
+  local mission=$1 player status=0 i shots=0 changed reported arrivals id minute frames errors
   make_work_dir
   cp -rs "$run"/. "$work"/
   cd "$work"
@@ -152,11 +158,12 @@ play() {
   [ "$changed" -ge 300 ] ||
     fail "$mission: the view with the weapon and without it differ in $changed pixels"
 
-  read -r arrivals id minute < <(most_arrivals)
+  read -r reported arrivals id minute < <(most_arrivals)
   [ "$arrivals" -le "$max_arrivals" ] ||
-    fail "$mission: NPC $id got $arrivals arrivals in minute $minute of game time"
+    fail "$mission: NPC $id had $arrivals arrivals handled in minute $minute of game time"
   echo "$mission: $player created; weapon pixels $changed; most arrivals of one NPC in a" \
-    "minute $arrivals; trace $(stat -c %s aiDEBUG.TXT) bytes; $frames frames"
+    "minute $reported reported, $arrivals handled; trace $(stat -c %s aiDEBUG.TXT) bytes;" \
+    "$frames frames"
   cd /
 }
 
