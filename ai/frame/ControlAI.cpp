@@ -567,7 +567,8 @@ void ControlAI::PingNPCById(int32_t id) {
 
 void ControlAI::RequestCallBack(uint32_t requestTime, uint32_t fireTime,
                                 void (*procedure)(void*, uint32_t), int32_t id, int32_t secondId) {
-    auto context = std::make_unique<GameCallbackContext>(GameCallbackContext{m_pAI, id, secondId});
+    auto context = std::make_unique<GameCallbackContext>(
+        GameCallbackContext{m_pAI, id, secondId, procedure, fireTime});
     GameCallbackContext* argument = context.get();
     {
         std::lock_guard hold(m_callbackLock);
@@ -594,6 +595,21 @@ void ControlAI::SetNPCPingCallBack(int32_t id, uint32_t delayMs) {
     }
     const uint32_t now = m_pAI->GetGameTime();
     AI_TRACE("ControlAI::SetNPCPingCallBack() for NPC %d in %u ms \n", id, delayMs);
+    // A ping of the NPC still to come and due by then looks at it in time. Each look that asks
+    // for one more would otherwise keep every earlier chain of pings going beside its own: the
+    // NPC's arrivals would grow with every arrival from elsewhere. One overdue is not counted on
+    // (the game may have let it go).
+    {
+        std::lock_guard hold(m_callbackLock);
+        for (const auto& [argument, pending] : m_pendingCallbacks) {
+            if (pending->m_procedure == NPCPingCallBackProc && pending->m_iNPC == id &&
+                pending->m_dwFireTime >= now && pending->m_dwFireTime <= now + delayMs) {
+                AI_TRACE("ControlAI::SetNPCPingCallBack() NPC %d is pinged at %u already \n", id,
+                         pending->m_dwFireTime);
+                return;
+            }
+        }
+    }
     RequestCallBack(now, now + delayMs, NPCPingCallBackProc, id, 0);
 }
 

@@ -35,6 +35,9 @@ struct GameCallbackContext {
     ZelAI* m_pAI = nullptr;
     int32_t m_iNPC = 0;
     int32_t m_iSecondNPC = 0;
+    // What the request asked for and when, while it waits.
+    void (*m_procedure)(void*, uint32_t) = nullptr;
+    uint32_t m_dwFireTime = 0;
 };
 
 // The five timed callback procedures; the game calls them on its thread at the fire time with the

@@ -645,10 +645,43 @@ TEST_F(ControlAITest, PingCallBackFiresAfterTheDelayAndNotAfterStop) {
     EXPECT_EQ(bound.host.PendingCallbacks(), 0);
 }
 
+// Fault: each look at an NPC that asked to be pinged again asked for one more ping beside those
+// already coming, so every arrival from elsewhere started one more endless chain of pings: a
+// soldier waiting at a doorway handled hundreds of arrivals a minute. A ping already due by then
+// covers the request.
+TEST_F(ControlAITest, APingAlreadyDueByThenCoversAPingRequest) {
+    struct Case {
+        const char* name;
+        int32_t npc;
+        uint32_t delayMs;
+        uint32_t elapsedMs;  // game time passed since the ping of NPC 5 due in 500 ms was asked
+        bool requested;
+    };
+    const Case cases[] = {
+        {"due later than it", 5, 1000, 0, false}, {"due as late as it", 5, 500, 0, false},
+        {"due sooner than it", 5, 200, 0, true},  {"another NPC", 6, 1000, 0, true},
+        {"it is overdue", 5, 1000, 600, true},
+    };
+    AddNPC(5, 50, 1, Vertex3(0, 0, 0));
+    AddNPC(6, 50, 1, Vertex3(10, 0, 0));
+    uint32_t start = kNow;
+    for (const Case& c : cases) {
+        // Each case starts after the requests of the one before were due (and are dropped).
+        start += 10000;
+        bound.host.ClearCommands();
+        bound.host.SetTime(start);
+        Control().SetNPCPingCallBack(5, 500);
+        bound.host.SetTime(start + c.elapsedMs);
+        Control().SetNPCPingCallBack(c.npc, c.delayMs);
+        EXPECT_EQ(Requests().size(), c.requested ? 2u : 1u) << c.name;
+    }
+    bound.host.ClearCommands();
+}
+
 TEST_F(ControlAITest, CallbacksNeverCalledAreFreedWithTheLibrary) {
     AddNPC(5, 50, 1, Vertex3(0, 0, 0));
-    Control().SetNPCPingCallBack(5, 300);
     Control().SetNPCPingCallBack(5, 900);  // dropped below, as a run's end drops it
+    Control().SetNPCPingCallBack(5, 300);
     bound.host.SetTime(kNow + 300);
     EXPECT_EQ(bound.host.FireDueCallbacks(), 1);
     EXPECT_EQ(Queue().Size(), 1);
