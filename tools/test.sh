@@ -9,6 +9,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Each unit test program runs as this many ctest tests, each a process running its share of the
+# program's tests: a process per test would spend most of the unit test time starting processes
+# and checking for leaks at their ends.
+shards=4
 # Paths below the checkout reach ccache relative to it, so a fresh clone shares the cache of an
 # earlier one on the same machine.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
@@ -71,6 +75,14 @@ run_ctest() {
   return "$status"
 }
 
+# Adds to $skipped the GoogleTest tests that the last ctest run in the build folder $1 reports
+# skipped in its test programs' output (one "[  SKIPPED ] Suite.Test (N ms)" line each).
+count_gtest_skips() {
+  local count
+  count=$(grep -cE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$1/Testing/Temporary/LastTest.log" || true)
+  skipped=$((skipped + count))
+}
+
 # One virtual display for every test that draws on one; Xvfb picks a free display number and
 # reports it once it takes clients. The whole-program scripts start displays of their own.
 display_pid=
@@ -103,7 +115,8 @@ stop_display() {
 configure() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-test" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON \
-    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON -DZEL_WERROR=ON
+    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON -DZEL_WERROR=ON \
+    -DZEL_TEST_SHARDS="$shards"
 }
 
 build() {
@@ -112,6 +125,7 @@ build() {
 
 unit_tests() {
   run_ctest --test-dir "$root/build-test" -j "$jobs" -L unit
+  count_gtest_skips "$root/build-test"
 }
 
 e2e_tests() {
@@ -130,7 +144,7 @@ fuzz_runs() {
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF \
-    -DZEL_WERROR=ON
+    -DZEL_WERROR=ON -DZEL_TEST_SHARDS=0
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
@@ -147,13 +161,14 @@ tsan_tests() {
 # and benches on (warnings are errors here too); then its unit and whole-program tests.
 gcc_build() {
   CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZEL_BUILD_TESTS=ON -DZEL_BUILD_BENCH=ON -DZEL_WERROR=ON
+    -DZEL_BUILD_TESTS=ON -DZEL_BUILD_BENCH=ON -DZEL_WERROR=ON -DZEL_TEST_SHARDS="$shards"
   cmake --build "$root/build-gcc" -j "$jobs"
 }
 
 gcc_tests() {
   start_display
   run_ctest --test-dir "$root/build-gcc" -j "$jobs" -L 'unit|e2e'
+  count_gtest_skips "$root/build-gcc"
   stop_display
 }
 
