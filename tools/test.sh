@@ -77,7 +77,7 @@ count_gtest_skips() {
   local count
   count=$(grep -cE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$1/Testing/Temporary/LastTest.log" ||
     true)
-  skipped=$((skipped + count))
+  skipped=$((skipped + ${count:-0}))
 }
 
 # One virtual display for every test that draws on one; Xvfb picks a free display number and
