@@ -44,26 +44,27 @@ cd "$root"
 failures=0
 for layer in "${!rank[@]}"; do
     [ -d "$layer" ] || continue
-    while IFS= read -r file; do
+    # One grep per layer reads the includes of all its files ("file:#include ...").
+    while IFS= read -r line; do
+        file=${line%%:#include *}
+        header=${line#"$file":\#include \"}
+        header=${header%\"}
         layer_of "$file"
         [ "$found" = "$layer" ] || continue
-        while IFS= read -r header; do
-            header=${header#\#include \"}
-            header=${header%\"}
-            layer_of "$header"
-            target=$found
-            [ -n "$target" ] || [ -d "${header%%/*}" ] || continue  # a system or third-party header
-            if [ -n "$target" ] && [ "$target" = "$layer" ]; then
-                continue
-            fi
-            if [ -n "$target" ] && [ "${chain[$target]}" = "${chain[$layer]}" -o "$target" = core ] &&
-               [ "${rank[$target]}" -lt "${rank[$layer]}" ]; then
-                continue
-            fi
-            echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
-            failures=$((failures + 1))
-        done < <(grep -oE '^#include "[^"]+"' "$file")
-    done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+        layer_of "$header"
+        target=$found
+        [ -n "$target" ] || [ -d "${header%%/*}" ] || continue  # a system or third-party header
+        if [ -n "$target" ] && [ "$target" = "$layer" ]; then
+            continue
+        fi
+        if [ -n "$target" ] && [ "${chain[$target]}" = "${chain[$layer]}" -o "$target" = core ] &&
+           [ "${rank[$target]}" -lt "${rank[$layer]}" ]; then
+            continue
+        fi
+        echo "check-layers: $file includes $header: ${target:-${header%%/*}} is not below $layer" >&2
+        failures=$((failures + 1))
+    done < <(find "$layer" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+        xargs -0 -r grep -oHE '^#include "[^"]+"' || true)
 done
 
 if [ "$failures" -gt 0 ]; then

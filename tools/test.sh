@@ -71,6 +71,15 @@ run_ctest() {
   return "$status"
 }
 
+# Adds to $skipped the GoogleTest tests that the last ctest run in the build folder $1 reports
+# skipped in its test programs' output (one "[  SKIPPED ] Suite.Test (N ms)" line each).
+count_gtest_skips() {
+  local count
+  count=$(grep -cE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$1/Testing/Temporary/LastTest.log" ||
+    true)
+  skipped=$((skipped + ${count:-0}))
+}
+
 # One virtual display for every test that draws on one; Xvfb picks a free display number and
 # reports it once it takes clients. The whole-program scripts start displays of their own.
 display_pid=
@@ -110,8 +119,13 @@ build() {
   cmake --build "$root/build-test" -j "$jobs"
 }
 
+# The unit tests: the shards of each test program (each a process running its share of the
+# program's tests) in place of a process per test (label unit-gtest), which would spend most of
+# the time starting processes and checking for leaks at their ends; and the unit tests of no test
+# program.
 unit_tests() {
-  run_ctest --test-dir "$root/build-test" -j "$jobs" -L unit
+  run_ctest --test-dir "$root/build-test" -j "$jobs" -L 'unit|shard' -LE unit-gtest
+  count_gtest_skips "$root/build-test"
 }
 
 e2e_tests() {
@@ -125,12 +139,13 @@ fuzz_runs() {
 # Under ThreadSanitizer only the test sources with threaded tests (tests/CMakeLists.txt), the
 # programs that hold them and what those link; and the game with the AI library and its run
 # folder, for the whole-program mission run, where Mesa draws on the game thread alone
-# (LP_NUM_THREADS=0). That part adds about three minutes on two cores (mostly the content
-# builder); ZEL_TSAN_MISSION=0 leaves it out. The suppressions name third-party libraries only.
+# (LP_NUM_THREADS=0); the run folder's content comes from the instrumented tree's content builder
+# (the content is the same in every tree). ZEL_TSAN_MISSION=0 leaves that part out. The
+# suppressions name third-party libraries only.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF \
-    -DZEL_WERROR=ON
+    -DZEL_WERROR=ON -DZEL_CONTENT_BUILDER="$root/build-test/tools/contentbuilder"
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'
@@ -144,7 +159,8 @@ tsan_tests() {
 }
 
 # The whole tree as a contributor builds it with Debian's default compiler: g++, Release, tests
-# and benches on (warnings are errors here too); then its unit and whole-program tests.
+# and benches on (warnings are errors here too); then its unit tests (as in unit_tests) and
+# whole-program tests.
 gcc_build() {
   CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZEL_BUILD_TESTS=ON -DZEL_BUILD_BENCH=ON -DZEL_WERROR=ON
@@ -153,7 +169,8 @@ gcc_build() {
 
 gcc_tests() {
   start_display
-  run_ctest --test-dir "$root/build-gcc" -j "$jobs" -L 'unit|e2e'
+  run_ctest --test-dir "$root/build-gcc" -j "$jobs" -L 'unit|shard|e2e' -LE unit-gtest
+  count_gtest_skips "$root/build-gcc"
   stop_display
 }
 

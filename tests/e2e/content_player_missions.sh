@@ -8,8 +8,10 @@
 #   is held, from the same view after the lower-weapon key took the weapon out of it;
 # - no NPC has more than $max_arrivals arrivals (NPC_ARRIVED) handled in a minute of game time,
 #   counting those the game reports and those the AI makes itself (pings);
-# - the run ends cleanly when the player presses Escape (exit 0, statistics, no sanitizer report,
-#   no message), and at the latest when ZEL_QUIT_AFTER_MS closes it.
+# - the run ends cleanly when the player presses Escape (exit 0, statistics with at least
+#   $play_frames frames, no sanitizer report, no message), and at the latest when ZEL_QUIT_AFTER_MS
+#   closes it.
+# These runs also stand for content_levels_play.sh on the demo missions' levels.
 #
 # ZEL_E2E_KEEP=<folder> keeps each mission's output, the library's trace and the pictures there.
 source "$(dirname "$0")/lib.bash"
@@ -152,6 +154,8 @@ play() {
   errors=$(messages_of out.txt)
   [ -z "$errors" ] || fail "$mission: the game showed messages: $errors"
   frames=$(frames_of out.txt)
+  [ -n "$frames" ] && [ "$frames" -ge "$play_frames" ] ||
+    fail "$mission: not $play_frames frames: '$frames'"
 
   [ "$shots" -eq 2 ] || fail "$mission: the ScreenShot key wrote $shots of 2 pictures"
   changed=$(weapon_pixels_changed ZelScr1.tga ZelScr2.tga)
