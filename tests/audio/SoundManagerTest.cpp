@@ -186,13 +186,7 @@ TEST_F(SoundManagerTest, ListenerUpdatesRepositionChannelsAndFollowOnlyLiveObjec
     const int fixed = sound->PlayAt({-10, 0, 0}, SoundManager::kLoop, true, 10.0);
     const int following = sound->PlayFollowing(7, objectAt, SoundManager::kLoop, true, 10.0);
     ASSERT_NE(following, SoundManager::kNone);
-    auto sampleOf = [&](int channel) {
-        for (platform::SampleHandle s = 1; s < (1u << 20); ++s) {
-            if (mixer.Status(s) != platform::SampleStatus::kFree && mixer.UserData(s, 2) == channel)
-                return s;
-        }
-        return platform::kNoSample;
-    };
+    auto sampleOf = [&](int channel) { return manager_->ChannelSample(channel); };
     EXPECT_EQ(mixer.SampleVolume(sampleOf(following)), 31);
     EXPECT_EQ(mixer.SamplePan(sampleOf(fixed)), 8);
 
