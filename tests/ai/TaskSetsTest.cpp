@@ -225,7 +225,7 @@ TEST_F(GoalMgr, LinkGoalsStartsAnNPCAtTheLeafOfItsChain) {
     Link(10, 0);
     Link(11, 10, NPC_GOAL_DEFEND);
     Link(12, 11, NPC_GOAL_SEEKDESTROY);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     Mgr().LinkGoals();
     EXPECT_EQ(npc->m_iGoal, 12);
@@ -254,8 +254,8 @@ TEST_F(GoalMgr, DefaultPrioritiesCountDownFromTheLowestGiven) {
 }
 
 TEST_F(GoalMgr, EscapeGoalIsMadeOncePerTeam) {
-    NPCPlayer* a = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
-    NPCPlayer* b = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* a = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
+    NPCPlayer* b = &NpcBuilder(6).At({20, 0, 0}).AddTo(run.Map());
     const int32_t first = Mgr().GetEscapeGoal(*a);
     ASSERT_NE(first, 0);
     EXPECT_EQ(Mgr().GetEscapeGoal(*b), first);
@@ -286,7 +286,7 @@ TEST_F(GoalMgr, ObjectiveReachedMovesAnAttackOnToItsNextRoom) {
     record.SetWord(10, 5);
     record.SetWord(18, 3);
     run.AI().GetTasks().AddAttackGoal(10, record);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 3, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).Room(3).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     run.Command().InitNPCTasks(*npc, false);
     run.Command().ReAssignGoal(*npc);

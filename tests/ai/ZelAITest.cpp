@@ -21,10 +21,12 @@
 #include "core/CAIGameMessages.h"
 #include "core/ZelError.h"
 #include "tests/ai/AITestSupport.h"
+#include "tests/support/NpcBuilder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::NpcBuilder;
 
 TEST(ZelAIRandom, SequenceFromStateZero) {
     uint16_t state = 0;
@@ -173,10 +175,7 @@ TEST(ZelAIState, SaveAndLoadRoundTrip) {
     ZelAI& ai = *bound.ai;
     ai.GetControlAI().m_lOutsideRoom = 9;
     ai.GetControlAI().m_iBlockedNPC = 44;
-    auto npc = std::make_unique<NPCPlayer>();
-    npc->m_iID = 12;
-    npc->m_strName = "Alpha One";
-    ai.GetNPCMap().Add(npc);
+    NpcBuilder::Blank(12).Name("Alpha One").AddTo(ai.GetNPCMap());
     ASSERT_TRUE(ai.SaveState("state.bin"));
 
     ai.GetControlAI().m_lOutsideRoom = 0;
@@ -200,11 +199,7 @@ TEST(ZelAIState, AFileCutAnywhereChangesNothing) {
     BoundAI bound;
     ZelAI& ai = *bound.ai;
     auto& command = static_cast<CommandAI&>(*ai.GetCommandSide());
-    auto addNpc = [&](int32_t id) {
-        auto npc = std::make_unique<NPCPlayer>();
-        npc->m_iID = id;
-        ai.GetNPCMap().Add(npc);
-    };
+    auto addNpc = [&](int32_t id) { NpcBuilder::Blank(id).AddTo(ai.GetNPCMap()); };
     // The saved state: count-down 3, outside room 9, goal 5, a location, NPC 12.
     command.m_iCountDown = 3;
     ai.GetControlAI().m_lOutsideRoom = 9;
