@@ -18,6 +18,7 @@
 #include "link/AIHost.h"
 #include "stream/Event.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace charfix {
 
@@ -32,8 +33,9 @@ inline const char* kLaserText = "[Info]\nType=Laser\n[Stats]\nSpeed=0.5\n";
 
 class CharacterFixture : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
         roomfix::WriteTextFile("testgun.rof", charfix::kWeaponText);
         roomfix::WriteTextFile("testbolt.rof", charfix::kLaserText);

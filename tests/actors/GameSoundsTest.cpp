@@ -31,6 +31,7 @@
 #include "tests/actors/WorldObjectTestSupport.h"
 #include "tests/audio/AudioFixtures.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "world/Portal.h"
 
@@ -138,6 +139,7 @@ protected:
         return box;
     }
 
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir_{"game-sounds"};
     std::unique_ptr<SoundGame> game_;
     std::unique_ptr<motiontest::BoxDesc> boxDesc_;

@@ -23,6 +23,7 @@
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace lsfix {
 
@@ -119,6 +120,7 @@ public:
     std::vector<std::unique_ptr<CAIMessage>> sent;
 
 private:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir_;
     std::unique_ptr<Game> game_;
     bool loaded_ = false;

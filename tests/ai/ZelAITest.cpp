@@ -22,6 +22,7 @@
 #include "core/ZelError.h"
 #include "tests/ai/AITestSupport.h"
 #include "tests/support/NpcBuilder.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -370,8 +371,8 @@ TEST(ZelAIThread, WritesTraceFileInTheDebugBuildOrWhenSwitchedOn) {
     // Without a sink of its own the thread opens the log, emptying an old one: in the debug build
     // always, in any build with TACMIND_TRACE=1.
     const auto previous = AITrace::SetSink(nullptr);
-    setenv("TACMIND_TRACE", "1", 1);
     {
+        const testsupport::ScopedEnv trace{{"TACMIND_TRACE", "1"}};
         BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}, {"aiDEBUG.TXT", "old text"}});
         bound.ai->Start();
         bound.ai->Stop();
@@ -381,7 +382,6 @@ TEST(ZelAIThread, WritesTraceFileInTheDebugBuildOrWhenSwitchedOn) {
         EXPECT_EQ(text.str().rfind("starting thread - aiDEBUG.TXT opened \n", 0), 0u);
         EXPECT_NE(text.str().find("stopped thread - aiDEBUG.TXT closed \n"), std::string::npos);
     }
-    unsetenv("TACMIND_TRACE");
 #ifndef ZEL_DEBUG_TRACE
     {
         // Switched off, other builds leave an old log as it was.
@@ -436,11 +436,12 @@ TEST(TacmindLibrary, LoadsStartsTakesMessagesAndCloses) {
     }
 
     ScopedWorkDir dir(TestFiles{{"AI.rsp", kMinimalResponses}});
-    setenv("TACMIND_START_DELAY_MS", "10", 1);
     FakeGameHost host;
     host.SetTime(100);
-    const uintptr_t handle = initAI(host.Host(), &host.Table(), GameCallbackTable::kEntryCount, 0);
-    unsetenv("TACMIND_START_DELAY_MS");
+    const uintptr_t handle = [&] {
+        const testsupport::ScopedEnv delay{{"TACMIND_START_DELAY_MS", "10"}};
+        return initAI(host.Host(), &host.Table(), GameCallbackTable::kEntryCount, 0);
+    }();
     ASSERT_NE(handle, 0u);
     // Each message hands back the AI handle.
     EXPECT_EQ(receive(handle, new CAIMissionStart(100, "default.lev")), static_cast<long>(handle));

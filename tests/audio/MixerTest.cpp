@@ -12,6 +12,7 @@
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/audio/WavEncoder.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 using platform::kNoSample;
 using platform::Mixer;
@@ -246,7 +247,7 @@ TEST(MixerTest, WavDecodingConvertsToTheMixFormatAndNamesBadImages) {
 // The real output on SDL's dummy driver: the device's thread mixes and runs the end callback
 // while this thread changes the sample under the lock.
 TEST(MixerTest, DeviceThreadMixesAndCallsBackWhileTheGameChangesSamples) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv env{{"SDL_AUDIODRIVER", "dummy"}};
     Mixer mixer(std::make_unique<platform::SdlAudioBackend>());
     ASSERT_TRUE(mixer.Open());
     std::atomic<bool> threadEnded{false};

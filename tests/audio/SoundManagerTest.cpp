@@ -14,6 +14,8 @@
 #include "platform/audio/WavEncoder.h"
 #include "sound/Sound.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ protected:
     }
     std::vector<int16_t> Pull(int frames) { return audiotest::Pull(manager_->GetMixer(), frames); }
 
-    audiotest::TempFolder folder_;
+    testsupport::ScopedTempDir folder_{"audio"};
     std::unique_ptr<SoundManager> manager_;
 };
 
@@ -266,9 +268,9 @@ TEST_F(SoundManagerTest, CdTrackRestartsAfterItsLengthAndDropsATooLargeOffset) {
 // The real output on SDL's disk driver: a full-scale tone and the same sound at range.
 int16_t PeakOnDisk(const std::string& folder, const std::string& tone, const Vertex3& at) {
     const std::string raw = folder + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const testsupport::ScopedEnv env{{"SDL_AUDIODRIVER", "disk"},
+                                     {"SDL_DISKAUDIOFILE", raw.c_str()},
+                                     {"SDL_DISKAUDIODELAY", "0"}};
     {
         SoundManager manager(true, 4, folder);
         Sound* sound = SoundManager::GetSound(&manager, tone, 1);
