@@ -17,6 +17,7 @@
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "stream/Event.h"
+#include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -73,10 +74,7 @@ protected:
 
     // Takes every queued game-time event out, in due order; the caller owns them.
     std::vector<std::unique_ptr<Event>> DrainQueue() {
-        std::vector<std::unique_ptr<Event>> events;
-        while (auto event = game_->GameTimeQueue().PopDue(INT_MAX))
-            events.push_back(std::move(event));
-        return events;
+        return testsupport::TakeGameTimeEvents(*game_, INT_MAX);
     }
 
     // The drained events of type T.

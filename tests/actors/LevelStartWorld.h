@@ -83,10 +83,7 @@ public:
 
     // Takes every queued game-time event out of the queue (the caller owns them), in time order.
     std::vector<std::unique_ptr<Event>> TakeQueued() {
-        std::vector<std::unique_ptr<Event>> events;
-        while (auto event = game_->GameTimeQueue().PopDue(INT32_MAX))
-            events.push_back(std::move(event));
-        return events;
+        return testsupport::TakeGameTimeEvents(*game_);
     }
 
     // A soldier of the team standing at the point of room n, added to the game at time t.
