@@ -65,7 +65,8 @@ public:
             const Vertex3 loc(kSpacing * static_cast<float>(cell % kSide),
                               kSpacing * static_cast<float>(cell / kSide), 0.0f);
             const auto team = static_cast<uint8_t>(i % 2 == 0 ? 50 : 100);
-            NPCPlayer* npc = AddTestNPC(ai.GetNPCMap(), 1001 + i, team, room, loc);
+            NPCPlayer* npc =
+                &NpcBuilder(1001 + i).Team(team).Room(room).At(loc).AddTo(ai.GetNPCMap());
             npc->m_ucSquadID = static_cast<uint8_t>(1 + i / 5);
             npc->m_usSeed = static_cast<uint16_t>(i);
             npc->m_dwState |= NPC_SEEN_STATE;

@@ -117,10 +117,11 @@ int Sound::Start(int flags, int volume, int pan) {
     record = SoundManager::Channel{};
     record.sample = sample;
     record.stealable = (flags & SoundManager::kKeep) == 0;
-    mixer.SetUserData(sample, 0, reinterpret_cast<intptr_t>(this));  // NOLINT: user data
-    mixer.SetUserData(sample, 1, slot);
-    mixer.SetUserData(sample, 2, channel);
-    mixer.RegisterEndCallback(sample, &SoundManager::SampleDone);
+    auto done = [this, slot, channel](SampleHandle ended) {
+        manager_.SampleDone(*this, slot, channel, ended);
+    };
+    static_assert(sizeof(done) <= 2 * sizeof(void*), "kept inside the std::function");
+    mixer.RegisterEndCallback(sample, done);
     ++manager_.activeCount_;
     mixer.SetSampleVolume(sample, volume);
     mixer.SetSamplePan(sample, pan);

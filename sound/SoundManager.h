@@ -85,6 +85,8 @@ public:
     void StopChannelsOf(int32_t objectId);
     void StopAll();
     int GetActiveCount() const;
+    // The sample a channel plays; kNoSample for a free channel or one out of range.
+    platform::SampleHandle ChannelSample(int channel) const;
 
     // --- Cache ---------------------------------------------------------------------------------
     // The cached sound of that exact name counted once more, or a new one read from the file;
@@ -108,12 +110,14 @@ private:
     };
 
     bool OpenOutput(const BackendFactory& factory, bool waveOut);
-    // Ends a sample early: its end callback is removed and SampleDone runs here.
+    // Ends a sample early: its end callback (SampleDone) runs here.
     void EndEarly(platform::SampleHandle sample);
     // A channel's volume and pan from the listener as it stands.
     void Reposition(Channel& channel, int32_t time);
-    static void SampleDone(platform::Mixer& mixer, platform::SampleHandle sample);
-    static void CdTimerCallback(intptr_t user);
+    // The end of a sample that sound started in its instance slot on channel: frees both.
+    void SampleDone(Sound& sound, int slot, int channel, platform::SampleHandle sample);
+    // The CD timer, made once: it marks the track for a restart by Update.
+    void RegisterCdTimer();
 
     std::unique_ptr<platform::Mixer> mixer_;
     std::unique_ptr<platform::VirtualCd> cd_;

@@ -16,12 +16,10 @@ int SoundManager::PlayCdTrack(int track, int offsetMs) {
         uint32_t offset = offsetMs < 0 ? 0 : static_cast<uint32_t>(offsetMs);
         if (offset > length)
             offset = 0;
-        if (cdTimer_ < 0)
-            cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
+        RegisterCdTimer();
         const int playing = cd_->Play(trackStart_ + offset, trackEnd_);
         if (cdTimer_ >= 0 && playing == 1) {
             mixer_->SetTimerPeriod(cdTimer_, uint64_t{length - offset} * 1000);
-            mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
             mixer_->StartTimer(cdTimer_);
         }
     }
@@ -32,12 +30,10 @@ int SoundManager::PlayCdTrack(int track, int offsetMs) {
 void SoundManager::Update() {
     if (cdTrack_ == 0 || !cdRestart_)
         return;
-    if (cdTimer_ < 0)
-        cdTimer_ = mixer_->RegisterTimer(&SoundManager::CdTimerCallback);
+    RegisterCdTimer();
     if (cd_ != nullptr && cd_->Play(trackStart_, trackEnd_) == 1) {
         if (cdTimer_ >= 0) {
             mixer_->SetTimerPeriod(cdTimer_, uint64_t{trackEnd_ - trackStart_} * 1000);
-            mixer_->SetTimerUser(cdTimer_, reinterpret_cast<intptr_t>(this));  // NOLINT
             mixer_->StartTimer(cdTimer_);
         }
     } else if (cdTimer_ >= 0) {
@@ -73,6 +69,7 @@ int SoundManager::GetCdVolume() const {
     return cd_ == nullptr ? 0 : cd_->Volume();
 }
 
-void SoundManager::CdTimerCallback(intptr_t user) {
-    reinterpret_cast<SoundManager*>(user)->cdRestart_ = true;  // NOLINT: the timer's user
+void SoundManager::RegisterCdTimer() {
+    if (cdTimer_ < 0)
+        cdTimer_ = mixer_->RegisterTimer([this] { cdRestart_ = true; });
 }

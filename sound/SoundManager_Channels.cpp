@@ -82,29 +82,29 @@ int SoundManager::PickChannel(int volume, int flags) {
 }
 
 void SoundManager::EndEarly(SampleHandle sample) {
-    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
-    mixer_->RegisterEndCallback(sample, nullptr);
-    mixer_->EndSample(sample);
-    SampleDone(*mixer_, sample);
+    mixer_->FinishSample(sample);
 }
 
-void SoundManager::SampleDone(platform::Mixer& mixer, SampleHandle sample) {
+void SoundManager::SampleDone(Sound& sound, int slot, int channel, SampleHandle sample) {
     // Runs on the mixer's thread with its lock held, or under that lock from EndEarly. The
     // sound outlives its samples: it ends them all before it goes.
-    auto* sound = reinterpret_cast<Sound*>(mixer.UserData(sample, 0));  // NOLINT: user data
-    const auto slot = static_cast<size_t>(mixer.UserData(sample, 1));
-    const auto channel = static_cast<size_t>(mixer.UserData(sample, 2));
-    if (sound != nullptr) {
-        SoundManager& manager = sound->manager_;
-        --manager.activeCount_;
-        if (slot < sound->instances_.size() && sound->instances_[slot] == sample)
-            sound->instances_[slot] = kNoSample;
-        if (channel < manager.channels_.size() && manager.channels_[channel].sample == sample) {
-            manager.channels_[channel].sample = kNoSample;
-            manager.channels_[channel].objectId = -1;
-        }
+    --activeCount_;
+    SampleHandle& instance = sound.instances_[static_cast<size_t>(slot)];
+    if (instance == sample)
+        instance = kNoSample;
+    Channel& record = channels_[static_cast<size_t>(channel)];
+    if (record.sample == sample) {
+        record.sample = kNoSample;
+        record.objectId = -1;
     }
-    mixer.ReleaseSample(sample);
+    mixer_->ReleaseSample(sample);
+}
+
+SampleHandle SoundManager::ChannelSample(int channel) const {
+    std::lock_guard<std::recursive_mutex> hold(mixer_->Mutex());
+    if (channel < 0 || channel >= static_cast<int>(channels_.size()))
+        return kNoSample;
+    return channels_[static_cast<size_t>(channel)].sample;
 }
 
 void SoundManager::Reposition(Channel& channel, int32_t time) {

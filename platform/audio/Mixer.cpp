@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -90,7 +91,6 @@ bool Mixer::SetSampleData(SampleHandle sample, std::shared_ptr<const PcmBuffer> 
     slot->pan = kCentrePan;
     slot->loopCount = slot->passesLeft = 1;
     slot->onEnd = nullptr;
-    slot->user = {};
     return true;
 }
 
@@ -152,6 +152,13 @@ void Mixer::EndSample(SampleHandle sample) {
         slot->queued = 0;
         slot->frame = 0;
     }
+}
+
+void Mixer::FinishSample(SampleHandle sample) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    EndSample(sample);
+    if (Slot* slot = Find(sample))
+        RunEndCallback(*slot, sample);
 }
 
 SampleStatus Mixer::Status(SampleHandle sample) const {
@@ -224,25 +231,10 @@ void Mixer::SetSampleMsPosition(SampleHandle sample, uint32_t ms) {
     slot->frame = std::min(frame, slot->data->FrameCount());
 }
 
-void Mixer::SetUserData(SampleHandle sample, int slotIndex, intptr_t value) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    Slot* slot = Find(sample);
-    if (slot != nullptr && slotIndex >= 0 && slotIndex < kUserSlots)
-        slot->user[static_cast<size_t>(slotIndex)] = value;
-}
-
-intptr_t Mixer::UserData(SampleHandle sample, int slotIndex) const {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    const Slot* slot = Find(sample);
-    if (slot == nullptr || slotIndex < 0 || slotIndex >= kUserSlots)
-        return 0;
-    return slot->user[static_cast<size_t>(slotIndex)];
-}
-
 void Mixer::RegisterEndCallback(SampleHandle sample, EndCallback callback) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (Slot* slot = Find(sample))
-        slot->onEnd = callback;
+        slot->onEnd = std::move(callback);
 }
 
 int Mixer::SampleBufferReady(SampleHandle sample) const {

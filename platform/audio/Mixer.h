@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,12 +33,14 @@ public:
     static constexpr int kBytesPerFrame = 4;
     static constexpr int kMaxSamples = 64;
     static constexpr int kMaxTimers = 16;
-    static constexpr int kUserSlots = 4;
     static constexpr int kMaxVolume = 127;
     static constexpr int kCentrePan = 63;
 
-    using EndCallback = void (*)(Mixer& mixer, SampleHandle sample);
-    using TimerCallback = void (*)(intptr_t user);
+    // Callbacks are set by the owner outside the mixing thread and only called (never made or
+    // copied) by Mix. A callable that keeps no more than two pointers of state lives inside the
+    // std::function, so neither setting nor calling it allocates.
+    using EndCallback = std::function<void(SampleHandle sample)>;
+    using TimerCallback = std::function<void()>;
 
     explicit Mixer(std::unique_ptr<AudioBackend> backend);
     ~Mixer();
@@ -59,7 +62,7 @@ public:
     // Stops the sample (without its end callback) and returns it to the pool.
     void ReleaseSample(SampleHandle sample);
     // Gives a sample its sound: stopped at position 0, volume 127, pan 63, played once, no end
-    // callback, user data 0. False for a stale handle or no data.
+    // callback. False for a stale handle or no data.
     bool SetSampleData(SampleHandle sample, std::shared_ptr<const PcmBuffer> data);
     // Makes a sample a stream of two buffers that the owner refills (SampleBufferReady,
     // LoadSampleBuffer); its data is 16-bit mono or stereo at the mixer's rate.
@@ -72,6 +75,8 @@ public:
     void ResumeSample(SampleHandle sample);
     // Ends the sample: status done, without its end callback; a stream drops its buffers.
     void EndSample(SampleHandle sample);
+    // Ends the sample as its last pass would: EndSample, then its end callback, here and now.
+    void FinishSample(SampleHandle sample);
     SampleStatus Status(SampleHandle sample) const;
 
     void SetSampleVolume(SampleHandle sample, int volume);
@@ -87,9 +92,8 @@ public:
     uint32_t SampleMsPosition(SampleHandle sample) const;
     void SetSampleMsPosition(SampleHandle sample, uint32_t ms);
 
-    void SetUserData(SampleHandle sample, int slot, intptr_t value);
-    intptr_t UserData(SampleHandle sample, int slot) const;
-    // Called from Mix when the sample has played its last pass; null removes it.
+    // Called from Mix when the sample has played its last pass (or from FinishSample); it may
+    // release the sample. An empty callback removes it.
     void RegisterEndCallback(SampleHandle sample, EndCallback callback);
 
     // Stream samples: the buffer (0 or 1) that can take data now, or -1 while both are queued.
@@ -101,9 +105,9 @@ public:
     bool LoadSampleBuffer(SampleHandle sample, int index, const void* data, size_t bytes);
 
     // --- Timers --------------------------------------------------------------------------------
-    // A stopped timer; -1 when all are taken.
+    // A stopped timer calling callback (which may stop, re-time or release it); -1 when all are
+    // taken or the callback is empty.
     int RegisterTimer(TimerCallback callback);
-    void SetTimerUser(int timer, intptr_t user);
     // Microseconds in 64 bits: a CD track longer than 71.6 minutes overflows 32.
     void SetTimerPeriod(int timer, uint64_t microseconds);
     void StartTimer(int timer);
@@ -138,8 +142,7 @@ private:
         int loopCount = 1;
         int passesLeft = 1;
         bool music = false;
-        std::array<intptr_t, kUserSlots> user{};
-        EndCallback onEnd = nullptr;
+        EndCallback onEnd;
         // Stream samples: two buffers of stereo frames queued in load order from head.
         bool stream = false;
         int streamChannels = 2;
@@ -153,8 +156,7 @@ private:
     struct Timer {
         bool allocated = false;
         bool running = false;
-        TimerCallback callback = nullptr;
-        intptr_t user = 0;
+        TimerCallback callback;
         uint64_t period = 0;   // microseconds
         uint64_t elapsed = 0;  // microseconds times kRate
     };
@@ -163,6 +165,7 @@ private:
     const Slot* Find(SampleHandle sample) const;
     void MixChunk(int16_t* out, int frames);
     void MixSlot(int index, int frames);
+    void RunEndCallback(Slot& slot, SampleHandle sample);
     void RunTimers(int frames);
 
     std::unique_ptr<AudioBackend> backend_;

@@ -2,6 +2,7 @@
 // timers; the end callbacks and timer callbacks run here with the lock held.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/audio/Mixer.h"
 
@@ -91,10 +92,20 @@ void Mixer::MixSlot(int index, int frames) {
         ended = true;
         break;
     }
-    if (ended && slot.onEnd != nullptr) {
-        const SampleHandle handle = (slot.generation << 8) | static_cast<uint32_t>(index + 1);
-        slot.onEnd(*this, handle);
-    }
+    if (ended)
+        RunEndCallback(slot, (slot.generation << 8) | static_cast<uint32_t>(index + 1));
+}
+
+void Mixer::RunEndCallback(Slot& slot, SampleHandle sample) {
+    if (!slot.onEnd)
+        return;
+    // Called from the slot's own record, the callback would be overwritten when it releases its
+    // sample: it runs from here and goes back unless the slot was released or given another.
+    EndCallback onEnd = std::move(slot.onEnd);
+    slot.onEnd = nullptr;
+    onEnd(sample);
+    if (Find(sample) == &slot && !slot.onEnd)
+        slot.onEnd = std::move(onEnd);
 }
 
 void Mixer::RunTimers(int frames) {
@@ -102,10 +113,15 @@ void Mixer::RunTimers(int frames) {
         if (!timer.allocated || !timer.running || timer.period == 0)
             continue;
         timer.elapsed += static_cast<uint64_t>(frames) * 1000000u;
-        // A callback may stop, release or re-time its timer: read it afresh each round.
+        // A callback may stop, release or re-time its timer: read it afresh each round, and call
+        // it from here, not from the record a release overwrites.
         while (timer.running && timer.period != 0 && timer.elapsed >= timer.period * kRate) {
             timer.elapsed -= timer.period * kRate;
-            timer.callback(timer.user);
+            TimerCallback callback = std::move(timer.callback);
+            timer.callback = nullptr;
+            callback();
+            if (timer.allocated && !timer.callback)
+                timer.callback = std::move(callback);
         }
     }
 }

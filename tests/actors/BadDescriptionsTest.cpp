@@ -18,6 +18,7 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "tests/actors/ProjectileTestWorld.h"
+#include "tests/support/GameTimeRunner.h"
 
 using projfix::World;
 
@@ -102,14 +103,13 @@ TEST(BadDescriptions, ShardsOfAnImpactScatterNoShardsOfTheirOwn) {
     // the same time without end. Every event is counted, and every shard seen after each.
     int events = 0;
     std::set<int32_t> seen;
-    while (auto event = world.game().GameTimeQueue().PopDue(2000)) {
-        world.game().Clock().SetFrameTime(event->GetDueTime());
-        event->Execute();
+    testsupport::RunEachGameTimeEvent(world.game(), 2000, [&] {
         const std::set<int32_t> now = ShardIds(world);
         seen.insert(now.begin(), now.end());
-        ASSERT_LE(seen.size(), 4u) << "shards of shards";
-        ASSERT_LT(++events, 100000) << "a chain of impacts that never ends";
-    }
+        EXPECT_LE(seen.size(), 4u) << "shards of shards";
+        EXPECT_LT(++events, 100000) << "a chain of impacts that never ends";
+        return seen.size() <= 4u && events < 100000;
+    });
     EXPECT_EQ(seen.size(), 4u) << "the shot's own impact scatters its four sparks";
     EXPECT_EQ(CountShards(world), 0);
 }
@@ -167,9 +167,8 @@ TEST(BadDescriptions, ACharacterWiderThanItsRoomDoesNotHangTheGame) {
     // Every event due in the first second, counted: a check that comes due at the same time
     // again and again would never let this end.
     int events = 0;
-    while (auto event = world.game().GameTimeQueue().PopDue(1000)) {
-        world.game().Clock().SetFrameTime(event->GetDueTime());
-        event->Execute();
-        ASSERT_LT(++events, 100000) << "a chain of events that never ends";
-    }
+    testsupport::RunEachGameTimeEvent(world.game(), 1000, [&] {
+        EXPECT_LT(++events, 100000) << "a chain of events that never ends";
+        return events < 100000;
+    });
 }

@@ -17,7 +17,9 @@
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "stream/Event.h"
+#include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace charfix {
 
@@ -32,8 +34,9 @@ inline const char* kLaserText = "[Info]\nType=Laser\n[Stats]\nSpeed=0.5\n";
 
 class CharacterFixture : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
         roomfix::WriteTextFile("testgun.rof", charfix::kWeaponText);
         roomfix::WriteTextFile("testbolt.rof", charfix::kLaserText);
@@ -71,10 +74,7 @@ protected:
 
     // Takes every queued game-time event out, in due order; the caller owns them.
     std::vector<std::unique_ptr<Event>> DrainQueue() {
-        std::vector<std::unique_ptr<Event>> events;
-        while (auto event = game_->GameTimeQueue().PopDue(INT_MAX))
-            events.push_back(std::move(event));
-        return events;
+        return testsupport::TakeGameTimeEvents(*game_, INT_MAX);
     }
 
     // The drained events of type T.

@@ -10,11 +10,13 @@
 #include "actors/ObjDesc.h"
 #include "frame/Game.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 class DescFixture : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
         game_ = std::make_unique<Game>();
     }

@@ -20,6 +20,7 @@
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/Portal.h"
 #include "world/ZelRoom.h"
 
@@ -39,8 +40,9 @@ const char* kSlidingDoor =
 
 class DoorTest : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini",
                                "[AI]\nDLL=no_ai_here.so\n"
                                "[Portals]\nRoomDepth=2\nCulling=0\nBounding=0\nClipping=0\n");

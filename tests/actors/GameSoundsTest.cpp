@@ -30,7 +30,9 @@
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/actors/WorldObjectTestSupport.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "world/Portal.h"
 
@@ -138,6 +140,7 @@ protected:
         return box;
     }
 
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir_{"game-sounds"};
     std::unique_ptr<SoundGame> game_;
     std::unique_ptr<motiontest::BoxDesc> boxDesc_;
@@ -295,7 +298,7 @@ TEST_F(GameSoundsTest, TalkIsSampledOrSynthesisedAsThePreferencesSay) {
     };
     const auto queued = [&] {
         std::vector<Queued> found;
-        while (auto event = game_->GameTimeQueue().PopDue(INT32_MAX)) {
+        testsupport::DrainGameTimeEvents(*game_, INT32_MAX, [&](std::unique_ptr<Event> event) {
             if (dynamic_cast<SampledTalkEvent*>(event.get()) != nullptr) {
                 event->Execute();  // posts the sounds
             } else if (dynamic_cast<PlaySoundEvent*>(event.get()) != nullptr) {
@@ -305,7 +308,8 @@ TEST_F(GameSoundsTest, TalkIsSampledOrSynthesisedAsThePreferencesSay) {
                 EXPECT_EQ(speak->GetText(), "Roger, over.");
                 found.push_back({event->GetDueTime(), false});
             }
-        }
+            return true;
+        });
         return found;
     };
 

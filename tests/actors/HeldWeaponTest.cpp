@@ -22,6 +22,7 @@
 #include "tests/actors/ViewTestModels.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ struct Added {
 
 class HeldWeaponTest : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
         roomfix::WriteBlockFile("box.zel", *roomfix::BoxRoom({}));
         viewfix::WriteModel("gun.zel", 300, nullptr);
@@ -81,14 +83,13 @@ protected:
     // (testsupport::RunGameTimeUntil): that one adds the bolts, and a launch's addition runs in
     // the same frame as the launch, so nothing could note it before it enters the world.
     void RunUntil(int32_t until) {
-        while (auto event = game_->GameTimeQueue().PopDue(until)) {
-            if (auto* add = dynamic_cast<AddObjectEvent*>(event.get())) {
+        testsupport::DrainGameTimeEvents(*game_, until, [this](std::unique_ptr<Event> event) {
+            if (auto* add = dynamic_cast<AddObjectEvent*>(event.get()))
                 added_.push_back({add->GetDueTime(), add->GetRemovalTime()});
-            } else {
-                game_->Clock().SetFrameTime(event->GetDueTime());
-                event->Execute();
-            }
-        }
+            else
+                testsupport::RunAtDueTime(*game_, *event);
+            return true;
+        });
     }
 
     std::vector<int32_t> AddTimes() const {

@@ -13,6 +13,7 @@
 #include "level/Level.h"
 #include "stream/Event.h"
 #include "tests/actors/DescFixture.h"
+#include "tests/support/GameTimeRunner.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     // The add-object events posted, in due order; the caller owns them.
     std::vector<std::unique_ptr<AddObjectEvent>> Posted() {
         std::vector<std::unique_ptr<AddObjectEvent>> events;
-        while (auto event = game_->GameTimeQueue().PopDue(1 << 30)) {
+        for (auto& event : testsupport::TakeGameTimeEvents(*game_, 1 << 30)) {
             auto* add = dynamic_cast<AddObjectEvent*>(event.get());
             EXPECT_NE(add, nullptr);
             if (add == nullptr)

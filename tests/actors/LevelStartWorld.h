@@ -23,6 +23,7 @@
 #include "tests/actors/ProjectileTestWorld.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace lsfix {
 
@@ -82,10 +83,7 @@ public:
 
     // Takes every queued game-time event out of the queue (the caller owns them), in time order.
     std::vector<std::unique_ptr<Event>> TakeQueued() {
-        std::vector<std::unique_ptr<Event>> events;
-        while (auto event = game_->GameTimeQueue().PopDue(INT32_MAX))
-            events.push_back(std::move(event));
-        return events;
+        return testsupport::TakeGameTimeEvents(*game_);
     }
 
     // A soldier of the team standing at the point of room n, added to the game at time t.
@@ -119,6 +117,7 @@ public:
     std::vector<std::unique_ptr<CAIMessage>> sent;
 
 private:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir_;
     std::unique_ptr<Game> game_;
     bool loaded_ = false;

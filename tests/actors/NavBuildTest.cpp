@@ -24,6 +24,7 @@
 #include "stream/BlockObject.h"
 #include "tests/support/MeshFixtures.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -626,7 +627,7 @@ TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
     roomfix::WriteThreeRoomLevel("three.lev", roomfix::BoxRoomPlan{});
     for (const char* edge : {"0", "1"}) {
         SCOPED_TRACE(edge);
-        setenv("ZEL_NO_DIALOGS", "1", 1);
+        const testsupport::ScopedEnv noDialogs{{"ZEL_NO_DIALOGS", "1"}};
         roomfix::WriteTextFile(
             "Preferences.ini",
             std::string("[AI]\nDLL=no_ai_here.so\n[Graphics]\nCreateNodes=1\nCreateTopLinks=1\n"
@@ -663,7 +664,7 @@ TEST_F(NavBuildTest, LevelLoadPassBuildsEveryRoomOnItsFloors) {
 // editor saves it, is read as before.
 TEST_F(NavBuildTest, ShippedNavFileIsReadUnlessStaleOrBroken) {
     testsupport::ScopedWorkDir dir("navbuild-shipped");
-    setenv("ZEL_NO_DIALOGS", "1", 1);
+    const testsupport::ScopedEnv noDialogs{{"ZEL_NO_DIALOGS", "1"}};
     const auto writePrefs = [](const char* spacing) {
         roomfix::WriteTextFile("Preferences.ini",
                                std::string("[AI]\nDLL=no_ai_here.so\n[Graphics]\nCreateNodes=1\n"

@@ -12,7 +12,9 @@
 #include "frame/Game.h"
 #include "nav/NavNet.h"
 #include "tests/actors/NavNetFixtures.h"
+#include "tests/support/InFolder.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 using navfix::FixtureRoom;
 using navfix::FlatRoom;
@@ -173,7 +175,7 @@ TEST(NavFile, BrokenFilesAreRefusedNamingTheFile) {
 TEST(NavFile, SaveOnlyInsideTheRunFolderAndKeepsTheOldFileOnFailure) {
     testsupport::ScopedWorkDir dir("navfile-save-where");
     std::filesystem::create_directories("run/rooms");
-    std::filesystem::current_path("run");
+    const testsupport::InFolder inRun("run");
     roomfix::WriteTextFile("shipped.NDS", "shipped");
     std::filesystem::create_directory("shipped.NDS.dir");
     FixtureRoom room = FlatRoom(0, 0, 10, 10);
@@ -199,12 +201,11 @@ TEST(NavFile, SaveOnlyInsideTheRunFolderAndKeepsTheOldFileOnFailure) {
     EXPECT_FALSE(std::filesystem::exists("../room.NDS"));
     room.net().Save("rooms/../room.NDS", 1);
     EXPECT_TRUE(std::filesystem::exists("room.NDS"));
-    std::filesystem::current_path("..");
 }
 
 TEST(NavFile, BuildReadsTheRoomsNavFileOrBuildsInsteadOfABrokenOne) {
     testsupport::ScopedWorkDir dir("navfile-build");
-    setenv("ZEL_NO_DIALOGS", "1", 1);
+    const testsupport::ScopedEnv noDialogs{{"ZEL_NO_DIALOGS", "1"}};
     roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
     Game game;
     FixtureRoom loaded = FlatRoom(0, 0, 100, 100);

@@ -19,6 +19,7 @@
 #include "render/WorldPrefs.h"
 #include "tests/support/DisplayRequired.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "ui/DisplayManager.h"
 
 namespace {
@@ -74,7 +75,7 @@ void WriteRedBlueLevel() {
 
 TEST(PlayerViewPixels, FrameShowsTheLevelFromThePlayersEyes) {
     ZEL_REQUIRE_DISPLAY();
-    setenv("ZEL_NO_DIALOGS", "1", 1);
+    const testsupport::ScopedEnv noDialogs{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir("player-view");
     WriteRedBlueLevel();
 

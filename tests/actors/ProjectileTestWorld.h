@@ -21,6 +21,7 @@
 #include "stream/Event.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -79,9 +80,8 @@ inline std::map<std::string, std::string> BaseDescriptions() {
 
 // Writes into the working folder the three box rooms without lights and their level "test.lev"
 // (room 1 opening at +x into room 2, room 2 at +x into room 3), its object file with the given
-// text, the model "model.zel" and the base descriptions; the game shows no dialogs.
+// text, the model "model.zel" and the base descriptions.
 inline void WriteLevelFiles(const std::string& objectFile = "") {
-    setenv("ZEL_NO_DIALOGS", "1", 1);
     roomfix::BoxRoomPlan layout;
     layout.lights = false;
     roomfix::WriteThreeRoomLevel("test.lev", layout);
@@ -161,6 +161,7 @@ public:
     }
 
 private:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
     testsupport::ScopedWorkDir dir_;
     std::unique_ptr<Game> game_;
     bool loaded_ = false;

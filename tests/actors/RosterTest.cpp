@@ -6,33 +6,20 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "core/CharacterState.h"
 #include "core/ZelError.h"
+#include "tests/support/ScopedWorkDir.h"
 
 namespace {
 
 // Runs each test in a folder of its own, so that the roster files of parallel tests never meet.
 class RosterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        folder_ =
-            std::filesystem::temp_directory_path() / ("zel_roster-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
     static void Write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    testsupport::ScopedWorkDir dir_{"roster"};
 };
 
 }  // namespace

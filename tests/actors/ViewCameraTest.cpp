@@ -15,6 +15,7 @@
 #include "level/Room.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "ui/ViewFromObject.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
@@ -60,8 +61,9 @@ TEST(ViewCamera, LooksFromTheStartRoomsCamera) {
 
 class EyeView : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini",
                                "[AI]\nDLL=no_ai_here.so\n[Graphics]\nFocal=3.5\nNear=2\nFar=900\n");
         roomfix::WriteBlockFile("box.zel", *roomfix::BoxRoom({}));

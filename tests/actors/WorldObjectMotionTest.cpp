@@ -11,6 +11,7 @@
 #include "level/Room.h"
 #include "render/Preferences.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/DrawableList.h"
 #include "world/LightList.h"
 #include "world/LightmapList.h"
@@ -26,8 +27,9 @@ namespace {
 
 class ObjectMotion : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         // Rooms of 200 x 200 x 100 centred on their floor; room 1 opens at +x into room 2.
         roomfix::WriteThreeRoomLevel("test.lev", {});
         roomfix::WriteTextFile("test.LOB", "[Room1]\nObjCount=0\n");
@@ -194,8 +196,9 @@ TEST_F(ObjectMotion, WithoutCollisionObjectsPassThroughWalls) {
 // the opening.
 class DoorMotion : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         WritePanelModel("panel.zel");
         roomfix::WriteTextFile("panel.rof",
                                "[Info]\nType=Door\nRest=0.5\nRange=5\n"

@@ -64,9 +64,7 @@ TEST(AILockThread, HandlersReadTheRecordsWhileTheGameThreadReportsDamageAndPlace
 
 TEST(AILockThread, ASearchLetsGoOfEveryLevelAndTheMapLayoutWaitsForItsReturn) {
     NPCMap map;
-    auto record = std::make_unique<NPCPlayer>();
-    record->m_iID = 7;
-    ASSERT_TRUE(map.Add(record));
+    NpcBuilder::Blank(7).AddTo(map);
 
     std::unique_lock outer(map);
     std::unique_lock inner(map);
@@ -102,7 +100,7 @@ TEST(AILockThread, ASearchInsideANavWalkLetsGoOfTheRecordsAndTakesThemBackInLock
     BoundAI bound;
     ZelAI& ai = *bound.ai;
     NPCMap& map = ai.GetNPCMap();
-    NPCPlayer* record = AddTestNPC(map, 7, 50, 1, Vertex3(0, 0, 0));
+    NPCPlayer* record = &NpcBuilder(7).AddTo(map);
     std::atomic<bool> changed{false};
     std::thread game;
     {

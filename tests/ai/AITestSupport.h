@@ -8,12 +8,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai/Tacmind.h"
 #include "ai/frame/AITrace.h"
 #include "tests/ai/FakeGameHost.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 
 using TestFiles = std::map<std::string, std::string>;
 
@@ -62,32 +65,22 @@ class ScopedWorkDir {
 public:
     explicit ScopedWorkDir(const TestFiles& files = TestFiles(),
                            const std::filesystem::path& folder = {}) {
-        m_old = std::filesystem::current_path();
         if (folder.empty()) {
-            char pattern[] = "/tmp/tacmind-test-XXXXXX";
-            m_dir = mkdtemp(pattern);
-            m_owned = true;
+            m_dir = m_temp.emplace("tacmind-test").Path();
         } else {
             m_dir = folder;
         }
         for (const auto& [name, text] : files) {
             std::ofstream(m_dir / name, std::ios::binary | std::ios::trunc) << text;
         }
-        std::filesystem::current_path(m_dir);
-    }
-    ~ScopedWorkDir() {
-        std::filesystem::current_path(m_old);
-        if (m_owned) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_dir, ignored);
-        }
+        m_in.emplace(m_dir);
     }
     const std::filesystem::path& Path() const { return m_dir; }
 
 private:
-    std::filesystem::path m_old;
+    std::optional<testsupport::ScopedTempDir> m_temp;
     std::filesystem::path m_dir;
-    bool m_owned = false;
+    std::optional<testsupport::InFolder> m_in;
 };
 
 // A minimal "AI.rsp" with one speaker and no responses.

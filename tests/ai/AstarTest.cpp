@@ -17,7 +17,7 @@ protected:
     Astar& Search() { return bound.ai->GetAstar(ZelAI::kGameSlot); }
 
     NPCPlayer* AddNPC(int32_t id, uint8_t team, const Vertex3& loc, int32_t room = 1) {
-        return AddTestNPC(bound.ai->GetNPCMap(), id, team, room, loc);
+        return &NpcBuilder(id).Team(team).Room(room).At(loc).AddTo(bound.ai->GetNPCMap());
     }
 
     BoundAI bound;

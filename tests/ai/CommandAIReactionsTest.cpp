@@ -47,11 +47,11 @@ void Place(CommandRun& run, const NPCPlayer& npc, int32_t speed = NPC_SPEED_STOP
 
 TEST(CommandAIMeeting, TheCalledNPCWaitsAndWalksTheWayToTheMeetingPoint) {
     CommandRun run;
-    NPCPlayer* called = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(0.0f, 0.0f, 0.0f));
+    NPCPlayer* called = &NpcBuilder(5).AddTo(run.Map());
     called->m_vxDest = Vertex3(7.0f, 0.0f, 0.0f);
     called->m_iStance = NPC_STANCE_PRONE;
     Place(run, *called);
-    AddTestNPC(run.Map(), 6, 50, 1, Vertex3(50.0f, 0.0f, 0.0f));
+    NpcBuilder(6).At({50, 0, 0}).AddTo(run.Map());
 
     run.Command().DoCallMessage(CAICallCmd(0, 5, 6, Vertex3(40.0f, 0.0f, 0.0f), NPC_CALL_MEETING));
 
@@ -87,13 +87,13 @@ TEST(CommandAIMeeting, CallsThatMoveNobody) {
     };
     for (const Case& c : cases) {
         CommandRun run;
-        NPCPlayer* called = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(0.0f, 0.0f, 0.0f));
+        NPCPlayer* called = &NpcBuilder(5).AddTo(run.Map());
         called->m_ucControl = c.control;
         called->m_ucHealth = c.health;
         if (c.waiting) {
             called->m_dwState |= NPC_WAITING_STATE;
         }
-        AddTestNPC(run.Map(), 6, 50, 1, Vertex3(50.0f, 0.0f, 0.0f));
+        NpcBuilder(6).At({50, 0, 0}).AddTo(run.Map());
         run.Command().DoCallMessage(
             CAICallCmd(0, 5, c.caller, Vertex3(40.0f, 0.0f, 0.0f), NPC_CALL_MEETING));
         EXPECT_EQ(called->HasState(NPC_WAITING_STATE), c.waitsAfter) << c.name;
@@ -105,8 +105,8 @@ TEST(CommandAIMeeting, CallsThatMoveNobody) {
 TEST(CommandAIMeeting, WithoutAWayTheCalledNPCWaitsAndTheCallerIsPingedLater) {
     CommandRun run;
     // Room 7 has no nav node at all: no path to the meeting point.
-    NPCPlayer* called = AddTestNPC(run.Map(), 5, 50, 7, Vertex3(0.0f, 0.0f, 0.0f));
-    AddTestNPC(run.Map(), 6, 50, 1, Vertex3(50.0f, 0.0f, 0.0f));
+    NPCPlayer* called = &NpcBuilder(5).Room(7).AddTo(run.Map());
+    NpcBuilder(6).At({50, 0, 0}).AddTo(run.Map());
     run.Command().DoCallMessage(CAICallCmd(0, 5, 6, Vertex3(40.0f, 0.0f, 0.0f), NPC_CALL_MEETING));
     EXPECT_TRUE(called->HasState(NPC_WAITING_STATE));
     EXPECT_TRUE(MovesOf(run, 5).empty());
@@ -118,7 +118,7 @@ TEST(CommandAIMeeting, WithoutAWayTheCalledNPCWaitsAndTheCallerIsPingedLater) {
 
 TEST(CommandAIBlocked, WithoutABlockerTheNPCStepsAsideOnANewPath) {
     CommandRun run;
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_vxNextNode = Vertex3(20.0f, 0.0f, 0.0f);
     Place(run, *npc);
     run.Command().DoBlockedMessage(CAIBlockedMsg(0, 5, 0, Vertex3(20.0f, 0.0f, 0.0f)));
@@ -152,7 +152,7 @@ TEST(CommandAIBlocked, ReportsThatAreOnlyReleased) {
     };
     for (const Case& c : cases) {
         CommandRun run;
-        NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+        NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
         if (c.snapshot) {
             Place(run, *npc);
         }
@@ -166,9 +166,9 @@ TEST(CommandAIBlocked, ReportsThatAreOnlyReleased) {
 
 TEST(CommandAIBlocked, AMateStandingInTheWayIsPingedAndTheBlockedNPCWaits) {
     CommandRun run;
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_vxNextNode = Vertex3(20.0f, 0.0f, 0.0f);
-    NPCPlayer* mate = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* mate = &NpcBuilder(6).At({20, 0, 0}).AddTo(run.Map());
     Place(run, *npc);
     Place(run, *mate);
     run.Command().DoBlockedMessage(CAIBlockedMsg(0, 5, 6, Vertex3(20.0f, 0.0f, 0.0f)));
@@ -182,12 +182,12 @@ TEST(CommandAIBlocked, AMateStandingInTheWayIsPingedAndTheBlockedNPCWaits) {
 
 TEST(CommandAIBlocked, AFoeOutOfTheWayIsShotAtAndWalkedAround) {
     CommandRun run;
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_vxNextNode = Vertex3(20.0f, 0.0f, 0.0f);
     npc->m_vxDest = Vertex3(50.0f, 0.0f, 0.0f);
     npc->m_iWeapon = 1;
     npc->m_weaponList.Add(std::make_unique<NPCWeapon>(NPCWeapon{1, 0x7fff, 100}));
-    NPCPlayer* foe = AddTestNPC(run.Map(), 6, 100, 1, Vertex3(30.0f, 0.0f, 0.0f));
+    NPCPlayer* foe = &NpcBuilder(6).Team(100).At({30, 0, 0}).AddTo(run.Map());
     run.Host().SetVisibility(
         [](int32_t, int32_t, const Vertex3&, int32_t, uint32_t) { return true; });
     Place(run, *npc);
@@ -223,7 +223,7 @@ TEST(CommandAISelfPreservation, OnlyTheBadlyHurtAndSteadyChangeGoal) {
     for (const Case& c : cases) {
         CommandRun run;
         run.AI().GetGoals().CreateGoal(50, NPC_GOAL_DEFEND, 10, 0);
-        NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+        NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
         npc->m_iGoal = 10;
         npc->m_iTask = NPC_TASK_PATROL;
         npc->m_ucHealth = c.health;
@@ -239,7 +239,7 @@ TEST(CommandAISelfPreservation, OnlyTheBadlyHurtAndSteadyChangeGoal) {
 TEST(CommandAISelfPreservation, ANewGoalTakesTheObjectiveAreaAndIsMadeOnce) {
     CommandRun run;
     run.AI().GetGoals().CreateGoal(50, NPC_GOAL_ATTACK, 10, 0);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     npc->m_ucHealth = 50;
     auto place = std::make_unique<NPCTask>(static_cast<uint32_t>(NPC_TASK_OBJECTIVES), 10, 0, 0);
@@ -273,7 +273,7 @@ TEST(CommandAISelfPreservation, ALinkedSelfPreservationGoalIsReused) {
     goals.CreateGoal(50, NPC_GOAL_DEFEND, 10, 0);
     goals.CreateGoal(50, NPC_GOAL_SELFPRESERVE, 30, 10000);
     goals.Find(30)->m_iLinkedGoal = 10;
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     npc->m_iTask = NPC_TASK_PATROL;
     npc->m_ucHealth = 20;

@@ -293,10 +293,7 @@ TEST(VoiceOwnMen, AnOrderToTheOwnMenReachesTheCharacterOfId1AndOnlyHim) {
             run.Confirm(create, bravo && c.bravoIsOne ? 1 : next++);
         }
         if (c.crateIsOne) {
-            auto crate = std::make_unique<NPCPlayer>();
-            crate->m_iID = 1;
-            crate->m_ucClassID = kObjectClassID;
-            ASSERT_TRUE(run.Map().Add(crate));
+            NpcBuilder::Blank(1).Class(kObjectClassID).AddTo(run.Map());
         }
         if (c.bravoIsOne) {
             // He stands (his tactics may have laid him down already).

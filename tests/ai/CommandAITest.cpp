@@ -16,8 +16,7 @@ namespace {
 // An AI NPC of team 50 on goal `goal` with its own copies of the given tasks.
 NPCPlayer& AddWithTasks(CommandRun& run, int32_t id, int32_t goal,
                         std::initializer_list<std::array<int32_t, 3>> tasks) {
-    NPCPlayer* npc = AddTestNPC(run.Map(), id, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
-    npc->m_iGoal = goal;
+    NPCPlayer* npc = &NpcBuilder(id).At({10, 0, 0}).Goal(goal).AddTo(run.Map());
     for (const auto& [type, priority, order] : tasks) {
         auto task = std::make_unique<NPCTask>(static_cast<uint32_t>(type), goal, 0, 0);
         task->m_iPriority = priority;
@@ -285,7 +284,7 @@ TEST(CommandAIRules, RowsOfTheTables) {
                 ai.GetTasks().AddSeekGoal(10, record);
                 break;
         }
-        NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+        NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
         npc->m_iGoal = 10;
         run.Command().InitNPCTasks(*npc, false);
         npc->m_dwState |= row.state;
@@ -341,7 +340,7 @@ TEST(CommandAIRules, OverwatchOffGivesOneToOverwatchAndBounding) {
     MissionData record;
     run.AI().GetGoals().CreateGoal(50, NPC_GOAL_ATTACK, 10, 0);
     run.AI().GetTasks().AddAttackGoal(10, record);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     run.Command().InitNPCTasks(*npc, false);
     run.Command().UpdateTasks(*npc, nullptr);
@@ -362,13 +361,13 @@ TEST(CommandAIFaults, ANewSightingRaisesTheAlarmOnce) {
     GoalList& goals = run.AI().GetGoals();
     goals.CreateGoal(50, NPC_GOAL_DEFEND, 10, 0);
     goals.CreateGoal(50, NPC_GOAL_DEFEND, 11, 0);
-    NPCPlayer* observer = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* observer = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     observer->m_iGoal = 10;
     observer->m_ucSquadID = 1;
-    NPCPlayer* mate = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* mate = &NpcBuilder(6).At({20, 0, 0}).AddTo(run.Map());
     mate->m_iGoal = 11;
     mate->m_ucSquadID = 1;
-    NPCPlayer* enemy = AddTestNPC(run.Map(), 7, 100, 1, Vertex3(30.0f, 0.0f, 0.0f));
+    NPCPlayer* enemy = &NpcBuilder(7).Team(100).At({30, 0, 0}).AddTo(run.Map());
     enemy->m_dwState |= NPC_VISIBLE_STATE;
     run.Command().DoVisibleMessage(CAIPlayerVisibleMsg(0, true, 5, 7));
     ASSERT_EQ(run.AI().GetMsgQueue().Size(), 1);
@@ -389,7 +388,7 @@ TEST(CommandAIFaults, AGoalChangeToAMissingGoalKeepsTheOldGoal) {
     goals.Add(std::move(runtime));
     MissionData record;
     run.AI().GetTasks().AddDefendGoal(300, record);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 300;
     run.Command().InitNPCTasks(*npc, false);
     run.Command().ProcessGoalTaskChange(CAIGoalTaskCmd(0, 5, 999, 0));
@@ -455,7 +454,7 @@ TEST(CommandAITraining, KillCountCompletesTheTaskAndRaisesTheNext) {
     next.SetWord(0, NPC_TASK_SALUTE);
     next.SetWord(19, 30);
     ai.GetTasks().AddTrainingTask(next);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 30;
     run.Command().InitNPCTasks(*npc, false);
     npc->m_iTask = 0;
@@ -476,10 +475,10 @@ TEST(CommandAITraining, KillCountCompletesTheTaskAndRaisesTheNext) {
 
 TEST(CommandAIEvents, KillingTheGuardFreesThePrisoner) {
     CommandRun run;
-    NPCPlayer* guard = AddTestNPC(run.Map(), 5, 100, 1, Vertex3(10.0f, 0.0f, 0.0f));
-    AddTestNPC(run.Map(), 6, 100, 1, Vertex3(12.0f, 0.0f, 0.0f));
-    AddTestNPC(run.Map(), 7, 100, 1, Vertex3(14.0f, 0.0f, 0.0f));
-    NPCPlayer* prisoner = AddTestNPC(run.Map(), 8, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* guard = &NpcBuilder(5).Team(100).At({10, 0, 0}).AddTo(run.Map());
+    NpcBuilder(6).Team(100).At({12, 0, 0}).AddTo(run.Map());
+    NpcBuilder(7).Team(100).At({14, 0, 0}).AddTo(run.Map());
+    NPCPlayer* prisoner = &NpcBuilder(8).At({20, 0, 0}).AddTo(run.Map());
     prisoner->m_iOldGoal = 10;
     run.Command().DoCallMessage(CAICallCmd(0, 8, 5, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_CAPTURED));
     ASSERT_TRUE(prisoner->HasState(NPC_CAPTURED_STATE));
@@ -494,8 +493,8 @@ TEST(CommandAIEvents, KillingTheGuardFreesThePrisoner) {
 
 TEST(CommandAIEvents, TwoDamageReportsQueueOneDistressCall) {
     CommandRun run;
-    NPCPlayer* hurt = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
-    NPCPlayer* medic = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(12.0f, 0.0f, 0.0f));
+    NPCPlayer* hurt = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
+    NPCPlayer* medic = &NpcBuilder(6).At({12, 0, 0}).AddTo(run.Map());
     medic->m_ucControl = 0;
     medic->m_ucClassID = 2;
     medic->m_iTask = NPC_TASK_REPAIR;
@@ -511,11 +510,11 @@ TEST(CommandAISetUp, DestroyTargetsJoinTheOpposingSide) {
     record.SetWord(1, 7);
     record.SetWord(2, 9);
     run.AI().GetTasks().AddDestroyGoal(10, record);
-    NPCPlayer* crate = AddTestNPC(run.Map(), 5, 0, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* crate = &NpcBuilder(5).Team(0).At({10, 0, 0}).AddTo(run.Map());
     crate->m_iTargetID = 7;
-    NPCPlayer* door = AddTestNPC(run.Map(), 6, 0, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* door = &NpcBuilder(6).Team(0).At({20, 0, 0}).AddTo(run.Map());
     door->m_iTargetID = 9;
-    NPCPlayer* other = AddTestNPC(run.Map(), 7, 0, 1, Vertex3(30.0f, 0.0f, 0.0f));
+    NPCPlayer* other = &NpcBuilder(7).Team(0).At({30, 0, 0}).AddTo(run.Map());
     other->m_iTargetID = 8;
     run.Command().InitScenario();
     EXPECT_EQ(crate->m_ucTeamID, 100);

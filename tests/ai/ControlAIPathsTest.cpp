@@ -15,7 +15,7 @@ protected:
 
     ControlAI& Control() { return bound.Control(); }
     NPCPlayer* NPC(int32_t id, uint8_t team, const Vertex3& loc, int32_t room = 1) {
-        return AddTestNPC(bound.ai->GetNPCMap(), id, team, room, loc);
+        return &NpcBuilder(id).Team(team).Room(room).At(loc).AddTo(bound.ai->GetNPCMap());
     }
     static std::vector<Vertex3> PathOf(const NPCPlayer& npc) {
         return std::vector<Vertex3>(npc.m_pvxPath3D.get(), npc.m_pvxPath3D.get() + npc.m_iNumSteps);

@@ -13,10 +13,13 @@ class QueriesTest : public ::testing::Test {
 protected:
     ControlAI& Control() { return bound.Control(); }
     NPCPlayer* NPC(int32_t id, uint8_t team, const Vertex3& loc = {0, 0, 0}, int32_t room = 1) {
-        NPCPlayer* r = AddTestNPC(bound.ai->GetNPCMap(), id, team, room, loc);
-        r->m_iGoal = 300;
-        r->m_iTask = NPC_TASK_PATROL;
-        return r;
+        return &NpcBuilder(id)
+                    .Team(team)
+                    .Room(room)
+                    .At(loc)
+                    .Goal(300)
+                    .Task(NPC_TASK_PATROL)
+                    .AddTo(bound.ai->GetNPCMap());
     }
     // Gives the NPC a task of its goal, with arguments from index 0 on.
     static NPCTask* GiveTask(NPCPlayer& npc, int kind, std::initializer_list<int32_t> args,

@@ -43,24 +43,11 @@ protected:
     // An AI-controlled fighter with an unlimited weapon, known to the game at the same place.
     NPCPlayer& AddNPC(int32_t id, uint8_t team, int32_t room, const Vertex3& at,
                       int32_t task = NPC_TASK_MOVERUN) {
-        auto npc = std::make_unique<NPCPlayer>();
-        npc->m_iID = id;
-        npc->m_ucControl = 1;
-        npc->m_ucClassID = 3;
-        npc->m_ucHealth = 99;
-        npc->m_ucTeamID = team;
-        npc->m_ucSquadID = 1;
-        npc->m_lRoom = room;
-        npc->m_lLastRoom = room;
-        npc->m_vxLoc = at;
-        npc->m_rWidth = 1.0f;
-        npc->m_rHeight = 2.0f;
-        npc->m_iTask = task;
-        npc->m_iGoal = 99;
-        npc->m_iWeapon = 1;
-        npc->m_weaponList.Add(std::make_unique<NPCWeapon>(NPCWeapon{1, 0x7fff, 100}));
-        NPCPlayer& record = *npc;
-        bound.ai->GetNPCMap().Add(npc);
+        NPCPlayer& record =
+            NpcBuilder(id).Team(team).Squad(1).Room(room).At(at).Task(task).Goal(99).AddTo(
+                bound.ai->GetNPCMap());
+        record.m_iWeapon = 1;
+        record.m_weaponList.Add(std::make_unique<NPCWeapon>(NPCWeapon{1, 0x7fff, 100}));
         FakeGameHost::Object object;
         object.room = room;
         object.position = at;

@@ -7,22 +7,21 @@
 
 #include "ai/frame/NPCMap.h"
 #include "core/ZelError.h"
+#include "tests/support/NpcBuilder.h"
 
 namespace {
 
 NPCPlayer* AddRecord(NPCMap& map, int32_t id, uint8_t team = 50, int32_t room = 1,
                      Vertex3 loc = {0, 0, 0}) {
-    auto record = std::make_unique<NPCPlayer>();
-    record->m_iID = id;
-    record->m_ucTeamID = team;
-    record->m_lRoom = room;
-    record->m_vxLoc = loc;
-    record->m_ucHealth = 99;
-    record->m_rWidth = 2.0f;
-    record->m_rHeight = 6.0f;
-    NPCPlayer* raw = record.get();
-    EXPECT_TRUE(map.Add(record));
-    return raw;
+    // The player's own characters (control 0), of no class.
+    return &testsupport::NpcBuilder(id)
+                .Team(team)
+                .Room(room)
+                .At(loc)
+                .Size(2, 6)
+                .Class(0)
+                .Control(0)
+                .AddTo(map);
 }
 
 }  // namespace

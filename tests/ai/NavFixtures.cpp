@@ -3,23 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-NPCPlayer* AddTestNPC(NPCMap& map, int32_t id, uint8_t team, int32_t room, const Vertex3& loc) {
-    auto record = std::make_unique<NPCPlayer>();
-    record->m_iID = id;
-    record->m_ucTeamID = team;
-    record->m_lRoom = room;
-    record->m_lLastRoom = room;
-    record->m_vxLoc = loc;
-    record->m_ucHealth = 99;
-    record->m_rWidth = 1.0f;
-    record->m_rHeight = 2.0f;
-    record->m_ucClassID = 3;
-    record->m_ucControl = 1;
-    NPCPlayer* raw = record.get();
-    map.Add(record);
-    return raw;
-}
-
 NavNet::~NavNet() {
     m_host.SetPlaceNavNode(nullptr);
     m_host.SetDeleteNavNodes(nullptr);

@@ -10,9 +10,10 @@
 #include "core/NavNode.h"
 #include "core/Vertex3.h"
 #include "tests/ai/FakeGameHost.h"
+#include "tests/support/NpcBuilder.h"
 
-// A live, fit, AI-controlled fighter (health 99, width 1, height 2, class 3) added to the map.
-NPCPlayer* AddTestNPC(NPCMap& map, int32_t id, uint8_t team, int32_t room, const Vertex3& loc);
+// The AI tests make their NPC records with the shared builder.
+using testsupport::NpcBuilder;
 
 class NavNet {
 public:

@@ -14,13 +14,7 @@ protected:
     RoomPath& Search() { return bound.ai->GetRoomPath(ZelAI::kGameSlot); }
 
     NPCPlayer* AddNPC(int32_t room) {
-        auto record = std::make_unique<NPCPlayer>();
-        record->m_iID = 1;
-        record->m_lRoom = room;
-        record->m_ucTeamID = 50;
-        NPCPlayer* raw = record.get();
-        bound.ai->GetNPCMap().Add(record);
-        return raw;
+        return &NpcBuilder::Blank(1).Team(50).Room(room).AddTo(bound.ai->GetNPCMap());
     }
 
     BoundAI bound;

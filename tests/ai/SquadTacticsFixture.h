@@ -33,10 +33,13 @@ protected:
 
     // A live, fit AI member of team 50 squad 1 on goal 300, known to the game at its place.
     NPCPlayer* NPC(int32_t id, const Vertex3& loc = {0, 0, 0}, int32_t room = 1) {
-        NPCPlayer* npc = AddTestNPC(Map(), id, 50, room, loc);
-        npc->m_ucSquadID = 1;
-        npc->m_iGoal = 300;
-        npc->m_iTask = NPC_TASK_FORMATION;
+        NPCPlayer* npc = &NpcBuilder(id)
+                              .Squad(1)
+                              .Room(room)
+                              .At(loc)
+                              .Goal(300)
+                              .Task(NPC_TASK_FORMATION)
+                              .AddTo(Map());
         Known(*npc);
         return npc;
     }

@@ -42,9 +42,8 @@ std::vector<NavNode*> TacticsFixture::Line(int32_t room, const Vertex3& start, i
 
 NPCPlayer& TacticsFixture::AddNPC(int32_t id, uint8_t team, int32_t room, const Vertex3& loc,
                                   uint8_t squad) {
-    NPCPlayer* npc = AddTestNPC(AI().GetNPCMap(), id, team, room, loc);
-    npc->m_ucSquadID = squad;
-    npc->m_usSeed = 0;
+    NPCPlayer* npc =
+        &NpcBuilder(id).Team(team).Squad(squad).Room(room).At(loc).Seed(0).AddTo(AI().GetNPCMap());
     FakeGameHost::Object object;
     object.room = room;
     object.position = loc;

@@ -36,7 +36,7 @@ public:
     // clear of the origin, which a move must never head for).
     std::vector<NavNode*> Line(int32_t room, const Vertex3& start, int count, float spacing);
 
-    // A live, fit NPC (AddTestNPC) with seed 0, known to the game at its place (stance 1,
+    // A live, fit NPC (NpcBuilder) with seed 0, known to the game at its place (stance 1,
     // stopped), so that snapshots and pings find it.
     NPCPlayer& AddNPC(int32_t id, uint8_t team, int32_t room, const Vertex3& loc,
                       uint8_t squad = 1);

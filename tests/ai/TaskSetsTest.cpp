@@ -43,70 +43,70 @@ TEST(TaskSets, BuildersMatchTheirTables) {
     const Case cases[] = {
         {"defend",
          &TaskList::AddDefendGoal,
-         {{21, 3, 20, 0, 0},
-          {19, 0, 20, 8, 1},
-          {8, 1, 1, 5, 1},
-          {16, 1, 1, 7, 4},
-          {2, 0, 0, 7, 3},
-          {3, 0, 0, 7, 2},
-          {25, 4, 4, 4, 1},
-          {26, 6, 6, 7, 2},
-          {27, 6, 6, 7, 3},
-          {28, 6, 6, 6, 5},
-          {31, 6, 6, 6, 3},
-          {30, 6, 6, 6, 4}}},
+         {{NPC_TASK_OBJECTIVES, 3, 20, 0, 0},
+          {NPC_TASK_PATROL, 0, 20, 8, 1},
+          {NPC_TASK_CIRCLESTRAFE, 1, 1, 5, 1},
+          {NPC_TASK_PURSUE, 1, 1, 7, 4},
+          {NPC_TASK_MOVECOVER, 0, 0, 7, 3},
+          {NPC_TASK_SHOOTCOVER, 0, 0, 7, 2},
+          {NPC_TASK_FORMATION, 4, 4, 4, 1},
+          {NPC_TASK_RALLY, 6, 6, 7, 2},
+          {NPC_TASK_REPAIR, 6, 6, 7, 3},
+          {NPC_TASK_SUPPORT, 6, 6, 6, 5},
+          {NPC_TASK_RELOAD, 6, 6, 6, 3},
+          {NPC_TASK_RECHARGE, 6, 6, 6, 4}}},
         {"capture",
          &TaskList::AddCaptureGoal,
-         {{22, 2, 20, 0, 1},
-          {29, 2, 2, 8, 1},
-          {3, 0, 0, 6, 1},
-          {15, 0, 0, 8, 2},
-          {38, 0, 0, 6, 1},
-          {2, 0, 0, 7, 1},
-          {16, 1, 1, 7, 2},
-          {37, 20, 20, 5, 1},
-          {36, 20, 20, 5, 1},
-          {8, 1, 1, 5, 2},
-          {26, 6, 6, 7, 2},
-          {27, 6, 6, 7, 3},
-          {28, 6, 6, 6, 5},
-          {31, 6, 6, 6, 3},
-          {30, 6, 6, 6, 4}}},
+         {{NPC_TASK_TARGETS, 2, 20, 0, 1},
+          {NPC_TASK_CAPTURE, 2, 2, 8, 1},
+          {NPC_TASK_SHOOTCOVER, 0, 0, 6, 1},
+          {NPC_TASK_OVERWATCH, 0, 0, 8, 2},
+          {NPC_TASK_BOUNDING, 0, 0, 6, 1},
+          {NPC_TASK_MOVECOVER, 0, 0, 7, 1},
+          {NPC_TASK_PURSUE, 1, 1, 7, 2},
+          {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
+          {NPC_TASK_MOVECRAWL, 20, 20, 5, 1},
+          {NPC_TASK_CIRCLESTRAFE, 1, 1, 5, 2},
+          {NPC_TASK_RALLY, 6, 6, 7, 2},
+          {NPC_TASK_REPAIR, 6, 6, 7, 3},
+          {NPC_TASK_SUPPORT, 6, 6, 6, 5},
+          {NPC_TASK_RELOAD, 6, 6, 6, 3},
+          {NPC_TASK_RECHARGE, 6, 6, 6, 4}}},
         {"get item",
          &TaskList::AddGetItemGoal,
-         {{22, 0, 20, 0, 1},
-          {18, 3, 3, 8, 1},
-          {15, 0, 0, 8, 2},
-          {38, 0, 0, 6, 1},
-          {2, 0, 0, 7, 1},
-          {16, 1, 1, 7, 2},
-          {3, 0, 0, 6, 1},
-          {37, 20, 20, 5, 1},
-          {36, 20, 20, 5, 1},
-          {8, 1, 1, 5, 2},
-          {26, 6, 6, 7, 2},
-          {27, 6, 6, 7, 3},
-          {28, 6, 6, 6, 5},
-          {31, 6, 6, 6, 3},
-          {30, 6, 6, 6, 4}}},
+         {{NPC_TASK_TARGETS, 0, 20, 0, 1},
+          {NPC_TASK_PICKUP, 3, 3, 8, 1},
+          {NPC_TASK_OVERWATCH, 0, 0, 8, 2},
+          {NPC_TASK_BOUNDING, 0, 0, 6, 1},
+          {NPC_TASK_MOVECOVER, 0, 0, 7, 1},
+          {NPC_TASK_PURSUE, 1, 1, 7, 2},
+          {NPC_TASK_SHOOTCOVER, 0, 0, 6, 1},
+          {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
+          {NPC_TASK_MOVECRAWL, 20, 20, 5, 1},
+          {NPC_TASK_CIRCLESTRAFE, 1, 1, 5, 2},
+          {NPC_TASK_RALLY, 6, 6, 7, 2},
+          {NPC_TASK_REPAIR, 6, 6, 7, 3},
+          {NPC_TASK_SUPPORT, 6, 6, 6, 5},
+          {NPC_TASK_RELOAD, 6, 6, 6, 3},
+          {NPC_TASK_RECHARGE, 6, 6, 6, 4}}},
         {"escort",
          &TaskList::AddEscortGoal,
-         {{22, 2, 19, 0, 0},
-          {24, 1, 1, 9, 1},
-          {6, 0, 0, 8, 1},
-          {3, 0, 0, 8, 1},
-          {12, 0, 20, 0, 1},
-          {31, 6, 6, 6, 3},
-          {30, 6, 6, 6, 4}}},
+         {{NPC_TASK_TARGETS, 2, 19, 0, 0},
+          {NPC_TASK_ESCORT, 1, 1, 9, 1},
+          {NPC_TASK_SHOOTMOVE, 0, 0, 8, 1},
+          {NPC_TASK_SHOOTCOVER, 0, 0, 8, 1},
+          {NPC_TASK_SEARCH, 0, 20, 0, 1},
+          {NPC_TASK_RELOAD, 6, 6, 6, 3},
+          {NPC_TASK_RECHARGE, 6, 6, 6, 4}}},
         {"delay",
          &TaskList::AddDelayGoal,
-         {{21, 3, 20, 0, 1},
-          {3, 0, 0, 8, 2},
-          {11, 0, 0, 7, 1},
-          {10, 1, 1, 8, 1},
-          {31, 6, 6, 6, 3},
-          {30, 6, 6, 6, 4}}},
-        {"betrayal", &TaskList::AddBetrayalTasks, {{39, 2, 2, 4, 1}}},
+         {{NPC_TASK_OBJECTIVES, 3, 20, 0, 1},
+          {NPC_TASK_SHOOTCOVER, 0, 0, 8, 2},
+          {NPC_TASK_AMBUSH, 0, 0, 7, 1},
+          {NPC_TASK_HITRUN, 1, 1, 8, 1},
+          {NPC_TASK_RELOAD, 6, 6, 6, 3},
+          {NPC_TASK_RECHARGE, 6, 6, 6, 4}}},
+        {"betrayal", &TaskList::AddBetrayalTasks, {{NPC_TASK_CHANGETEAM, 2, 2, 4, 1}}},
     };
     for (const Case& c : cases) {
         TaskList list;
@@ -225,7 +225,7 @@ TEST_F(GoalMgr, LinkGoalsStartsAnNPCAtTheLeafOfItsChain) {
     Link(10, 0);
     Link(11, 10, NPC_GOAL_DEFEND);
     Link(12, 11, NPC_GOAL_SEEKDESTROY);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     Mgr().LinkGoals();
     EXPECT_EQ(npc->m_iGoal, 12);
@@ -254,8 +254,8 @@ TEST_F(GoalMgr, DefaultPrioritiesCountDownFromTheLowestGiven) {
 }
 
 TEST_F(GoalMgr, EscapeGoalIsMadeOncePerTeam) {
-    NPCPlayer* a = AddTestNPC(run.Map(), 5, 50, 1, Vertex3(10.0f, 0.0f, 0.0f));
-    NPCPlayer* b = AddTestNPC(run.Map(), 6, 50, 1, Vertex3(20.0f, 0.0f, 0.0f));
+    NPCPlayer* a = &NpcBuilder(5).At({10, 0, 0}).AddTo(run.Map());
+    NPCPlayer* b = &NpcBuilder(6).At({20, 0, 0}).AddTo(run.Map());
     const int32_t first = Mgr().GetEscapeGoal(*a);
     ASSERT_NE(first, 0);
     EXPECT_EQ(Mgr().GetEscapeGoal(*b), first);
@@ -286,7 +286,7 @@ TEST_F(GoalMgr, ObjectiveReachedMovesAnAttackOnToItsNextRoom) {
     record.SetWord(10, 5);
     record.SetWord(18, 3);
     run.AI().GetTasks().AddAttackGoal(10, record);
-    NPCPlayer* npc = AddTestNPC(run.Map(), 5, 50, 3, Vertex3(10.0f, 0.0f, 0.0f));
+    NPCPlayer* npc = &NpcBuilder(5).Room(3).At({10, 0, 0}).AddTo(run.Map());
     npc->m_iGoal = 10;
     run.Command().InitNPCTasks(*npc, false);
     run.Command().ReAssignGoal(*npc);

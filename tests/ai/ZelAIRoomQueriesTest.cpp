@@ -12,7 +12,7 @@ class RoomQueriesTest : public ::testing::Test {
 protected:
     ZelAI& AI() { return *bound.ai; }
     NPCPlayer* NPC(int32_t id, uint8_t team, int32_t room, const Vertex3& loc) {
-        return AddTestNPC(AI().GetNPCMap(), id, team, room, loc);
+        return &NpcBuilder(id).Team(team).Room(room).At(loc).AddTo(AI().GetNPCMap());
     }
 
     BoundAI bound;

@@ -21,10 +21,13 @@
 #include "core/CAIGameMessages.h"
 #include "core/ZelError.h"
 #include "tests/ai/AITestSupport.h"
+#include "tests/support/NpcBuilder.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::NpcBuilder;
 
 TEST(ZelAIRandom, SequenceFromStateZero) {
     uint16_t state = 0;
@@ -173,10 +176,7 @@ TEST(ZelAIState, SaveAndLoadRoundTrip) {
     ZelAI& ai = *bound.ai;
     ai.GetControlAI().m_lOutsideRoom = 9;
     ai.GetControlAI().m_iBlockedNPC = 44;
-    auto npc = std::make_unique<NPCPlayer>();
-    npc->m_iID = 12;
-    npc->m_strName = "Alpha One";
-    ai.GetNPCMap().Add(npc);
+    NpcBuilder::Blank(12).Name("Alpha One").AddTo(ai.GetNPCMap());
     ASSERT_TRUE(ai.SaveState("state.bin"));
 
     ai.GetControlAI().m_lOutsideRoom = 0;
@@ -200,11 +200,7 @@ TEST(ZelAIState, AFileCutAnywhereChangesNothing) {
     BoundAI bound;
     ZelAI& ai = *bound.ai;
     auto& command = static_cast<CommandAI&>(*ai.GetCommandSide());
-    auto addNpc = [&](int32_t id) {
-        auto npc = std::make_unique<NPCPlayer>();
-        npc->m_iID = id;
-        ai.GetNPCMap().Add(npc);
-    };
+    auto addNpc = [&](int32_t id) { NpcBuilder::Blank(id).AddTo(ai.GetNPCMap()); };
     // The saved state: count-down 3, outside room 9, goal 5, a location, NPC 12.
     command.m_iCountDown = 3;
     ai.GetControlAI().m_lOutsideRoom = 9;
@@ -375,8 +371,8 @@ TEST(ZelAIThread, WritesTraceFileInTheDebugBuildOrWhenSwitchedOn) {
     // Without a sink of its own the thread opens the log, emptying an old one: in the debug build
     // always, in any build with TACMIND_TRACE=1.
     const auto previous = AITrace::SetSink(nullptr);
-    setenv("TACMIND_TRACE", "1", 1);
     {
+        const testsupport::ScopedEnv trace{{"TACMIND_TRACE", "1"}};
         BoundAI bound(TestFiles{{"AI.rsp", kMinimalResponses}, {"aiDEBUG.TXT", "old text"}});
         bound.ai->Start();
         bound.ai->Stop();
@@ -386,7 +382,6 @@ TEST(ZelAIThread, WritesTraceFileInTheDebugBuildOrWhenSwitchedOn) {
         EXPECT_EQ(text.str().rfind("starting thread - aiDEBUG.TXT opened \n", 0), 0u);
         EXPECT_NE(text.str().find("stopped thread - aiDEBUG.TXT closed \n"), std::string::npos);
     }
-    unsetenv("TACMIND_TRACE");
 #ifndef ZEL_DEBUG_TRACE
     {
         // Switched off, other builds leave an old log as it was.
@@ -441,11 +436,12 @@ TEST(TacmindLibrary, LoadsStartsTakesMessagesAndCloses) {
     }
 
     ScopedWorkDir dir(TestFiles{{"AI.rsp", kMinimalResponses}});
-    setenv("TACMIND_START_DELAY_MS", "10", 1);
     FakeGameHost host;
     host.SetTime(100);
-    const uintptr_t handle = initAI(host.Host(), &host.Table(), GameCallbackTable::kEntryCount, 0);
-    unsetenv("TACMIND_START_DELAY_MS");
+    const uintptr_t handle = [&] {
+        const testsupport::ScopedEnv delay{{"TACMIND_START_DELAY_MS", "10"}};
+        return initAI(host.Host(), &host.Table(), GameCallbackTable::kEntryCount, 0);
+    }();
     ASSERT_NE(handle, 0u);
     // Each message hands back the AI handle.
     EXPECT_EQ(receive(handle, new CAIMissionStart(100, "default.lev")), static_cast<long>(handle));

@@ -1,8 +1,7 @@
 #pragma once
 // Fixtures of the sound tests: a backend that never plays (the test pulls the frames by hand,
-// which is the mixer's clock), constant-level sounds, and a temporary folder.
+// which is the mixer's clock) and constant-level sounds.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,26 +39,5 @@ inline std::vector<int16_t> Pull(platform::Mixer& mixer, int frames) {
     mixer.Mix(out.data(), frames);
     return out;
 }
-
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("zel-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string Path() const { return path_.string(); }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
 
 }  // namespace audiotest

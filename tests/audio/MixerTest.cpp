@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/audio/WavEncoder.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 using platform::kNoSample;
 using platform::Mixer;
@@ -60,35 +62,31 @@ TEST(MixerTest, SamplesAddAndClip) {
     EXPECT_EQ(audiotest::Pull(*mixer, 4)[0], 32767);
 }
 
-std::atomic<int> g_ended{0};
-SampleHandle g_endedSample = kNoSample;
-
-void CountEnd(Mixer& mixer, SampleHandle sample) {
-    ++g_ended;
-    g_endedSample = sample;
-    mixer.ReleaseSample(sample);  // the callback may give the sample back
-}
-
 TEST(MixerTest, LoopCountEndsWithOneCallbackAndEndlessLoopsNeverEnd) {
     auto mixer = audiotest::MakeMixer();
-    g_ended = 0;
+    int endedCount = 0;
+    SampleHandle endedSample = kNoSample;
     SampleHandle twice = Playing(*mixer, 100, 1000, 127, 63);
     mixer->SetSampleLoopCount(twice, 2);
     mixer->StartSample(twice);
-    mixer->RegisterEndCallback(twice, &CountEnd);
+    mixer->RegisterEndCallback(twice, [&](SampleHandle sample) {
+        ++endedCount;
+        endedSample = sample;
+        mixer->ReleaseSample(sample);  // the callback may give the sample back
+    });
     SampleHandle endless = Playing(*mixer, 100, 1000, 127, 63);
     mixer->SetSampleLoopCount(endless, 0);
     mixer->StartSample(endless);
 
     audiotest::Pull(*mixer, 150);
-    EXPECT_EQ(g_ended, 0);
+    EXPECT_EQ(endedCount, 0);
     EXPECT_EQ(mixer->SamplePosition(twice), 50u * 4);
     audiotest::Pull(*mixer, 60);
-    EXPECT_EQ(g_ended, 1);
-    EXPECT_EQ(g_endedSample, twice);
+    EXPECT_EQ(endedCount, 1);
+    EXPECT_EQ(endedSample, twice);
     EXPECT_EQ(mixer->Status(twice), SampleStatus::kFree);
     audiotest::Pull(*mixer, 1000);
-    EXPECT_EQ(g_ended, 1);
+    EXPECT_EQ(endedCount, 1);
     EXPECT_EQ(mixer->Status(endless), SampleStatus::kPlaying);
 }
 
@@ -123,46 +121,77 @@ TEST(MixerTest, ReleasedDevicePausesEffectsWhileMusicPlays) {
     EXPECT_EQ(audiotest::Pull(*mixer, 100)[0], 3000);
 }
 
-std::atomic<int> g_fired{0};
-void CountFire(intptr_t user) {
-    g_fired += static_cast<int>(user);
+TEST(MixerTest, EndCallbackStaysForARestartAndFinishSampleRunsItAtOnce) {
+    auto mixer = audiotest::MakeMixer();
+    std::vector<SampleHandle> ended;
+    SampleHandle sample = Playing(*mixer, 100, 1000, 127, 63);
+    mixer->RegisterEndCallback(sample, [&ended](SampleHandle s) { ended.push_back(s); });
+    audiotest::Pull(*mixer, 150);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(mixer->Status(sample), SampleStatus::kDone);
+    mixer->StartSample(sample);  // played again: ends again, through the same callback
+    audiotest::Pull(*mixer, 150);
+    EXPECT_EQ(ended.size(), 2u);
+
+    mixer->StartSample(sample);
+    mixer->FinishSample(sample);
+    EXPECT_EQ(ended.size(), 3u);
+    EXPECT_EQ(mixer->Status(sample), SampleStatus::kDone);
+    mixer->RegisterEndCallback(sample, {});
+    mixer->FinishSample(sample);
+    EXPECT_EQ(ended, std::vector<SampleHandle>(3, sample));
 }
 
 TEST(MixerTest, TimersFireOnTheMixedClock) {
     auto mixer = audiotest::MakeMixer();
-    g_fired = 0;
-    const int timer = mixer->RegisterTimer(&CountFire);
+    int fired = 0;
+    auto countFire = [&fired] { ++fired; };
+    const int timer = mixer->RegisterTimer(countFire);
     ASSERT_GE(timer, 0);
-    mixer->SetTimerUser(timer, 1);
     mixer->SetTimerPeriod(timer, 100000);  // 100 ms = 2205 frames
     audiotest::Pull(*mixer, 3000);
-    EXPECT_EQ(g_fired, 0);  // not started
+    EXPECT_EQ(fired, 0);  // not started
     mixer->StartTimer(timer);
     audiotest::Pull(*mixer, 2204);
-    EXPECT_EQ(g_fired, 0);
+    EXPECT_EQ(fired, 0);
     audiotest::Pull(*mixer, 1);
-    EXPECT_EQ(g_fired, 1);
+    EXPECT_EQ(fired, 1);
     audiotest::Pull(*mixer, 2205 * 3);
-    EXPECT_EQ(g_fired, 4);
+    EXPECT_EQ(fired, 4);
     mixer->ReleaseTimer(timer);
     audiotest::Pull(*mixer, 5000);
-    EXPECT_EQ(g_fired, 4);
+    EXPECT_EQ(fired, 4);
     for (int i = 0; i < Mixer::kMaxTimers; ++i)
-        EXPECT_GE(mixer->RegisterTimer(&CountFire), 0);
-    EXPECT_EQ(mixer->RegisterTimer(&CountFire), -1);
+        EXPECT_GE(mixer->RegisterTimer(countFire), 0);
+    EXPECT_EQ(mixer->RegisterTimer(countFire), -1);
+}
+
+TEST(MixerTest, ATimerMayReleaseItselfFromItsCallback) {
+    auto mixer = audiotest::MakeMixer();
+    int fired = 0;
+    int timer = -1;
+    timer = mixer->RegisterTimer([&] {
+        ++fired;
+        mixer->ReleaseTimer(timer);
+    });
+    ASSERT_GE(timer, 0);
+    mixer->SetTimerPeriod(timer, 1000);  // 22 frames: many periods in one pull
+    mixer->StartTimer(timer);
+    audiotest::Pull(*mixer, 1000);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(mixer->RegisterTimer(nullptr), -1);
 }
 
 TEST(MixerTest, ATimerPeriodBeyond32BitsOfMicrosecondsDoesNotWrap) {
     // A CD track of 71.6 minutes and 1 s: wrapped to 32 bits, the period would be 1 s.
     auto mixer = audiotest::MakeMixer();
-    g_fired = 0;
-    const int timer = mixer->RegisterTimer(&CountFire);
+    int fired = 0;
+    const int timer = mixer->RegisterTimer([&fired] { ++fired; });
     ASSERT_GE(timer, 0);
-    mixer->SetTimerUser(timer, 1);
     mixer->SetTimerPeriod(timer, (uint64_t{1} << 32) + 1000000);
     mixer->StartTimer(timer);
     audiotest::Pull(*mixer, Mixer::kRate * 2);
-    EXPECT_EQ(g_fired, 0);
+    EXPECT_EQ(fired, 0);
     mixer->ReleaseTimer(timer);
 }
 
@@ -217,28 +246,23 @@ TEST(MixerTest, WavDecodingConvertsToTheMixFormatAndNamesBadImages) {
 
 // The real output on SDL's dummy driver: the device's thread mixes and runs the end callback
 // while this thread changes the sample under the lock.
-std::atomic<bool> g_threadEnded{false};
-void MarkEnded(Mixer& /*mixer*/, SampleHandle /*sample*/) {
-    g_threadEnded = true;
-}
-
 TEST(MixerTest, DeviceThreadMixesAndCallsBackWhileTheGameChangesSamples) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv env{{"SDL_AUDIODRIVER", "dummy"}};
     Mixer mixer(std::make_unique<platform::SdlAudioBackend>());
     ASSERT_TRUE(mixer.Open());
-    g_threadEnded = false;
+    std::atomic<bool> threadEnded{false};
     SampleHandle sample = mixer.AllocateSample();
     mixer.SetSampleData(sample, audiotest::Constant(2205, 1000));  // 100 ms
-    mixer.RegisterEndCallback(sample, &MarkEnded);
+    mixer.RegisterEndCallback(sample, [&threadEnded](SampleHandle) { threadEnded = true; });
     mixer.StartSample(sample);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int round = 0;
-    while (!g_threadEnded && std::chrono::steady_clock::now() < until) {
+    while (!threadEnded && std::chrono::steady_clock::now() < until) {
         std::lock_guard<std::recursive_mutex> hold(mixer.Mutex());
         mixer.SetSampleVolume(sample, 1 + (round++ % 127));
         mixer.SetSamplePan(sample, round % 128);
     }
-    EXPECT_TRUE(g_threadEnded);
+    EXPECT_TRUE(threadEnded);
     EXPECT_GT(mixer.MixedFrames(), 2205u);
     mixer.Close();
 }

@@ -14,6 +14,8 @@
 #include "platform/audio/WavEncoder.h"
 #include "sound/Sound.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ protected:
     }
     std::vector<int16_t> Pull(int frames) { return audiotest::Pull(manager_->GetMixer(), frames); }
 
-    audiotest::TempFolder folder_;
+    testsupport::ScopedTempDir folder_{"audio"};
     std::unique_ptr<SoundManager> manager_;
 };
 
@@ -186,13 +188,7 @@ TEST_F(SoundManagerTest, ListenerUpdatesRepositionChannelsAndFollowOnlyLiveObjec
     const int fixed = sound->PlayAt({-10, 0, 0}, SoundManager::kLoop, true, 10.0);
     const int following = sound->PlayFollowing(7, objectAt, SoundManager::kLoop, true, 10.0);
     ASSERT_NE(following, SoundManager::kNone);
-    auto sampleOf = [&](int channel) {
-        for (platform::SampleHandle s = 1; s < (1u << 20); ++s) {
-            if (mixer.Status(s) != platform::SampleStatus::kFree && mixer.UserData(s, 2) == channel)
-                return s;
-        }
-        return platform::kNoSample;
-    };
+    auto sampleOf = [&](int channel) { return manager_->ChannelSample(channel); };
     EXPECT_EQ(mixer.SampleVolume(sampleOf(following)), 31);
     EXPECT_EQ(mixer.SamplePan(sampleOf(fixed)), 8);
 
@@ -272,9 +268,9 @@ TEST_F(SoundManagerTest, CdTrackRestartsAfterItsLengthAndDropsATooLargeOffset) {
 // The real output on SDL's disk driver: a full-scale tone and the same sound at range.
 int16_t PeakOnDisk(const std::string& folder, const std::string& tone, const Vertex3& at) {
     const std::string raw = folder + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const testsupport::ScopedEnv env{{"SDL_AUDIODRIVER", "disk"},
+                                     {"SDL_DISKAUDIOFILE", raw.c_str()},
+                                     {"SDL_DISKAUDIODELAY", "0"}};
     {
         SoundManager manager(true, 4, folder);
         Sound* sound = SoundManager::GetSound(&manager, tone, 1);

@@ -13,6 +13,7 @@
 #include "platform/speech/NoSpeechEngine.h"
 #include "sound/SoundManager.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedTempDir.h"
 
 using platform::SmAnnotation;
 using platform::SmMessage;
@@ -194,7 +195,7 @@ TEST_F(SpeechRecognizerTest, GrammarIsDefinedUnlessTheEngineListsExactlyItsName)
         bool defined;
     };
     const Case cases[] = {{{}, true}, {{"orders"}, false}, {{"Orders"}, true}};
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     std::filesystem::create_directories(folder.Path() + "/speech");
     std::ofstream(folder.Path() + "/speech/Orders.JSGF") << "#JSGF V1.0;\n";
     for (const Case& c : cases) {
@@ -211,7 +212,7 @@ TEST_F(SpeechRecognizerTest, GrammarIsDefinedUnlessTheEngineListsExactlyItsName)
 }
 
 TEST_F(SpeechRecognizerTest, TheGrammarIsADataFileNamedInAnyCaseWithEitherSeparator) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     std::filesystem::create_directories(folder.Path() + "/Grammars");
     const std::string file = folder.Path() + "/Grammars/Squad.gram";
     std::ofstream(file) << "#JSGF V1.0;\n";
@@ -227,7 +228,7 @@ TEST_F(SpeechRecognizerTest, TheGrammarIsADataFileNamedInAnyCaseWithEitherSepara
 }
 
 TEST_F(SpeechRecognizerTest, AGrammarThatIsNoFileOfAGrammarsSizeIsNotGivenToTheEngine) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     const std::string big = folder.Path() + "/big.gram";
     std::ofstream(big) << "#JSGF V1.0;\n";
     std::filesystem::resize_file(big, platform::kMaxGrammarFileBytes + 1);
@@ -267,7 +268,7 @@ TEST_F(SpeechRecognizerTest, WithoutTheEngineEveryCallAnswers999) {
 }
 
 TEST_F(SpeechRecognizerTest, PushToTalkListensAndKeepsTheCdVolumeItFound) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     std::filesystem::create_directories(folder.Path() + "/cdaudio");
     ASSERT_TRUE(platform::WriteWav(folder.Path() + "/cdaudio/track01.wav",
                                    std::vector<int16_t>(22050, 100), 2, 22050));

@@ -9,12 +9,13 @@
 #include "platform/speech/SpeechAudioSink.h"
 #include "sound/SoundManager.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
 // espeak-ng speaks on its thread into the sink while this thread pumps and mixes, frame by frame.
 TEST(TextToSpeechTest, RogerIsSpokenThroughTheMixer) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     SoundManager sounds(true, 8, folder.Path(),
                         [](bool) { return std::make_unique<audiotest::FakeBackend>(); });
     TextToSpeech speech(sounds);

@@ -7,6 +7,7 @@
 
 #include "platform/audio/WavEncoder.h"
 #include "tests/audio/AudioFixtures.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void WriteTrack(const std::string& folder, const char* name, int ms, int16_t lev
 }
 
 TEST(VirtualCdTest, TracksLieEndToEndAndAMissingTrackIsEmpty) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     auto mixer = audiotest::MakeMixer();
     EXPECT_EQ(platform::VirtualCd::Open(*mixer, folder.Path()), nullptr);  // no drive
 
@@ -40,7 +41,7 @@ TEST(VirtualCdTest, TracksLieEndToEndAndAMissingTrackIsEmpty) {
 }
 
 TEST(VirtualCdTest, PlaysFromAnOffsetAsMusicAtItsOwnVolume) {
-    audiotest::TempFolder folder;
+    const testsupport::ScopedTempDir folder("audio");
     WriteTrack(folder.Path(), "track01.wav", 500, 1000);
     WriteTrack(folder.Path(), "track02.wav", 300, 3000);
     auto mixer = audiotest::MakeMixer();

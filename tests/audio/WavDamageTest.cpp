@@ -13,6 +13,7 @@
 
 #include "platform/audio/PcmBuffer.h"
 #include "platform/audio/WavEncoder.h"
+#include "tests/support/ScopedTempDir.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -69,7 +70,8 @@ TEST(WavDamageTest, ChunkLongerThanTheFileReadsWhatIsThere) {
         }
     }
 
-    const auto path = std::filesystem::temp_directory_path() / "zel_wav_damage_test.wav";
+    const testsupport::ScopedTempDir dir("wav-damage");
+    const auto path = dir / "damaged.wav";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));

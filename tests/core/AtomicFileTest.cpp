@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/AtomicFile.h"
 #include "core/ZelError.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,18 +20,9 @@ namespace {
 class AtomicWrites : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zel-atomic-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "run" / "sub");
         fs::create_directories(root_ / "outside");
-        saved_ = fs::current_path();
-        fs::current_path(root_ / "run");
-    }
-    void TearDown() override {
-        fs::current_path(saved_);
-        fs::remove_all(root_);
+        inRun_.emplace(root_ / "run");
     }
 
     static void Put(const fs::path& path, const std::string& text) {
@@ -52,8 +45,9 @@ protected:
         return "";
     }
 
-    fs::path root_;
-    fs::path saved_;
+    const testsupport::ScopedTempDir temp_{"atomic"};
+    const fs::path root_ = temp_.Path();
+    std::optional<testsupport::InFolder> inRun_;
 };
 
 }  // namespace

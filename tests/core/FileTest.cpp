@@ -11,6 +11,7 @@
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 #include "core/ZelError.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,14 +21,9 @@ namespace {
 class DataFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zel-files-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "Data" / "Sub");
         Write(root_ / "Data" / "Sub" / "Level.LEV", "level");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     static void Write(const fs::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -42,7 +38,8 @@ protected:
         return name;
     }
 
-    fs::path root_;
+    const testsupport::ScopedTempDir temp_{"files"};
+    const fs::path root_ = temp_.Path();
 };
 
 }  // namespace

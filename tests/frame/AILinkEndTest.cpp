@@ -14,12 +14,12 @@
 #include "frame/Game.h"
 #include "link/AIHost.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
     testsupport::ScopedWorkDir dir("ailink-end");
-    setenv("ZEL_NO_DIALOGS", "1", 1);
-    setenv("TACMIND_START_DELAY_MS", "10", 1);
-    setenv("TACMIND_TRACE", "1", 1);
+    const testsupport::ScopedEnv env{
+        {"ZEL_NO_DIALOGS", "1"}, {"TACMIND_START_DELAY_MS", "10"}, {"TACMIND_TRACE", "1"}};
     roomfix::WriteTextFile("Preferences.ini",
                            std::string("[AI]\nDLL=") + ZEL_BINARY_DIR + "/ai/Tacmind.so\n");
     roomfix::WriteTextFile("AI.rsp",
@@ -38,8 +38,6 @@ TEST(AILinkEnd, AGameThatNeverRanStillEndsAndClosesTheLibrary) {
         for (int i = 0; i < 500 && !std::ifstream("aiDEBUG.TXT").is_open(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    unsetenv("TACMIND_START_DELAY_MS");
-    unsetenv("TACMIND_TRACE");
     // The library's trace tells what it received and that its thread stopped.
     std::ifstream log("aiDEBUG.TXT");
     ASSERT_TRUE(log.is_open());

@@ -14,6 +14,7 @@
 #include "stream/BlockReader.h"
 #include "stream/EventList.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/NavNodeBlock.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string ShownLoading(const std::string& name) {
 
 class BadFiles : public testing::Test {
 protected:
-    void SetUp() override { setenv("ZEL_NO_DIALOGS", "1", 1); }
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
 
     testsupport::ScopedWorkDir dir_{"badfiles"};
 };

@@ -14,6 +14,7 @@
 #include "stream/EventList.h"
 #include "stream/EventQueue.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedWorkDir.h"
 
 namespace {
@@ -41,8 +42,9 @@ private:
 
 class DueEvents : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n");
         game_ = std::make_unique<Game>();
     }

@@ -17,11 +17,13 @@
 #include "stream/Event.h"
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 class EventWorld : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini",
                                "[AI]\nDLL=no_ai_here.so\n[Physics]\nDrag=0.004\n"
                                "[Mouse]\nMouseSpeed=-2.0\n");

@@ -8,6 +8,7 @@
 
 #include "frame/Game.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ public:
 };
 
 void RunWithAHungGameThread() {
-    setenv("ZEL_NO_DIALOGS", "1", 1);
-    setenv("ZEL_QUIT_AFTER_MS", "100", 1);
+    const testsupport::ScopedEnv env{{"ZEL_NO_DIALOGS", "1"}, {"ZEL_QUIT_AFTER_MS", "100"}};
     Game game;
     game.Threads().Init("none.lev",
                         [](const platform::WindowParams&, platform::WindowError&, std::string&) {

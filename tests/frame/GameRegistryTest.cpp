@@ -6,12 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "core/Vertex4.h"
 #include "core/ZelError.h"
 #include "render/Texture.h"
 #include "stream/BlockObject.h"
+#include "tests/support/ScopedTempDir.h"
 
 TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
     Game game;
@@ -22,8 +21,8 @@ TEST(GameRegistry, RoomFilesThatAreMissingOrNotRoomsAreNotCached) {
         EXPECT_STREQ(error.what(), "Can't open file for input: no_such_room.zel");
     }
 
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("zel_not_a_room-" + std::to_string(::getpid()) + ".zel");
+    const testsupport::ScopedTempDir dir("registry");
+    const auto path = dir / "not_a_room.zel";
     {
         std::ofstream out(path, std::ios::binary);
         blockio::WriteEndMarker(out);

@@ -10,6 +10,7 @@
 #include "frame/GameRunner.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedWorkDir.h"
 
 namespace {
@@ -17,8 +18,9 @@ namespace {
 // A game with a window and a start screen named in its preferences; the level "single.zel".
 class InlineLevelStart : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteTextFile("Preferences.ini",
                                "[AI]\nDLL=no_ai_here.so\n[Misc]\nStartGameHUD=Start.hud\n");
         roomfix::WriteTextFile("Start.hud",

@@ -15,6 +15,7 @@
 #include "platform/speech/NoSpeechEngine.h"
 #include "sound/SpeechRecognizer.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -178,8 +179,7 @@ TEST(GameWindow, CloseRequestDestroysTheWindowAndNothingElseDoes) {
 }
 
 TEST(GameRun, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
-    setenv("ZEL_NO_DIALOGS", "1", 1);
-    unsetenv("ZEL_QUIT_AFTER_MS");
+    const testsupport::ScopedEnv env{{"ZEL_NO_DIALOGS", "1"}, {"ZEL_QUIT_AFTER_MS", nullptr}};
     Game game;
     FakeWindow* fake = nullptr;
     ASSERT_TRUE(game.Threads().Init(
@@ -202,8 +202,7 @@ TEST(GameRun, ACloseRequestPostedFromAnotherThreadEndsTheRun) {
 }
 
 TEST(GameRun, AQuitFlagSetByAnotherThreadWakesTheMainThread) {
-    setenv("ZEL_NO_DIALOGS", "1", 1);
-    unsetenv("ZEL_QUIT_AFTER_MS");
+    const testsupport::ScopedEnv env{{"ZEL_NO_DIALOGS", "1"}, {"ZEL_QUIT_AFTER_MS", nullptr}};
     Game game;
     FakeWindow* fake = nullptr;
     ASSERT_TRUE(game.Threads().Init(

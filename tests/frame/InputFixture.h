@@ -2,20 +2,18 @@
 // A game with a fake window and an input controller read from a GameKeys.ini text (or none),
 // working in a folder of this process. Keys are pressed as the window passes them on; the
 // real-time queue is drained into the events the handlers posted.
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "frame/Game.h"
 #include "frame/GameWindow.h"
 #include "frame/InputController.h"
 #include "stream/Event.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/ScopedTempDir.h"
 
 // Keeps the HUD messages it is asked to show.
 class RecordingInputController : public InputController {
@@ -31,11 +29,7 @@ class InputFixture {
 public:
     // keysText: the content of GameKeys.ini; none means no file.
     explicit InputFixture(const std::optional<std::string>& keysText = std::nullopt) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zel_input_test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
         const std::string keysFile = (folder_ / "GameKeys.ini").string();
-        std::filesystem::remove(keysFile);
         if (keysText) {
             std::ofstream(keysFile) << *keysText;
         }
@@ -54,7 +48,6 @@ public:
         game->GameTimeQueue().Clear();
         input.reset();
         game.reset();
-        std::filesystem::remove_all(folder_);
     }
 
     void Press(int32_t keyCode) { input->KeyDown(keyCode, window); }
@@ -112,5 +105,5 @@ public:
     std::unique_ptr<RecordingInputController> input;
 
 private:
-    std::filesystem::path folder_;
+    testsupport::ScopedTempDir folder_{"input"};
 };

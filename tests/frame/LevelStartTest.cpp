@@ -11,6 +11,7 @@
 #include "tests/support/GameTimeRunner.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "world/ZelRoom.h"
 
 namespace {
@@ -29,8 +30,9 @@ LoadResult Load(Game& game, const std::string& name) {
 
 class LevelStart : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         roomfix::WriteThreeRoomLevel("test.lev", {});
         roomfix::WriteTextFile("test.LOB", "[Room1]\nObjCount=0\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));

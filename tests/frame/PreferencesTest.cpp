@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
+
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
 std::string WriteTempFile(const std::string& name, const std::string& text) {
-    const auto dir = std::filesystem::temp_directory_path() / "zel_prefs_test";
-    std::filesystem::create_directories(dir);
+    static const testsupport::ScopedTempDir dir("prefs");  // removed when the program ends
     const auto path = dir / name;
     std::ofstream(path) << text;
     return path.string();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frame/QuitAfter.h"
+#include "tests/support/ScopedEnv.h"
 
 TEST(QuitAfter, ReadsACountOrGivesMinusOne) {
     const struct {
@@ -19,13 +20,10 @@ TEST(QuitAfter, ReadsACountOrGivesMinusOne) {
         {"12 frames", -1},
         {"frames", -1},
     };
+    testsupport::ScopedEnv env{{"ZEL_TEST_QUIT_AFTER", nullptr}};
     for (const auto& c : cases) {
-        if (c.value == nullptr)
-            unsetenv("ZEL_TEST_QUIT_AFTER");
-        else
-            setenv("ZEL_TEST_QUIT_AFTER", c.value, 1);
+        env.Set("ZEL_TEST_QUIT_AFTER", c.value);
         EXPECT_EQ(QuitAfterFromEnv("ZEL_TEST_QUIT_AFTER"), c.expected)
             << (c.value != nullptr ? c.value : "(not set)");
     }
-    unsetenv("ZEL_TEST_QUIT_AFTER");
 }

@@ -4,14 +4,13 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "core/InputFile.h"
 #include "frame/Game.h"
 #include "frame/RecordCommandEvent.h"
 #include "stream/BlockReader.h"
 #include "stream/EventList.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/ScopedWorkDir.h"
 
 namespace {
 
@@ -19,23 +18,13 @@ namespace {
 // tests running side by side do not share it.
 struct RecorderFixture {
     RecorderFixture() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("zel_recorder_test-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
         game = std::make_unique<Game>();
         game->Threads().Init(
             "none.lev", [](const platform::WindowParams&, platform::WindowError&, std::string&) {
                 return std::make_unique<FakeWindow>(640, 480);
             });
     }
-    ~RecorderFixture() {
-        game.reset();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-    }
+    ~RecorderFixture() { game.reset(); }
 
     void Command(int32_t command) {
         std::unique_ptr<RecordCommandEvent> event(MakeEvent<RecordCommandEvent>(command));
@@ -49,8 +38,7 @@ struct RecorderFixture {
         return std::unique_ptr<EventList>(dynamic_cast<EventList*>(reader.ReadObject()));
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path previous;
+    testsupport::ScopedWorkDir folder{"recorder"};
     std::unique_ptr<Game> game;
 };
 

@@ -1,8 +1,5 @@
 #include "tests/launcher/LauncherFolder.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,22 +7,8 @@
 
 namespace fs = std::filesystem;
 
-LauncherFolder::LauncherFolder() {
-    static std::atomic<int> counter{0};
-    path_ = (fs::temp_directory_path() /
-             ("launcher-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                .string();
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-LauncherFolder::~LauncherFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-}
-
 std::string LauncherFolder::PathOf(std::string_view name) const {
-    return (fs::path(path_) / name).string();
+    return (fs::path(Path()) / name).string();
 }
 
 void LauncherFolder::Write(std::string_view name, std::string_view text) const {
@@ -52,9 +35,9 @@ bool LauncherFolder::Has(std::string_view name) const {
 
 std::map<std::string, std::string> LauncherFolder::Snapshot() const {
     std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(path_);
+    for (auto it = fs::recursive_directory_iterator(Path());
          it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = fs::relative(it->path(), path_).string();
+        const std::string name = fs::relative(it->path(), Path()).string();
         const fs::file_status status = it->symlink_status();
         if (fs::is_symlink(status)) {
             entries[name] = "link to " + fs::read_symlink(it->path()).string();

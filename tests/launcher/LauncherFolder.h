@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/ScopedTempDir.h"
+
 class LauncherFolder {
 public:
-    LauncherFolder();
-    ~LauncherFolder();
-    LauncherFolder(const LauncherFolder&) = delete;
-    LauncherFolder& operator=(const LauncherFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return dir_.Path(); }
     std::string PathOf(std::string_view name) const;
     void Write(std::string_view name, std::string_view text) const;
     std::string Read(std::string_view name) const;
@@ -21,5 +18,5 @@ public:
     std::map<std::string, std::string> Snapshot() const;
 
 private:
-    std::string path_;
+    testsupport::ScopedTempDir dir_{"launcher-test"};
 };

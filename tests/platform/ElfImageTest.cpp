@@ -12,6 +12,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/ElfImage.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ TEST(ElfImage, CutAndForeignFilesAreRefusedWithTheCause) {
 }
 
 TEST(ElfImage, OpeningACutLibraryOrAFifoFailsWithoutLoadingIt) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zel-elf-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::ScopedTempDir temp("elf");
+    const std::filesystem::path folder = temp.Path();
     const std::string library = SomeLibrary();
     const std::string cut = (folder / "Cut.so").string();
     std::ofstream(cut, std::ios::binary) << library.substr(0, library.size() / 3);
@@ -86,5 +86,4 @@ TEST(ElfImage, OpeningACutLibraryOrAFifoFailsWithoutLoadingIt) {
     platform::DynamicLibrary missing;
     EXPECT_FALSE(missing.Open((folder / "Missing.dll").string()));
     EXPECT_NE(missing.Error().find("Missing.so"), std::string::npos) << missing.Error();
-    std::filesystem::remove_all(folder);
 }

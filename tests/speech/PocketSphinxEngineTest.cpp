@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "core/CAIGameMessages.h"
 #include "platform/speech/WavFileSource.h"
 #include "sound/SpeechRecognizer.h"
 #include "tests/speech/SpeechFixtures.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/GrammarWriter.h"
 #include "tools/contentbuilder/RunFolder.h"
 
@@ -21,20 +20,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A temporary folder that the test writes its files into.
 class TempFolder {
 public:
-    TempFolder() : path_(fs::temp_directory_path() / ("speech-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
+    fs::path Path() const { return dir_.Path(); }
     fs::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
+        const fs::path file = dir_ / name;
+        std::ofstream(file) << text;
+        return file;
     }
 
 private:
-    fs::path path_;
+    testsupport::ScopedTempDir dir_{"speech"};
 };
 
 // The recogniser on an engine, its HUD lines and the voice messages it sends.

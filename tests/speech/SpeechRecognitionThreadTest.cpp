@@ -3,13 +3,12 @@
 // Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "platform/speech/PocketSphinxEngine.h"
 #include "platform/speech/WavFileSource.h"
 #include "tests/speech/SpeechFixtures.h"
+#include "tests/support/ScopedTempDir.h"
 
 namespace fs = std::filesystem;
 using platform::PocketSphinxEngine;
@@ -17,9 +16,8 @@ using platform::SmMessage;
 using namespace std::chrono_literals;
 
 TEST(SpeechRecognitionThread, PostsEachPhraseHeardWhileTheMainThreadSwitchesTheMicrophone) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("speech-thread-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testsupport::ScopedTempDir temp("speech-thread");
+    const fs::path folder = temp.Path();
     const std::string wav = speechtest::SpeakToWav("bravo, hit the dirt", folder / "o.wav");
     ASSERT_FALSE(wav.empty());
     std::ofstream(folder / "orders.gram")
@@ -57,5 +55,4 @@ TEST(SpeechRecognitionThread, PostsEachPhraseHeardWhileTheMainThreadSwitchesTheM
     EXPECT_EQ(engine.SmMicOn(), platform::SpeechEngine::kMicAlreadyOn);
     EXPECT_EQ(engine.SmDisconnect(), 0);
     EXPECT_EQ(engine.SmClose(), 0);
-    fs::remove_all(folder);
 }

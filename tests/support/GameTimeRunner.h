@@ -2,8 +2,13 @@
 // Runs the Game's event queues the way the frame loop does, without a window or a frame loop:
 // every frame sets the Game's frame time, then runs the events due before it through the same
 // functions the frame loop calls.
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
+class Event;
 class Game;
 
 namespace testsupport {
@@ -19,5 +24,24 @@ int RunGameTimeUntil(Game& game, int32_t until);
 
 // The real-time events due before `now` (real-time ms). Returns how many ran.
 int RunRealTimeUntil(Game& game, int32_t now);
+
+// For tests that look at events one by one rather than at frames.
+
+// Takes the game-time events due before `until` out of the queue, in due order and unrun; the
+// caller owns them.
+std::vector<std::unique_ptr<Event>> TakeGameTimeEvents(Game& game, int32_t until = INT32_MAX);
+
+// Hands the game-time events due before `until` one at a time, in due order, to `handle`, which
+// owns each and decides what becomes of it (run, kept or dropped); events that one posts come in
+// their turn. False from `handle` stops. Returns how many were handed.
+int DrainGameTimeEvents(Game& game, int32_t until,
+                        const std::function<bool(std::unique_ptr<Event>)>& handle);
+
+// Runs an event at its own due time: the frame time becomes its due time first.
+void RunAtDueTime(Game& game, Event& event);
+
+// Runs each game-time event due before `until` at its own due time, those they post included;
+// after each, `goOn` (when given) says whether to go on. Returns how many ran.
+int RunEachGameTimeEvent(Game& game, int32_t until, const std::function<bool()>& goOn = {});
 
 }  // namespace testsupport

@@ -3,22 +3,20 @@
 // object's life, removed with everything in it afterwards.
 #include <string>
 
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
+
 namespace testsupport {
 
 class ScopedWorkDir {
 public:
-    // The folder's name holds the tag and the process id, so parallel test programs never share
-    // one.
-    explicit ScopedWorkDir(const std::string& tag);
-    ~ScopedWorkDir();
-    ScopedWorkDir(const ScopedWorkDir&) = delete;
-    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+    explicit ScopedWorkDir(const std::string& tag) : dir_("world-" + tag), in_(dir_.Path()) {}
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return dir_.Path(); }
 
 private:
-    std::string previous_;
-    std::string path_;
+    ScopedTempDir dir_;
+    InFolder in_;
 };
 
 }  // namespace testsupport

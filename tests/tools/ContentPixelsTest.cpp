@@ -2,7 +2,6 @@
 // renderer on a real window: the picture is lit and textured, not one colour. Needs a display (the
 // test command provides one); without one it skips, under CI=true it fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,8 @@
 #include "render/WorldPrefs.h"
 #include "tests/support/DisplayRequired.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/ZelCamera.h"
 #include "world/ZelRoom.h"
@@ -57,12 +58,9 @@ Picture Measure(const Image& image) {
 
 TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
     ZEL_REQUIRE_DISPLAY();
-    const fs::path root =
-        fs::temp_directory_path() / ("zel-content-pixels-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
+    const testsupport::ScopedTempDir root("content-pixels");
+    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root.Path(), {}});
+    const testsupport::InFolder in(root.Path());
 
     GLTestWindow gl("content pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
@@ -99,6 +97,4 @@ TEST(ContentPixels, EveryLevelsStartViewIsLitAndTextured) {
         EXPECT_GT(picture.brightness, 40.0);
         EXPECT_LT(picture.brightness, 240.0);
     }
-    fs::current_path(previous);
-    fs::remove_all(root);
 }

@@ -1,7 +1,6 @@
 // The content builder: the run folder it writes from data/ reads back through the game's own
 // readers, and bad descriptions stop it with their file and line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +30,7 @@
 #include "stream/BlockReader.h"
 #include "tests/support/InFolder.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/LevelLayout.h"
 #include "tools/contentbuilder/LevelParser.h"
@@ -54,14 +54,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kData = fs::path(ZEL_SOURCE_DIR) / "data";
-
-fs::path FreshDir(const std::string& tag) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("zel-content-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -97,20 +89,15 @@ const std::pair<const char*, const char*> kMissions[] = {
 class RunFolderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new fs::path(FreshDir("run"));
+        root_ = std::make_unique<testsupport::ScopedTempDir>("content-run");
         ContentBuilder::Build({kData, *root_ / "run", {}});
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(*root_);
-        delete root_;
-    }
+    static void TearDownTestSuite() { root_.reset(); }
     static fs::path Run() { return *root_ / "run"; }
 
 private:
-    static fs::path* root_;
+    inline static std::unique_ptr<testsupport::ScopedTempDir> root_;
 };
-
-fs::path* RunFolderTest::root_ = nullptr;
 
 TEST_F(RunFolderTest, EveryMissionLevelLoadsWithItsOutsideRoom) {
     InFolder in(Run());
@@ -574,7 +561,8 @@ TEST(LevelDescriptionTest, MistakesNameTheirFileAndLine) {
 // --- The run folder is replaced whole or not at all ---------------------------------------------
 
 TEST(ContentBuilderTest, AFailedBuildLeavesThePreviousRunFolderAlone) {
-    const fs::path root = FreshDir("atomic");
+    const testsupport::ScopedTempDir temp("content-atomic");
+    const fs::path root = temp.Path();
     const fs::path data = root / "data";
     fs::copy(kData, data, fs::copy_options::recursive);
     const fs::path out = root / "run";
@@ -602,11 +590,11 @@ TEST(ContentBuilderTest, AFailedBuildLeavesThePreviousRunFolderAlone) {
     EXPECT_FALSE(fs::exists(out / "keep.txt"));
     EXPECT_TRUE(fs::exists(out / "default.lev"));
     EXPECT_EQ(ReadText(out / "copied.txt"), ReadText(kData / "textures.txt"));
-    fs::remove_all(root);
 }
 
 TEST(ContentBuilderTest, TwoLevelsMayShareARoomFileOnlyWhenTheyAgreeOnIt) {
-    const fs::path root = FreshDir("shared");
+    const testsupport::ScopedTempDir temp("content-shared");
+    const fs::path root = temp.Path();
     const fs::path data = root / "data";
     fs::copy(kData, data, fs::copy_options::recursive);
     // Training level 3 describes the shared yard with one crate moved.
@@ -622,7 +610,6 @@ TEST(ContentBuilderTest, TwoLevelsMayShareARoomFileOnlyWhenTheyAgreeOnIt) {
         EXPECT_NE(std::string(error.what()).find("VXA toutside.ZEL"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(root / "run"));
-    fs::remove_all(root);
 }
 
 }  // namespace

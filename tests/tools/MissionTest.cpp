@@ -2,7 +2,6 @@
 // shipped mission holds together with its level, the rosters and the AI's own files as the game
 // and the AI read them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +25,8 @@
 #include "nav/NavNet.h"
 #include "render/NavParameters.h"
 #include "render/Preferences.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/IniSource.h"
 #include "tools/contentbuilder/LevelParser.h"
@@ -280,9 +281,8 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
 }
 
 TEST(MissionFiles, ARosterSectionHiddenByAnEarlierOneStopsTheBuild) {
-    const fs::path root = fs::temp_directory_path() / ("zel-roster-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const testsupport::ScopedTempDir temp("roster");
+    const fs::path root = temp.Path();
     fs::copy(kData, root / "data", fs::copy_options::recursive);
     // "[Hawkeye]" ahead of "[Hawk]": the game would read Hawkeye's values for Hawk.
     const std::string roster = ReadText(root / "data" / "files" / "Roster1.ini");
@@ -300,7 +300,6 @@ TEST(MissionFiles, ARosterSectionHiddenByAnEarlierOneStopsTheBuild) {
             << what;
     }
     EXPECT_FALSE(fs::exists(root / "run"));
-    fs::remove_all(root);
 }
 
 // --- The shipped missions ------------------------------------------------------------------------
@@ -347,26 +346,17 @@ protected:
     }
 
     static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() /
-                             ("zel-missions-" + std::to_string(::getpid())));
-        fs::remove_all(*root_);
-        ContentBuilder::Build({kData, *root_, {}});
+        root_ = std::make_unique<testsupport::ScopedTempDir>("missions");
+        ContentBuilder::Build({kData, root_->Path(), {}});
         missions_ = new std::vector<MissionFile>();
         for (const auto& entry : fs::directory_iterator(kData / "levels")) {
             missions_->push_back(ReadMission(entry.path().stem().string()));
         }
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*root_);
-        delete root_;
+        root_.reset();
         delete missions_;
     }
-
-    void SetUp() override {
-        previous_ = fs::current_path();
-        fs::current_path(*root_);
-    }
-    void TearDown() override { fs::current_path(previous_); }
 
     static std::unique_ptr<Level> LoadLevel(const std::string& base) {
         std::ifstream in(base + ".lev", std::ios::binary);
@@ -374,14 +364,13 @@ protected:
         return std::make_unique<Level>(in, nullptr, base + ".lev");
     }
 
-    static fs::path* root_;
+    inline static std::unique_ptr<testsupport::ScopedTempDir> root_;
     static std::vector<MissionFile>* missions_;
 
 private:
-    fs::path previous_;
+    testsupport::InFolder inRoot_{root_->Path()};
 };
 
-fs::path* ShippedMissions::root_ = nullptr;
 std::vector<MissionFile>* ShippedMissions::missions_ = nullptr;
 
 TEST_F(ShippedMissions, EveryLevelHasAMissionThatPassesTheChecks) {

@@ -2,7 +2,6 @@
 // each shows up in the colour of its side's uniform. Needs a display (tests/e2e/
 // content_level_draws.sh runs it under Xvfb); without one it is skipped.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,8 @@
 #include "render/WorldPrefs.h"
 #include "tests/support/DisplayRequired.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "world/AnimationCode.h"
 #include "world/ZelCamera.h"
@@ -62,12 +63,9 @@ Count Compare(const Image& empty, const Image& withSoldier) {
 
 TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
     ZEL_REQUIRE_DISPLAY();
-    const fs::path root =
-        fs::temp_directory_path() / ("zel-soldier-pixels-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
+    const testsupport::ScopedTempDir root("soldier-pixels");
+    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root.Path(), {}});
+    const testsupport::InFolder in(root.Path());
 
     GLTestWindow gl("soldier pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
@@ -142,7 +140,4 @@ TEST(ContentPixels, SoldiersShowTheColourOfTheirSide) {
     EXPECT_EQ(a.red, 0);
     EXPECT_GT(b.red, b.changed / 2);
     EXPECT_EQ(b.blue, 0);
-
-    fs::current_path(previous);
-    fs::remove_all(root);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,8 @@
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "platform/audio/PcmBuffer.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SoundWriter.h"
@@ -20,15 +21,12 @@ namespace {
 
 class SoundContentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("zel-sounds-" + std::to_string(::getpid()));
-        fs::create_directories(root_ / "data" / "files");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "data" / "files"); }
     void Responses(const std::string& text) {
         std::ofstream(root_ / "data" / "files" / "AI.rsp") << text;
     }
-    fs::path root_;
+    const testsupport::ScopedTempDir temp_{"sounds"};
+    const fs::path root_ = temp_.Path();
 };
 
 TEST_F(SoundContentTest, EveryNamedAnswerAndTwoCdTracksArePlayableWavFiles) {
@@ -55,9 +53,8 @@ TEST_F(SoundContentTest, AnAnswerNamedOutsideTheRunFolderIsRefused) {
 // The whole content: every sound that a description, a level, "AI.rsp" or a mission names is a
 // playable file of the run folder, found as the game finds it (without letter case).
 TEST(SoundContentBuildTest, EverySoundTheContentNamesIsAPlayableWav) {
-    const fs::path root =
-        fs::temp_directory_path() / ("zel-sounds-all-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testsupport::ScopedTempDir temp("sounds-all");
+    const fs::path root = temp.Path();
     ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root / "run", {}});
     const fs::path run = root / "run";
     const std::map<std::string, SoundWriter::Kind> names = SoundWriter::NamedSounds(run);
@@ -82,19 +79,18 @@ TEST(SoundContentBuildTest, EverySoundTheContentNamesIsAPlayableWav) {
     named("AI.rsp", "R001", "SOUNDRESPONSE");
     EXPECT_EQ(names.count("kessler"), 1u) << "a call sign's sound nick";
 
-    const fs::path previous = fs::current_path();
-    fs::current_path(run);
-    for (const auto& [name, kind] : names) {
-        std::string error;
-        auto pcm = platform::PcmBuffer::LoadWav(DataFileName::ForInput(name), error);
-        EXPECT_NE(pcm, nullptr) << name << ": " << error;
-        if (pcm != nullptr) {
-            EXPECT_GT(pcm->LengthMs(), 100u) << name;
+    {
+        const testsupport::InFolder in(run);
+        for (const auto& [name, kind] : names) {
+            std::string error;
+            auto pcm = platform::PcmBuffer::LoadWav(DataFileName::ForInput(name), error);
+            EXPECT_NE(pcm, nullptr) << name << ": " << error;
+            if (pcm != nullptr) {
+                EXPECT_GT(pcm->LengthMs(), 100u) << name;
+            }
         }
     }
-    fs::current_path(previous);
     EXPECT_GE(names.size(), 30u);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The generated stress mission: 500 soldiers, 25 in each of 20 rooms, one of them the player's
 // character; it passes the checks of the shipped missions and runs at real time.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "core/fwini.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/StressMissionWriter.h"
@@ -56,9 +56,8 @@ TEST(StressMission, FiveHundredSoldiersTwentyFiveToARoomInTwentyRooms) {
 
 TEST(StressMission, IsWrittenCheckedWithItsOwnRosterAndRealTimePreferences) {
     const fs::path data = fs::path(ZEL_SOURCE_DIR) / "data";
-    const fs::path root =
-        fs::temp_directory_path() / ("zel-stressmission-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testsupport::ScopedTempDir temp("stressmission");
+    const fs::path root = temp.Path();
     TextureCatalogue textures;
     textures.Parse(SourceFile::Read((data / "textures.txt").string()));
     {
@@ -75,7 +74,6 @@ TEST(StressMission, IsWrittenCheckedWithItsOwnRosterAndRealTimePreferences) {
     std::string scale;
     preferences.GetString("Physics", "TimeScale", scale, "");
     EXPECT_EQ(scale, "1.0");
-    fs::remove_all(root);
 
     EXPECT_ANY_THROW(StressMissionWriter::StressPreferences("[Preferences]\nSpeed=1\n"));
 }

@@ -1,7 +1,6 @@
 // The generated test mission: a level of two rooms in sight of each other through one doorway,
 // its mission file with both teams, and preferences for runs that nobody watches.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "level/Room.h"
 #include "render/Preferences.h"
 #include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/RunFolder.h"
 #include "tools/contentbuilder/SourceFile.h"
 #include "tools/contentbuilder/TestMissionWriter.h"
@@ -39,26 +39,19 @@ using testsupport::InFolder;
 class TestMission : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() /
-                             ("zel-testmission-" + std::to_string(::getpid())));
-        fs::remove_all(*root_);
+        root_ = std::make_unique<testsupport::ScopedTempDir>("testmission");
         TextureCatalogue textures;
         textures.Parse(SourceFile::Read((kData / "textures.txt").string()));
         RunFolder folder(*root_ / "run");
         TestMissionWriter(textures).Write(kData, folder);
         folder.Commit();
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(*root_);
-        delete root_;
-    }
+    static void TearDownTestSuite() { root_.reset(); }
     static fs::path Run() { return *root_ / "run"; }
 
 private:
-    static fs::path* root_;
+    inline static std::unique_ptr<testsupport::ScopedTempDir> root_;
 };
-
-fs::path* TestMission::root_ = nullptr;
 
 struct Start {
     std::string name;

@@ -3,7 +3,6 @@
 // firing animations, and the weapon shows in the lower right of the view, moved by its recoil.
 // Needs a display (the unit tests run on a virtual one); without one it is skipped.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,8 @@
 #include "render/TgaFile.h"
 #include "tests/support/DisplayRequired.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/InFolder.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 #include "tools/contentbuilder/WeaponModel.h"
 #include "world/AnimationCode.h"
@@ -70,12 +71,9 @@ int Differences(const Image& a, const Image& b) {
 
 TEST(ContentPixels, EveryWeaponIsHeldInTheLowerRightOfTheViewAndKicksWhenItFires) {
     ZEL_REQUIRE_DISPLAY();
-    const fs::path root =
-        fs::temp_directory_path() / ("zel-weapon-pixels-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root, {}});
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
+    const testsupport::ScopedTempDir root("weapon-pixels");
+    ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root.Path(), {}});
+    const testsupport::InFolder in(root.Path());
 
     GLTestWindow gl("weapon pixels", kWidth, kHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
@@ -137,7 +135,4 @@ TEST(ContentPixels, EveryWeaponIsHeldInTheLowerRightOfTheViewAndKicksWhenItFires
             EXPECT_GT(Differences(*held, *kicked), 50);
         }
     }
-
-    fs::current_path(previous);
-    fs::remove_all(root);
 }

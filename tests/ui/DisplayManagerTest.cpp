@@ -1,20 +1,16 @@
+#include "tests/support/ScopedClock.h"
 #include "ui/DisplayManager.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/Clock.h"
 
 namespace {
 
 // A display manager on a clock that the test moves.
 struct DisplayFixture {
-    DisplayFixture() {
-        platform::SetClockSource([this] { return now; });
-        display = std::make_unique<DisplayManager>(nullptr, "", "");
-    }
-    ~DisplayFixture() { platform::SetClockSource({}); }
+    DisplayFixture() { display = std::make_unique<DisplayManager>(nullptr, "", ""); }
 
     uint32_t now = 1000;
+    testsupport::ScopedClock clock{now};
     std::unique_ptr<DisplayManager> display;
 };
 

@@ -1,9 +1,9 @@
+#include "tests/support/ScopedClock.h"
 #include "ui/DisplayManager.h"
 
 #include <gtest/gtest.h>
 
 #include "frame/Game.h"
-#include "platform/Clock.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "tests/ui/HudTestSupport.h"
 #include "ui/HudButton.h"
@@ -17,7 +17,6 @@ using hudtest::WriteFile;
 // test moves.
 struct GameDisplay {
     explicit GameDisplay(bool display2D) {
-        platform::SetClockSource([this] { return now; });
         WriteFile("Preferences.ini",
                   std::string("[AI]\nDLL=no_ai_here.so\n[Graphics]\nDisplay2D=") +
                       (display2D ? "1" : "0") + "\n");
@@ -26,10 +25,10 @@ struct GameDisplay {
         display = std::make_unique<DisplayManager>(game.get(), "", "Stats.hud",
                                                    std::make_unique<hudtest::FakeRasteriser>());
     }
-    ~GameDisplay() { platform::SetClockSource({}); }
 
     testsupport::ScopedWorkDir dir{"hud_display"};
     uint32_t now = 1000;
+    testsupport::ScopedClock clock{now};
     std::unique_ptr<Game> game;
     std::unique_ptr<DisplayManager> display;
     hudtest::HudRenderer renderer;

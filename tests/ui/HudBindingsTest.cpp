@@ -1,3 +1,4 @@
+#include "tests/support/ScopedClock.h"
 #include "ui/HudBindings.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Clock.h"
 #include "tests/ui/HudTestSupport.h"
 #include "ui/DisplayManager.h"
 #include "ui/HudContext.h"
@@ -106,7 +106,8 @@ TEST(HudBindings, StatusColoursAndNumberTexts) {
 }
 
 TEST(HudBindings, MessagesAndAbsentCharacters) {
-    platform::SetClockSource([] { return 100u; });
+    const uint32_t now = 100;
+    const testsupport::ScopedClock clock(now);
     DisplayManager display(nullptr, "", "", std::make_unique<hudtest::FakeRasteriser>());
     const HudBindings& b = display.GetBindings();
     HudContext context;
@@ -128,5 +129,4 @@ TEST(HudBindings, MessagesAndAbsentCharacters) {
     EXPECT_EQ(b.FindTextFunc("sTroopName")(context, 4), "");
     EXPECT_EQ(b.FindTextFunc("sHealth")(context, 4), "0");
     EXPECT_FALSE(b.FindLocationFunc("lSomebodyElse")(context, nullptr, 0).has_value());
-    platform::SetClockSource({});
 }

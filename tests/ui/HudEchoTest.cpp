@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 
+#include "tests/support/ScopedEnv.h"
 #include "ui/DisplayManager.h"
 
 TEST(HudEcho, EveryMessageLineIsPrintedWithoutDialogs) {
     DisplayManager display(nullptr, "", "");
-    setenv("ZEL_NO_DIALOGS", "1", 1);
+    testsupport::ScopedEnv env{{"ZEL_NO_DIALOGS", "1"}};
     testing::internal::CaptureStderr();
     display.AddMessage("Write failed: Can't write TGA file ZelScr1.tga.", 0, 0, 0, -1, -1);
     display.AddMessage("Wrote: nodes.NDS", 1, 0, 0, 1, 100);
@@ -17,10 +18,10 @@ TEST(HudEcho, EveryMessageLineIsPrintedWithoutDialogs) {
               "Quarrytide: Wrote: nodes.NDS\n");
 
     // With dialogs the lines are only drawn.
-    unsetenv("ZEL_NO_DIALOGS");
+    env.Set("ZEL_NO_DIALOGS", nullptr);
     testing::internal::CaptureStderr();
     display.AddMessage("drawn only", 0, 0, 0, -1, -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    setenv("ZEL_NO_DIALOGS", "1", 1);
+    env.Set("ZEL_NO_DIALOGS", "1");
     EXPECT_EQ(display.GetMessageCount(), 3);
 }

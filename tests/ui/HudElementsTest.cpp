@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Clock.h"
 #include "render/Image.h"
 #include "render/TgaFile.h"
 #include "stream/Event.h"
 #include "stream/EventQueue.h"
+#include "tests/support/ScopedClock.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "tests/ui/HudTestSupport.h"
 #include "ui/DisplayManager.h"
@@ -25,12 +25,10 @@ using hudtest::WriteFile;
 // A display manager without a game, on a clock the test moves, with a recording rasteriser.
 struct DisplayFixture {
     DisplayFixture() {
-        platform::SetClockSource([this] { return now; });
         auto fake = std::make_unique<hudtest::FakeRasteriser>();
         rasteriser = fake.get();
         display = std::make_unique<DisplayManager>(nullptr, "", "", std::move(fake));
     }
-    ~DisplayFixture() { platform::SetClockSource({}); }
 
     HudElement* Screen(const std::string& name, const std::string& text) {
         WriteFile(name, text);
@@ -46,6 +44,7 @@ struct DisplayFixture {
 
     testsupport::ScopedWorkDir dir{"hud_elements"};
     uint32_t now = 5000;
+    testsupport::ScopedClock clock{now};
     hudtest::FakeRasteriser* rasteriser = nullptr;
     std::unique_ptr<DisplayManager> display;
     hudtest::HudRenderer renderer;
@@ -114,7 +113,7 @@ TEST(HudElements, AMissingTextureIsReportedOnceAndTheBarDrawnPlain) {
 TEST(HudElements, AButtonClickOnItsBorderFlashesFor250Ms) {
     testsupport::ScopedWorkDir dir("hud_button");
     uint32_t now = 1000;
-    platform::SetClockSource([&now] { return now; });
+    const testsupport::ScopedClock clock(now);
     HudBindings bindings;
     EventQueue queue;
     HudContext context;
@@ -153,7 +152,6 @@ TEST(HudElements, AButtonClickOnItsBorderFlashesFor250Ms) {
     ASSERT_NE(end, nullptr);
     end->Execute();
     EXPECT_FALSE(button->IsFlashing());
-    platform::SetClockSource({});
 }
 
 TEST(HudElements, TextBitmapsFollowTheWindowAlignmentAndScroll) {

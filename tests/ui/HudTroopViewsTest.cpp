@@ -19,6 +19,7 @@
 #include "level/Level.h"
 #include "tests/actors/ViewTestModels.h"
 #include "tests/support/RoomFixtures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "tests/ui/HudTestSupport.h"
 #include "ui/DisplayManager.h"
@@ -50,8 +51,9 @@ public:
 // A game in a one-room level (room 1) with a display manager; troops are added by the test.
 class TroopViews : public testing::Test {
 protected:
+    const testsupport::ScopedEnv noDialogs_{{"ZEL_NO_DIALOGS", "1"}};
+
     void SetUp() override {
-        setenv("ZEL_NO_DIALOGS", "1", 1);
         WriteFile("Preferences.ini", "[AI]\nDLL=no_ai_here.so\n[Graphics]\nDisplay2D=1\n");
         roomfix::WriteBlockFile("single.zel", *roomfix::BoxRoom({}));
         game_ = std::make_unique<Game>();

@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "tests/support/InFolder.h"
 #include "tests/support/RoomFixtures.h"
 
 TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     const char* target = std::getenv("ZEL_WORLD_FIXTURE_DIR");
     std::optional<testsupport::ScopedWorkDir> scratch;
-    const auto previous = std::filesystem::current_path();
+    std::optional<testsupport::InFolder> inTarget;
     if (target != nullptr) {
         std::filesystem::create_directories(target);
-        std::filesystem::current_path(target);
+        inTarget.emplace(target);
     } else {
         scratch.emplace("fixture-files");
     }
@@ -29,6 +30,4 @@ TEST(FixtureFiles, WriteLevelForWholeProgramRuns) {
     for (const char* name : {"tga/wall.tga", "three.lev", "three.LOB", "single.zel"}) {
         EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
     }
-    if (target != nullptr)
-        std::filesystem::current_path(previous);
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/DataFileName.h"
@@ -16,6 +15,7 @@
 #include "launcher/core/GameFiles.h"
 #include "launcher/core/LauncherTables.h"
 #include "launcher/core/Preferences.h"
+#include "tests/support/ScopedTempDir.h"
 #include "tools/contentbuilder/ContentBuilder.h"
 
 namespace fs = std::filesystem;
@@ -54,24 +54,17 @@ std::string PlayerSection(const std::string& mission) {
 class LauncherContentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() /
-                             ("launcher-content-" + std::to_string(getpid())));
-        fs::remove_all(*root_);
+        root_ = std::make_unique<testsupport::ScopedTempDir>("launcher-content");
         ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", *root_ / "run", {}});
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(*root_);
-        delete root_;
-    }
+    static void TearDownTestSuite() { root_.reset(); }
     static fs::path Run() { return *root_ / "run"; }
     static bool Has(const std::string& name) {
         return fs::is_regular_file(DataFileName::ForInput((Run() / name).string()));
     }
 
-    static fs::path* root_;
+    inline static std::unique_ptr<testsupport::ScopedTempDir> root_;
 };
-
-fs::path* LauncherContentTest::root_ = nullptr;
 
 TEST_F(LauncherContentTest, EveryFileTheTablesNameIsThere) {
     for (size_t m = 1; m < LauncherTables::MissionTable().size(); ++m) {
