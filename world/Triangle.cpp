@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "core/Ray.h"
 #include "core/Vertex4.h"
@@ -32,6 +33,11 @@ constexpr std::size_t kRecordBytes = 40;
 constexpr std::size_t kLightmapRecordBytes = 68;
 
 int32_t Int32At(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        int32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
     const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                           static_cast<uint32_t>(bytes[2]) << 16 |
                           static_cast<uint32_t>(bytes[3]) << 24;
