@@ -30,17 +30,24 @@ bool SamePlane(const Triangle& a, const Triangle& b) {
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
 }
 
-// The least and the greatest of four values, as selections without branches.
-float Min4(float a, float b, float c, float d) {
+// The least and the greatest of three values, and corner by corner of two boxes' corners, as
+// selections without branches.
+float Min3(float a, float b, float c) {
     const float ab = b < a ? b : a;
-    const float cd = d < c ? d : c;
-    return cd < ab ? cd : ab;
+    return c < ab ? c : ab;
 }
 
-float Max4(float a, float b, float c, float d) {
+float Max3(float a, float b, float c) {
     const float ab = b > a ? b : a;
-    const float cd = d > c ? d : c;
-    return cd > ab ? cd : ab;
+    return c > ab ? c : ab;
+}
+
+Vertex3 Least(const Vertex3& p, const Vertex3& q) {
+    return {q.x < p.x ? q.x : p.x, q.y < p.y ? q.y : p.y, q.z < p.z ? q.z : p.z};
+}
+
+Vertex3 Most(const Vertex3& p, const Vertex3& q) {
+    return {q.x > p.x ? q.x : p.x, q.y > p.y ? q.y : p.y, q.z > p.z ? q.z : p.z};
 }
 
 bool Finite(const Vertex3& v) {
@@ -112,14 +119,10 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     float nonFinite = 0.0f;
     bool coplanar = true;
     bool thin = false;
-    float prismLow[3][2];
-    float prismHigh[3][2];
-    for (int w = 0; w < 3; ++w) {
-        for (int k = 0; k < 2; ++k) {
-            prismLow[w][k] = kInfinity;
-            prismHigh[w][k] = -kInfinity;
-        }
-    }
+    // The box of each prism's triangles on all three axes (that of the axis projected away is
+    // never used).
+    Vertex3 prismLow[3] = {low, low, low};
+    Vertex3 prismHigh[3] = {high, high, high};
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
@@ -130,30 +133,27 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
             nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
                          (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
         }
-        low.x = Min4(low.x, a.x, b.x, c.x);
-        low.y = Min4(low.y, a.y, b.y, c.y);
-        low.z = Min4(low.z, a.z, b.z, c.z);
-        high.x = Max4(high.x, a.x, b.x, c.x);
-        high.y = Max4(high.y, a.y, b.y, c.y);
-        high.z = Max4(high.z, a.z, b.z, c.z);
-        // The corners on the two axes the segment test decides in (ComputePlane's 0..2).
-        const float ca[3] = {a.x, a.y, a.z};
-        const float cb[3] = {b.x, b.y, b.z};
-        const float cc[3] = {c.x, c.y, c.z};
+        const Vertex3 least(Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z));
+        const Vertex3 most(Max3(a.x, b.x, c.x), Max3(a.y, b.y, c.y), Max3(a.z, b.z, c.z));
+        low = Least(low, least);
+        high = Most(high, most);
+        // The sides from corner a on the two axes the segment test decides in (ComputePlane's
+        // 0..2).
+        const Vertex3 ab = b - a;
+        const Vertex3 ac = c - a;
+        const float sideB[3] = {ab.x, ab.y, ab.z};
+        const float sideC[3] = {ac.x, ac.y, ac.z};
         const int u = triangle.axis[0];
         const int v = triangle.axis[1];
-        const float bu = cb[u] - ca[u];
-        const float bv = cb[v] - ca[v];
-        const float cu = cc[u] - ca[u];
-        const float cv = cc[v] - ca[v];
+        const float bu = sideB[u];
+        const float bv = sideB[v];
+        const float cu = sideC[u];
+        const float cv = sideC[v];
         const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
         thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
-        float* pl = prismLow[3 - u - v];
-        float* ph = prismHigh[3 - u - v];
-        pl[0] = Min4(pl[0], ca[u], cb[u], cc[u]);
-        ph[0] = Max4(ph[0], ca[u], cb[u], cc[u]);
-        pl[1] = Min4(pl[1], ca[v], cb[v], cc[v]);
-        ph[1] = Max4(ph[1], ca[v], cb[v], cc[v]);
+        const int w = 3 - u - v;
+        prismLow[w] = Least(prismLow[w], least);
+        prismHigh[w] = Most(prismHigh[w], most);
     }
     if (nonFinite != 0.0f) {
         run.alwaysBox = true;
@@ -171,13 +171,16 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
                                       std::fabs(high.x), std::fabs(high.y), std::fabs(high.z)});
     for (int w = 0; w < 3; ++w) {
         Prism& prism = run.prisms[w];
-        prism.used = prismLow[w][0] <= prismHigh[w][0];
+        const int axes[2] = {w == 0 ? 1 : 0, w == 2 ? 1 : 2};
+        prism.used = prismLow[w][axes[0]] <= prismHigh[w][axes[0]];
         if (!prism.used)
             continue;
         for (int k = 0; k < 2; ++k) {
-            const float margin = PrismMargin(prismHigh[w][k] - prismLow[w][k], magnitude);
-            prism.low[k] = prismLow[w][k] - margin;
-            prism.high[k] = prismHigh[w][k] + margin;
+            const float least = prismLow[w][axes[k]];
+            const float most = prismHigh[w][axes[k]];
+            const float margin = PrismMargin(most - least, magnitude);
+            prism.low[k] = least - margin;
+            prism.high[k] = most + margin;
         }
     }
 }
