@@ -103,7 +103,7 @@ void Triangle::Read(BlockReader& reader, int version) {
     // The record is taken in one piece and decoded field by field where it lies: on a
     // little-endian machine each run of fields is one copy.
     const unsigned char* at = reader.Take(version >= 2 ? kLightmapRecordBytes : kRecordBytes);
-    if constexpr (std::endian::native == std::endian::little) {
+    if (std::endian::native == std::endian::little) {
         std::memcpy(vertex, at, sizeof vertex);
         std::memcpy(textureVertex, at + 12, sizeof textureVertex);
         std::memcpy(&textureIndex, at + 24, sizeof textureIndex);
