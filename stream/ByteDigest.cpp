@@ -33,25 +33,33 @@ uint64_t FullWord(const unsigned char* bytes) {
 }  // namespace
 
 uint64_t DigestBytes(std::span<const unsigned char> bytes) {
-    // Four independent lanes of eight-byte words, so that the multiplications overlap.
-    uint64_t lanes[4] = {0x243F6A8885A308D3ULL, 0x13198A2E03707344ULL, 0xA4093822299F31D0ULL,
-                         0x082EFA98EC4E6C89ULL};
+    // Four independent lanes of eight-byte words, so that the multiplications overlap; each lane
+    // a variable of its own, so that the compiler keeps them in registers.
+    uint64_t lane0 = 0x243F6A8885A308D3ULL;
+    uint64_t lane1 = 0x13198A2E03707344ULL;
+    uint64_t lane2 = 0xA4093822299F31D0ULL;
+    uint64_t lane3 = 0x082EFA98EC4E6C89ULL;
     const unsigned char* at = bytes.data();
     std::size_t left = bytes.size();
     while (left >= 32) {
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] = Mix(lanes[lane], FullWord(at + 8 * lane));
+        lane0 = Mix(lane0, FullWord(at));
+        lane1 = Mix(lane1, FullWord(at + 8));
+        lane2 = Mix(lane2, FullWord(at + 16));
+        lane3 = Mix(lane3, FullWord(at + 24));
         at += 32;
         left -= 32;
     }
     uint64_t h = bytes.size();
-    for (uint64_t lane : lanes)
-        h = Mix(h, lane);
-    while (left > 0) {
-        const std::size_t n = left < 8 ? left : 8;
-        h = Mix(h, Word(at, n));
-        at += n;
-        left -= n;
+    h = Mix(h, lane0);
+    h = Mix(h, lane1);
+    h = Mix(h, lane2);
+    h = Mix(h, lane3);
+    while (left >= 8) {
+        h = Mix(h, FullWord(at));
+        at += 8;
+        left -= 8;
     }
+    if (left > 0)
+        h = Mix(h, Word(at, left));
     return h ^ (h >> 32);
 }

@@ -50,13 +50,9 @@ TriMesh::TriMesh(const TriMesh& other)
 }
 
 TriMesh::TriMesh(BlockReader& reader, int version) {
-    // The planes come with the faces as they are read.
+    // The planes, run boxes and vertex normals come with the faces as they are read.
     ReadPayload(reader, version, true);
     planesComputed_ = !triangles_.empty();
-    BuildRuns();
-    if (GetTriangleCount() > kVertexNormalThreshold) {
-        ComputeVertexNormals();
-    }
     LoadCounts& counts = reader.Counts();
     counts.meshVertices += GetVertexCount();
     counts.meshTriangles += GetTriangleCount();
@@ -64,7 +60,7 @@ TriMesh::TriMesh(BlockReader& reader, int version) {
 
 TriMesh::~TriMesh() = default;
 
-void TriMesh::ReadPayload(BlockReader& reader, int version, bool withPlanes) {
+void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     const int32_t vertexCount = reader.ReadInt32();
     const int32_t textureCount = reader.ReadInt32();
     const int32_t triangleCount = reader.ReadInt32();
@@ -77,19 +73,33 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool withPlanes) {
     reader.ReadVertex3s(vertices_.data(), vertices_.size());
     bounds_.Grow(vertices_.data(), vertices_.size());
     reader.ReadVertex2s(textureVertices_.data(), textureVertices_.size());
-    // Each face is made where it is read, so that its memory is written in one pass.
+    // Each face is made where it is read, so that its memory is written in one pass; with
+    // `derive`, what follows from the faces is made there too, while they are at hand.
     triangles_.clear();
     triangles_.reserve(static_cast<std::size_t>(triangleCount));
+    runs_.Clear();
+    const bool runs = derive && static_cast<std::size_t>(triangleCount) > TriangleClusters::kRun;
+    const bool normals = derive && triangleCount > kVertexNormalThreshold;
+    const bool finite = runs && TriangleClusters::AllFinite(vertices_.data(), vertices_.size());
+    if (runs) {
+        runs_.Reserve(static_cast<std::size_t>(triangleCount));
+    }
+    if (normals) {
+        vertexNormals_.assign(vertices_.size(), Vertex3());
+    }
     for (int32_t n = 0; n < triangleCount; ++n) {
         Triangle& triangle = triangles_.emplace_back();
         triangle.Read(reader, version);
+        // Counts are not negative: an index outside [0, count) is one at or above it unsigned.
+        const auto outside = [](int32_t index, int32_t count) {
+            return static_cast<uint32_t>(index) >= static_cast<uint32_t>(count);
+        };
         for (int i = 0; i < 3; ++i) {
-            if (triangle.vertex[i] < 0 || triangle.vertex[i] >= vertexCount) {
+            if (outside(triangle.vertex[i], vertexCount)) {
                 reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
                             " out of range");
             }
-            if (textureCount > 0 &&
-                (triangle.textureVertex[i] < 0 || triangle.textureVertex[i] >= textureCount)) {
+            if (textureCount > 0 && outside(triangle.textureVertex[i], textureCount)) {
                 reader.Fail("triangle texture vertex index " +
                             std::to_string(triangle.textureVertex[i]) + " out of range");
             }
@@ -98,8 +108,24 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool withPlanes) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
         }
-        if (withPlanes) {
-            triangle.ComputePlane(vertices_.data());
+        if (!derive) {
+            continue;
+        }
+        triangle.ComputePlane(vertices_.data());
+        if (normals) {
+            for (int32_t v : triangle.vertex) {
+                vertexNormals_[static_cast<std::size_t>(v)] += triangle.normal;
+            }
+        }
+        const std::size_t made = static_cast<std::size_t>(n) + 1;
+        if (runs && (made % TriangleClusters::kRun == 0 || n + 1 == triangleCount)) {
+            const std::size_t first = (made - 1) / TriangleClusters::kRun * TriangleClusters::kRun;
+            runs_.AddRun(triangles_.data() + first, made - first, vertices_.data(), finite);
+        }
+    }
+    if (normals) {
+        for (Vertex3& normal : vertexNormals_) {
+            normal.NormalizeSelf();
         }
     }
 }

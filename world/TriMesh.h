@@ -94,9 +94,10 @@ public:
 protected:
     // The planes alone, for a mesh posed anew for each test: no run boxes.
     void ComputePlanes();
-    // Reads the payload after the block header (also used by DoorMesh); with `withPlanes` each
-    // face's plane is computed as it is read.
-    void ReadPayload(BlockReader& reader, int version, bool withPlanes = false);
+    // Reads the payload after the block header (also used by DoorMesh); with `derive` each
+    // face's plane is computed as it is read, and the run boxes and (for a mesh of more than
+    // 100 faces) the vertex normals are made in the same pass.
+    void ReadPayload(BlockReader& reader, int version, bool derive = false);
     void WritePayload(std::ostream& out) const;
     void PrintMesh(std::ostream& out) const;
 

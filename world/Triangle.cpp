@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "core/Ray.h"
 #include "core/Vertex4.h"
@@ -99,34 +100,53 @@ Triangle& Triangle::operator=(const Triangle& other) {
 }
 
 void Triangle::Read(BlockReader& reader, int version) {
-    // The record is taken in one piece and decoded field by field where it lies.
+    // The record is taken in one piece and decoded field by field where it lies: on a
+    // little-endian machine each run of fields is one copy.
     const unsigned char* at = reader.Take(version >= 2 ? kLightmapRecordBytes : kRecordBytes);
-    const auto next = [&at] {
-        const unsigned char* field = at;
-        at += 4;
-        return field;
-    };
-    for (int32_t& v : vertex)
-        v = Int32At(next());
-    for (int32_t& v : textureVertex)
-        v = Int32At(next());
-    textureIndex = Int32At(next());
-    colour.x = FloatAt(next());
-    colour.y = FloatAt(next());
-    colour.z = FloatAt(next());
+    if (std::endian::native == std::endian::little) {
+        std::memcpy(vertex, at, sizeof vertex);
+        std::memcpy(textureVertex, at + 12, sizeof textureVertex);
+        std::memcpy(&textureIndex, at + 24, sizeof textureIndex);
+        std::memcpy(&colour.x, at + 28, 4);
+        std::memcpy(&colour.y, at + 32, 4);
+        std::memcpy(&colour.z, at + 36, 4);
+        if (version >= 2) {
+            std::memcpy(&lightmapId, at + 40, sizeof lightmapId);
+            for (int i = 0; i < 3; ++i) {
+                std::memcpy(&lightmapCoord[i].x, at + 44 + 8 * i, 4);
+                std::memcpy(&lightmapCoord[i].y, at + 48 + 8 * i, 4);
+            }
+        } else {
+            lightmapId = -1;
+        }
+    } else {
+        const auto next = [&at] {
+            const unsigned char* field = at;
+            at += 4;
+            return field;
+        };
+        for (int32_t& v : vertex)
+            v = Int32At(next());
+        for (int32_t& v : textureVertex)
+            v = Int32At(next());
+        textureIndex = Int32At(next());
+        colour.x = FloatAt(next());
+        colour.y = FloatAt(next());
+        colour.z = FloatAt(next());
+        if (version >= 2) {
+            lightmapId = Int32At(next());
+            for (Vertex2& c : lightmapCoord) {
+                c.x = FloatAt(next());
+                c.y = FloatAt(next());
+            }
+        } else {
+            lightmapId = -1;
+        }
+    }
     texture = nullptr;
     shadowMap = nullptr;
     lightmap = nullptr;
     skip = false;
-    if (version >= 2) {
-        lightmapId = Int32At(next());
-        for (Vertex2& c : lightmapCoord) {
-            c.x = FloatAt(next());
-            c.y = FloatAt(next());
-        }
-    } else {
-        lightmapId = -1;
-    }
 }
 
 void Triangle::Write(std::ostream& out) const {

@@ -3,6 +3,7 @@
 #include "world/TriangleClusters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,26 @@ float PrismMargin(float extent, float magnitude) {
 bool SamePlane(const Triangle& a, const Triangle& b) {
     return a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
+}
+
+// The least and the greatest of three values, and corner by corner of two boxes' corners, as
+// selections without branches.
+float Min3(float a, float b, float c) {
+    const float ab = b < a ? b : a;
+    return c < ab ? c : ab;
+}
+
+float Max3(float a, float b, float c) {
+    const float ab = b > a ? b : a;
+    return c > ab ? c : ab;
+}
+
+Vertex3 Least(const Vertex3& p, const Vertex3& q) {
+    return {q.x < p.x ? q.x : p.x, q.y < p.y ? q.y : p.y, q.z < p.z ? q.z : p.z};
+}
+
+Vertex3 Most(const Vertex3& p, const Vertex3& q) {
+    return {q.x > p.x ? q.x : p.x, q.y > p.y ? q.y : p.y, q.z > p.z ? q.z : p.z};
 }
 
 bool Finite(const Vertex3& v) {
@@ -65,76 +86,102 @@ bool RayMeetsSlabs(const Vertex3& start, const Vertex3& d, const int axes[2], co
 void TriangleClusters::Build(const std::vector<Triangle>& triangles,
                              const std::vector<Vertex3>& vertices) {
     runs_.clear();
-    runs_.reserve((triangles.size() + kRun - 1) / kRun);
+    Reserve(triangles.size());
+    const bool finite = AllFinite(vertices.data(), vertices.size());
     for (std::size_t first = 0; first < triangles.size(); first += kRun) {
-        Run run;
-        run.low = Vertex3(kInfinity, kInfinity, kInfinity);
-        run.high = Vertex3(-kInfinity, -kInfinity, -kInfinity);
-        float magnitude = 0.0f;
-        const std::size_t last = std::min(triangles.size(), first + kRun);
-        run.coplanar = true;
-        for (std::size_t i = first; i < last; ++i) {
-            const Triangle& triangle = triangles[i];
-            run.coplanar = run.coplanar && SamePlane(triangle, triangles[first]);
-            // The corners as rows of coordinates, indexed by axis below.
-            float corner[3][3];
-            for (int k = 0; k < 3; ++k) {
-                const Vertex3& at = vertices[static_cast<std::size_t>(triangle.vertex[k])];
-                corner[k][0] = at.x;
-                corner[k][1] = at.y;
-                corner[k][2] = at.z;
-                if (!Finite(at)) {
-                    run.alwaysBox = true;
-                    run.alwaysRay = true;
-                    continue;
-                }
-                run.low.x = std::min(run.low.x, at.x);
-                run.high.x = std::max(run.high.x, at.x);
-                run.low.y = std::min(run.low.y, at.y);
-                run.high.y = std::max(run.high.y, at.y);
-                run.low.z = std::min(run.low.z, at.z);
-                run.high.z = std::max(run.high.z, at.z);
-                magnitude = std::max(magnitude, std::fabs(at.x));
-                magnitude = std::max(magnitude, std::fabs(at.y));
-                magnitude = std::max(magnitude, std::fabs(at.z));
-            }
-            if (run.alwaysRay)
-                continue;
-            const int u = triangle.axis[0];
-            const int v = triangle.axis[1];
-            const float bu = corner[1][u] - corner[0][u];
-            const float bv = corner[1][v] - corner[0][v];
-            const float cu = corner[2][u] - corner[0][u];
-            const float cv = corner[2][v] - corner[0][v];
-            const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
-            if (!(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides)) {
-                run.alwaysRay = true;
-                continue;
-            }
-            Prism& prism = run.prisms[3 - u - v];
-            const int axes[2] = {u, v};
-            for (int k = 0; k < 2; ++k) {
-                const float a = corner[0][axes[k]];
-                const float b = corner[1][axes[k]];
-                const float c = corner[2][axes[k]];
-                const float low = std::min({a, b, c});
-                const float high = std::max({a, b, c});
-                prism.low[k] = prism.used ? std::min(prism.low[k], low) : low;
-                prism.high[k] = prism.used ? std::max(prism.high[k], high) : high;
-            }
-            prism.used = true;
+        AddRun(triangles.data() + first, std::min(kRun, triangles.size() - first), vertices.data(),
+               finite);
+    }
+}
+
+bool TriangleClusters::AllFinite(const Vertex3* vertices, std::size_t count) {
+    // A coordinate is infinite or not a number when its exponent bits are all set: then, and
+    // only then, one more in the lowest exponent bit carries into the sign bit.
+    constexpr uint32_t kExponent = 0x7F800000u;
+    constexpr uint32_t kExponentOne = 0x00800000u;
+    const auto carry = [](float value) {
+        return (std::bit_cast<uint32_t>(value) & kExponent) + kExponentOne;
+    };
+    uint32_t carried = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        carried |= carry(vertices[i].x) | carry(vertices[i].y) | carry(vertices[i].z);
+    }
+    return (carried & 0x80000000u) == 0;
+}
+
+void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, const Vertex3* vertices,
+                              bool finite) {
+    Run& run = runs_.emplace_back();
+    Vertex3 low(kInfinity, kInfinity, kInfinity);
+    Vertex3 high(-kInfinity, -kInfinity, -kInfinity);
+    // Each coordinate times zero, summed: not a number once any coordinate is infinite or not a
+    // number. Boxes of such a run speak for nothing, so their values may then be anything.
+    float nonFinite = 0.0f;
+    bool coplanar = true;
+    bool thin = false;
+    // The box of each prism's triangles on all three axes (that of the axis projected away is
+    // never used).
+    Vertex3 prismLow[3] = {low, low, low};
+    Vertex3 prismHigh[3] = {high, high, high};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Triangle& triangle = triangles[i];
+        coplanar = coplanar && SamePlane(triangle, triangles[0]);
+        const Vertex3& a = vertices[triangle.vertex[0]];
+        const Vertex3& b = vertices[triangle.vertex[1]];
+        const Vertex3& c = vertices[triangle.vertex[2]];
+        if (!finite) {
+            nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
+                         (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
         }
-        for (int w = 0; w < 3; ++w) {
-            Prism& prism = run.prisms[w];
-            if (!prism.used)
-                continue;
-            for (int k = 0; k < 2; ++k) {
-                const float margin = PrismMargin(prism.high[k] - prism.low[k], magnitude);
-                prism.low[k] -= margin;
-                prism.high[k] += margin;
-            }
+        const Vertex3 least(Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z));
+        const Vertex3 most(Max3(a.x, b.x, c.x), Max3(a.y, b.y, c.y), Max3(a.z, b.z, c.z));
+        low = Least(low, least);
+        high = Most(high, most);
+        // The sides from corner a on the two axes the segment test decides in (ComputePlane's
+        // 0..2).
+        const Vertex3 ab = b - a;
+        const Vertex3 ac = c - a;
+        const float sideB[3] = {ab.x, ab.y, ab.z};
+        const float sideC[3] = {ac.x, ac.y, ac.z};
+        const int u = triangle.axis[0];
+        const int v = triangle.axis[1];
+        const float bu = sideB[u];
+        const float bv = sideB[v];
+        const float cu = sideC[u];
+        const float cv = sideC[v];
+        const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
+        thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
+        const int w = 3 - u - v;
+        prismLow[w] = Least(prismLow[w], least);
+        prismHigh[w] = Most(prismHigh[w], most);
+    }
+    if (nonFinite != 0.0f) {
+        run.alwaysBox = true;
+        run.alwaysRay = true;
+        return;
+    }
+    run.low = low;
+    run.high = high;
+    run.coplanar = coplanar;
+    if (thin) {
+        run.alwaysRay = true;
+        return;
+    }
+    const float magnitude = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z),
+                                      std::fabs(high.x), std::fabs(high.y), std::fabs(high.z)});
+    for (int w = 0; w < 3; ++w) {
+        Prism& prism = run.prisms[w];
+        const int axes[2] = {w == 0 ? 1 : 0, w == 2 ? 1 : 2};
+        prism.used = prismLow[w][axes[0]] <= prismHigh[w][axes[0]];
+        if (!prism.used)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            const float least = prismLow[w][axes[k]];
+            const float most = prismHigh[w][axes[k]];
+            const float margin = PrismMargin(most - least, magnitude);
+            prism.low[k] = least - margin;
+            prism.high[k] = most + margin;
         }
-        runs_.push_back(run);
     }
 }
 

@@ -19,6 +19,14 @@ public:
 
     // Boxes for the triangles over the vertices; the planes of the triangles are computed.
     void Build(const std::vector<Triangle>& triangles, const std::vector<Vertex3>& vertices);
+    // Room for the runs of `triangles` triangles, for boxes added run by run.
+    void Reserve(std::size_t triangles) { runs_.reserve((triangles + kRun - 1) / kRun); }
+    // The box of the next run: `count` (1..kRun) triangles from `first`, whose planes are
+    // computed; every run before it holds kRun triangles. `finite` tells that every coordinate
+    // of the vertices is a finite number, which spares the test of each corner.
+    void AddRun(const Triangle* first, std::size_t count, const Vertex3* vertices, bool finite);
+    // Whether every coordinate of the vertices is a finite number.
+    static bool AllFinite(const Vertex3* vertices, std::size_t count);
     void Clear() { runs_.clear(); }
     bool Empty() const { return runs_.empty(); }
     std::size_t RunCount() const { return runs_.size(); }

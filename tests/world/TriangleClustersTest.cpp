@@ -5,9 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "core/BBox.h"
+#include "stream/BlockReader.h"
 #include "world/CollisionHit.h"
 #include "world/TriMesh.h"
 
@@ -148,4 +153,54 @@ TEST(TriangleClusters, SweptBoxHitsMatchTheWalkOverEveryTriangle) {
         ASSERT_TRUE(SameBits(hit.normal, plainHit.normal)) << n;
     }
     EXPECT_GT(contacts, 1000);
+}
+
+// A mesh read from a block stream makes its planes, run boxes and vertex normals as it reads
+// its faces: they must be those of the same mesh built in code, for a last run that is not full
+// and for a mesh with a corner that is not finite (whose run speaks for nothing).
+TEST(TriangleClusters, AMeshReadFromItsStreamHasTheBoxesPlanesAndNormalsOfOneBuiltInCode) {
+    for (const bool infinite : {false, true}) {
+        TriMesh built = CellRoom();
+        if (infinite) {
+            built.Vertices()[40].z = std::numeric_limits<float>::infinity();
+            built.ComputeNormals();
+            built.RecomputeBounds();
+        }
+        built.ComputeVertexNormals();
+        std::ostringstream out(std::ios::binary);
+        built.Write(out);
+        std::istringstream in(out.str(), std::ios::binary);
+        BlockReader reader(in);
+        const std::unique_ptr<TriMesh> read(static_cast<TriMesh*>(reader.ReadObject()));
+        ASSERT_NE(built.GetTriangleCount() % TriangleClusters::kRun, 0);
+        ASSERT_EQ(read->RunCount(), built.RunCount());
+        for (std::size_t t = 0; t < built.Triangles().size(); ++t) {
+            const Triangle& a = std::as_const(built).Triangles()[t];
+            const Triangle& b = std::as_const(*read).Triangles()[t];
+            ASSERT_TRUE(SameBits(a.normal, b.normal) && a.axis[0] == b.axis[0] &&
+                        a.axis[1] == b.axis[1])
+                << t;
+        }
+        ASSERT_EQ(read->VertexNormals().size(), built.VertexNormals().size());
+        for (std::size_t v = 0; v < built.VertexNormals().size(); ++v)
+            ASSERT_TRUE(SameBits(read->VertexNormals()[v], built.VertexNormals()[v])) << v;
+        Points points;
+        for (int n = 0; n < 2000; ++n) {
+            const Vertex3 at = points.Point(-3, 53);
+            const float half = points.Next(0.2f, 8.0f);
+            const BBox box(at - Vertex3(half, half, half), at + Vertex3(half, half, half));
+            for (std::size_t run = 0; run < built.RunCount(); ++run)
+                ASSERT_EQ(read->RunMayTouch(run, box), built.RunMayTouch(run, box))
+                    << "run " << run << " box " << n << (infinite ? " (infinite corner)" : "");
+            const Vertex3 start = points.Point(-5, 55);
+            const Vertex3 end = points.Point(-5, 55);
+            Vertex3 point, builtPoint;
+            int triangle = -1, builtTriangle = -1;
+            const bool found = read->NearestSegmentHit(0, start, end, &point, nullptr, &triangle);
+            ASSERT_EQ(found,
+                      built.NearestSegmentHit(0, start, end, &builtPoint, nullptr, &builtTriangle))
+                << n << (infinite ? " (infinite corner)" : "");
+            ASSERT_EQ(triangle, builtTriangle) << n;
+        }
+    }
 }
