@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "platform/audio/WavEncoder.h"
@@ -212,6 +213,9 @@ void HearTheOrders(benchmark::State& state) {
         // wait when the player lets go of the key as the speech ends.
         std::vector<double> latencyMs;
         std::vector<double> decodeMs;
+        // The processor time of that decoding (the bench's own thread waits meanwhile): what it
+        // takes on a machine that other work does not slow down.
+        std::vector<double> decodeCpuMs;
         std::printf(
             "| variant | right | wrong | wrong without doubt | nothing | right with "
             "doubt |\n|---|---|---|---|---|---|\n");
@@ -235,6 +239,9 @@ void HearTheOrders(benchmark::State& state) {
                 const double decoded = std::chrono::duration<double, std::milli>(
                                            std::chrono::steady_clock::now() - source.LastRead())
                                            .count();
+                const double decodedCpu = 1000.0 *
+                                          static_cast<double>(std::clock() - source.LastReadCpu()) /
+                                          CLOCKS_PER_SEC;
                 const double listenedPast = 1000.0 *
                                             (static_cast<double>(source.SamplesRead()) -
                                              static_cast<double>(spoken.speechEnd)) /
@@ -242,6 +249,7 @@ void HearTheOrders(benchmark::State& state) {
                 engine.SmMicOff();
                 if (note) {
                     decodeMs.push_back(decoded);
+                    decodeCpuMs.push_back(decodedCpu);
                     latencyMs.push_back(listenedPast + decoded);
                 }
                 if (!note || engine.SmReceiveMsg(*note, message) != 0) {
@@ -276,6 +284,7 @@ void HearTheOrders(benchmark::State& state) {
         };
         spread("end of speech to the message", latencyMs);
         spread("decoding once the phrase has ended", decodeMs);
+        spread("its processor time", decodeCpuMs);
         if (all.Count() == 0)
             break;
         state.counters["right_percent"] = 100.0 * all.right / all.Count();

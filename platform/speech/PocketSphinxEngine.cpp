@@ -48,9 +48,9 @@ int PocketSphinxEngine::SmOpen() {
         "-hmm", modelFolder_ + "/en-us", "-dict", "/dev/null", "-logfn", "/dev/null"};
     // Chosen on the voice order bench (README): the 16 best Gaussians of the model scored per
     // frame in place of 4; no spectral noise subtraction, which blurred clean speech of other
-    // voices and accents more than it helped in loud noise; and a word insertion penalty that
-    // keeps the grammar from stringing short words ("and", a squad) into a phrase.
-    args.insert(args.end(), {"-topn", "16", "-remove_noise", "no", "-wip", "0.1"});
+    // voices and accents more than it helped in loud noise; and word and phone insertion
+    // penalties that keep the grammar from stringing short words ("and", a squad) into a phrase.
+    args.insert(args.end(), {"-topn", "16", "-remove_noise", "no", "-wip", "0.1", "-pip", "0.5"});
     // The default search decodes free phones (context-independent, fast), which a phrase's
     // confidence is measured against; without the phone model every phrase is taken as sure.
     const std::string phones = modelFolder_ + "/en-us-phone.lm.bin";

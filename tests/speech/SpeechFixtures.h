@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -89,11 +90,13 @@ public:
         for (size_t i = 0; i < max; ++i, ++at)
             out[i] = at < phrase_.size() ? phrase_[at] : int16_t{0};
         lastRead_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        lastReadCpu_ = std::clock();
         at_ = at;
         return max;
     }
-    // Samples read since Start, and the time of the last read.
+    // Samples read since Start, and the time and the process's processor time of the last read.
     size_t SamplesRead() const { return at_; }
+    std::clock_t LastReadCpu() const { return lastReadCpu_; }
     std::chrono::steady_clock::time_point LastRead() const {
         return std::chrono::steady_clock::time_point(
             std::chrono::steady_clock::duration(lastRead_));
@@ -103,6 +106,7 @@ private:
     const std::vector<int16_t>& phrase_;
     std::atomic<size_t> at_{0};
     std::atomic<std::chrono::steady_clock::rep> lastRead_{0};
+    std::atomic<std::clock_t> lastReadCpu_{0};
 };
 
 }  // namespace speechtest
