@@ -3,7 +3,7 @@
 // with the content builder's grammar and pronunciations, as ZEL_SPEECH_INPUT_WAV hands a spoken
 // file to it. An order is right when every word comes back with exactly its annotation. Printed
 // per way of saying it: right, wrong, wrong without the doubt flag, nothing heard; and the time
-// the engine takes to decode a phrase once its end is heard.
+// from the end of speech to the message (run it in a Release build).
 #include <benchmark/benchmark.h>
 #include <espeak-ng/speak_lib.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "platform/audio/WavEncoder.h"
@@ -103,8 +104,14 @@ const Variant kVariants[] = {
     {"noise 10 dB", "en-us", 175, 10, true},    {"no pauses", "en-us", 175, 0, false},
 };
 
-std::vector<int16_t> Say(const Variant& variant, const Order& order, const fs::path& folder,
-                         std::mt19937& random) {
+// What the engine hears of an order, and the sample where its speech ends.
+struct Spoken {
+    std::vector<int16_t> samples;
+    size_t speechEnd = 0;
+};
+
+Spoken Say(const Variant& variant, const Order& order, const fs::path& folder,
+           std::mt19937& random) {
     static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
     std::vector<int16_t> samples;
     if (rate <= 0 || espeak_SetVoiceByName(variant.voice) != EE_OK)
@@ -130,6 +137,13 @@ std::vector<int16_t> Say(const Variant& variant, const Order& order, const fs::p
     std::vector<int16_t> heard(platform::SpeechAudioSource::kRate / 4, 0);
     const std::vector<int16_t> phrase = platform::WavFileSource(wav.string()).Samples();
     heard.insert(heard.end(), phrase.begin(), phrase.end());
+    // Speech ends at its last sample within 30 dB of its loudest.
+    int peak = 1;
+    for (const int16_t s : phrase)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    size_t speechEnd = heard.size();
+    while (speechEnd > 0 && std::abs(static_cast<int>(heard[speechEnd - 1])) * 32 < peak)
+        --speechEnd;
     heard.resize(heard.size() + platform::SpeechAudioSource::kRate * 3 / 2, 0);
     if (variant.noiseDb > 0) {
         double power = 0;
@@ -141,7 +155,7 @@ std::vector<int16_t> Say(const Variant& variant, const Order& order, const fs::p
         for (int16_t& s : heard)
             s = static_cast<int16_t>(std::clamp(s + noise(random), -32768.0, 32767.0));
     }
-    return heard;
+    return {std::move(heard), speechEnd};
 }
 
 struct Tally {
@@ -176,8 +190,10 @@ void HearTheOrders(benchmark::State& state) {
     }
     std::vector<int16_t> heard;
     speechtest::Notifications notes;
+    auto owned = std::make_unique<speechtest::ImmediateSource>(heard);
+    const speechtest::ImmediateSource& source = *owned;
     platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
-                                        std::make_unique<speechtest::ImmediateSource>(heard));
+                                        std::move(owned));
     platform::SmMessage message;
     if (engine.SmOpen() != 0 ||
         engine.SmDefineGrammar("voiceorders",
@@ -192,7 +208,14 @@ void HearTheOrders(benchmark::State& state) {
     for (auto _ : state) {
         std::mt19937 random(1);
         Tally all;
+        // From the end of speech to the message: what the engine listens past it (the silence
+        // that ends a phrase), in audio time, and then its decoding; the decoding alone is the
+        // wait when the player lets go of the key as the speech ends.
+        std::vector<double> latencyMs;
         std::vector<double> decodeMs;
+        // The processor time of that decoding (the bench's own thread waits meanwhile): what it
+        // takes on a machine that other work does not slow down.
+        std::vector<double> decodeCpuMs;
         std::printf(
             "| variant | right | wrong | wrong without doubt | nothing | right with "
             "doubt |\n|---|---|---|---|---|---|\n");
@@ -204,19 +227,31 @@ void HearTheOrders(benchmark::State& state) {
                 continue;
             Tally tally;
             for (const Order& order : kOrders) {
-                heard = Say(variant, order, folder, random);
+                Spoken spoken = Say(variant, order, folder, random);
+                heard = std::move(spoken.samples);
                 if (heard.empty()) {
                     state.SkipWithError("espeak-ng could not speak");
                     return;
                 }
-                const auto start = std::chrono::steady_clock::now();
                 engine.SmMicOn();
                 engine.SmRecognizeNextWord();
                 const std::optional<int64_t> note = notes.Next(30s);
-                decodeMs.push_back(std::chrono::duration<double, std::milli>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count());
+                const double decoded = std::chrono::duration<double, std::milli>(
+                                           std::chrono::steady_clock::now() - source.LastRead())
+                                           .count();
+                const double decodedCpu = 1000.0 *
+                                          static_cast<double>(std::clock() - source.LastReadCpu()) /
+                                          CLOCKS_PER_SEC;
+                const double listenedPast = 1000.0 *
+                                            (static_cast<double>(source.SamplesRead()) -
+                                             static_cast<double>(spoken.speechEnd)) /
+                                            platform::SpeechAudioSource::kRate;
                 engine.SmMicOff();
+                if (note) {
+                    decodeMs.push_back(decoded);
+                    decodeCpuMs.push_back(decodedCpu);
+                    latencyMs.push_back(listenedPast + decoded);
+                }
                 if (!note || engine.SmReceiveMsg(*note, message) != 0) {
                     ++tally.nothing;
                     continue;
@@ -241,12 +276,15 @@ void HearTheOrders(benchmark::State& state) {
             all.Add(tally);
         }
         Print("all", all);
-        std::sort(decodeMs.begin(), decodeMs.end());
-        if (!decodeMs.empty())
-            std::printf(
-                "both passes over a phrase with its silence: median %.0f ms, 95th "
-                "percentile %.0f ms\n",
-                decodeMs[decodeMs.size() / 2], decodeMs[decodeMs.size() * 95 / 100]);
+        const auto spread = [](const char* what, std::vector<double>& ms) {
+            std::sort(ms.begin(), ms.end());
+            if (!ms.empty())
+                std::printf("%s: median %.0f ms, 95th percentile %.0f ms, most %.0f ms\n", what,
+                            ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
+        };
+        spread("end of speech to the message", latencyMs);
+        spread("decoding once the phrase has ended", decodeMs);
+        spread("its processor time", decodeCpuMs);
         if (all.Count() == 0)
             break;
         state.counters["right_percent"] = 100.0 * all.right / all.Count();

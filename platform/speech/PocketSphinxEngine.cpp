@@ -46,6 +46,14 @@ int PocketSphinxEngine::SmOpen() {
     // The dictionary starts empty: a grammar adds its own tokens (SmDefineGrammar).
     std::vector<std::string> args = {
         "-hmm", modelFolder_ + "/en-us", "-dict", "/dev/null", "-logfn", "/dev/null"};
+    // Chosen on the voice order bench (README): the 16 best Gaussians of the model scored per
+    // frame in place of 4; no spectral noise subtraction, which blurred clean speech of other
+    // voices and accents more than it helped in loud noise; and word and phone insertion
+    // penalties that keep the grammar from stringing short words ("and", a squad) into a phrase.
+    args.insert(args.end(), {"-topn", "16", "-remove_noise", "no", "-wip", "0.1", "-pip", "0.5"});
+    // Speech ends after a quarter second of silence; the recognition thread waits for another
+    // quarter when what it heard so far is no whole phrase.
+    args.insert(args.end(), {"-vad_postspeech", "25"});
     // The default search decodes free phones (context-independent, fast), which a phrase's
     // confidence is measured against; without the phone model every phrase is taken as sure.
     const std::string phones = modelFolder_ + "/en-us-phone.lm.bin";

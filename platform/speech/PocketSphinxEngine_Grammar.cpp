@@ -91,9 +91,17 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
             ckd_free(known);
             continue;
         }
-        const std::string phones = dictionary.Pronounce(WordOf(token));
-        if (phones.empty() || ps_add_word(decoder_.get(), token.c_str(), phones.c_str(), FALSE) < 0)
+        // Every way of saying it: the first as the token, the others as its alternates
+        // "token(2)", ..., which the grammar's search follows as well.
+        const std::vector<std::string> ways = dictionary.Pronunciations(WordOf(token));
+        if (ways.empty())
             return kUnpronounceable;
+        for (size_t way = 0; way < ways.size(); ++way) {
+            const std::string entry =
+                way == 0 ? token : token + "(" + std::to_string(way + 1) + ")";
+            if (ps_add_word(decoder_.get(), entry.c_str(), ways[way].c_str(), FALSE) < 0)
+                return kUnpronounceable;
+        }
     }
     if (ps_set_fsg(decoder_.get(), vocabulary.c_str(), fsg.get()) < 0)
         return kGrammarUnreadable;

@@ -1,15 +1,19 @@
 // The recognition thread: while the microphone is on and the next phrase is wanted, it decodes
 // what the source hears as it comes, which tells when speech starts and ends. A phrase ends at
-// the silence after speech or when the microphone goes off; its audio is then decoded again as
-// one whole utterance, whose cepstral mean is known from the start (a short phrase decoded
-// live starts from a guessed mean and is misheard far more often), and a recognised phrase is
-// posted as a notification. The thread touches the game only through the poster.
+// the silence after speech (a short one when a whole phrase of the grammar was heard) or when
+// the microphone goes off; its audio is then decoded again as one whole utterance, whose
+// cepstral mean is known from the start (a short phrase decoded live starts from a guessed mean
+// and is misheard far more often), and a recognised phrase is posted as a notification. The
+// thread touches the game only through the poster.
+#include <fsg_model.h>
 #include <logmath.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "platform/speech/PocketSphinxEngine.h"
 
@@ -26,6 +30,46 @@ void AddNoiseFloor(int16_t* samples, size_t count, std::minstd_rand& random) {
     std::uniform_int_distribution<int> noise(-kNoiseFloor, kNoiseFloor);
     for (size_t i = 0; i < count; ++i)
         samples[i] = static_cast<int16_t>(std::clamp(samples[i] + noise(random), -32768, 32767));
+}
+
+// A phrase ends at a quarter second of silence when what was heard so far is a whole phrase of
+// the grammar, else at half a second (a speaker pauses after a call sign).
+constexpr size_t kMoreSilenceSamples = SpeechAudioSource::kRate / 4;
+
+// Whether the words of a hypothesis lead from the grammar's start to its end.
+bool IsWholePhrase(fsg_model_t* fsg, const std::string& hypothesis) {
+    // The states reached, and those reached from them without a word.
+    const auto close = [fsg](std::set<int32>& states) {
+        std::vector<int32> open(states.begin(), states.end());
+        while (!open.empty()) {
+            const int32 state = open.back();
+            open.pop_back();
+            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
+                 arc = fsg_arciter_next(arc)) {
+                const fsg_link_t* link = fsg_arciter_get(arc);
+                if (link != nullptr && fsg_link_wid(link) < 0 &&
+                    states.insert(fsg_link_to_state(link)).second)
+                    open.push_back(fsg_link_to_state(link));
+            }
+        }
+    };
+    std::set<int32> states = {fsg_model_start_state(fsg)};
+    close(states);
+    std::istringstream words(hypothesis);
+    for (std::string word; words >> word;) {
+        const int32 wid = fsg_model_word_id(fsg, word.c_str());
+        std::set<int32> next;
+        for (const int32 state : states)
+            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
+                 arc = fsg_arciter_next(arc)) {
+                const fsg_link_t* link = fsg_arciter_get(arc);
+                if (link != nullptr && wid >= 0 && fsg_link_wid(link) == wid)
+                    next.insert(fsg_link_to_state(link));
+            }
+        close(next);
+        states = std::move(next);
+    }
+    return states.count(fsg_model_final_state(fsg)) != 0;
 }
 
 // About 64 ms of audio per step; a step waits at most 50 ms for it.
@@ -101,6 +145,7 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         inUtterance_ = true;
     }
     bool heard = false;
+    size_t quietFrom = 0;  // where the last silence after speech began; 0 in speech
     phrase.clear();
     std::minstd_rand random(1);
     while (Listening() && phrase.size() < kMaxPhraseSamples) {
@@ -111,11 +156,18 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         std::lock_guard<std::mutex> hold(decoderLock_);
         if (count > 0)
             ps_process_raw(decoder_.get(), buffer.data(), count, FALSE, FALSE);
-        const bool inSpeech = ps_get_in_speech(decoder_.get()) != 0;
-        if (inSpeech)
+        if (ps_get_in_speech(decoder_.get()) != 0) {
             heard = true;
-        else if (heard)
+            quietFrom = 0;
+        } else if (heard && quietFrom == 0) {
+            quietFrom = phrase.size();
+            const char* sofar = ps_get_hyp(decoder_.get(), nullptr);
+            fsg_model_t* fsg = ps_get_fsg(decoder_.get(), enabled_.c_str());
+            if (sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar))
+                break;
+        } else if (heard && phrase.size() - quietFrom >= kMoreSilenceSamples) {
             break;
+        }
     }
     std::lock_guard<std::mutex> hold(decoderLock_);
     ps_end_utt(decoder_.get());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/CAIGameMessages.h"
+#include "platform/audio/WavEncoder.h"
 #include "platform/speech/WavFileSource.h"
 #include "sound/SpeechRecognizer.h"
 #include "tests/speech/SpeechFixtures.h"
@@ -163,9 +164,30 @@ struct SpokenOrder {
     std::vector<std::string> tokens;  // word:annotation of the message sent
 };
 
-void Hear(const std::string& said, SpokenOrder& order) {
+// What espeak-ng says for each of parts, joined by the pause between them, written as a WAV
+// of 16 kHz mono in folder.
+std::string SpeakWithPauses(const std::vector<std::string>& parts, double pauseSeconds,
+                            const fs::path& folder) {
+    std::vector<int16_t> joined;
+    for (const std::string& part : parts) {
+        const std::string wav = speechtest::SpeakToWav(part, folder / "part.wav");
+        if (wav.empty())
+            return {};
+        if (!joined.empty())
+            joined.resize(joined.size() +
+                          static_cast<size_t>(pauseSeconds * platform::SpeechAudioSource::kRate));
+        const std::vector<int16_t> said = platform::WavFileSource(wav).Samples();
+        joined.insert(joined.end(), said.begin(), said.end());
+    }
+    const fs::path path = folder / "o.wav";
+    return platform::WriteWav(path.string(), joined, 1, platform::SpeechAudioSource::kRate)
+               ? path.string()
+               : std::string();
+}
+
+void Hear(const std::vector<std::string>& parts, double pauseSeconds, SpokenOrder& order) {
     TempFolder folder;
-    const std::string wav = speechtest::SpeakToWav(said, folder.Path() / "o.wav");
+    const std::string wav = SpeakWithPauses(parts, pauseSeconds, folder.Path());
     ASSERT_FALSE(wav.empty()) << "espeak-ng could not speak";
     const std::string grammar = (folder.Path() / "VoiceOrders.gram").string();
     {
@@ -191,6 +213,10 @@ void Hear(const std::string& said, SpokenOrder& order) {
     for (int i = 0; i < message.GetWordCount(); ++i)
         order.tokens.push_back(message.GetItem(i).GetWord() + ":" +
                                message.GetItem(i).GetAnnotation());
+}
+
+void Hear(const std::string& said, SpokenOrder& order) {
+    Hear(std::vector<std::string>{said}, 0.0, order);
 }
 
 TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
@@ -220,6 +246,15 @@ TEST(PocketSphinxEngine, ACallSignTheDictionaryLacksIsHeard) {
     EXPECT_EQ(order.tokens, (std::vector<std::string>{"Xray:character_id", "go_to:moveto_command",
                                                       "north:room_id"}));
     EXPECT_FALSE(order.client.sent[0]->IsUncertain());
+}
+
+// A whole order ends at a short silence; a call sign alone is no order, and the pause after it
+// (longer than that short silence) does not end the phrase.
+TEST(PocketSphinxEngine, APauseAfterTheCallSignDoesNotEndTheOrder) {
+    SpokenOrder order;
+    ASSERT_NO_FATAL_FAILURE(Hear({"Bravo", "hit the dirt"}, 0.3, order));
+    EXPECT_EQ(order.tokens,
+              (std::vector<std::string>{"Bravo:character_id", "hit_the_dirt:stance_command"}));
 }
 
 // Words that are no order fit the grammar's best phrase badly: it comes with doubt, "??" first.

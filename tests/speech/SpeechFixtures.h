@@ -3,9 +3,11 @@
 // the engine's notifications (a queue the engine posts to and the test takes from).
 #include <espeak-ng/speak_lib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -72,7 +74,9 @@ private:
     std::deque<int64_t> queued_;
 };
 
-// The phrase and then silence, as fast as the engine reads it (no waiting for real time).
+// The phrase and then silence, as fast as the engine reads it (no waiting for real time). It
+// keeps how much the engine has read and when it last read, which tell how long after the end
+// of speech a live engine would have stopped listening.
 class ImmediateSource : public platform::SpeechAudioSource {
 public:
     explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
@@ -82,14 +86,27 @@ public:
     }
     void Stop() override {}
     size_t Read(int16_t* out, size_t max, int) override {
-        for (size_t i = 0; i < max; ++i, ++at_)
-            out[i] = at_ < phrase_.size() ? phrase_[at_] : int16_t{0};
+        size_t at = at_;
+        for (size_t i = 0; i < max; ++i, ++at)
+            out[i] = at < phrase_.size() ? phrase_[at] : int16_t{0};
+        lastRead_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        lastReadCpu_ = std::clock();
+        at_ = at;
         return max;
+    }
+    // Samples read since Start, and the time and the process's processor time of the last read.
+    size_t SamplesRead() const { return at_; }
+    std::clock_t LastReadCpu() const { return lastReadCpu_; }
+    std::chrono::steady_clock::time_point LastRead() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(lastRead_));
     }
 
 private:
     const std::vector<int16_t>& phrase_;
-    size_t at_ = 0;
+    std::atomic<size_t> at_{0};
+    std::atomic<std::chrono::steady_clock::rep> lastRead_{0};
+    std::atomic<std::clock_t> lastReadCpu_{0};
 };
 
 }  // namespace speechtest

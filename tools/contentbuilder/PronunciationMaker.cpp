@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -26,6 +27,7 @@ const std::map<std::string, std::string>& PhoneTable() {
         {"t", "T"},
         {"d", "D"},
         {"t#", "T"},
+        {"t2", "T"},
         {"d#", "D"},
         {"k", "K"},
         {"g", "G"},
@@ -54,6 +56,7 @@ const std::map<std::string, std::string>& PhoneTable() {
         {"l-", "L"},
         {"r-", "R"},
         {"?", ""},
+        {";", ""},
         // Vowels.
         {"a", "AE"},
         {"aa", "AE"},
@@ -95,7 +98,7 @@ const std::map<std::string, std::string>& PhoneTable() {
         {"IR", "IH R"},
         {"i", "IY"},
         {"i:", "IY"},
-        {"i@", "IY R"},
+        {"i@", "IY AH"},
         {"i@3", "IY R"},
         {"aI", "AY"},
         {"aI@", "AY ER"},
@@ -104,6 +107,21 @@ const std::map<std::string, std::string>& PhoneTable() {
         {"aU@", "AW ER"},
     };
     return table;
+}
+
+// What a British speaker says for espeak-ng's phonemes where it differs from the US reading:
+// no "r" after a vowel unless a vowel follows, and the rounded vowel of "lot".
+const std::map<std::string, std::string>& BritishTable() {
+    static const std::map<std::string, std::string> table = {
+        {"0", "AO"},  {"3", "AH"},      {"A@", "AA"},     {"O@", "AO"},     {"o@", "AO"},
+        {"e@", "EH"}, {"i@", "IY AH"},  {"i@3", "IY AH"}, {"U@", "UH AH"},  {"IR", "IH"},
+        {"VR", "AH"}, {"aI@", "AY AH"}, {"aI3", "AY AH"}, {"aU@", "AW AH"},
+    };
+    return table;
+}
+
+const char* VoiceOf(Accent accent) {
+    return accent == Accent::British ? "en-gb" : "en-us";
 }
 
 bool IsStressMark(char c) {
@@ -142,7 +160,7 @@ std::string Converse(const std::vector<std::string>& command, const std::string&
         ::close(output[0]);
         throw ZelError("Can't run " + command[0] + " to pronounce the grammar's words.");
     }
-    // A word is far smaller than a pipe's buffer: writing it all first can't block.
+    // The words are far smaller than a pipe's buffer: writing them all first can't block.
     const ssize_t written = ::write(input[1], text.data(), text.size());
     ::close(input[1]);
     std::string said;
@@ -160,18 +178,32 @@ std::string Converse(const std::vector<std::string>& command, const std::string&
 
 }  // namespace
 
-std::string PhonesOf(const std::string& espeakPhonemes) {
+std::string PhonesOf(const std::string& espeakPhonemes, Accent accent) {
     std::string phones;
     std::string name;
     const auto add = [&] {
         if (name.empty())
             return;
-        const auto found = PhoneTable().find(name);
-        if (found == PhoneTable().end())
-            throw ZelError("The espeak-ng phoneme \"" + name + "\" of \"" + espeakPhonemes +
-                           "\" has no phones of the recogniser.");
-        if (!found->second.empty())
-            phones += (phones.empty() ? "" : " ") + found->second;
+        const std::string* said = nullptr;
+        if (accent == Accent::British) {
+            const auto british = BritishTable().find(name);
+            if (british != BritishTable().end())
+                said = &british->second;
+        }
+        if (said == nullptr) {
+            const auto found = PhoneTable().find(name);
+            if (found == PhoneTable().end())
+                throw ZelError("The espeak-ng phoneme \"" + name + "\" of \"" + espeakPhonemes +
+                               "\" has no phones of the recogniser.");
+            said = &found->second;
+        }
+        // An "r" after the r-coloured vowel is the vowel's own ("armory": ER IY, not ER R IY).
+        const bool afterEr = phones.size() >= 2 && phones.compare(phones.size() - 2, 2, "ER") == 0;
+        static const std::string kNothing;
+        if (*said == "R" && afterEr)
+            said = &kNothing;
+        if (!said->empty())
+            phones += (phones.empty() ? "" : " ") + *said;
         name.clear();
     };
     for (const char c : espeakPhonemes) {
@@ -184,22 +216,55 @@ std::string PhonesOf(const std::string& espeakPhonemes) {
     return phones;
 }
 
+std::vector<std::string> EspeakPhonemes(const std::vector<std::string>& words, Accent accent) {
+    // One word a line, and espeak-ng writes one line for each.
+    std::string text;
+    for (const std::string& word : words) {
+        if (word.empty() || word.find_first_of("\r\n") != std::string::npos)
+            throw ZelError("\"" + word + "\" is no word espeak-ng can say on a line of its own.");
+        text += word + "\n";
+    }
+    const std::string said =
+        Converse({"espeak-ng", "-q", "-x", "--sep=_", "-v", VoiceOf(accent)}, text);
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) {
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos)
+            lines.push_back(line.substr(first, last - first + 1));
+    }
+    if (lines.size() != words.size())
+        throw ZelError("espeak-ng said " + std::to_string(lines.size()) + " lines for " +
+                       std::to_string(words.size()) + " words.");
+    return lines;
+}
+
 std::string EspeakPhonemes(const std::string& word) {
-    std::string said = Converse({"espeak-ng", "-q", "-x", "--sep=_", "-v", "en-us"}, word + "\n");
-    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back())))
-        said.pop_back();
-    const size_t first = said.find_first_not_of(" \t\n");
-    if (first == std::string::npos)
-        throw ZelError("espeak-ng says nothing for \"" + word + "\".");
-    return said.substr(first);
+    return EspeakPhonemes(std::vector<std::string>{word}, Accent::American).front();
 }
 
 std::string Pronunciations(const std::set<std::string>& words,
                            const platform::PronouncingDictionary& known) {
+    const std::vector<std::string> list(words.begin(), words.end());
+    std::vector<std::vector<std::string>> readings;  // per accent, per word
+    for (const Accent accent : {Accent::American, Accent::British})
+        readings.push_back(EspeakPhonemes(list, accent));
     std::ostringstream lines;
-    for (const std::string& word : words)
-        if (known.Pronounce(word).empty())
-            lines << word << ' ' << PhonesOf(EspeakPhonemes(word)) << '\n';
+    for (size_t i = 0; i < list.size(); ++i) {
+        // The dictionary's ways first; then each accent's reading that is not among them.
+        std::vector<std::string> ways = known.Pronunciations(list[i]);
+        const size_t first = ways.size();
+        const Accent accents[] = {Accent::American, Accent::British};
+        for (size_t a = 0; a < readings.size(); ++a) {
+            std::string phones = PhonesOf(readings[a][i], accents[a]);
+            if (!phones.empty() && std::find(ways.begin(), ways.end(), phones) == ways.end())
+                ways.push_back(std::move(phones));
+        }
+        for (size_t way = first; way < ways.size(); ++way)
+            lines << list[i] << (way == 0 ? "" : "(" + std::to_string(way + 1) + ")") << ' '
+                  << ways[way] << '\n';
+    }
     return lines.str();
 }
 
