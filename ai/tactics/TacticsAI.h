@@ -30,6 +30,7 @@
 
 class BBox;
 class NavNode;
+struct OverwatchObjective;
 
 class TacticsAI : public CommandTactics {
 public:
@@ -208,6 +209,29 @@ private:
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
+
+    // The phases of the overwatch step. Each answers true when it has given the NPC its orders
+    // (the step ends there), unless it says otherwise.
+    // Fire at what the NPC sees; true when a melee attack took the step.
+    bool OverwatchEngage(NPCPlayer& npc, NPCGoal& goal, bool mover);
+    // A mover under way keeps its leg (nudged when it stalled), a controlled NPC takes the next
+    // step of its path.
+    bool ContinueOverwatchLeg(NPCPlayer& npc, bool mover);
+    void NudgeStalledMover(NPCPlayer& npc);
+    // A mover standing on an occupied node steps off it; true when that gave it a path.
+    bool LeaveOccupiedNode(NPCPlayer& npc);
+    // The objective and its room; false when the route is done (the squad was told).
+    bool ChooseOverwatchObjective(NPCPlayer& npc, const NPCGoal& goal,
+                                  OverwatchObjective& objective);
+    void ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& objective);
+    bool ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective);
+    // The end of an objective route: the linked goal takes over, or the mates short of the
+    // objective are woken.
+    void FinishOverwatchRoute(NPCPlayer& npc, const NPCGoal& goal);
+    // The leg of a squad standing in one room; false when the step ended without one.
+    bool SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective,
+                               bool human);
+    void OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& objective, bool human);
 
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
