@@ -26,10 +26,12 @@
 
 #include "ai/command/CommandTactics.h"
 #include "ai/frame/SearchSurroundings.h"
+#include "ai/tactics/StealthPath.h"
 #include "core/Vertex3.h"
 
 class BBox;
 class NavNode;
+class PlacedNavNode;
 struct OverwatchObjective;
 
 class TacticsAI : public CommandTactics {
@@ -232,6 +234,24 @@ private:
     bool SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective,
                                bool human);
     void OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& objective, bool human);
+
+    // The phases of the escort step. The bool answers are false when the step ended there.
+    // The escortee of the escort task, kept in sight or followed; escortee stays null without.
+    bool TakeTaskEscortee(NPCPlayer& npc, NPCTask& task, const NPCTask& targets,
+                          NPCPlayer*& escortee, Vertex3& destination);
+    // Takes the game's view of the escortee, marks it escorted and records it on the task.
+    void RefreshEscortee(NPCPlayer& escortee, NPCTask& task, int32_t id);
+    bool KeepNearEscortee(NPCPlayer& npc, NPCPlayer& escortee, NPCTask& task, Vertex3& destination);
+    bool TowardsEscorteeRoom(NPCPlayer& npc, const NPCPlayer& other, Vertex3& destination);
+    // The escortee still marked from before, or null when the step ended (with no one left to
+    // escort, the NPC goes back to its earlier goal).
+    NPCPlayer* KeptEscortee(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& destination);
+    StealthPath::Result PlanEscortPath(NPCPlayer& npc, const NPCPlayer& escortee,
+                                       Vertex3& destination, PlacedNavNode& goalPlaced,
+                                       PlacedNavNode& startPlaced);
+    void StartEscortLeg(NPCPlayer& npc, const NPCPlayer& escortee, StealthPath::Result& found,
+                        Vertex3 destination);
+    void EscortWithoutPath(NPCPlayer& npc, Vertex3 destination);
 
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
