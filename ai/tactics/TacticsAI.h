@@ -253,6 +253,20 @@ private:
                         Vertex3 destination);
     void EscortWithoutPath(NPCPlayer& npc, Vertex3 destination);
 
+    // The phases of the bounding step.
+    // False when the NPC first enters its room, steps off an occupied node or is still moving.
+    bool ReadyToBound(NPCPlayer& npc, Vertex3& objective);
+    void BoundingTargetsGone(NPCPlayer& npc, const NPCGoal& goal);
+    // The target to bound towards: its point (or a node in its room) and its room.
+    void ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t& room);
+    void BoundingAtObjective(NPCPlayer& npc, const NPCGoal& goal);
+    // Gives the bound to the squad's bounder: the NPC itself when none is chosen, the next
+    // member when the NPC was the bounder, else wakes the chosen one if it stands.
+    void HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                      bool human);
+    void HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                     bool human);
+
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
     // What the cover search reads of the records, kept between searches (AI thread).
