@@ -22,6 +22,7 @@
 //   TacticsAI_Bounding.cpp         bounding
 //   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ai/command/CommandTactics.h"
@@ -266,6 +267,22 @@ private:
                       bool human);
     void HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
                      bool human);
+
+    // The phases of the capture step.
+    // The captive decided on before while it can still be taken, else the nearest target.
+    NPCPlayer* ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,
+                             bool training);
+    void NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, bool training);
+    // A captive in another room is closed in on by overwatch; false when the NPC goes on alone
+    // to the point (the next portal point or the captive's).
+    bool OverwatchToCaptiveRoom(NPCPlayer& npc, NPCGoal& goal, NPCTask& task,
+                                const NPCPlayer& captive, Vertex3& point);
+    // The walk to the captive, taking it once near; a second try from an adjacent node.
+    void ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, Vertex3 point,
+                         bool training);
+    void TakeCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, bool training);
+    void StartCaptureLeg(NPCPlayer& npc, std::unique_ptr<Vertex3[]> path, int32_t steps,
+                         const Vertex3& end);
 
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;
