@@ -23,6 +23,7 @@
 //   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ai/command/CommandTactics.h"
@@ -157,6 +158,15 @@ public:
     void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
     void FormationReplan(NPCPlayer& leader, NPCTask& task);
     void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    // The leader's next point: its path's next step, else its objective's node; none (traced)
+    // when neither is known.
+    std::optional<Vertex3> FormationLeaderDest(NPCPlayer& leader, NPCTask& task);
+    // Plans the leader's leg to the point and takes its first step (leg), with the heading it
+    // had before; false when no step can be taken.
+    bool SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, Vertex3& leg,
+                          Vertex3& oldHeading);
+    // A leader turning drops its leg and waits for the formation to form up on the new heading.
+    void HoldForNewHeading(NPCPlayer& leader);
     // True on station; false with station written when a station exists, else untouched.
     bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
     bool IsFormationAssembled(NPCPlayer& leader);
