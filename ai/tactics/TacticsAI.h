@@ -245,6 +245,19 @@ private:
     bool SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective,
                                bool human);
     void OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& objective, bool human);
+    // The leg of a squad spread over rooms: the farthest member moves towards the room of the
+    // closest one, the rest hold. The member to send on (null when none goes now).
+    NPCPlayer* HoldForFarthestMover(NPCPlayer& npc, int32_t far, int32_t closestRoom, bool human);
+    void CueOverwatchMover(NPCPlayer& moving, int32_t closestRoom, bool human);
+    void SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom);
+    // The mover in one room with no mate to move past: straight to the objective, else to an
+    // adjacent room or node.
+    void OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t room);
+    // The mover's leg past the closest mate towards the point; the second try starts at the
+    // mate again with the other choice of side.
+    void OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Vertex3& closest);
+    void SetOverwatchLeg(NPCPlayer& npc, const Vertex3& point, Vertex3& leg, bool first);
+    void SendOverwatchPathStep(NPCPlayer& npc, Vertex3& leg);
 
     // The phases of the escort step. The bool answers are false when the step ended there.
     // The escortee of the escort task, kept in sight or followed; escortee stays null without.

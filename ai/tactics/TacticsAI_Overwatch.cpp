@@ -34,19 +34,13 @@ constexpr int kRedTeam = 100;
 constexpr ClassOrder kBlueClassOrder{14, 13, 12, 11, 15, 16};
 constexpr ClassOrder kRedClassOrder{4, 3, 2, 1, 5, 6};
 
-// The NPC's squad mates (live, same team and squad) that pass the filter, in id order.
+// The NPC's squad mates (live, same team and squad) that pass the filter, the NPC itself
+// included, in id order.
 template <class Filter>
 std::vector<NPCPlayer*> SquadMates(NPCMap& map, const NPCPlayer& npc, Filter&& filter) {
-    std::vector<NPCPlayer*> found;
-    std::lock_guard lock(map);
-    for (const auto& [id, record] : map) {
-        NPCPlayer& mate = *record;
-        if (mate.IsLive() && mate.m_ucTeamID == npc.m_ucTeamID &&
-            mate.m_ucSquadID == npc.m_ucSquadID && filter(mate)) {
-            found.push_back(&mate);
-        }
-    }
-    return found;
+    MateFilter squad;
+    squad.includeSelf = true;
+    return CollectMates(map, npc, squad, filter);
 }
 
 const char* NameOr(const std::string* name) {
@@ -763,8 +757,6 @@ bool TacticsAI::AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTa
 
 void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
     AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d at %f,%f,%f in room %d \n", npc.m_iID,
              npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, npc.m_lRoom);
     if (const CharacterSnapshot snapshot(ai, npc.m_iID); snapshot) {
@@ -776,55 +768,72 @@ void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human)
     const int32_t far = GetMovingTeamMember(npc, room, closestRoom, closestId);
     NPCPlayer* leg = &npc;
     if (far != 0 && far != npc.m_iID) {
-        HoldOverwatch(npc);
-        AI_TRACE(
-            "CommandAI::MultiRoomOverwatchMove() NPC %d in NPC_OVERWATCH_STATE  closest "
-            "room %d \n",
-            npc.m_iID, closestRoom);
-        SetStance(npc, kKneel);
-        if (npc.m_iTask == NPC_TASK_CAPTURE) {
-            control.SetTeamNextRoom(npc, closestRoom);
-        }
-        NPCPlayer* moving = map.Find(far, true);
-        if (moving == nullptr) {
-            AI_TRACE("CommandAI::MultiRoomOverwatchMove() can't find moving NPC %d \n", far);
+        leg = HoldForFarthestMover(npc, far, closestRoom, human);
+        if (leg == nullptr) {
             return;
         }
-        if (!moving->HasState(NPC_OVERWATCH_MOVER)) {
-            AI_TRACE(
-                "CommandAI::MultiRoomOverwatchMove() NPC %d in room %d is moving to room "
-                "%d \n",
-                moving->m_iID, moving->m_lRoom, closestRoom);
-            bool cue = false;
-            {
-                std::lock_guard lock(map);
-                if (moving->HasState(NPC_OVERWATCH_STATE)) {
-                    moving->m_dwState &= ~NPC_OVERWATCH_STATE;
-                    cue = human && moving->m_ucControl == 0;
-                }
-                moving->ClearPath();
-                moving->ClearRoomPath();
-                moving->m_dwState |= NPC_OVERWATCH_MOVER;
-                moving->m_lNextRoom = closestRoom;
-            }
-            if (cue) {
-                Command().SayClassResponse(*moving);
-            }
-            control.PingNPC(*moving);
-            AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC_ARRIVED added for NPC %d \n",
-                     moving->m_iID);
-            return;
-        }
-        if (moving->m_spSpeed != NPC_SPEED_STOPPED) {
-            AI_TRACE(
-                "CommandAI::MultiRoomOverwatchMove() NPC %d is moving member and not "
-                "stopped \n",
-                moving->m_iID);
-            return;
-        }
-        leg = moving;
     }
-    NPCPlayer& x = *leg;
+    SendMultiRoomLeg(*leg, room, closestRoom);
+}
+
+NPCPlayer* TacticsAI::HoldForFarthestMover(NPCPlayer& npc, int32_t far, int32_t closestRoom,
+                                           bool human) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    HoldOverwatch(npc);
+    AI_TRACE(
+        "CommandAI::MultiRoomOverwatchMove() NPC %d in NPC_OVERWATCH_STATE  closest "
+        "room %d \n",
+        npc.m_iID, closestRoom);
+    SetStance(npc, kKneel);
+    if (npc.m_iTask == NPC_TASK_CAPTURE) {
+        m_pAI->GetControlAI().SetTeamNextRoom(npc, closestRoom);
+    }
+    NPCPlayer* moving = map.Find(far, true);
+    if (moving == nullptr) {
+        AI_TRACE("CommandAI::MultiRoomOverwatchMove() can't find moving NPC %d \n", far);
+        return nullptr;
+    }
+    if (!moving->HasState(NPC_OVERWATCH_MOVER)) {
+        CueOverwatchMover(*moving, closestRoom, human);
+        return nullptr;
+    }
+    if (moving->m_spSpeed != NPC_SPEED_STOPPED) {
+        AI_TRACE(
+            "CommandAI::MultiRoomOverwatchMove() NPC %d is moving member and not "
+            "stopped \n",
+            moving->m_iID);
+        return nullptr;
+    }
+    return moving;
+}
+
+void TacticsAI::CueOverwatchMover(NPCPlayer& moving, int32_t closestRoom, bool human) {
+    AI_TRACE(
+        "CommandAI::MultiRoomOverwatchMove() NPC %d in room %d is moving to room "
+        "%d \n",
+        moving.m_iID, moving.m_lRoom, closestRoom);
+    bool cue = false;
+    {
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        if (moving.HasState(NPC_OVERWATCH_STATE)) {
+            moving.m_dwState &= ~NPC_OVERWATCH_STATE;
+            cue = human && moving.m_ucControl == 0;
+        }
+        moving.ClearPath();
+        moving.ClearRoomPath();
+        moving.m_dwState |= NPC_OVERWATCH_MOVER;
+        moving.m_lNextRoom = closestRoom;
+    }
+    if (cue) {
+        Command().SayClassResponse(moving);
+    }
+    m_pAI->GetControlAI().PingNPC(moving);
+    AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC_ARRIVED added for NPC %d \n", moving.m_iID);
+}
+
+void TacticsAI::SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    ControlAI& control = m_pAI->GetControlAI();
     AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d is moving member \n", x.m_iID);
     Vertex3 destination = kNoPosition;
     SetNextRoomVertex(x, x.m_lRoom == closestRoom ? room : closestRoom, destination);
@@ -835,7 +844,7 @@ void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human)
         MoveToDest(x, destination, kStand);
         return;
     }
-    if (destination.z == kNoCoord) {
+    if (IsNoCoord(destination.z)) {
         AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d could not get to room %d \n", x.m_iID,
                  closestRoom);
         PingTaskMates(x);
@@ -862,19 +871,11 @@ void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human)
         control.SendMoveCommand(x, destination);
         return;
     }
-    Vertex3 step = destination;
-    {
-        std::lock_guard lock(map);
-        if (const Vertex3* next = x.GetNextPathVertex()) {
-            step = *next;
-        }
-    }
-    SendOverwatchStep(x, step);
+    SendOverwatchStep(x, NextPathStep(map, x).value_or(destination));
 }
 
 void TacticsAI::SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
     AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d vxUltimateDest %f,%f,%f room %d \n",
              npc.m_iID, point.x, point.y, point.z, room);
@@ -901,134 +902,148 @@ void TacticsAI::SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t 
     AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d is moving member \n", npc.m_iID);
     Vertex3 closest = kNoPosition;
     FindClosestTeamMember(npc, point, room, closest);
-    if (closest.x == kNoCoord) {
-        if (point == npc.m_vxLoc && npc.m_ucControl == 1) {
-            point = npc.m_vxLoc;
-            GetAdjacentNode(npc, point, point, false);
-            AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to adjacent node \n",
-                     npc.m_iID);
-            SetSpeed(npc, NPC_SPEED_MOVE);
-            MoveToDest(npc, point, kStand);
-        } else {
-            AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to objective \n", npc.m_iID);
-            if (npc.m_ucControl == 1) {
-                GoToObjective(npc, point, room);
-                if (!npc.m_pvxPath3D) {
-                    SetSpeed(npc, NPC_SPEED_MOVE);
-                    const int32_t adjacent =
-                        npc.m_lRoom == room ? ai.GetAdjacentPortalRoom(npc, point) : 0;
-                    if (adjacent != 0) {
-                        point = kNoPosition;
-                        SetNextRoomVertex(npc, adjacent, point);
-                        MoveToDest(npc, point, kStand);
-                        AI_TRACE(
-                            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
-                            "objective, go to adjacent room \n",
-                            npc.m_iID);
-                    }
-                    if (!npc.m_pvxPath3D) {
-                        point = npc.m_vxLoc;
-                        GetAdjacentNode(npc, point, point, false);
-                        AI_TRACE(
-                            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
-                            "objective, go to adjacent node \n",
-                            npc.m_iID);
-                        MoveToDest(npc, point, kStand);
-                    }
-                }
-            }
-        }
+    if (IsNoCoord(closest.x)) {
+        OverwatchToObjective(npc, point, room);
     } else {
-        AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d moving past %f,%f,%f \n", npc.m_iID,
-                 closest.x, closest.y, closest.z);
-        const Vertex3 start = closest;
-        bool first = true;
-        if (npc.m_lRoom == control.m_lOutsideRoom.load() && ai.Random(kAnyRandom, npc) % 2 == 1) {
-            first = false;
-        }
-        Vertex3 leg = closest;
-        for (;;) {
-            bool found = true;
-            if (leg.Distance(point) <= kStraightWidths * npc.m_rWidth &&
-                !map.IsOccupied(point, npc.m_lRoom, 0)) {
-                leg = point;
-            } else {
-                found = GetOverWatchDest(npc, point, leg, first);
-            }
-            if (!found) {
-                AI_TRACE(
-                    "CommandAI::SingleRoomOverwatchMove() could not get overwatch "
-                    "destination for NPC %d \n",
-                    npc.m_iID);
-                leg = point;
-            } else if (npc.m_ucControl == 0 && npc.HasState(NPC_OVERWATCH_MOVER) &&
-                       !npc.HasState(NPC_MOVER_CUED_STATE)) {
-                Command().SayClassResponse(npc);
-                std::lock_guard lock(map);
-                npc.m_dwState |= NPC_MOVER_CUED_STATE;
-            }
-            {
-                std::lock_guard lock(map);
-                npc.m_vxDest = leg;
-                npc.m_lNextRoom = npc.m_lRoom;
-                npc.m_dwState &= ~NPC_OVERWATCH_STATE;
-                npc.m_spSpeed = NPC_SPEED_MOVE;
-                npc.m_iPathCost = 0;
-            }
-            AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d leg to %f,%f,%f speed=%d \n",
-                     npc.m_iID, leg.x, leg.y, leg.z, npc.m_spSpeed);
-            if (npc.m_ucControl == 0) {
-                break;
-            }
-            control.GetNPCPath(npc, false);
-            if (npc.m_pvxPath3D) {
-                bool moved = false;
-                const Vertex3* next = nullptr;
-                {
-                    std::lock_guard lock(map);
-                    next = npc.GetNextPathVertex();
-                    if (next != nullptr) {
-                        leg = *next;
-                    }
-                }
-                if (next == nullptr || map.IsOccupied(leg, npc.m_lRoom, 0)) {
-                    moved = AvoidCollision(npc, leg);
-                }
-                {
-                    std::lock_guard lock(map);
-                    npc.m_vxNextNode = leg;
-                    npc.m_vxOldLoc = npc.m_vxLoc;
-                    npc.m_vxHeading = leg - npc.m_vxLoc;
-                }
-                if (map.IsNextNodeTaken(leg, npc)) {
-                    moved = AvoidCollision(npc, leg);
-                }
-                if (moved) {
-                    std::lock_guard lock(map);
-                    npc.ClearPath();
-                }
-                SetStance(npc, kStand);
-                control.SendMoveCommand(npc, leg);
-                break;
-            }
-            AI_TRACE("CommandAI::SingleRoomOverwatchMove() could not get path to %f,%f,%f \n",
-                     leg.x, leg.y, leg.z);
-            if (first) {
-                first = false;
-                leg = start;
-                continue;
-            }
-            AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d forcing movement to %f,%f,%f \n",
-                     npc.m_iID, leg.x, leg.y, leg.z);
-            SetStance(npc, kStand);
-            control.SendMoveCommand(npc, leg);
-            break;
-        }
+        OverwatchPastMate(npc, point, closest);
     }
     placed.Release();
     if (human && npc.m_ucControl == 1) {
         Command().SayClassResponse(npc);
     }
+}
+
+void TacticsAI::OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t room) {
+    if (point == npc.m_vxLoc && npc.m_ucControl == 1) {
+        point = npc.m_vxLoc;
+        GetAdjacentNode(npc, point, point, false);
+        AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to adjacent node \n", npc.m_iID);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        MoveToDest(npc, point, kStand);
+        return;
+    }
+    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to objective \n", npc.m_iID);
+    if (npc.m_ucControl != 1) {
+        return;
+    }
+    GoToObjective(npc, point, room);
+    if (npc.m_pvxPath3D) {
+        return;
+    }
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    const int32_t adjacent = npc.m_lRoom == room ? m_pAI->GetAdjacentPortalRoom(npc, point) : 0;
+    if (adjacent != 0) {
+        point = kNoPosition;
+        SetNextRoomVertex(npc, adjacent, point);
+        MoveToDest(npc, point, kStand);
+        AI_TRACE(
+            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
+            "objective, go to adjacent room \n",
+            npc.m_iID);
+    }
+    if (!npc.m_pvxPath3D) {
+        point = npc.m_vxLoc;
+        GetAdjacentNode(npc, point, point, false);
+        AI_TRACE(
+            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
+            "objective, go to adjacent node \n",
+            npc.m_iID);
+        MoveToDest(npc, point, kStand);
+    }
+}
+
+void TacticsAI::OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Vertex3& closest) {
+    ZelAI& ai = *m_pAI;
+    ControlAI& control = ai.GetControlAI();
+    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d moving past %f,%f,%f \n", npc.m_iID,
+             closest.x, closest.y, closest.z);
+    bool first = true;
+    if (npc.m_lRoom == control.m_lOutsideRoom.load() && ai.Random(kAnyRandom, npc) % 2 == 1) {
+        first = false;
+    }
+    Vertex3 leg = closest;
+    for (;;) {
+        SetOverwatchLeg(npc, point, leg, first);
+        if (npc.m_ucControl == 0) {
+            return;
+        }
+        control.GetNPCPath(npc, false);
+        if (npc.m_pvxPath3D) {
+            SendOverwatchPathStep(npc, leg);
+            return;
+        }
+        AI_TRACE("CommandAI::SingleRoomOverwatchMove() could not get path to %f,%f,%f \n", leg.x,
+                 leg.y, leg.z);
+        if (!first) {
+            break;
+        }
+        first = false;
+        leg = closest;
+    }
+    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d forcing movement to %f,%f,%f \n",
+             npc.m_iID, leg.x, leg.y, leg.z);
+    SetStance(npc, kStand);
+    control.SendMoveCommand(npc, leg);
+}
+
+void TacticsAI::SetOverwatchLeg(NPCPlayer& npc, const Vertex3& point, Vertex3& leg, bool first) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    bool found = true;
+    if (leg.Distance(point) <= kStraightWidths * npc.m_rWidth &&
+        !map.IsOccupied(point, npc.m_lRoom, 0)) {
+        leg = point;
+    } else {
+        found = GetOverWatchDest(npc, point, leg, first);
+    }
+    if (!found) {
+        AI_TRACE(
+            "CommandAI::SingleRoomOverwatchMove() could not get overwatch "
+            "destination for NPC %d \n",
+            npc.m_iID);
+        leg = point;
+    } else if (npc.m_ucControl == 0 && npc.HasState(NPC_OVERWATCH_MOVER) &&
+               !npc.HasState(NPC_MOVER_CUED_STATE)) {
+        Command().SayClassResponse(npc);
+        std::lock_guard lock(map);
+        npc.m_dwState |= NPC_MOVER_CUED_STATE;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_vxDest = leg;
+        npc.m_lNextRoom = npc.m_lRoom;
+        npc.m_dwState &= ~NPC_OVERWATCH_STATE;
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+        npc.m_iPathCost = 0;
+    }
+    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d leg to %f,%f,%f speed=%d \n", npc.m_iID,
+             leg.x, leg.y, leg.z, npc.m_spSpeed);
+}
+
+void TacticsAI::SendOverwatchPathStep(NPCPlayer& npc, Vertex3& leg) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    bool moved = false;
+    const std::optional<Vertex3> next = NextPathStep(map, npc);
+    if (next) {
+        leg = *next;
+    }
+    if (!next || map.IsOccupied(leg, npc.m_lRoom, 0)) {
+        moved = AvoidCollision(npc, leg);
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_vxNextNode = leg;
+        npc.m_vxOldLoc = npc.m_vxLoc;
+        npc.m_vxHeading = leg - npc.m_vxLoc;
+    }
+    if (map.IsNextNodeTaken(leg, npc)) {
+        moved = AvoidCollision(npc, leg);
+    }
+    if (moved) {
+        std::lock_guard lock(map);
+        npc.ClearPath();
+    }
+    SetStance(npc, kStand);
+    m_pAI->GetControlAI().SendMoveCommand(npc, leg);
 }
 
 bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination,
