@@ -18,6 +18,8 @@
 //   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
+//   TacticsAI_OverwatchStep.cpp    the overwatch step in its phases
+//   TacticsAI_OverwatchLegs.cpp    the overwatch legs in one room and across rooms
 //   TacticsAI_Escort.cpp           escort, flocking and their point pickers
 //   TacticsAI_Bounding.cpp         bounding
 //   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
