@@ -222,6 +222,18 @@ public:
 private:
     // Panic and berserk share one skeleton.
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
+    // The phases of move-and-shoot: true when the step ended there.
+    bool MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal);
+    // Marks whether an enemy can see the NPC (and fires when one can); answers that.
+    bool UpdateVisibility(NPCPlayer& npc);
+    bool MoveShootToCover(NPCPlayer& npc, bool visible);
+    // The goal's circle strafe, else bounding or move-and-run, takes over when it has one.
+    bool SwitchToFallbackTask(NPCPlayer& npc, NPCGoal& goal);
+    void MoveShootOnwards(NPCPlayer& npc, Vertex3 objective, int32_t room, bool at);
+    // The phases of the move to cover: cover from the nearest enemy (or the way away from it),
+    // and the leg there.
+    void CoverFromNearestThreat(NPCPlayer& npc, const NPCTask& task, Vertex3& dest);
+    void SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
 

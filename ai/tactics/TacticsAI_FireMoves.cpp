@@ -1,6 +1,7 @@
 // Fire and cover moves: move-and-shoot, the move to cover (and away from the objective), the
 // unseen approach, the circle strafe and hit-and-run.
 #include <mutex>
+#include <optional>
 
 #include "ai/command/CommandAI.h"
 #include "ai/frame/Astar.h"
@@ -11,6 +12,7 @@
 #include "ai/frame/RoomPath.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/StealthPath.h"
 #include "ai/tactics/TacticsAI.h"
@@ -45,22 +47,12 @@ NavNode* NodeFor(ZelAI& ai, const NPCPlayer& npc, const Vertex3& point) {
 void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = AI();
     ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
     if (npc.m_ucControl == 0) {
         TACTICS_TRACE("CreateMoveShoot", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
     }
     control.DoNPCShoot(npc, nullptr);
-    if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
-        if (!control.AreTargetsActive(npc)) {
-            TACTICS_TRACE("CreateMoveShoot", "NPC_GOAL_SEEKDESTROY targets inactive \n");
-            if (goal.m_iLinkedGoal != 0) {
-                Command().ReAssignGoal(npc);
-                return;
-            }
-        }
-    } else if (control.IsObjectiveClear(npc) && goal.m_iLinkedGoal != 0) {
-        Command().ReAssignGoal(npc);
+    if (MoveShootGoalDone(npc, goal)) {
         return;
     }
     Vertex3 objective = kNoPosition;
@@ -69,18 +61,7 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (PassObjective(npc, goal, objective, room, at)) {
         return;
     }
-    const char* word = "";
-    if (ai.GetAstar(ZelAI::kAISlot).CanBeSeen(&npc, npc.m_vxLoc)) {
-        {
-            std::lock_guard lock(map);
-            npc.m_dwState |= NPC_VISIBLE_STATE;
-        }
-        word = "VISIBLE";
-        control.DoNPCShoot(npc, nullptr);
-    } else {
-        std::lock_guard lock(map);
-        npc.m_dwState &= ~static_cast<uint32_t>(NPC_VISIBLE_STATE);
-    }
+    const char* word = UpdateVisibility(npc) ? "VISIBLE" : "";
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
     const char* goalName = GoalName(goal.m_ucType);
     const char* taskName = TaskName(static_cast<int32_t>(task.m_uType));
@@ -95,67 +76,8 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         TACTICS_TRACE("CreateMoveShoot", "still delayed \n");
         return;
     }
-    if (control.AreOpforsKnown(npc)) {
-        if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
-            return;
-        }
-        Vertex3 cover = kNoPosition;
-        const bool found = GetCoverNode(npc, cover, visible);
-        SetSpeed(npc, NPC_SPEED_MOVE);
-        if (found && cover == npc.m_vxDest && npc.m_pvxPath3D != nullptr) {
-            Vertex3 leg;
-            bool any = false;
-            {
-                std::lock_guard lock(map);
-                if (const Vertex3* next = npc.GetNextPathVertex()) {
-                    leg = *next;
-                    any = true;
-                }
-            }
-            if (any) {
-                CommitLeg(npc, leg, kLegLastLoc, 0);
-                return;
-            }
-        }
-        if (found) {
-            {
-                std::lock_guard lock(map);
-                npc.ClearPath();
-                npc.m_vxDest = cover;
-            }
-            control.GetNPCPath(npc, false);
-            if (npc.m_pvxPath3D != nullptr) {
-                if (ai.GetNodeNear(npc.m_vxLoc, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight)) {
-                    GetCoverVertex(npc, cover, visible);
-                    Command().ReportPath(npc.m_vxLoc, npc.m_pvxPath3D.get(), npc.m_iNumSteps);
-                }
-                Vertex3 leg;
-                bool any = false;
-                {
-                    std::lock_guard lock(map);
-                    if (const Vertex3* next = npc.GetNextPathVertex()) {
-                        leg = *next;
-                        any = true;
-                    }
-                }
-                if (any) {
-                    int32_t stance = npc.m_iNumSteps >= 3 ? kStand : kKneel;
-                    if (visible && npc.m_ucHealth < kFitHealth) {
-                        stance = kProne;
-                    }
-                    {
-                        std::lock_guard lock(map);
-                        npc.m_vxNextNode = leg;
-                        npc.m_vxLastLoc = npc.m_vxLoc;
-                        npc.m_vxHeading = leg - npc.m_vxLoc;
-                        npc.m_iPathCost = 0;
-                    }
-                    SetStance(npc, stance);
-                    CreateMoveOrder(npc, leg, NPC_SPEED_MOVE);
-                    return;
-                }
-            }
-        }
+    if (control.AreOpforsKnown(npc) && MoveShootToCover(npc, visible)) {
+        return;
     }
     if (visible) {
         if (npc.m_iStance != kKneel && npc.m_iStance != kProne) {
@@ -164,19 +86,118 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         control.DoNPCShoot(npc, nullptr);
     }
     TACTICS_TRACE("CreateMoveShoot", "no cover node found \n");
+    if (!SwitchToFallbackTask(npc, goal)) {
+        MoveShootOnwards(npc, objective, room, at);
+    }
+}
+
+bool TacticsAI::MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
+    if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
+        if (!control.AreTargetsActive(npc)) {
+            TACTICS_TRACE("CreateMoveShoot", "NPC_GOAL_SEEKDESTROY targets inactive \n");
+            if (goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (control.IsObjectiveClear(npc) && goal.m_iLinkedGoal != 0) {
+        Command().ReAssignGoal(npc);
+        return true;
+    }
+    return false;
+}
+
+bool TacticsAI::UpdateVisibility(NPCPlayer& npc) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
+    if (!ai.GetAstar(ZelAI::kAISlot).CanBeSeen(&npc, npc.m_vxLoc)) {
+        std::lock_guard lock(map);
+        npc.m_dwState &= ~static_cast<uint32_t>(NPC_VISIBLE_STATE);
+        return false;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_dwState |= NPC_VISIBLE_STATE;
+    }
+    ai.GetControlAI().DoNPCShoot(npc, nullptr);
+    return true;
+}
+
+bool TacticsAI::MoveShootToCover(NPCPlayer& npc, bool visible) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = ai.GetNPCMap();
+    if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
+        return true;
+    }
+    Vertex3 cover = kNoPosition;
+    const bool found = GetCoverNode(npc, cover, visible);
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    if (found && cover == npc.m_vxDest && npc.m_pvxPath3D != nullptr) {
+        if (const std::optional<Vertex3> leg = NextPathStep(map, npc)) {
+            CommitLeg(npc, *leg, kLegLastLoc, 0);
+            return true;
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.ClearPath();
+        npc.m_vxDest = cover;
+    }
+    control.GetNPCPath(npc, false);
+    if (npc.m_pvxPath3D == nullptr) {
+        return false;
+    }
+    if (ai.GetNodeNear(npc.m_vxLoc, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight)) {
+        GetCoverVertex(npc, cover, visible);
+        Command().ReportPath(npc.m_vxLoc, npc.m_pvxPath3D.get(), npc.m_iNumSteps);
+    }
+    const std::optional<Vertex3> leg = NextPathStep(map, npc);
+    if (!leg) {
+        return false;
+    }
+    int32_t stance = npc.m_iNumSteps >= 3 ? kStand : kKneel;
+    if (visible && npc.m_ucHealth < kFitHealth) {
+        stance = kProne;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_vxNextNode = *leg;
+        npc.m_vxLastLoc = npc.m_vxLoc;
+        npc.m_vxHeading = *leg - npc.m_vxLoc;
+        npc.m_iPathCost = 0;
+    }
+    SetStance(npc, stance);
+    CreateMoveOrder(npc, *leg, NPC_SPEED_MOVE);
+    return true;
+}
+
+bool TacticsAI::SwitchToFallbackTask(NPCPlayer& npc, NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
     NPCTask* fallback = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_CIRCLESTRAFE);
     if (fallback == nullptr) {
         fallback = npc.m_taskList.Find(
             npc.m_iGoal, control.m_bAllowOverwatch.load() ? NPC_TASK_BOUNDING : NPC_TASK_MOVERUN);
     }
-    if (fallback != nullptr) {
-        {
-            std::lock_guard lock(map);
-            npc.m_iTask = static_cast<int32_t>(fallback->m_uType);
-        }
-        Command().InitTaskOrders(npc, goal);
-        return;
+    if (fallback == nullptr) {
+        return false;
     }
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_iTask = static_cast<int32_t>(fallback->m_uType);
+    }
+    Command().InitTaskOrders(npc, goal);
+    return true;
+}
+
+void TacticsAI::MoveShootOnwards(NPCPlayer& npc, Vertex3 objective, int32_t room, bool at) {
+    ControlAI& control = AI().GetControlAI();
     if (at && IsZero(objective)) {
         control.PingNPC(npc);
         return;
@@ -198,9 +219,7 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 }
 
 void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = AI().GetControlAI();
     if (npc.m_ucControl == 0) {
         TACTICS_TRACE("CreateMoveToCover", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
@@ -226,28 +245,13 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     }
     TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d vxObj=%f,%f,%f vxDest=%f,%f,%f \n",
                   npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(dest), TACTICS_XYZ(objective));
-    int distance = 0;
-    const int32_t threat =
-        control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
-    if (threat != kNoNPC) {
-        const CharacterSnapshot snapshot(ai, threat);
-        if (snapshot) {
-            Vertex3 cover = kNoPosition;
-            GetCoverNode(npc, cover, true);
-            if (task.m_uType == NPC_TASK_RUNAWAY) {
-                GetRunawayVertex(npc, dest, snapshot.Position(), cover);
-            }
-            if (!IsNoPoint(cover)) {
-                dest = cover;
-            }
-        }
-    }
+    CoverFromNearestThreat(npc, task, dest);
     if (IsNoPoint(dest)) {
         TACTICS_TRACE("CreateMoveToCover", "unable to move to cover \n");
         if (control.m_bAllowOverwatch.load() &&
             npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OVERWATCH) != nullptr) {
             {
-                std::lock_guard lock(map);
+                std::lock_guard lock(AI().GetNPCMap());
                 npc.m_iTask = NPC_TASK_OVERWATCH;
             }
             Command().InitTaskOrders(npc, goal);
@@ -261,6 +265,34 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     if (npc.HasState(NPC_ESCORTED_STATE)) {
         control.PingEscorts(npc);
     }
+    SendCoverLeg(npc, dest, visible);
+}
+
+void TacticsAI::CoverFromNearestThreat(NPCPlayer& npc, const NPCTask& task, Vertex3& dest) {
+    ZelAI& ai = AI();
+    int distance = 0;
+    const int32_t threat =
+        ai.GetControlAI().GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
+    if (threat == kNoNPC) {
+        return;
+    }
+    const CharacterSnapshot snapshot(ai, threat);
+    if (!snapshot) {
+        return;
+    }
+    Vertex3 cover = kNoPosition;
+    GetCoverNode(npc, cover, true);
+    if (task.m_uType == NPC_TASK_RUNAWAY) {
+        GetRunawayVertex(npc, dest, snapshot.Position(), cover);
+    }
+    if (!IsNoPoint(cover)) {
+        dest = cover;
+    }
+}
+
+void TacticsAI::SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible) {
+    ControlAI& control = AI().GetControlAI();
+    NPCMap& map = AI().GetNPCMap();
     SetStance(npc, kStand);
     if (npc.m_vxDest != dest) {
         {
@@ -270,16 +302,8 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         }
         control.GetNPCPath(npc, false);
     }
-    Vertex3 leg;
-    bool any = false;
-    {
-        std::lock_guard lock(map);
-        if (const Vertex3* next = npc.GetNextPathVertex()) {
-            leg = *next;
-            any = true;
-        }
-    }
-    if (!any) {
+    const std::optional<Vertex3> next = NextPathStep(map, npc);
+    if (!next) {
         TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d unable to get path to %f,%f,%f \n",
                       npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(dest));
         SetSpeed(npc, NPC_SPEED_MOVE);
@@ -291,6 +315,7 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         MoveToDest(npc, dest, kStand);
         return;
     }
+    const Vertex3 leg = *next;
     TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d now moving to %f,%f,%f to reach cover \n",
                   npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(leg));
     const int32_t n = npc.m_iNumSteps;
