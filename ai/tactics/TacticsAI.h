@@ -234,6 +234,22 @@ private:
     // and the leg there.
     void CoverFromNearestThreat(NPCPlayer& npc, const NPCTask& task, Vertex3& dest);
     void SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible);
+    // The phases of the move away from the objective.
+    void StepAsideForEscort(NPCPlayer& npc, Vertex3& o, int32_t r);
+    void ReturnToPriorGoal(NPCPlayer& npc, NPCGoal& goal);
+    // With no unseen path: the next room's portal point, else cover, else the way away from the
+    // nearest enemy (found.path set when one is found); false when the step ended.
+    bool AvoidWithoutUnseenPath(NPCPlayer& npc, Vertex3& o, NavNode* from,
+                                StealthPath::Result& found);
+    void SendAvoidStep(NPCPlayer& npc, StealthPath::Result& found, bool visible);
+    // The phases of hit-and-run: the hit while hits are left, the hold beside the closest mate
+    // (true when the NPC stays), the ambush node on the unseen way and the dash there.
+    void HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible);
+    void GiveUpHitRun(NPCPlayer& npc, bool noWay);
+    bool HoldBesideMate(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, int n,
+                        bool visible);
+    NavNode* AmbushNode(NPCPlayer& npc, const StealthPath::Result& found);
+    void RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
 

@@ -344,7 +344,6 @@ void TacticsAI::SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible) {
 void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
     ZelAI& ai = AI();
     ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
     Vertex3 o = kNoPosition;
     int32_t r = 0;
     const bool at = control.IsAtGoalObjective(npc, o, r);
@@ -366,19 +365,7 @@ void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
     }
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
     if (!visible && control.IsWaitingOnEscort(npc)) {
-        TACTICS_TRACE("CreateMoveToAvoid",
-                      "NPC=%d Squad=%d Team=%d waiting on escort in room %d \n", npc.m_iID,
-                      npc.m_ucSquadID, npc.m_ucTeamID, r);
-        {
-            std::lock_guard lock(map);
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-            npc.m_iPathCost = 0;
-        }
-        GetAdjacentNode(npc, npc.m_vxLoc, o, false);
-        MoveToDest(npc, o, kStand);
-        if (npc.m_pvxPath3D == nullptr) {
-            control.PingNPC(npc);
-        }
+        StepAsideForEscort(npc, o, r);
         return;
     }
     if (r != npc.m_lRoom) {
@@ -391,18 +378,7 @@ void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
         return;
     }
     if (r == npc.m_lRoom && control.IsAtVertex(npc, o) && !visible) {
-        if (npc.m_iOldGoal != 0) {
-            int32_t linked = 0;
-            {
-                std::lock_guard lock(map);
-                goal.m_iLinkedGoal = npc.m_iOldGoal;
-                linked = goal.m_iLinkedGoal;
-                npc.m_iOldGoal = 0;
-            }
-            Command().ReAssignGoal(npc);
-            TACTICS_TRACE("CreateMoveToAvoid", "NPC %d Team %d returning to prior goal %d \n",
-                          npc.m_iID, npc.m_ucTeamID, linked);
-        }
+        ReturnToPriorGoal(npc, goal);
         return;
     }
     // Declared first so that it is removed last: the node at o goes after the node at m_vxLoc.
@@ -412,59 +388,101 @@ void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
     PlacedNavNode fromNode(ai, npc.m_lRoom);
     Vertex3 here = npc.m_vxLoc;
     NavNode* from = fromNode.Find(here, npc.m_rWidth, npc.m_rHeight);
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    StealthPath::Result found = StealthPath::Find(astar, npc, from, to);
+    StealthPath::Result found = StealthPath::Find(ai.GetAstar(ZelAI::kAISlot), npc, from, to);
     if (found.path && found.mode != Astar::kIgnoreVisibility) {
         TACTICS_TRACE("CreateMoveToAvoid", "non-LOS path found flag=%d \n", found.mode);
     }
-    if (!found.path) {
-        {
-            std::lock_guard lock(map);
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-            npc.m_iPathCost = 0;
-        }
-        if (const int32_t a = ai.GetAdjacentPortalRoom(npc, o); a != 0) {
-            o = kNoPosition;
-            SetNextRoomVertex(npc, a, o);
-            MoveToDest(npc, o, npc.m_iStance);
-            if (npc.m_pvxPath3D != nullptr) {
-                return;
-            }
-        }
-        Vertex3 c = kNoPosition;
-        if (GetCoverNode(npc, c, true)) {
-            std::lock_guard lock(map);
-            npc.ClearPath();
-        }
-        if (c == npc.m_vxLoc) {
-            c = o;
-            GetAdjacentNode(npc, npc.m_vxLoc, c, true);
-            if (c != npc.m_vxLoc) {
-                MoveToDest(npc, c, kStand);
-            }
-            return;
-        }
-        int distance = 0;
-        const int32_t threat =
-            control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
-        if (threat != kNoNPC) {
-            const CharacterSnapshot snapshot(ai, threat);
-            if (snapshot) {
-                GetRunawayVertex(npc, o, snapshot.Position(), c);
-            }
-        }
-        if (!IsNoPoint(c)) {
-            if (NavNode* node = ai.GetNearestNode(c, npc.m_lRoom)) {
-                found.path = astar.FindPath(&npc, from, node, found.steps, found.cost);
-            }
-        }
-    }
-    if (!found.path) {
+    if (!found.path && !AvoidWithoutUnseenPath(npc, o, from, found)) {
         return;
     }
-    const Vertex3 v = found.path[0];
+    if (found.path) {
+        SendAvoidStep(npc, found, visible);
+    }
+}
+
+void TacticsAI::StepAsideForEscort(NPCPlayer& npc, Vertex3& o, int32_t r) {
+    TACTICS_TRACE("CreateMoveToAvoid", "NPC=%d Squad=%d Team=%d waiting on escort in room %d \n",
+                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, r);
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+        npc.m_iPathCost = 0;
+    }
+    GetAdjacentNode(npc, npc.m_vxLoc, o, false);
+    MoveToDest(npc, o, kStand);
+    if (npc.m_pvxPath3D == nullptr) {
+        AI().GetControlAI().PingNPC(npc);
+    }
+}
+
+void TacticsAI::ReturnToPriorGoal(NPCPlayer& npc, NPCGoal& goal) {
+    if (npc.m_iOldGoal == 0) {
+        return;
+    }
+    int32_t linked = 0;
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        goal.m_iLinkedGoal = npc.m_iOldGoal;
+        linked = goal.m_iLinkedGoal;
+        npc.m_iOldGoal = 0;
+    }
+    Command().ReAssignGoal(npc);
+    TACTICS_TRACE("CreateMoveToAvoid", "NPC %d Team %d returning to prior goal %d \n", npc.m_iID,
+                  npc.m_ucTeamID, linked);
+}
+
+bool TacticsAI::AvoidWithoutUnseenPath(NPCPlayer& npc, Vertex3& o, NavNode* from,
+                                       StealthPath::Result& found) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
     {
         std::lock_guard lock(map);
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+        npc.m_iPathCost = 0;
+    }
+    if (const int32_t a = ai.GetAdjacentPortalRoom(npc, o); a != 0) {
+        o = kNoPosition;
+        SetNextRoomVertex(npc, a, o);
+        MoveToDest(npc, o, npc.m_iStance);
+        if (npc.m_pvxPath3D != nullptr) {
+            return false;
+        }
+    }
+    Vertex3 c = kNoPosition;
+    if (GetCoverNode(npc, c, true)) {
+        std::lock_guard lock(map);
+        npc.ClearPath();
+    }
+    if (c == npc.m_vxLoc) {
+        c = o;
+        GetAdjacentNode(npc, npc.m_vxLoc, c, true);
+        if (c != npc.m_vxLoc) {
+            MoveToDest(npc, c, kStand);
+        }
+        return false;
+    }
+    int distance = 0;
+    const int32_t threat =
+        ai.GetControlAI().GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
+    if (threat != kNoNPC) {
+        const CharacterSnapshot snapshot(ai, threat);
+        if (snapshot) {
+            GetRunawayVertex(npc, o, snapshot.Position(), c);
+        }
+    }
+    if (!IsNoPoint(c)) {
+        if (NavNode* node = ai.GetNearestNode(c, npc.m_lRoom)) {
+            found.path =
+                ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, found.steps, found.cost);
+        }
+    }
+    return true;
+}
+
+void TacticsAI::SendAvoidStep(NPCPlayer& npc, StealthPath::Result& found, bool visible) {
+    const Vertex3 v = found.path[0];
+    {
+        std::lock_guard lock(AI().GetNPCMap());
         npc.SetPath(nullptr, 0);
         npc.m_vxDest = v;
         npc.m_lNextRoom = npc.m_lRoom;
@@ -483,7 +501,7 @@ void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
         stance = npc.m_ucHealth < kFitHealth ? kProne : kKneel;
     }
     SetStance(npc, stance);
-    control.SendMoveCommand(npc, v);
+    AI().GetControlAI().SendMoveCommand(npc, v);
 }
 
 void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
@@ -574,29 +592,12 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
 void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = AI();
     ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
     if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
         return;
     }
-    const int32_t hits = task.GetArg(0);
-    const char* name = TaskName(static_cast<int32_t>(task.m_uType));
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (hits != 0) {
-        if (name != nullptr) {
-            TACTICS_TRACE("CreateHitRunMove",
-                          "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
-                          npc.m_iID, name, TACTICS_XYZ(npc.m_vxLoc), npc.m_lRoom, hits);
-        }
-        if (visible) {
-            CreateMoveShoot(npc, goal, task);
-            {
-                std::lock_guard lock(map);
-                task.SetArg(0, hits - 1);
-            }
-            PingTaskMates(npc);
-        } else {
-            control.DoNPChitrun(npc, nullptr);
-        }
+    if (task.GetArg(0) != 0) {
+        HitPhase(npc, goal, task, visible);
         return;
     }
     Vertex3 objective = kNoPosition;
@@ -606,7 +607,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
             Command().ReAssignGoal(npc);
         } else {
             {
-                std::lock_guard lock(map);
+                std::lock_guard lock(ai.GetNPCMap());
                 npc.m_iTask = NPC_TASK_SHOOTCOVER;
             }
             control.PingNPC(npc);
@@ -618,45 +619,13 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     }
     Vertex3 mate = kNoPosition;
     const int members = FindClosestTeamMember(npc, objective, room, mate);
-    const int n = room != npc.m_lRoom ? members : 0;
-    auto giveUp = [&](bool trace) {
-        if (trace) {
-            TACTICS_TRACE("CreateHitRunMove", "for NPC %d FailedFindNode \n", npc.m_iID);
-        }
-        {
-            std::lock_guard lock(map);
-            npc.m_iTask = NPC_TASK_SHOOTCOVER;
-            if (!trace) {
-                npc.m_iPathCost = 0;
-            }
-        }
-        control.PingNPC(npc);
-    };
     if (IsNoPoint(mate)) {
-        giveUp(false);
+        GiveUpHitRun(npc, false);
         return;
     }
-    if (npc.m_vxLoc == mate && n != 1) {
-        if (n > 1) {
-            PingTaskMates(npc);
-        }
-        if (!visible) {
-            {
-                std::lock_guard lock(map);
-                npc.m_iPathCost = 0;
-            }
-            control.SetNPCPingCallBack(
-                npc.m_iID, kHoldBase + static_cast<uint32_t>(ai.Random(kHoldRange, npc)));
-            if (name != nullptr) {
-                TACTICS_TRACE("CreateHitRunMove", "for NPC %d Task=%s staying at %d,%d,%d \n",
-                              npc.m_iID, name, static_cast<int>(npc.m_vxLoc.x),
-                              static_cast<int>(npc.m_vxLoc.y), static_cast<int>(npc.m_vxLoc.z));
-            }
-            return;
-        }
-        if (goal.m_ucType != NPC_GOAL_TRAINING) {
-            control.DoNPCShoot(npc, nullptr);
-        }
+    const int n = room != npc.m_lRoom ? members : 0;
+    if (npc.m_vxLoc == mate && n != 1 && HoldBesideMate(npc, goal, task, n, visible)) {
+        return;
     }
     TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for non-LOS paths \n", npc.m_iID);
     NavNode* to = NodeFor(ai, npc, objective);
@@ -664,41 +633,112 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (to == nullptr || from == nullptr) {
         return;
     }
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    StealthPath::Result found = StealthPath::Find(astar, npc, from, to);
+    StealthPath::Result found = StealthPath::Find(ai.GetAstar(ZelAI::kAISlot), npc, from, to);
     if (!found.path) {
-        giveUp(true);
+        GiveUpHitRun(npc, true);
         return;
     }
     if (found.steps > 1) {
-        to = nullptr;
-        TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for ambush nodes \n", npc.m_iID);
-        for (int32_t i = 0; i < found.steps; ++i) {
-            const Vertex3& vertex = found.path[i];
-            if (astar.CanBeSeen(&npc, vertex)) {
-                to = nullptr;
-                continue;
-            }
-            const bool already = to != nullptr;
-            to = ai.GetNearestNode(vertex, npc.m_lRoom);
-            if (already) {
-                break;
-            }
-        }
+        to = AmbushNode(npc, found);
     }
     found.path.reset();
     if (to == nullptr) {
         to = NodeFor(ai, npc, objective);
         if (to == nullptr) {
-            giveUp(true);
+            GiveUpHitRun(npc, true);
             return;
         }
     }
+    RunToAmbush(npc, task, from, to);
+}
+
+void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible) {
+    const int32_t hits = task.GetArg(0);
+    if (const char* name = TaskName(static_cast<int32_t>(task.m_uType))) {
+        TACTICS_TRACE("CreateHitRunMove",
+                      "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
+                      npc.m_iID, name, TACTICS_XYZ(npc.m_vxLoc), npc.m_lRoom, hits);
+    }
+    if (!visible) {
+        AI().GetControlAI().DoNPChitrun(npc, nullptr);
+        return;
+    }
+    CreateMoveShoot(npc, goal, task);
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        task.SetArg(0, hits - 1);
+    }
+    PingTaskMates(npc);
+}
+
+void TacticsAI::GiveUpHitRun(NPCPlayer& npc, bool noWay) {
+    if (noWay) {
+        TACTICS_TRACE("CreateHitRunMove", "for NPC %d FailedFindNode \n", npc.m_iID);
+    }
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_iTask = NPC_TASK_SHOOTCOVER;
+        if (!noWay) {
+            npc.m_iPathCost = 0;
+        }
+    }
+    AI().GetControlAI().PingNPC(npc);
+}
+
+bool TacticsAI::HoldBesideMate(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, int n,
+                               bool visible) {
+    ZelAI& ai = AI();
+    if (n > 1) {
+        PingTaskMates(npc);
+    }
+    if (visible) {
+        if (goal.m_ucType != NPC_GOAL_TRAINING) {
+            ai.GetControlAI().DoNPCShoot(npc, nullptr);
+        }
+        return false;
+    }
+    {
+        std::lock_guard lock(ai.GetNPCMap());
+        npc.m_iPathCost = 0;
+    }
+    ai.GetControlAI().SetNPCPingCallBack(
+        npc.m_iID, kHoldBase + static_cast<uint32_t>(ai.Random(kHoldRange, npc)));
+    if (const char* name = TaskName(static_cast<int32_t>(task.m_uType))) {
+        TACTICS_TRACE("CreateHitRunMove", "for NPC %d Task=%s staying at %d,%d,%d \n", npc.m_iID,
+                      name, static_cast<int>(npc.m_vxLoc.x), static_cast<int>(npc.m_vxLoc.y),
+                      static_cast<int>(npc.m_vxLoc.z));
+    }
+    return true;
+}
+
+NavNode* TacticsAI::AmbushNode(NPCPlayer& npc, const StealthPath::Result& found) {
+    ZelAI& ai = AI();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    NavNode* to = nullptr;
+    TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for ambush nodes \n", npc.m_iID);
+    for (int32_t i = 0; i < found.steps; ++i) {
+        const Vertex3& vertex = found.path[i];
+        if (astar.CanBeSeen(&npc, vertex)) {
+            to = nullptr;
+            continue;
+        }
+        const bool already = to != nullptr;
+        to = ai.GetNearestNode(vertex, npc.m_lRoom);
+        if (already) {
+            break;
+        }
+    }
+    return to;
+}
+
+void TacticsAI::RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
     int32_t steps = 0;
     int32_t cost = 0;
-    auto path = astar.FindPath(&npc, from, to, steps, cost);
+    auto path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, to, steps, cost);
     if (!path) {
-        giveUp(true);
+        GiveUpHitRun(npc, true);
         return;
     }
     Vertex3 leg = npc.m_vxLoc;
