@@ -24,6 +24,10 @@ inline constexpr Vertex3 kNoPosition{kNoCoord, kNoCoord, kNoCoord};
 inline constexpr bool IsNoCoord(float value) {
     return value == kNoCoord;
 }
+// True for a point without a place on the floor plan (its x or its y marked).
+inline bool IsNoPoint(const Vertex3& point) {
+    return IsNoCoord(point.x) || IsNoCoord(point.y);
+}
 // "No NPC" in answers that carry an NPC id; also the first provisional id.
 inline constexpr int32_t kNoNPC = INT32_MIN;
 // Unlimited weapon range.

@@ -14,7 +14,8 @@
 //   TacticsAI_Patrol.cpp    patrols and their destination pickers
 //   TacticsAI_Cover.cpp     the cover search
 //   TacticsAI_Panic.cpp     panic and berserk moves
-//   TacticsAI_FireMoves.cpp move-and-shoot, cover, avoidance, circle strafe, hit-and-run
+//   TacticsAI_FireMoves.cpp move-and-shoot and the move to cover
+//   TacticsAI_Skirmish.cpp  the move away, circle strafe, hit-and-run
 //   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
