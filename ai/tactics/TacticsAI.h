@@ -38,6 +38,7 @@ class BBox;
 class NavNode;
 class PlacedNavNode;
 struct OverwatchObjective;
+struct HelpMeeting;
 
 class TacticsAI : public CommandTactics {
 public:
@@ -322,6 +323,13 @@ private:
     void HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
                      bool human);
 
+    // The phases of the move to help: the NPC to help (null when the step ended), the meeting
+    // beside it (false when no node is there) and the leg to it.
+    NPCPlayer* FindHelped(NPCPlayer& npc, NPCTask& task);
+    bool PlanHelpMeeting(NPCPlayer& npc, const NPCTask& task, const NPCPlayer& helped,
+                         NavNode* from, Vertex3& point, HelpMeeting& meeting);
+    void StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped, HelpMeeting& meeting,
+                      int32_t stance);
     // The phases of the capture step.
     // The captive decided on before while it can still be taken, else the nearest target.
     NPCPlayer* ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,

@@ -161,13 +161,63 @@ void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
     }
 }
 
+// Where the supporter meets the NPC it helps: the meeting node's point, the path there and its
+// length.
+struct HelpMeeting {
+    Vertex3 point;
+    std::unique_ptr<Vertex3[]> path;
+    int32_t steps = 0;
+    int32_t cost = 0;
+};
+
 void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
     AI_TRACE("CommandAI::CreateMoveToHelp() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
              npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
              NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    NPCPlayer* helped = FindHelped(npc, task);
+    if (helped == nullptr) {
+        return;
+    }
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
+             npc.m_ucTeamID, helped->m_iID);
+    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    if (from == nullptr) {
+        return;
+    }
+    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
+                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
+    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
+    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
+    if (otherRoom) {
+        SetNextRoomVertex(npc, helped->m_lRoom, point);
+    } else {
+        GetFlockingNode(npc, point, point);
+    }
+    int32_t stance = 1;
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    }
+    HelpMeeting meeting;
+    if (!PlanHelpMeeting(npc, task, *helped, from, point, meeting)) {
+        return;
+    }
+    if (!meeting.path) {
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
+            "node \n",
+            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        if (!FallbackMove(npc, point, stance, false)) {
+            ai.GetControlAI().PingNPC(npc);
+        }
+        return;
+    }
+    StartHelpLeg(npc, task, *helped, meeting, stance);
+}
+
+NPCPlayer* TacticsAI::FindHelped(NPCPlayer& npc, NPCTask& task) {
+    NPCMap& map = m_pAI->GetNPCMap();
     if (task.GetArg(0) == 0) {
         switch (task.m_uType) {
             case NPC_TASK_REPAIR:
@@ -186,83 +236,57 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (task.GetArg(0) == 0) {
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
         SetStance(npc, kKneel);
-        return;
+        return nullptr;
     }
     NPCPlayer* helped = map.Find(task.GetArg(0), true);
     if (helped == nullptr) {
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d support target %d is KIA \n",
                  npc.m_iID, npc.m_ucTeamID, task.GetArg(0));
         SetHelped(map, task, 0);
-        control.PingNPC(npc);
-        return;
+        m_pAI->GetControlAI().PingNPC(npc);
     }
-    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
-             npc.m_ucTeamID, helped->m_iID);
-    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
-    if (from == nullptr) {
-        return;
-    }
-    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
-                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
-    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
-    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
-    if (otherRoom) {
-        SetNextRoomVertex(npc, helped->m_lRoom, point);
-    } else {
-        GetFlockingNode(npc, point, point);
-    }
+    return helped;
+}
 
+bool TacticsAI::PlanHelpMeeting(NPCPlayer& npc, const NPCTask& task, const NPCPlayer& helped,
+                                NavNode* from, Vertex3& point, HelpMeeting& meeting) {
+    ZelAI& ai = *m_pAI;
     // The meeting point lies in the supporter's room either way (the next portal point towards
     // the other room, or a point beside the NPC helped in this one): its node is looked up,
     // placed and removed there.
-    const bool support = task.m_uType == NPC_TASK_SUPPORT;
-    const float width = otherRoom ? npc.m_rWidth : helped->m_rWidth;
-    const float height = otherRoom ? npc.m_rHeight : helped->m_rHeight;
-    int32_t stance = 1;
-    if (npc.HasState(NPC_VISIBLE_STATE)) {
-        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    const bool otherRoom = helped.m_lRoom != npc.m_lRoom;
+    const float width = otherRoom ? npc.m_rWidth : helped.m_rWidth;
+    const float height = otherRoom ? npc.m_rHeight : helped.m_rHeight;
+    PlacedNavNode placed(ai, npc.m_lRoom);
+    NavNode* node = placed.Find(point, width, height);
+    bool inCover = false;
+    if (task.m_uType == NPC_TASK_SUPPORT) {
+        node = ai.GetControlAI().FindHiddenNode(npc, node, inCover);
     }
-    Vertex3 meeting;
-    std::unique_ptr<Vertex3[]> path;
-    int32_t steps = 0;
-    int32_t cost = 0;
-    {
-        PlacedNavNode placed(ai, npc.m_lRoom);
-        NavNode* node = placed.Find(point, width, height);
-        bool inCover = false;
-        if (support) {
-            node = control.FindHiddenNode(npc, node, inCover);
-        }
-        if (node == nullptr) {
-            return;
-        }
-        meeting = node->GetPosition();
-        AI_TRACE(
-            "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
-            "incover=%d \n",
-            npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z, inCover ? 1 : 0);
-        path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, steps, cost);
+    if (node == nullptr) {
+        return false;
     }
+    meeting.point = node->GetPosition();
+    AI_TRACE(
+        "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
+        "incover=%d \n",
+        npc.m_iID, npc.m_ucTeamID, meeting.point.x, meeting.point.y, meeting.point.z,
+        inCover ? 1 : 0);
+    meeting.path =
+        ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, meeting.steps, meeting.cost);
+    return true;
+}
 
-    if (!path) {
-        AI_TRACE(
-            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
-            "node \n",
-            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
-        SetSpeed(npc, NPC_SPEED_MOVE);
-        if (!FallbackMove(npc, point, stance, false)) {
-            control.PingNPC(npc);
-        }
-        return;
-    }
-
+void TacticsAI::StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped,
+                             HelpMeeting& meeting, int32_t stance) {
+    const Vertex3 at = meeting.point;
     Vertex3 leg;
     {
-        std::lock_guard lock(map);
-        task.SetArg(3, Trunc(meeting.x));
-        task.SetArg(4, Trunc(meeting.y));
-        task.SetArg(5, Trunc(meeting.z));
-        npc.SetPath(std::move(path), steps);
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        task.SetArg(3, Trunc(at.x));
+        task.SetArg(4, Trunc(at.y));
+        task.SetArg(5, Trunc(at.z));
+        npc.SetPath(std::move(meeting.path), meeting.steps);
         const Vertex3* next = npc.GetNextPathVertex();
         if (next == nullptr) {
             AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d cannot take first step \n",
@@ -271,21 +295,20 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         }
         leg = *next;
         npc.m_vxLastLoc = npc.m_vxLoc;
-        npc.m_vxDest = meeting;
+        npc.m_vxDest = at;
         npc.m_lNextRoom = npc.m_lRoom;
         npc.m_vxNextNode = leg;
         npc.m_vxHeading = leg - npc.m_vxLoc;
     }
     SetStance(npc, stance);
     AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
-             npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z);
+             npc.m_iID, npc.m_ucTeamID, at.x, at.y, at.z);
     CreateMoveOrder(npc, leg, kHelpSpeedCode);
-
-    if (cost > kMeetingDistanceFactor * Trunc(helped->m_rWidth + npc.m_rWidth) &&
-        helped->m_ucControl == 1 && helped->IsFit() && !support) {
-        QueueMeetingCall(npc, helped->m_iID, meeting);
+    if (meeting.cost > kMeetingDistanceFactor * Trunc(helped.m_rWidth + npc.m_rWidth) &&
+        helped.m_ucControl == 1 && helped.IsFit() && task.m_uType != NPC_TASK_SUPPORT) {
+        QueueMeetingCall(npc, helped.m_iID, at);
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
-                 npc.m_iID, npc.m_ucTeamID, helped->m_iID);
+                 npc.m_iID, npc.m_ucTeamID, helped.m_iID);
     }
 }
 
