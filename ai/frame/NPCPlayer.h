@@ -19,6 +19,15 @@ class PortalNavNode;
 // The library's value for "no position" in any component.
 inline constexpr float kNoCoord = 1.0e8f;
 inline constexpr Vertex3 kNoPosition{kNoCoord, kNoCoord, kNoCoord};
+// True for a coordinate that holds the "no position" mark. A room-only point marks its y and z
+// alone, so callers test the coordinate their answer can leave unset.
+inline constexpr bool IsNoCoord(float value) {
+    return value == kNoCoord;
+}
+// True for a point without a place on the floor plan (its x or its y marked).
+inline bool IsNoPoint(const Vertex3& point) {
+    return IsNoCoord(point.x) || IsNoCoord(point.y);
+}
 // "No NPC" in answers that carry an NPC id; also the first provisional id.
 inline constexpr int32_t kNoNPC = INT32_MIN;
 // Unlimited weapon range.

@@ -1,9 +1,10 @@
 #pragma once
-// Walks over an NPC's mates under the AI lock: the live records other than the NPC itself that
-// share what the filter asks for, in ascending id. The lock is re-entrant, so the visitor may
-// call into Control AI, which takes it again.
+// Walks over an NPC's mates under the AI lock: the live records other than the NPC itself (unless
+// asked for) that share what the filter asks for, in ascending id. The lock is re-entrant, so the
+// visitor may call into Control AI, which takes it again.
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "ai/frame/NPCMap.h"
 
@@ -14,10 +15,12 @@ struct MateFilter {
     bool sameRoom = false;
     // Skip dead records and reinforcements not yet entered.
     bool liveOnly = true;
+    // The NPC's own record passes too (when it passes the rest).
+    bool includeSelf = false;
 
     bool Accepts(const NPCPlayer& npc, const NPCPlayer& mate) const {
-        return &mate != &npc && mate.m_iID != npc.m_iID && (!liveOnly || mate.IsLive()) &&
-               (!sameTeam || mate.m_ucTeamID == npc.m_ucTeamID) &&
+        return (includeSelf || (&mate != &npc && mate.m_iID != npc.m_iID)) &&
+               (!liveOnly || mate.IsLive()) && (!sameTeam || mate.m_ucTeamID == npc.m_ucTeamID) &&
                (!sameSquad || mate.m_ucSquadID == npc.m_ucSquadID) &&
                (!sameTask || mate.m_iTask == npc.m_iTask) &&
                (!sameRoom || mate.m_lRoom == npc.m_lRoom);
@@ -35,4 +38,18 @@ NPCPlayer* ForEachMate(NPCMap& map, const NPCPlayer& npc, const MateFilter& filt
         }
     }
     return nullptr;
+}
+
+// The accepted mates that also pass keep(mate), in ascending id.
+template <class Keep>
+std::vector<NPCPlayer*> CollectMates(NPCMap& map, const NPCPlayer& npc, const MateFilter& filter,
+                                     Keep&& keep) {
+    std::vector<NPCPlayer*> found;
+    ForEachMate(map, npc, filter, [&](NPCPlayer& mate) {
+        if (keep(mate)) {
+            found.push_back(&mate);
+        }
+        return false;
+    });
+    return found;
 }

@@ -14,22 +14,31 @@
 //   TacticsAI_Patrol.cpp    patrols and their destination pickers
 //   TacticsAI_Cover.cpp     the cover search
 //   TacticsAI_Panic.cpp     panic and berserk moves
-//   TacticsAI_FireMoves.cpp move-and-shoot, cover, avoidance, circle strafe, hit-and-run
+//   TacticsAI_FireMoves.cpp move-and-shoot and the move to cover
+//   TacticsAI_Skirmish.cpp  the move away, circle strafe, hit-and-run
 //   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
+//   TacticsAI_OverwatchStep.cpp    the overwatch step in its phases
+//   TacticsAI_OverwatchLegs.cpp    the overwatch legs in one room and across rooms
 //   TacticsAI_Escort.cpp           escort, flocking and their point pickers
 //   TacticsAI_Bounding.cpp         bounding
 //   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "ai/command/CommandTactics.h"
 #include "ai/frame/SearchSurroundings.h"
+#include "ai/tactics/StealthPath.h"
 #include "core/Vertex3.h"
 
 class BBox;
 class NavNode;
+class PlacedNavNode;
+struct OverwatchObjective;
+struct HelpMeeting;
 
 class TacticsAI : public CommandTactics {
 public:
@@ -153,6 +162,15 @@ public:
     void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
     void FormationReplan(NPCPlayer& leader, NPCTask& task);
     void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    // The leader's next point: its path's next step, else its objective's node; none (traced)
+    // when neither is known.
+    std::optional<Vertex3> FormationLeaderDest(NPCPlayer& leader, NPCTask& task);
+    // Plans the leader's leg to the point and takes its first step (leg), with the heading it
+    // had before; false when no step can be taken.
+    bool SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, Vertex3& leg,
+                          Vertex3& oldHeading);
+    // A leader turning drops its leg and waits for the formation to form up on the new heading.
+    void HoldForNewHeading(NPCPlayer& leader);
     // True on station; false with station written when a station exists, else untouched.
     bool IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station);
     bool IsFormationAssembled(NPCPlayer& leader);
@@ -206,8 +224,127 @@ public:
 private:
     // Panic and berserk share one skeleton.
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
+    // The phases of move-and-shoot: true when the step ended there.
+    bool MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal);
+    // Marks whether an enemy can see the NPC (and fires when one can); answers that.
+    bool UpdateVisibility(NPCPlayer& npc);
+    bool MoveShootToCover(NPCPlayer& npc, bool visible);
+    // The goal's circle strafe, else bounding or move-and-run, takes over when it has one.
+    bool SwitchToFallbackTask(NPCPlayer& npc, NPCGoal& goal);
+    void MoveShootOnwards(NPCPlayer& npc, Vertex3 objective, int32_t room, bool at);
+    // The phases of the move to cover: cover from the nearest enemy (or the way away from it),
+    // and the leg there.
+    void CoverFromNearestThreat(NPCPlayer& npc, const NPCTask& task, Vertex3& dest);
+    void SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible);
+    // The phases of the move away from the objective.
+    void StepAsideForEscort(NPCPlayer& npc, Vertex3& o, int32_t r);
+    void ReturnToPriorGoal(NPCPlayer& npc, NPCGoal& goal);
+    // With no unseen path: the next room's portal point, else cover, else the way away from the
+    // nearest enemy (found.path set when one is found); false when the step ended.
+    bool AvoidWithoutUnseenPath(NPCPlayer& npc, Vertex3& o, NavNode* from,
+                                StealthPath::Result& found);
+    void SendAvoidStep(NPCPlayer& npc, StealthPath::Result& found, bool visible);
+    // The phases of hit-and-run: the hit while hits are left, the hold beside the closest mate
+    // (true when the NPC stays), the ambush node on the unseen way and the dash there.
+    void HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible);
+    void GiveUpHitRun(NPCPlayer& npc, bool noWay);
+    bool HoldBesideMate(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, int n,
+                        bool visible);
+    NavNode* AmbushNode(NPCPlayer& npc, const StealthPath::Result& found);
+    void RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
+
+    // The phases of the overwatch step. Each answers true when it has given the NPC its orders
+    // (the step ends there), unless it says otherwise.
+    // Fire at what the NPC sees; true when a melee attack took the step.
+    bool OverwatchEngage(NPCPlayer& npc, NPCGoal& goal, bool mover);
+    // A mover under way keeps its leg (nudged when it stalled), a controlled NPC takes the next
+    // step of its path.
+    bool ContinueOverwatchLeg(NPCPlayer& npc, bool mover);
+    void NudgeStalledMover(NPCPlayer& npc);
+    // A mover standing on an occupied node steps off it; true when that gave it a path.
+    bool LeaveOccupiedNode(NPCPlayer& npc);
+    // The objective and its room; false when the route is done (the squad was told).
+    bool ChooseOverwatchObjective(NPCPlayer& npc, const NPCGoal& goal,
+                                  OverwatchObjective& objective);
+    void ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& objective);
+    bool ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective);
+    // The end of an objective route: the linked goal takes over, or the mates short of the
+    // objective are woken.
+    void FinishOverwatchRoute(NPCPlayer& npc, const NPCGoal& goal);
+    // The leg of a squad standing in one room; false when the step ended without one.
+    bool SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal, OverwatchObjective& objective,
+                               bool human);
+    void OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& objective, bool human);
+    // The leg of a squad spread over rooms: the farthest member moves towards the room of the
+    // closest one, the rest hold. The member to send on (null when none goes now).
+    NPCPlayer* HoldForFarthestMover(NPCPlayer& npc, int32_t far, int32_t closestRoom, bool human);
+    void CueOverwatchMover(NPCPlayer& moving, int32_t closestRoom, bool human);
+    void SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom);
+    // The mover in one room with no mate to move past: straight to the objective, else to an
+    // adjacent room or node.
+    void OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t room);
+    // The mover's leg past the closest mate towards the point; the second try starts at the
+    // mate again with the other choice of side.
+    void OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Vertex3& closest);
+    void SetOverwatchLeg(NPCPlayer& npc, const Vertex3& point, Vertex3& leg, bool first);
+    void SendOverwatchPathStep(NPCPlayer& npc, Vertex3& leg);
+
+    // The phases of the escort step. The bool answers are false when the step ended there.
+    // The escortee of the escort task, kept in sight or followed; escortee stays null without.
+    bool TakeTaskEscortee(NPCPlayer& npc, NPCTask& task, const NPCTask& targets,
+                          NPCPlayer*& escortee, Vertex3& destination);
+    // Takes the game's view of the escortee, marks it escorted and records it on the task.
+    void RefreshEscortee(NPCPlayer& escortee, NPCTask& task, int32_t id);
+    bool KeepNearEscortee(NPCPlayer& npc, NPCPlayer& escortee, NPCTask& task, Vertex3& destination);
+    bool TowardsEscorteeRoom(NPCPlayer& npc, const NPCPlayer& other, Vertex3& destination);
+    // The escortee still marked from before, or null when the step ended (with no one left to
+    // escort, the NPC goes back to its earlier goal).
+    NPCPlayer* KeptEscortee(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& destination);
+    StealthPath::Result PlanEscortPath(NPCPlayer& npc, const NPCPlayer& escortee,
+                                       Vertex3& destination, PlacedNavNode& goalPlaced,
+                                       PlacedNavNode& startPlaced);
+    void StartEscortLeg(NPCPlayer& npc, const NPCPlayer& escortee, StealthPath::Result& found,
+                        Vertex3 destination);
+    void EscortWithoutPath(NPCPlayer& npc, Vertex3 destination);
+
+    // The phases of the bounding step.
+    // False when the NPC first enters its room, steps off an occupied node or is still moving.
+    bool ReadyToBound(NPCPlayer& npc, Vertex3& objective);
+    void BoundingTargetsGone(NPCPlayer& npc, const NPCGoal& goal);
+    // The target to bound towards: its point (or a node in its room) and its room.
+    void ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t& room);
+    void BoundingAtObjective(NPCPlayer& npc, const NPCGoal& goal);
+    // Gives the bound to the squad's bounder: the NPC itself when none is chosen, the next
+    // member when the NPC was the bounder, else wakes the chosen one if it stands.
+    void HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                      bool human);
+    void HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                     bool human);
+
+    // The phases of the move to help: the NPC to help (null when the step ended), the meeting
+    // beside it (false when no node is there) and the leg to it.
+    NPCPlayer* FindHelped(NPCPlayer& npc, NPCTask& task);
+    bool PlanHelpMeeting(NPCPlayer& npc, const NPCTask& task, const NPCPlayer& helped,
+                         NavNode* from, Vertex3& point, HelpMeeting& meeting);
+    void StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped, HelpMeeting& meeting,
+                      int32_t stance);
+    // The phases of the capture step.
+    // The captive decided on before while it can still be taken, else the nearest target.
+    NPCPlayer* ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,
+                             bool training);
+    void NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, bool training);
+    // A captive in another room is closed in on by overwatch; false when the NPC goes on alone
+    // to the point (the next portal point or the captive's).
+    bool OverwatchToCaptiveRoom(NPCPlayer& npc, NPCGoal& goal, NPCTask& task,
+                                const NPCPlayer& captive, Vertex3& point);
+    // The walk to the captive, taking it once near; a second try from an adjacent node.
+    void ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, Vertex3 point,
+                         bool training);
+    void TakeCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, bool training);
+    void StartCaptureLeg(NPCPlayer& npc, std::unique_ptr<Vertex3[]> path, int32_t steps,
+                         const Vertex3& end);
 
     CommandAI* m_pCmdAI = nullptr;
     ZelAI* m_pAI = nullptr;

@@ -81,9 +81,7 @@ bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
 }
 
 void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*task*/) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
+    ControlAI& control = m_pAI->GetControlAI();
     const char* taskName = TaskName(npc.m_iTask);
     AI_TRACE("CommandAI::CreateBoundingMove() for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
              taskName ? taskName : "", npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z);
@@ -95,132 +93,25 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
         }
         DoRangedAttack(npc, goal);
     }
-
     Vertex3 objective = npc.m_vxLoc;
-    if (npc.m_lRoom != npc.m_lLastRoom) {
-        if (GetEnterRoomNode(npc)) {
-            return;
-        }
-    } else if (map.IsOccupied(npc.m_vxLoc, npc.m_lRoom, npc.m_iID)) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d and moving out of occupied node \n",
-                 npc.m_iID);
-        SetSpeed(npc, NPC_SPEED_MOVE);
-        control.GetAdjacentVertex(npc, npc.m_vxLoc, objective, npc.m_rWidth + npc.m_rHeight, false);
-        MoveToDest(npc, objective, kProne);
-        if (npc.m_pvxPath3D) {
-            return;
-        }
-    }
-    if (npc.m_ucControl == 1 && npc.m_spSpeed != NPC_SPEED_STOPPED &&
-        !control.IsAtVertex(npc, npc.m_vxNextNode)) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d not quite stopped \n", npc.m_iID);
-        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+    if (!ReadyToBound(npc, objective)) {
         return;
     }
-
     int32_t room = npc.m_lRoom;
     bool atObjective = false;
-    const float proneWithin = 2.0f * npc.m_rHeight;
     if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
         if (!control.AreTargetsActive(npc)) {
-            if (goal.m_iLinkedGoal != 0) {
-                Command().ReAssignGoal(npc);
-                PingTaskMates(npc);
-                return;
-            }
-            // Nothing left to destroy and nothing to go on to: the member looks again on its
-            // own call back. Pinging the mates here would have each ping the others back at
-            // once, for ever, with no game time passing.
-            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d targets gone \n", npc.m_iID);
-            control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
-            std::lock_guard lock(map);
-            npc.m_iTask = 0;
-            npc.m_dwState &= ~NPC_BOUNDING_STATE;
+            BoundingTargetsGone(npc, goal);
             return;
         }
-        const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-        for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
-            const int32_t targetId = targets->GetArg(i);
-            if (targetId == 0) {
-                continue;
-            }
-            NPCPlayer* target = map.FindByTargetID(targetId);
-            if (target == nullptr) {
-                AI_TRACE("CommandAI::CreateBoundingMove() target could be an object %d \n",
-                         targetId);
-                // The game looks objects up by their own id: only an object that the mission
-                // names by this target id is the target (a soldier whose id happens to be the
-                // same number is not).
-                if (const CharacterSnapshot object(ai, targetId);
-                    object && object.TargetId() == targetId) {
-                    room = object.Room();
-                    objective = object.Position();
-                    break;
-                }
-                continue;
-            }
-            room = target->m_lRoom;
-            if (target->m_lRoom != npc.m_lRoom) {
-                if (objective == npc.m_vxLoc) {
-                    if (const NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom)) {
-                        objective = node->GetPosition();
-                        AI_TRACE(
-                            "CommandAI::CreateBoundingMove() NPC %d %f,%f,%f as objective "
-                            "node \n",
-                            npc.m_iID, objective.x, objective.y, objective.z);
-                    }
-                }
-                continue;
-            }
-            if (!control.DoNPCShootTarget(npc, *target)) {
-                continue;
-            }
-            NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom);
-            if (node != nullptr && control.CanReach(npc, node, false)) {
-                objective = node->GetPosition();
-            } else {
-                objective = target->m_vxLoc;
-                AI_TRACE("CommandAI::CreateBoundingMove() NPC %d can't reach target %d/%d \n",
-                         npc.m_iID, target->m_iID, target->m_iTargetID);
-            }
-            if (target->m_lRoom == control.m_lOutsideRoom.load()) {
-                GetAdjacentNode(npc, objective, objective, false);
-            } else {
-                GetHalfwayNode(npc, objective, objective);
-            }
-            if (objective == target->m_vxLoc || objective == npc.m_vxLoc) {
-                objective = target->m_vxLoc;
-                GetAdjacentNode(npc, npc.m_vxLoc, objective, true);
-            }
-            break;
-        }
+        ChooseBoundingTarget(npc, objective, room);
     } else {
         atObjective = control.IsAtGoalObjective(npc, objective, room);
     }
-
     if (atObjective) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d at objective \n", npc.m_iID);
-        {
-            std::lock_guard lock(map);
-            npc.m_dwState &= ~NPC_BOUNDING_STATE;
-        }
-        if (control.IsSquadAtGoalObjective(npc)) {
-            if (goal.m_iLinkedGoal != 0) {
-                Command().ReAssignGoal(npc);
-            } else {
-                control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
-                std::lock_guard lock(map);
-                npc.m_iTask = 0;
-                // Every mate stands at the objective too and looks again on its own call
-                // back: pinging them here would have each ping the others back at once, for
-                // ever.
-                return;
-            }
-        }
-        PingTaskMates(npc);
+        BoundingAtObjective(npc, goal);
         return;
     }
-
     AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding objective is %f,%f,%f in room %d \n",
              npc.m_iID, objective.x, objective.y, objective.z, room);
     Vertex3 destination = objective;
@@ -235,7 +126,138 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
     }
     AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding room destination is %f,%f,%f \n",
              npc.m_iID, destination.x, destination.y, destination.z);
+    HandOutBound(npc, objective, destination, human);
+}
 
+bool TacticsAI::ReadyToBound(NPCPlayer& npc, Vertex3& objective) {
+    ControlAI& control = m_pAI->GetControlAI();
+    if (npc.m_lRoom != npc.m_lLastRoom) {
+        if (GetEnterRoomNode(npc)) {
+            return false;
+        }
+    } else if (m_pAI->GetNPCMap().IsOccupied(npc.m_vxLoc, npc.m_lRoom, npc.m_iID)) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d and moving out of occupied node \n",
+                 npc.m_iID);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        control.GetAdjacentVertex(npc, npc.m_vxLoc, objective, npc.m_rWidth + npc.m_rHeight, false);
+        MoveToDest(npc, objective, kProne);
+        if (npc.m_pvxPath3D) {
+            return false;
+        }
+    }
+    if (npc.m_ucControl == 1 && npc.m_spSpeed != NPC_SPEED_STOPPED &&
+        !control.IsAtVertex(npc, npc.m_vxNextNode)) {
+        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d not quite stopped \n", npc.m_iID);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        return false;
+    }
+    return true;
+}
+
+void TacticsAI::BoundingTargetsGone(NPCPlayer& npc, const NPCGoal& goal) {
+    if (goal.m_iLinkedGoal != 0) {
+        Command().ReAssignGoal(npc);
+        PingTaskMates(npc);
+        return;
+    }
+    // Nothing left to destroy and nothing to go on to: the member looks again on its own call
+    // back. Pinging the mates here would have each ping the others back at once, for ever, with
+    // no game time passing.
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d targets gone \n", npc.m_iID);
+    m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+    std::lock_guard lock(m_pAI->GetNPCMap());
+    npc.m_iTask = 0;
+    npc.m_dwState &= ~NPC_BOUNDING_STATE;
+}
+
+void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t& room) {
+    ZelAI& ai = *m_pAI;
+    ControlAI& control = ai.GetControlAI();
+    const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
+    for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
+        const int32_t targetId = targets->GetArg(i);
+        if (targetId == 0) {
+            continue;
+        }
+        NPCPlayer* target = ai.GetNPCMap().FindByTargetID(targetId);
+        if (target == nullptr) {
+            AI_TRACE("CommandAI::CreateBoundingMove() target could be an object %d \n", targetId);
+            // The game looks objects up by their own id: only an object that the mission names
+            // by this target id is the target (a soldier whose id happens to be the same number
+            // is not).
+            if (const CharacterSnapshot object(ai, targetId);
+                object && object.TargetId() == targetId) {
+                room = object.Room();
+                objective = object.Position();
+                return;
+            }
+            continue;
+        }
+        room = target->m_lRoom;
+        if (target->m_lRoom != npc.m_lRoom) {
+            if (objective == npc.m_vxLoc) {
+                if (const NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom)) {
+                    objective = node->GetPosition();
+                    AI_TRACE(
+                        "CommandAI::CreateBoundingMove() NPC %d %f,%f,%f as objective "
+                        "node \n",
+                        npc.m_iID, objective.x, objective.y, objective.z);
+                }
+            }
+            continue;
+        }
+        if (!control.DoNPCShootTarget(npc, *target)) {
+            continue;
+        }
+        NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom);
+        if (node != nullptr && control.CanReach(npc, node, false)) {
+            objective = node->GetPosition();
+        } else {
+            objective = target->m_vxLoc;
+            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d can't reach target %d/%d \n",
+                     npc.m_iID, target->m_iID, target->m_iTargetID);
+        }
+        if (target->m_lRoom == control.m_lOutsideRoom.load()) {
+            GetAdjacentNode(npc, objective, objective, false);
+        } else {
+            GetHalfwayNode(npc, objective, objective);
+        }
+        if (objective == target->m_vxLoc || objective == npc.m_vxLoc) {
+            objective = target->m_vxLoc;
+            GetAdjacentNode(npc, npc.m_vxLoc, objective, true);
+        }
+        return;
+    }
+}
+
+void TacticsAI::BoundingAtObjective(NPCPlayer& npc, const NPCGoal& goal) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    ControlAI& control = m_pAI->GetControlAI();
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d at objective \n", npc.m_iID);
+    {
+        std::lock_guard lock(map);
+        npc.m_dwState &= ~NPC_BOUNDING_STATE;
+    }
+    if (control.IsSquadAtGoalObjective(npc)) {
+        if (goal.m_iLinkedGoal != 0) {
+            Command().ReAssignGoal(npc);
+        } else {
+            control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+            std::lock_guard lock(map);
+            npc.m_iTask = 0;
+            // Every mate stands at the objective too and looks again on its own call back:
+            // pinging them here would have each ping the others back at once, for ever.
+            return;
+        }
+    }
+    PingTaskMates(npc);
+}
+
+void TacticsAI::HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                             bool human) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    ControlAI& control = m_pAI->GetControlAI();
+    const float proneWithin = 2.0f * npc.m_rHeight;
     const int32_t bounder = control.FindBoundingSquadMember(npc);
     AI_TRACE("CommandAI::CreateBoundingMove() NPC %d is bounding mover %d \n", npc.m_iID, bounder);
     if (bounder == 0) {
@@ -250,30 +272,7 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
         return;
     }
     if (bounder == npc.m_iID) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding dest is %f,%f,%f \n", npc.m_iID,
-                 destination.x, destination.y, destination.z);
-        {
-            std::lock_guard lock(map);
-            npc.m_dwState &= ~NPC_BOUNDING_STATE;
-            npc.ClearPath();
-            npc.ClearRoomPath();
-        }
-        const int32_t nextId = control.GetBoundingMember(npc, destination);
-        NPCPlayer* next = nextId != 0 ? map.Find(nextId, true) : nullptr;
-        if (next == nullptr) {
-            PingTaskMates(npc);
-            return;
-        }
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d next to bound %d \n", npc.m_iID,
-                 next->m_iID);
-        {
-            std::lock_guard lock(map);
-            next->m_dwState |= NPC_BOUNDING_STATE;
-            next->m_spSpeed = NPC_SPEED_MOVE;
-        }
-        StartBound(*next, objective, destination, proneWithin, human, true);
-        AI_TRACE("CommandAI::CreateBoundingMove() pNextNPC %d second return bHumanBounding=%d \n",
-                 next->m_iID, human ? 1 : 0);
+        HandOnBound(npc, objective, destination, human);
         return;
     }
     NPCPlayer* mover = map.Find(bounder, true);
@@ -282,7 +281,7 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
         return;
     }
     if (mover->m_spSpeed == NPC_SPEED_STOPPED) {
-        const CharacterSnapshot snapshot(ai, mover->m_iID);
+        const CharacterSnapshot snapshot(*m_pAI, mover->m_iID);
         if (const CharacterState* state = snapshot ? snapshot.State() : nullptr) {
             std::lock_guard lock(map);
             mover->m_spSpeed = state->GetSpeed();
@@ -294,6 +293,34 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
     }
     AI_TRACE("CommandAI::CreateBoundingMove() NPC %d third return, m_spSpeed=%d \n", npc.m_iID,
              mover->m_spSpeed);
+}
+
+void TacticsAI::HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
+                            bool human) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding dest is %f,%f,%f \n", npc.m_iID,
+             destination.x, destination.y, destination.z);
+    {
+        std::lock_guard lock(map);
+        npc.m_dwState &= ~NPC_BOUNDING_STATE;
+        npc.ClearPath();
+        npc.ClearRoomPath();
+    }
+    const int32_t nextId = m_pAI->GetControlAI().GetBoundingMember(npc, destination);
+    NPCPlayer* next = nextId != 0 ? map.Find(nextId, true) : nullptr;
+    if (next == nullptr) {
+        PingTaskMates(npc);
+        return;
+    }
+    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d next to bound %d \n", npc.m_iID, next->m_iID);
+    {
+        std::lock_guard lock(map);
+        next->m_dwState |= NPC_BOUNDING_STATE;
+        next->m_spSpeed = NPC_SPEED_MOVE;
+    }
+    StartBound(*next, objective, destination, 2.0f * npc.m_rHeight, human, true);
+    AI_TRACE("CommandAI::CreateBoundingMove() pNextNPC %d second return bHumanBounding=%d \n",
+             next->m_iID, human ? 1 : 0);
 }
 
 void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,

@@ -161,13 +161,63 @@ void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
     }
 }
 
+// Where the supporter meets the NPC it helps: the meeting node's point, the path there and its
+// length.
+struct HelpMeeting {
+    Vertex3 point;
+    std::unique_ptr<Vertex3[]> path;
+    int32_t steps = 0;
+    int32_t cost = 0;
+};
+
 void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
     AI_TRACE("CommandAI::CreateMoveToHelp() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
              npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
              NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    NPCPlayer* helped = FindHelped(npc, task);
+    if (helped == nullptr) {
+        return;
+    }
+    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
+             npc.m_ucTeamID, helped->m_iID);
+    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    if (from == nullptr) {
+        return;
+    }
+    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
+                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
+    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
+    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
+    if (otherRoom) {
+        SetNextRoomVertex(npc, helped->m_lRoom, point);
+    } else {
+        GetFlockingNode(npc, point, point);
+    }
+    int32_t stance = 1;
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    }
+    HelpMeeting meeting;
+    if (!PlanHelpMeeting(npc, task, *helped, from, point, meeting)) {
+        return;
+    }
+    if (!meeting.path) {
+        AI_TRACE(
+            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
+            "node \n",
+            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
+        SetSpeed(npc, NPC_SPEED_MOVE);
+        if (!FallbackMove(npc, point, stance, false)) {
+            ai.GetControlAI().PingNPC(npc);
+        }
+        return;
+    }
+    StartHelpLeg(npc, task, *helped, meeting, stance);
+}
+
+NPCPlayer* TacticsAI::FindHelped(NPCPlayer& npc, NPCTask& task) {
+    NPCMap& map = m_pAI->GetNPCMap();
     if (task.GetArg(0) == 0) {
         switch (task.m_uType) {
             case NPC_TASK_REPAIR:
@@ -186,83 +236,57 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (task.GetArg(0) == 0) {
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
         SetStance(npc, kKneel);
-        return;
+        return nullptr;
     }
     NPCPlayer* helped = map.Find(task.GetArg(0), true);
     if (helped == nullptr) {
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d support target %d is KIA \n",
                  npc.m_iID, npc.m_ucTeamID, task.GetArg(0));
         SetHelped(map, task, 0);
-        control.PingNPC(npc);
-        return;
+        m_pAI->GetControlAI().PingNPC(npc);
     }
-    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
-             npc.m_ucTeamID, helped->m_iID);
-    NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
-    if (from == nullptr) {
-        return;
-    }
-    const bool staysPut = helped->m_spSpeed == NPC_SPEED_STOPPED || !helped->IsFit() ||
-                          helped->HasState(NPC_BROKEN_STATE) || helped->m_ucControl == 0;
-    Vertex3 point = staysPut ? helped->m_vxLoc : helped->m_vxDest;
-    const bool otherRoom = helped->m_lRoom != npc.m_lRoom;
-    if (otherRoom) {
-        SetNextRoomVertex(npc, helped->m_lRoom, point);
-    } else {
-        GetFlockingNode(npc, point, point);
-    }
+    return helped;
+}
 
+bool TacticsAI::PlanHelpMeeting(NPCPlayer& npc, const NPCTask& task, const NPCPlayer& helped,
+                                NavNode* from, Vertex3& point, HelpMeeting& meeting) {
+    ZelAI& ai = *m_pAI;
     // The meeting point lies in the supporter's room either way (the next portal point towards
     // the other room, or a point beside the NPC helped in this one): its node is looked up,
     // placed and removed there.
-    const bool support = task.m_uType == NPC_TASK_SUPPORT;
-    const float width = otherRoom ? npc.m_rWidth : helped->m_rWidth;
-    const float height = otherRoom ? npc.m_rHeight : helped->m_rHeight;
-    int32_t stance = 1;
-    if (npc.HasState(NPC_VISIBLE_STATE)) {
-        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+    const bool otherRoom = helped.m_lRoom != npc.m_lRoom;
+    const float width = otherRoom ? npc.m_rWidth : helped.m_rWidth;
+    const float height = otherRoom ? npc.m_rHeight : helped.m_rHeight;
+    PlacedNavNode placed(ai, npc.m_lRoom);
+    NavNode* node = placed.Find(point, width, height);
+    bool inCover = false;
+    if (task.m_uType == NPC_TASK_SUPPORT) {
+        node = ai.GetControlAI().FindHiddenNode(npc, node, inCover);
     }
-    Vertex3 meeting;
-    std::unique_ptr<Vertex3[]> path;
-    int32_t steps = 0;
-    int32_t cost = 0;
-    {
-        PlacedNavNode placed(ai, npc.m_lRoom);
-        NavNode* node = placed.Find(point, width, height);
-        bool inCover = false;
-        if (support) {
-            node = control.FindHiddenNode(npc, node, inCover);
-        }
-        if (node == nullptr) {
-            return;
-        }
-        meeting = node->GetPosition();
-        AI_TRACE(
-            "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
-            "incover=%d \n",
-            npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z, inCover ? 1 : 0);
-        path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, steps, cost);
+    if (node == nullptr) {
+        return false;
     }
+    meeting.point = node->GetPosition();
+    AI_TRACE(
+        "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
+        "incover=%d \n",
+        npc.m_iID, npc.m_ucTeamID, meeting.point.x, meeting.point.y, meeting.point.z,
+        inCover ? 1 : 0);
+    meeting.path =
+        ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, meeting.steps, meeting.cost);
+    return true;
+}
 
-    if (!path) {
-        AI_TRACE(
-            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
-            "node \n",
-            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
-        SetSpeed(npc, NPC_SPEED_MOVE);
-        if (!FallbackMove(npc, point, stance, false)) {
-            control.PingNPC(npc);
-        }
-        return;
-    }
-
+void TacticsAI::StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped,
+                             HelpMeeting& meeting, int32_t stance) {
+    const Vertex3 at = meeting.point;
     Vertex3 leg;
     {
-        std::lock_guard lock(map);
-        task.SetArg(3, Trunc(meeting.x));
-        task.SetArg(4, Trunc(meeting.y));
-        task.SetArg(5, Trunc(meeting.z));
-        npc.SetPath(std::move(path), steps);
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        task.SetArg(3, Trunc(at.x));
+        task.SetArg(4, Trunc(at.y));
+        task.SetArg(5, Trunc(at.z));
+        npc.SetPath(std::move(meeting.path), meeting.steps);
         const Vertex3* next = npc.GetNextPathVertex();
         if (next == nullptr) {
             AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d cannot take first step \n",
@@ -271,21 +295,20 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         }
         leg = *next;
         npc.m_vxLastLoc = npc.m_vxLoc;
-        npc.m_vxDest = meeting;
+        npc.m_vxDest = at;
         npc.m_lNextRoom = npc.m_lRoom;
         npc.m_vxNextNode = leg;
         npc.m_vxHeading = leg - npc.m_vxLoc;
     }
     SetStance(npc, stance);
     AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
-             npc.m_iID, npc.m_ucTeamID, meeting.x, meeting.y, meeting.z);
+             npc.m_iID, npc.m_ucTeamID, at.x, at.y, at.z);
     CreateMoveOrder(npc, leg, kHelpSpeedCode);
-
-    if (cost > kMeetingDistanceFactor * Trunc(helped->m_rWidth + npc.m_rWidth) &&
-        helped->m_ucControl == 1 && helped->IsFit() && !support) {
-        QueueMeetingCall(npc, helped->m_iID, meeting);
+    if (meeting.cost > kMeetingDistanceFactor * Trunc(helped.m_rWidth + npc.m_rWidth) &&
+        helped.m_ucControl == 1 && helped.IsFit() && task.m_uType != NPC_TASK_SUPPORT) {
+        QueueMeetingCall(npc, helped.m_iID, at);
         AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
-                 npc.m_iID, npc.m_ucTeamID, helped->m_iID);
+                 npc.m_iID, npc.m_ucTeamID, helped.m_iID);
     }
 }
 
@@ -338,9 +361,7 @@ NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*
 }
 
 void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = m_pAI->GetNPCMap();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
     if (targets == nullptr || targets->m_iUsed == 0) {
         AI_TRACE("CommandAI::CreateCaptureMove() NPC %d has no targets to capture \n", npc.m_iID);
@@ -350,7 +371,7 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     if (training && task.m_iPriority < kTrainingTrigger) {
         AI_TRACE("CommandAI::CreateCaptureMove() training NPC %d is waiting for a trigger \n",
                  npc.m_iID);
-        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     AI_TRACE("CommandAI::CreateCaptureMove() NPC %d at %f,%f,%f in room %ld \n\n", npc.m_iID,
@@ -358,67 +379,11 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
         return;
     }
-
-    NPCPlayer* captive = nullptr;
-    if (!training && task.GetArg(1) != 0) {
-        captive = map.FindByTargetID(task.GetArg(1));
-        if (captive != nullptr &&
-            (captive->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE) ||
-             captive->m_ucHealth <= kCaptiveHealth || control.IsMoraleBroken(*captive))) {
-            captive = nullptr;
-        }
-        if (captive != nullptr) {
-            AI_TRACE(
-                "CommandAI::CreateCaptureMove() NPC %d previously decided to capture %d of "
-                "team %d CapturedState=%d \n",
-                npc.m_iID, captive->m_iID, captive->m_ucTeamID,
-                captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
-        }
-    }
+    NPCPlayer* captive = ChooseCaptive(npc, task, *targets, training);
     if (captive == nullptr) {
-        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d looking for targets to capture \n",
-                 npc.m_iID);
-        std::vector<NPCPlayer*> candidates;
-        for (int i = 0; i < targets->m_iUsed; ++i) {
-            NPCPlayer* target = map.FindByTargetID(targets->GetArg(i));
-            if (target != nullptr && !target->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE)) {
-                candidates.push_back(target);
-            }
-        }
-        captive = NearestTarget(npc, candidates, [&](NPCPlayer& target) {
-            return control.IsAtVertex(npc, target.m_vxLoc)
-                       ? 1
-                       : control.GetTruePathLength(target, target.m_vxLoc, npc.m_vxLoc, npc.m_lRoom,
-                                                   false);
-        });
-    }
-    if (captive == nullptr) {
-        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d no targets left to capture \n", npc.m_iID);
-        PingTaskMates(npc);
-        if (goal.m_iLinkedGoal != 0) {
-            if (training) {
-                if (const NPCPlayer* partner = map.FindByTargetID(task.GetArg(15))) {
-                    const Vertex3 point(static_cast<float>(task.GetArg(13)), 0.0f,
-                                        static_cast<float>(task.m_iOrder));
-                    if (Command().QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
-                        AI_TRACE(
-                            "CommandAI::CreateCaptureMove() training notify called=%d "
-                            "caller=%d type=%d \n",
-                            partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
-                    }
-                }
-            }
-            Command().ReAssignGoal(npc);
-            return;
-        }
-        {
-            std::lock_guard lock(map);
-            npc.m_iTask = NPC_TASK_SHOOTCOVER;
-        }
-        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+        NoCaptiveLeft(npc, goal, task, training);
         return;
     }
-
     if (!training && task.GetArg(1) == 0) {
         std::lock_guard lock(map);
         task.SetArg(1, captive->m_iTargetID);
@@ -431,41 +396,117 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     Vertex3 point = captive->m_vxLoc;
     AI_TRACE("CommandAI::CreateCaptureMove() located at %f,%f,%f in room %ld \n", point.x, point.y,
              point.z, static_cast<long>(captive->m_lRoom));
-    if (captive->m_lRoom != npc.m_lRoom) {
-        int32_t room = captive->m_lRoom;
-        if (!control.GetTeamNextRoom(npc, task, room)) {
-            FindNearestSearchRoom(npc, room);
-            if (room == npc.m_lRoom) {
-                room = captive->m_lRoom;
-            }
-            control.SetTeamNextRoom(npc, room);
-        }
-        if (room != captive->m_lRoom) {
-            point = kNoPosition;
-        }
-        SetNextRoomVertex(npc, room, point);
-        if (point.x != kNoCoord && npc.m_ucControl == 1) {
-            {
-                std::lock_guard lock(map);
-                npc.m_vxDest = point;
-                npc.m_lNextRoom = room;
-            }
-            AI_TRACE(
-                "CommandAI::CreateCaptureMove() NPC %d attempting overwatch movement to "
-                "%f,%f,%f in room %ld \n",
-                npc.m_iID, point.x, point.y, point.z, static_cast<long>(room));
-            CreateOverwatchMove(npc, goal, task);
-            return;
-        }
+    if (captive->m_lRoom != npc.m_lRoom &&
+        OverwatchToCaptiveRoom(npc, goal, task, *captive, point)) {
+        return;
     }
     AI_TRACE("CommandAI::CreateCaptureMove() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
              point.y, point.z);
+    ApproachCaptive(npc, task, *captive, point, training);
+}
 
+NPCPlayer* TacticsAI::ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,
+                                    bool training) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    ControlAI& control = m_pAI->GetControlAI();
+    if (!training && task.GetArg(1) != 0) {
+        NPCPlayer* captive = map.FindByTargetID(task.GetArg(1));
+        if (captive != nullptr &&
+            (captive->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE) ||
+             captive->m_ucHealth <= kCaptiveHealth || control.IsMoraleBroken(*captive))) {
+            captive = nullptr;
+        }
+        if (captive != nullptr) {
+            AI_TRACE(
+                "CommandAI::CreateCaptureMove() NPC %d previously decided to capture %d of "
+                "team %d CapturedState=%d \n",
+                npc.m_iID, captive->m_iID, captive->m_ucTeamID,
+                captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+            return captive;
+        }
+    }
+    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d looking for targets to capture \n", npc.m_iID);
+    std::vector<NPCPlayer*> candidates;
+    for (int i = 0; i < targets.m_iUsed; ++i) {
+        NPCPlayer* target = map.FindByTargetID(targets.GetArg(i));
+        if (target != nullptr && !target->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE)) {
+            candidates.push_back(target);
+        }
+    }
+    return NearestTarget(npc, candidates, [&](NPCPlayer& target) {
+        return control.IsAtVertex(npc, target.m_vxLoc)
+                   ? 1
+                   : control.GetTruePathLength(target, target.m_vxLoc, npc.m_vxLoc, npc.m_lRoom,
+                                               false);
+    });
+}
+
+void TacticsAI::NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task,
+                              bool training) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d no targets left to capture \n", npc.m_iID);
+    PingTaskMates(npc);
+    if (goal.m_iLinkedGoal != 0) {
+        const NPCPlayer* partner = training ? map.FindByTargetID(task.GetArg(15)) : nullptr;
+        if (partner != nullptr) {
+            const Vertex3 point(static_cast<float>(task.GetArg(13)), 0.0f,
+                                static_cast<float>(task.m_iOrder));
+            if (Command().QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
+                AI_TRACE(
+                    "CommandAI::CreateCaptureMove() training notify called=%d "
+                    "caller=%d type=%d \n",
+                    partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
+            }
+        }
+        Command().ReAssignGoal(npc);
+        return;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_iTask = NPC_TASK_SHOOTCOVER;
+    }
+    m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+}
+
+bool TacticsAI::OverwatchToCaptiveRoom(NPCPlayer& npc, NPCGoal& goal, NPCTask& task,
+                                       const NPCPlayer& captive, Vertex3& point) {
+    ControlAI& control = m_pAI->GetControlAI();
+    int32_t room = captive.m_lRoom;
+    if (!control.GetTeamNextRoom(npc, task, room)) {
+        FindNearestSearchRoom(npc, room);
+        if (room == npc.m_lRoom) {
+            room = captive.m_lRoom;
+        }
+        control.SetTeamNextRoom(npc, room);
+    }
+    if (room != captive.m_lRoom) {
+        point = kNoPosition;
+    }
+    SetNextRoomVertex(npc, room, point);
+    if (IsNoCoord(point.x) || npc.m_ucControl != 1) {
+        return false;
+    }
+    {
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        npc.m_vxDest = point;
+        npc.m_lNextRoom = room;
+    }
+    AI_TRACE(
+        "CommandAI::CreateCaptureMove() NPC %d attempting overwatch movement to "
+        "%f,%f,%f in room %ld \n",
+        npc.m_iID, point.x, point.y, point.z, static_cast<long>(room));
+    CreateOverwatchMove(npc, goal, task);
+    return true;
+}
+
+void TacticsAI::ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, Vertex3 point,
+                                bool training) {
+    ZelAI& ai = *m_pAI;
+    const auto nodeAt = [&](const Vertex3& at) {
+        NavNode* node = ai.GetNodeNear(at, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
+        return node != nullptr ? node : ai.GetNearestNode(at, npc.m_lRoom);
+    };
     for (bool first = true;; first = false) {
-        const auto nodeAt = [&](const Vertex3& at) {
-            NavNode* node = ai.GetNodeNear(at, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
-            return node != nullptr ? node : ai.GetNearestNode(at, npc.m_lRoom);
-        };
         NavNode* goalNode = nodeAt(point);
         NavNode* startNode = nodeAt(npc.m_vxLoc);
         int32_t steps = 0;
@@ -476,47 +517,14 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         }
         if (path) {
             AI_TRACE("CommandAI::CreateCaptureMove() NPC %d found path of %d steps to target %d \n",
-                     npc.m_iID, steps, captive->m_iID);
-            if (captive->m_lRoom == npc.m_lRoom && !captive->HasState(NPC_CAPTURED_STATE) &&
+                     npc.m_iID, steps, captive.m_iID);
+            if (captive.m_lRoom == npc.m_lRoom && !captive.HasState(NPC_CAPTURED_STATE) &&
                 steps < kCaptureSteps && cost <= npc.m_ucObservation) {
-                AI_TRACE(
-                    "CommandAI::CreateCaptureMove() NPC=%d Team=%d capturing %d of team %d "
-                    "in room %d \n",
-                    npc.m_iID, npc.m_ucTeamID, captive->m_iID, captive->m_ucTeamID, npc.m_lRoom);
-                Command().SaySomething(&npc, captive, kCaptureResponse, 1);
-                Command().QueueCall(captive->m_iID, npc.m_iID, Vertex3(0.0f, 0.0f, 0.0f),
-                                    NPC_CALL_CAPTURED);
                 path.reset();
-                {
-                    std::lock_guard lock(map);
-                    if (!training) {
-                        task.SetArg(1, 0);
-                    }
-                    npc.ClearPath();
-                    npc.ClearRoomPath();
-                    npc.m_lNextRoom = npc.m_lRoom;
-                    npc.m_spSpeed = NPC_SPEED_STOPPED;
-                }
-                const int pause = kCapturePauseMs + ai.Random(kCapturePauseMs, npc);
-                control.SetNPCPingCallBack(npc.m_iID, static_cast<uint32_t>(pause));
+                TakeCaptive(npc, task, captive, training);
                 return;
             }
-            Vertex3 leg;
-            {
-                std::lock_guard lock(map);
-                npc.SetPath(std::move(path), steps);
-                npc.m_vxLastLoc = kNoPosition;
-                npc.m_vxDest = goalNode->GetPosition();
-                npc.m_lNextRoom = npc.m_lRoom;
-                npc.m_spSpeed = NPC_SPEED_MOVE;
-                const Vertex3* next = npc.GetNextPathVertex();
-                leg = next != nullptr ? *next : npc.m_vxDest;
-                npc.m_vxNextNode = leg;
-                npc.m_vxOldLoc = npc.m_vxLoc;
-                npc.m_vxHeading = leg - npc.m_vxLoc;
-            }
-            SetStance(npc, kStand);
-            CreateMoveOrder(npc, leg, kApproachSpeedCode);
+            StartCaptureLeg(npc, std::move(path), steps, goalNode->GetPosition());
             return;
         }
         AI_TRACE("CommandAI::CreateCaptureMove() NPC %d NULL path found \n", npc.m_iID);
@@ -532,11 +540,52 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
             }
         }
         if (!first) {
-            control.PingNPC(npc);
+            ai.GetControlAI().PingNPC(npc);
             return;
         }
         GetAdjacentNode(npc, point, point, false);
     }
+}
+
+void TacticsAI::TakeCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, bool training) {
+    AI_TRACE(
+        "CommandAI::CreateCaptureMove() NPC=%d Team=%d capturing %d of team %d "
+        "in room %d \n",
+        npc.m_iID, npc.m_ucTeamID, captive.m_iID, captive.m_ucTeamID, npc.m_lRoom);
+    Command().SaySomething(&npc, &captive, kCaptureResponse, 1);
+    Command().QueueCall(captive.m_iID, npc.m_iID, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_CAPTURED);
+    {
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        if (!training) {
+            task.SetArg(1, 0);
+        }
+        npc.ClearPath();
+        npc.ClearRoomPath();
+        npc.m_lNextRoom = npc.m_lRoom;
+        npc.m_spSpeed = NPC_SPEED_STOPPED;
+    }
+    const int pause = kCapturePauseMs + m_pAI->Random(kCapturePauseMs, npc);
+    m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, static_cast<uint32_t>(pause));
+}
+
+void TacticsAI::StartCaptureLeg(NPCPlayer& npc, std::unique_ptr<Vertex3[]> path, int32_t steps,
+                                const Vertex3& end) {
+    Vertex3 leg;
+    {
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        npc.SetPath(std::move(path), steps);
+        npc.m_vxLastLoc = kNoPosition;
+        npc.m_vxDest = end;
+        npc.m_lNextRoom = npc.m_lRoom;
+        npc.m_spSpeed = NPC_SPEED_MOVE;
+        const Vertex3* next = npc.GetNextPathVertex();
+        leg = next != nullptr ? *next : npc.m_vxDest;
+        npc.m_vxNextNode = leg;
+        npc.m_vxOldLoc = npc.m_vxLoc;
+        npc.m_vxHeading = leg - npc.m_vxLoc;
+    }
+    SetStance(npc, kStand);
+    CreateMoveOrder(npc, leg, kApproachSpeedCode);
 }
 
 NPCPlayer* TacticsAI::GetPursueTarget(NPCPlayer& npc) {

@@ -23,10 +23,6 @@ namespace {
 constexpr uint32_t kSearchBudgetMs = 1000;
 constexpr int32_t kFarthest = 0x7fff;
 
-bool IsNoPoint(const Vertex3& point) {
-    return point.x == kNoCoord || point.y == kNoCoord;
-}
-
 bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
     return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);
 }

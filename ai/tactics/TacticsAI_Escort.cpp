@@ -38,6 +38,7 @@ constexpr uint32_t kEscorteeGoOnMs = 1000;
 constexpr uint32_t kEscortRecheckMs = 200;
 // An escort of the player's character plans this many steps at a time.
 constexpr int32_t kPlayerEscortSteps = 3;
+constexpr const char* kEscortRoutine = "CreateEscortMove";
 
 int Trunc(float value) {
     return static_cast<int>(value);
@@ -390,217 +391,253 @@ int32_t TacticsAI::GetNearestEscort(NPCPlayer& npc, const NPCTask& targets) {
 }
 
 void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
-    constexpr const char* kRoutine = "CreateEscortMove";
+    ControlAI& control = m_pAI->GetControlAI();
     if (goal.m_ucType != NPC_GOAL_ESCORT) {
         AI_TRACE("CommandAI::CreateEscortMove() NPC %d has no escort goal \n", npc.m_iID);
         return;
     }
     AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d Squad=%d Team=%d escorting %d \n", npc.m_iID,
              npc.m_ucSquadID, npc.m_ucTeamID, task.GetArg(0));
-    if (IsHalted(npc, kRoutine)) {
+    if (IsHalted(npc, kEscortRoutine)) {
         return;
     }
     control.DoNPCShoot(npc, nullptr);
     if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
         return;
     }
-
     Vertex3 destination(0.0f, 0.0f, 0.0f);
     NPCPlayer* escortee = nullptr;
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-    const bool hasTargets = targets != nullptr && targets->m_iUsed != 0;
-    // Where the escort heads for an escortee in another room: the next portal point.
-    const auto towardsRoomOf = [&](const NPCPlayer& other) {
-        destination = other.m_vxLoc;
-        SetNextRoomVertex(npc, other.m_lRoom, destination);
-        return !IsHalted(npc, kRoutine);
-    };
-    if (hasTargets) {
-        int32_t id = task.GetArg(0);
-        if (id == 0) {
-            id = GetNearestEscort(npc, *targets);
-        }
-        if (id != kNoNPC) {
-            escortee = map.Find(id, true);
-        }
-        if (escortee != nullptr) {
-            const CharacterSnapshot snapshot(ai, escortee->m_iID);
-            {
-                std::lock_guard lock(map);
-                if (snapshot) {
-                    AI().GetNPCMap().SetRoom(*escortee, snapshot.Room());
-                    escortee->m_vxLoc = snapshot.Position();
-                    if (escortee->m_ucControl == 0) {
-                        if (const CharacterState* state = snapshot.State()) {
-                            escortee->m_iStance = state->GetStance();
-                            escortee->m_spSpeed = state->GetSpeed();
-                        }
-                    }
-                }
-                escortee->m_dwState |= NPC_ESCORTED_STATE;
-                task.SetArg(0, id);
-            }
-            AI_TRACE("CommandAI::CreateEscortMove() target stance %d NPC stance %d \n",
-                     escortee->m_iStance, npc.m_iStance);
-            SetStance(npc, escortee->m_iStance);
-            if (escortee->m_lRoom != npc.m_lRoom) {
-                if (!towardsRoomOf(*escortee)) {
-                    return;
-                }
-            } else {
-                AI_TRACE("CommandAI::CreateEscortMove() to target %d speed %d \n", escortee->m_iID,
-                         escortee->m_spSpeed);
-                bool follow = escortee->m_spSpeed != NPC_SPEED_STOPPED;
-                if (!follow) {
-                    const float distance = static_cast<float>(control.GetTruePathLength(
-                        npc, npc.m_vxLoc, escortee->m_vxLoc, npc.m_lRoom, false));
-                    const float range = escortee->m_lRoom == control.m_lOutsideRoom.load()
-                                            ? kEscortRangeOutside
-                                            : kEscortRangeInside;
-                    AI_TRACE(
-                        "CommandAI::CreateEscortMove() distance %f from stopped target, "
-                        "escort range is %f \n",
-                        distance, range);
-                    if (escortee->m_ucControl == 1 && distance <= npc.m_rWidth / 2.0f) {
-                        control.SetNPCPingCallBack(escortee->m_iID, kEscorteeGoOnMs);
-                        control.DoNPCShoot(npc, nullptr);
-                        return;
-                    }
-                    if (distance <= range) {
-                        SetStance(npc, escortee->m_iStance);
-                        if (escortee->HasState(NPC_WAITING_STATE)) {
-                            UnWaitEscortees(npc, task);
-                        } else {
-                            control.SetNPCPingCallBack(npc.m_iID, kEscortRecheckMs);
-                        }
-                        control.DoNPCShoot(npc, nullptr);
-                        return;
-                    }
-                    follow = true;
-                }
-                if (follow) {
-                    GetFlockingNode(npc, escortee->m_vxLoc, destination);
-                }
-            }
-        } else if (id == task.GetArg(0)) {
-            AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d LOST escorting TARGETID=%d \n",
-                     npc.m_iID, id);
-            std::lock_guard lock(map);
-            task.SetArg(0, 0);
-        }
-        AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d Squad=%d Team=%d escorting %d \n",
-                 npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, task.GetArg(0));
+    if (targets != nullptr && targets->m_iUsed != 0 &&
+        !TakeTaskEscortee(npc, task, *targets, escortee, destination)) {
+        return;
     }
     if (escortee == nullptr || escortee->m_ucControl == 0) {
         UnWaitEscortees(npc, task);
     }
     if (escortee == nullptr) {
-        NPCPlayer* kept = map.Find(task.GetArg(0), true);
-        if (kept != nullptr && kept->HasState(NPC_ESCORTED_STATE)) {
-            escortee = kept;
-            if (kept->m_lRoom != npc.m_lRoom) {
-                if (!towardsRoomOf(*kept)) {
-                    return;
-                }
-            } else {
-                GetFlockingNode(npc, kept->m_vxLoc, destination);
-            }
-        } else {
-            AI_TRACE("CommandAI::CreateEscortMove() for NPC %d no one to escort \n", npc.m_iID);
-            if (npc.m_iOldGoal != 0) {
-                const int32_t old = npc.m_iOldGoal;
-                {
-                    std::lock_guard lock(map);
-                    goal.m_iLinkedGoal = old;
-                    npc.m_iOldGoal = 0;
-                }
-                AI_TRACE(
-                    "CommandAI::CreateEscortMove() NPC %d Team %d returning to prior goal "
-                    "%d \n",
-                    npc.m_iID, npc.m_ucTeamID, old);
-            }
-            Command().ReAssignGoal(npc);
+        escortee = KeptEscortee(npc, goal, task, destination);
+        if (escortee == nullptr) {
             return;
         }
     }
-    if (IsHalted(npc, kRoutine)) {
+    if (IsHalted(npc, kEscortRoutine)) {
         return;
     }
     AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d Squad=%d Team=%d to %f,%f,%f \n\n",
              npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, destination.x, destination.y,
              destination.z);
+    // The placed nodes stay until the leg is sent.
+    PlacedNavNode goalPlaced(*m_pAI, npc.m_lRoom);
+    PlacedNavNode startPlaced(*m_pAI, npc.m_lRoom);
+    StealthPath::Result found =
+        PlanEscortPath(npc, *escortee, destination, goalPlaced, startPlaced);
+    if (IsHalted(npc, kEscortRoutine)) {
+        return;
+    }
+    if (found.path) {
+        StartEscortLeg(npc, *escortee, found, destination);
+        return;
+    }
+    EscortWithoutPath(npc, destination);
+}
 
-    PlacedNavNode goalPlaced(ai, npc.m_lRoom);
-    PlacedNavNode startPlaced(ai, npc.m_lRoom);
+bool TacticsAI::TowardsEscorteeRoom(NPCPlayer& npc, const NPCPlayer& other, Vertex3& destination) {
+    destination = other.m_vxLoc;
+    SetNextRoomVertex(npc, other.m_lRoom, destination);
+    return !IsHalted(npc, kEscortRoutine);
+}
+
+bool TacticsAI::TakeTaskEscortee(NPCPlayer& npc, NPCTask& task, const NPCTask& targets,
+                                 NPCPlayer*& escortee, Vertex3& destination) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    int32_t id = task.GetArg(0);
+    if (id == 0) {
+        id = GetNearestEscort(npc, targets);
+    }
+    if (id != kNoNPC) {
+        escortee = map.Find(id, true);
+    }
+    if (escortee != nullptr) {
+        RefreshEscortee(*escortee, task, id);
+        AI_TRACE("CommandAI::CreateEscortMove() target stance %d NPC stance %d \n",
+                 escortee->m_iStance, npc.m_iStance);
+        SetStance(npc, escortee->m_iStance);
+        if (escortee->m_lRoom != npc.m_lRoom) {
+            if (!TowardsEscorteeRoom(npc, *escortee, destination)) {
+                return false;
+            }
+        } else if (!KeepNearEscortee(npc, *escortee, task, destination)) {
+            return false;
+        }
+    } else if (id == task.GetArg(0)) {
+        AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d LOST escorting TARGETID=%d \n",
+                 npc.m_iID, id);
+        std::lock_guard lock(map);
+        task.SetArg(0, 0);
+    }
+    AI_TRACE("CommandAI::CreateEscortMove() for NPC=%d Squad=%d Team=%d escorting %d \n", npc.m_iID,
+             npc.m_ucSquadID, npc.m_ucTeamID, task.GetArg(0));
+    return true;
+}
+
+void TacticsAI::RefreshEscortee(NPCPlayer& escortee, NPCTask& task, int32_t id) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    const CharacterSnapshot snapshot(*m_pAI, escortee.m_iID);
+    std::lock_guard lock(map);
+    if (snapshot) {
+        map.SetRoom(escortee, snapshot.Room());
+        escortee.m_vxLoc = snapshot.Position();
+        if (escortee.m_ucControl == 0) {
+            if (const CharacterState* state = snapshot.State()) {
+                escortee.m_iStance = state->GetStance();
+                escortee.m_spSpeed = state->GetSpeed();
+            }
+        }
+    }
+    escortee.m_dwState |= NPC_ESCORTED_STATE;
+    task.SetArg(0, id);
+}
+
+bool TacticsAI::KeepNearEscortee(NPCPlayer& npc, NPCPlayer& escortee, NPCTask& task,
+                                 Vertex3& destination) {
+    ControlAI& control = m_pAI->GetControlAI();
+    AI_TRACE("CommandAI::CreateEscortMove() to target %d speed %d \n", escortee.m_iID,
+             escortee.m_spSpeed);
+    if (escortee.m_spSpeed == NPC_SPEED_STOPPED) {
+        const float distance = static_cast<float>(
+            control.GetTruePathLength(npc, npc.m_vxLoc, escortee.m_vxLoc, npc.m_lRoom, false));
+        const float range = escortee.m_lRoom == control.m_lOutsideRoom.load() ? kEscortRangeOutside
+                                                                              : kEscortRangeInside;
+        AI_TRACE(
+            "CommandAI::CreateEscortMove() distance %f from stopped target, "
+            "escort range is %f \n",
+            distance, range);
+        if (escortee.m_ucControl == 1 && distance <= npc.m_rWidth / 2.0f) {
+            control.SetNPCPingCallBack(escortee.m_iID, kEscorteeGoOnMs);
+            control.DoNPCShoot(npc, nullptr);
+            return false;
+        }
+        if (distance <= range) {
+            SetStance(npc, escortee.m_iStance);
+            if (escortee.HasState(NPC_WAITING_STATE)) {
+                UnWaitEscortees(npc, task);
+            } else {
+                control.SetNPCPingCallBack(npc.m_iID, kEscortRecheckMs);
+            }
+            control.DoNPCShoot(npc, nullptr);
+            return false;
+        }
+    }
+    GetFlockingNode(npc, escortee.m_vxLoc, destination);
+    return true;
+}
+
+NPCPlayer* TacticsAI::KeptEscortee(NPCPlayer& npc, NPCGoal& goal, NPCTask& task,
+                                   Vertex3& destination) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    NPCPlayer* kept = map.Find(task.GetArg(0), true);
+    if (kept != nullptr && kept->HasState(NPC_ESCORTED_STATE)) {
+        if (kept->m_lRoom != npc.m_lRoom) {
+            if (!TowardsEscorteeRoom(npc, *kept, destination)) {
+                return nullptr;
+            }
+        } else {
+            GetFlockingNode(npc, kept->m_vxLoc, destination);
+        }
+        return kept;
+    }
+    AI_TRACE("CommandAI::CreateEscortMove() for NPC %d no one to escort \n", npc.m_iID);
+    if (npc.m_iOldGoal != 0) {
+        const int32_t old = npc.m_iOldGoal;
+        {
+            std::lock_guard lock(map);
+            goal.m_iLinkedGoal = old;
+            npc.m_iOldGoal = 0;
+        }
+        AI_TRACE(
+            "CommandAI::CreateEscortMove() NPC %d Team %d returning to prior goal "
+            "%d \n",
+            npc.m_iID, npc.m_ucTeamID, old);
+    }
+    Command().ReAssignGoal(npc);
+    return nullptr;
+}
+
+StealthPath::Result TacticsAI::PlanEscortPath(NPCPlayer& npc, const NPCPlayer& escortee,
+                                              Vertex3& destination, PlacedNavNode& goalPlaced,
+                                              PlacedNavNode& startPlaced) {
+    ZelAI& ai = *m_pAI;
+    ControlAI& control = ai.GetControlAI();
     NavNode* goalNode = goalPlaced.Find(destination, npc.m_rWidth, npc.m_rHeight);
     Vertex3 from = npc.m_vxLoc;
     NavNode* startNode = startPlaced.Find(from, npc.m_rWidth, npc.m_rHeight);
     Astar& astar = ai.GetAstar(ZelAI::kAISlot);
     StealthPath::Result found;
-    if (goalNode != nullptr && startNode != nullptr) {
-        if (escortee->m_ucControl == 1 && control.AreOpforsKnown(npc)) {
-            found = StealthPath::Find(astar, npc, startNode, goalNode, false);
-            if (found.path) {
-                AI_TRACE("CommandAI::CreateEscortMove() non-LOS path found flag=%d \n", found.mode);
-            }
-        }
-        if (!found.path) {
-            found.path = astar.FindPath(&npc, startNode, goalNode, found.steps, found.cost);
-            if (found.path && escortee->m_ucControl == 1 && control.AreOpforsKnown(npc)) {
-                AI_TRACE("CommandAI::CreateEscortMove() only LOS path could be found \n");
-            }
+    if (goalNode == nullptr || startNode == nullptr) {
+        return found;
+    }
+    if (escortee.m_ucControl == 1 && control.AreOpforsKnown(npc)) {
+        found = StealthPath::Find(astar, npc, startNode, goalNode, false);
+        if (found.path) {
+            AI_TRACE("CommandAI::CreateEscortMove() non-LOS path found flag=%d \n", found.mode);
         }
     }
-    if (IsHalted(npc, kRoutine)) {
-        return;
+    if (!found.path) {
+        found.path = astar.FindPath(&npc, startNode, goalNode, found.steps, found.cost);
+        if (found.path && escortee.m_ucControl == 1 && control.AreOpforsKnown(npc)) {
+            AI_TRACE("CommandAI::CreateEscortMove() only LOS path could be found \n");
+        }
     }
-    if (found.path) {
-        int32_t steps = found.steps;
-        std::unique_ptr<Vertex3[]> path = std::move(found.path);
-        if (escortee->m_ucControl == 0 && escortee->m_lRoom == npc.m_lRoom &&
-            steps > kPlayerEscortSteps) {
-            auto trimmed = std::make_unique<Vertex3[]>(kPlayerEscortSteps);
-            for (int32_t i = 0; i < kPlayerEscortSteps; ++i) {
-                trimmed[static_cast<size_t>(i)] = path[static_cast<size_t>(i)];
-            }
-            destination = trimmed[kPlayerEscortSteps - 1];
-            path = std::move(trimmed);
-            steps = kPlayerEscortSteps;
+    return found;
+}
+
+void TacticsAI::StartEscortLeg(NPCPlayer& npc, const NPCPlayer& escortee,
+                               StealthPath::Result& found, Vertex3 destination) {
+    int32_t steps = found.steps;
+    std::unique_ptr<Vertex3[]> path = std::move(found.path);
+    if (escortee.m_ucControl == 0 && escortee.m_lRoom == npc.m_lRoom &&
+        steps > kPlayerEscortSteps) {
+        auto trimmed = std::make_unique<Vertex3[]>(kPlayerEscortSteps);
+        for (int32_t i = 0; i < kPlayerEscortSteps; ++i) {
+            trimmed[static_cast<size_t>(i)] = path[static_cast<size_t>(i)];
         }
-        Vertex3 leg;
-        bool hasLeg = false;
-        {
-            std::lock_guard lock(map);
-            npc.SetPath(std::move(path), steps);
-            npc.m_vxSavedDest = npc.m_vxDest;
-            npc.m_vxDest = destination;
-            npc.m_lNextRoom = npc.m_lRoom;
-            if (const Vertex3* next = npc.GetNextPathVertex()) {
-                leg = *next;
-                hasLeg = true;
-                npc.m_vxNextNode = leg;
-                npc.m_vxOldLoc = npc.m_vxLoc;
-                npc.m_vxHeading = leg - npc.m_vxLoc;
-                npc.m_spSpeed =
-                    escortee->m_ucControl == 1 && escortee->m_spSpeed != NPC_SPEED_STOPPED
-                        ? escortee->m_spSpeed
-                        : NPC_SPEED_MOVE;
-            }
-        }
-        if (hasLeg) {
-            AI_TRACE("CommandAI::CreateEscortMove() NPC %d moving to escort at %f,%f,%f \n",
-                     npc.m_iID, leg.x, leg.y, leg.z);
-            SetStance(npc, escortee->m_iStance);
-            control.DoNPCShoot(npc, nullptr);
-            CreateMoveOrder(npc, leg, npc.m_spSpeed);
-        }
-        return;
+        destination = trimmed[kPlayerEscortSteps - 1];
+        path = std::move(trimmed);
+        steps = kPlayerEscortSteps;
     }
+    Vertex3 leg;
+    bool hasLeg = false;
+    {
+        std::lock_guard lock(m_pAI->GetNPCMap());
+        npc.SetPath(std::move(path), steps);
+        npc.m_vxSavedDest = npc.m_vxDest;
+        npc.m_vxDest = destination;
+        npc.m_lNextRoom = npc.m_lRoom;
+        if (const Vertex3* next = npc.GetNextPathVertex()) {
+            leg = *next;
+            hasLeg = true;
+            npc.m_vxNextNode = leg;
+            npc.m_vxOldLoc = npc.m_vxLoc;
+            npc.m_vxHeading = leg - npc.m_vxLoc;
+            npc.m_spSpeed = escortee.m_ucControl == 1 && escortee.m_spSpeed != NPC_SPEED_STOPPED
+                                ? escortee.m_spSpeed
+                                : NPC_SPEED_MOVE;
+        }
+    }
+    if (hasLeg) {
+        AI_TRACE("CommandAI::CreateEscortMove() NPC %d moving to escort at %f,%f,%f \n", npc.m_iID,
+                 leg.x, leg.y, leg.z);
+        SetStance(npc, escortee.m_iStance);
+        m_pAI->GetControlAI().DoNPCShoot(npc, nullptr);
+        CreateMoveOrder(npc, leg, npc.m_spSpeed);
+    }
+}
+
+void TacticsAI::EscortWithoutPath(NPCPlayer& npc, Vertex3 destination) {
+    ZelAI& ai = *m_pAI;
     AI_TRACE("CommandAI::CreateEscortMove() only NULL path found \n");
-    control.DoNPCShoot(npc, nullptr);
+    ai.GetControlAI().DoNPCShoot(npc, nullptr);
     SetSpeed(npc, NPC_SPEED_MOVE);
     if (const int32_t room = ai.GetAdjacentPortalRoom(npc, destination); room != 0) {
         destination = kNoPosition;

@@ -1,6 +1,6 @@
-// Fire and cover moves: move-and-shoot, the move to cover (and away from the objective), the
-// unseen approach, the circle strafe and hit-and-run.
+// Fire and cover moves: move-and-shoot and the move to cover.
 #include <mutex>
+#include <optional>
 
 #include "ai/command/CommandAI.h"
 #include "ai/frame/Astar.h"
@@ -8,11 +8,9 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
-#include "ai/frame/RoomPath.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
-#include "ai/tactics/PlacedNavNode.h"
-#include "ai/tactics/StealthPath.h"
+#include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
@@ -20,24 +18,9 @@
 namespace {
 
 constexpr uint8_t kFitHealth = 60;
-constexpr uint32_t kHoldBase = 1000;
-constexpr int kHoldRange = 1000;
-constexpr int kMostHits = 6;
-constexpr int kRetrySpread = 1000;
-// Speed code of the hit-and-run dash.
-constexpr int32_t kDash = 2;
 
-bool IsNoPoint(const Vertex3& point) {
-    return point.x == kNoCoord || point.y == kNoCoord;
-}
 bool IsZero(const Vertex3& point) {
     return point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
-}
-
-// The node for a point: a near node, else the nearest.
-NavNode* NodeFor(ZelAI& ai, const NPCPlayer& npc, const Vertex3& point) {
-    NavNode* node = ai.GetNodeNear(point, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
-    return node ? node : ai.GetNearestNode(point, npc.m_lRoom);
 }
 
 }  // namespace
@@ -45,22 +28,12 @@ NavNode* NodeFor(ZelAI& ai, const NPCPlayer& npc, const Vertex3& point) {
 void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = AI();
     ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
     if (npc.m_ucControl == 0) {
         TACTICS_TRACE("CreateMoveShoot", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
     }
     control.DoNPCShoot(npc, nullptr);
-    if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
-        if (!control.AreTargetsActive(npc)) {
-            TACTICS_TRACE("CreateMoveShoot", "NPC_GOAL_SEEKDESTROY targets inactive \n");
-            if (goal.m_iLinkedGoal != 0) {
-                Command().ReAssignGoal(npc);
-                return;
-            }
-        }
-    } else if (control.IsObjectiveClear(npc) && goal.m_iLinkedGoal != 0) {
-        Command().ReAssignGoal(npc);
+    if (MoveShootGoalDone(npc, goal)) {
         return;
     }
     Vertex3 objective = kNoPosition;
@@ -69,18 +42,7 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (PassObjective(npc, goal, objective, room, at)) {
         return;
     }
-    const char* word = "";
-    if (ai.GetAstar(ZelAI::kAISlot).CanBeSeen(&npc, npc.m_vxLoc)) {
-        {
-            std::lock_guard lock(map);
-            npc.m_dwState |= NPC_VISIBLE_STATE;
-        }
-        word = "VISIBLE";
-        control.DoNPCShoot(npc, nullptr);
-    } else {
-        std::lock_guard lock(map);
-        npc.m_dwState &= ~static_cast<uint32_t>(NPC_VISIBLE_STATE);
-    }
+    const char* word = UpdateVisibility(npc) ? "VISIBLE" : "";
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
     const char* goalName = GoalName(goal.m_ucType);
     const char* taskName = TaskName(static_cast<int32_t>(task.m_uType));
@@ -95,67 +57,8 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         TACTICS_TRACE("CreateMoveShoot", "still delayed \n");
         return;
     }
-    if (control.AreOpforsKnown(npc)) {
-        if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
-            return;
-        }
-        Vertex3 cover = kNoPosition;
-        const bool found = GetCoverNode(npc, cover, visible);
-        SetSpeed(npc, NPC_SPEED_MOVE);
-        if (found && cover == npc.m_vxDest && npc.m_pvxPath3D != nullptr) {
-            Vertex3 leg;
-            bool any = false;
-            {
-                std::lock_guard lock(map);
-                if (const Vertex3* next = npc.GetNextPathVertex()) {
-                    leg = *next;
-                    any = true;
-                }
-            }
-            if (any) {
-                CommitLeg(npc, leg, kLegLastLoc, 0);
-                return;
-            }
-        }
-        if (found) {
-            {
-                std::lock_guard lock(map);
-                npc.ClearPath();
-                npc.m_vxDest = cover;
-            }
-            control.GetNPCPath(npc, false);
-            if (npc.m_pvxPath3D != nullptr) {
-                if (ai.GetNodeNear(npc.m_vxLoc, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight)) {
-                    GetCoverVertex(npc, cover, visible);
-                    Command().ReportPath(npc.m_vxLoc, npc.m_pvxPath3D.get(), npc.m_iNumSteps);
-                }
-                Vertex3 leg;
-                bool any = false;
-                {
-                    std::lock_guard lock(map);
-                    if (const Vertex3* next = npc.GetNextPathVertex()) {
-                        leg = *next;
-                        any = true;
-                    }
-                }
-                if (any) {
-                    int32_t stance = npc.m_iNumSteps >= 3 ? kStand : kKneel;
-                    if (visible && npc.m_ucHealth < kFitHealth) {
-                        stance = kProne;
-                    }
-                    {
-                        std::lock_guard lock(map);
-                        npc.m_vxNextNode = leg;
-                        npc.m_vxLastLoc = npc.m_vxLoc;
-                        npc.m_vxHeading = leg - npc.m_vxLoc;
-                        npc.m_iPathCost = 0;
-                    }
-                    SetStance(npc, stance);
-                    CreateMoveOrder(npc, leg, NPC_SPEED_MOVE);
-                    return;
-                }
-            }
-        }
+    if (control.AreOpforsKnown(npc) && MoveShootToCover(npc, visible)) {
+        return;
     }
     if (visible) {
         if (npc.m_iStance != kKneel && npc.m_iStance != kProne) {
@@ -164,19 +67,118 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         control.DoNPCShoot(npc, nullptr);
     }
     TACTICS_TRACE("CreateMoveShoot", "no cover node found \n");
+    if (!SwitchToFallbackTask(npc, goal)) {
+        MoveShootOnwards(npc, objective, room, at);
+    }
+}
+
+bool TacticsAI::MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
+    if (goal.m_ucType == NPC_GOAL_SEEKDESTROY || goal.m_ucType == NPC_GOAL_DESTROY) {
+        if (!control.AreTargetsActive(npc)) {
+            TACTICS_TRACE("CreateMoveShoot", "NPC_GOAL_SEEKDESTROY targets inactive \n");
+            if (goal.m_iLinkedGoal != 0) {
+                Command().ReAssignGoal(npc);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (control.IsObjectiveClear(npc) && goal.m_iLinkedGoal != 0) {
+        Command().ReAssignGoal(npc);
+        return true;
+    }
+    return false;
+}
+
+bool TacticsAI::UpdateVisibility(NPCPlayer& npc) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
+    if (!ai.GetAstar(ZelAI::kAISlot).CanBeSeen(&npc, npc.m_vxLoc)) {
+        std::lock_guard lock(map);
+        npc.m_dwState &= ~static_cast<uint32_t>(NPC_VISIBLE_STATE);
+        return false;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_dwState |= NPC_VISIBLE_STATE;
+    }
+    ai.GetControlAI().DoNPCShoot(npc, nullptr);
+    return true;
+}
+
+bool TacticsAI::MoveShootToCover(NPCPlayer& npc, bool visible) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = ai.GetNPCMap();
+    if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
+        return true;
+    }
+    Vertex3 cover = kNoPosition;
+    const bool found = GetCoverNode(npc, cover, visible);
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    if (found && cover == npc.m_vxDest && npc.m_pvxPath3D != nullptr) {
+        if (const std::optional<Vertex3> leg = NextPathStep(map, npc)) {
+            CommitLeg(npc, *leg, kLegLastLoc, 0);
+            return true;
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.ClearPath();
+        npc.m_vxDest = cover;
+    }
+    control.GetNPCPath(npc, false);
+    if (npc.m_pvxPath3D == nullptr) {
+        return false;
+    }
+    if (ai.GetNodeNear(npc.m_vxLoc, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight)) {
+        GetCoverVertex(npc, cover, visible);
+        Command().ReportPath(npc.m_vxLoc, npc.m_pvxPath3D.get(), npc.m_iNumSteps);
+    }
+    const std::optional<Vertex3> leg = NextPathStep(map, npc);
+    if (!leg) {
+        return false;
+    }
+    int32_t stance = npc.m_iNumSteps >= 3 ? kStand : kKneel;
+    if (visible && npc.m_ucHealth < kFitHealth) {
+        stance = kProne;
+    }
+    {
+        std::lock_guard lock(map);
+        npc.m_vxNextNode = *leg;
+        npc.m_vxLastLoc = npc.m_vxLoc;
+        npc.m_vxHeading = *leg - npc.m_vxLoc;
+        npc.m_iPathCost = 0;
+    }
+    SetStance(npc, stance);
+    CreateMoveOrder(npc, *leg, NPC_SPEED_MOVE);
+    return true;
+}
+
+bool TacticsAI::SwitchToFallbackTask(NPCPlayer& npc, NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
     NPCTask* fallback = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_CIRCLESTRAFE);
     if (fallback == nullptr) {
         fallback = npc.m_taskList.Find(
             npc.m_iGoal, control.m_bAllowOverwatch.load() ? NPC_TASK_BOUNDING : NPC_TASK_MOVERUN);
     }
-    if (fallback != nullptr) {
-        {
-            std::lock_guard lock(map);
-            npc.m_iTask = static_cast<int32_t>(fallback->m_uType);
-        }
-        Command().InitTaskOrders(npc, goal);
-        return;
+    if (fallback == nullptr) {
+        return false;
     }
+    {
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_iTask = static_cast<int32_t>(fallback->m_uType);
+    }
+    Command().InitTaskOrders(npc, goal);
+    return true;
+}
+
+void TacticsAI::MoveShootOnwards(NPCPlayer& npc, Vertex3 objective, int32_t room, bool at) {
+    ControlAI& control = AI().GetControlAI();
     if (at && IsZero(objective)) {
         control.PingNPC(npc);
         return;
@@ -198,9 +200,7 @@ void TacticsAI::CreateMoveShoot(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 }
 
 void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = AI().GetControlAI();
     if (npc.m_ucControl == 0) {
         TACTICS_TRACE("CreateMoveToCover", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
@@ -226,28 +226,13 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     }
     TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d vxObj=%f,%f,%f vxDest=%f,%f,%f \n",
                   npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(dest), TACTICS_XYZ(objective));
-    int distance = 0;
-    const int32_t threat =
-        control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
-    if (threat != kNoNPC) {
-        const CharacterSnapshot snapshot(ai, threat);
-        if (snapshot) {
-            Vertex3 cover = kNoPosition;
-            GetCoverNode(npc, cover, true);
-            if (task.m_uType == NPC_TASK_RUNAWAY) {
-                GetRunawayVertex(npc, dest, snapshot.Position(), cover);
-            }
-            if (!IsNoPoint(cover)) {
-                dest = cover;
-            }
-        }
-    }
+    CoverFromNearestThreat(npc, task, dest);
     if (IsNoPoint(dest)) {
         TACTICS_TRACE("CreateMoveToCover", "unable to move to cover \n");
         if (control.m_bAllowOverwatch.load() &&
             npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OVERWATCH) != nullptr) {
             {
-                std::lock_guard lock(map);
+                std::lock_guard lock(AI().GetNPCMap());
                 npc.m_iTask = NPC_TASK_OVERWATCH;
             }
             Command().InitTaskOrders(npc, goal);
@@ -261,6 +246,34 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     if (npc.HasState(NPC_ESCORTED_STATE)) {
         control.PingEscorts(npc);
     }
+    SendCoverLeg(npc, dest, visible);
+}
+
+void TacticsAI::CoverFromNearestThreat(NPCPlayer& npc, const NPCTask& task, Vertex3& dest) {
+    ZelAI& ai = AI();
+    int distance = 0;
+    const int32_t threat =
+        ai.GetControlAI().GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
+    if (threat == kNoNPC) {
+        return;
+    }
+    const CharacterSnapshot snapshot(ai, threat);
+    if (!snapshot) {
+        return;
+    }
+    Vertex3 cover = kNoPosition;
+    GetCoverNode(npc, cover, true);
+    if (task.m_uType == NPC_TASK_RUNAWAY) {
+        GetRunawayVertex(npc, dest, snapshot.Position(), cover);
+    }
+    if (!IsNoPoint(cover)) {
+        dest = cover;
+    }
+}
+
+void TacticsAI::SendCoverLeg(NPCPlayer& npc, Vertex3 dest, bool visible) {
+    ControlAI& control = AI().GetControlAI();
+    NPCMap& map = AI().GetNPCMap();
     SetStance(npc, kStand);
     if (npc.m_vxDest != dest) {
         {
@@ -270,16 +283,8 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         }
         control.GetNPCPath(npc, false);
     }
-    Vertex3 leg;
-    bool any = false;
-    {
-        std::lock_guard lock(map);
-        if (const Vertex3* next = npc.GetNextPathVertex()) {
-            leg = *next;
-            any = true;
-        }
-    }
-    if (!any) {
+    const std::optional<Vertex3> next = NextPathStep(map, npc);
+    if (!next) {
         TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d unable to get path to %f,%f,%f \n",
                       npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(dest));
         SetSpeed(npc, NPC_SPEED_MOVE);
@@ -291,6 +296,7 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         MoveToDest(npc, dest, kStand);
         return;
     }
+    const Vertex3 leg = *next;
     TACTICS_TRACE("CreateMoveToCover", "NPC %d Team %d now moving to %f,%f,%f to reach cover \n",
                   npc.m_iID, npc.m_ucTeamID, TACTICS_XYZ(leg));
     const int32_t n = npc.m_iNumSteps;
@@ -314,385 +320,4 @@ void TacticsAI::CreateMoveToCover(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     }
     SetStance(npc, stance);
     CreateMoveOrder(npc, leg, speed);
-}
-
-void TacticsAI::CreateMoveToAvoid(NPCPlayer& npc, NPCGoal& goal, NPCTask&) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
-    Vertex3 o = kNoPosition;
-    int32_t r = 0;
-    const bool at = control.IsAtGoalObjective(npc, o, r);
-    if (at && goal.m_iLinkedGoal != 0) {
-        TACTICS_TRACE("CreateMoveToAvoid", "NPC=%d Squad=%d Team=%d at objective reassign to %d \n",
-                      npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, goal.m_iLinkedGoal);
-        Command().ReAssignGoal(npc);
-        return;
-    }
-    if (r == 0 && IsNoPoint(o)) {
-        if (goal.m_ucType == NPC_GOAL_ESCAPE && npc.HasState(NPC_CAPTURED_STATE)) {
-            if (NPCTask* flocking = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_FLOCKING)) {
-                CreateFlockingMove(npc, goal, *flocking);
-            }
-            return;
-        }
-        r = npc.m_lRoom;
-        GetCoverNode(npc, o, true);
-    }
-    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (!visible && control.IsWaitingOnEscort(npc)) {
-        TACTICS_TRACE("CreateMoveToAvoid",
-                      "NPC=%d Squad=%d Team=%d waiting on escort in room %d \n", npc.m_iID,
-                      npc.m_ucSquadID, npc.m_ucTeamID, r);
-        {
-            std::lock_guard lock(map);
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-            npc.m_iPathCost = 0;
-        }
-        GetAdjacentNode(npc, npc.m_vxLoc, o, false);
-        MoveToDest(npc, o, kStand);
-        if (npc.m_pvxPath3D == nullptr) {
-            control.PingNPC(npc);
-        }
-        return;
-    }
-    if (r != npc.m_lRoom) {
-        SetNextRoomVertex(npc, r, o);
-    }
-    TACTICS_TRACE("CreateMoveToAvoid", "NPC=%d Squad=%d Team=%d room %d objective is %f,%f,%f \n",
-                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, r, TACTICS_XYZ(o));
-    if (IsNoPoint(o)) {
-        CreatePanicMove(npc);
-        return;
-    }
-    if (r == npc.m_lRoom && control.IsAtVertex(npc, o) && !visible) {
-        if (npc.m_iOldGoal != 0) {
-            int32_t linked = 0;
-            {
-                std::lock_guard lock(map);
-                goal.m_iLinkedGoal = npc.m_iOldGoal;
-                linked = goal.m_iLinkedGoal;
-                npc.m_iOldGoal = 0;
-            }
-            Command().ReAssignGoal(npc);
-            TACTICS_TRACE("CreateMoveToAvoid", "NPC %d Team %d returning to prior goal %d \n",
-                          npc.m_iID, npc.m_ucTeamID, linked);
-        }
-        return;
-    }
-    // Declared first so that it is removed last: the node at o goes after the node at m_vxLoc.
-    PlacedNavNode toNode(ai, npc.m_lRoom);
-    Vertex3 target = o;
-    NavNode* to = toNode.Find(target, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kNoBuffer);
-    PlacedNavNode fromNode(ai, npc.m_lRoom);
-    Vertex3 here = npc.m_vxLoc;
-    NavNode* from = fromNode.Find(here, npc.m_rWidth, npc.m_rHeight);
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    StealthPath::Result found = StealthPath::Find(astar, npc, from, to);
-    if (found.path && found.mode != Astar::kIgnoreVisibility) {
-        TACTICS_TRACE("CreateMoveToAvoid", "non-LOS path found flag=%d \n", found.mode);
-    }
-    if (!found.path) {
-        {
-            std::lock_guard lock(map);
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-            npc.m_iPathCost = 0;
-        }
-        if (const int32_t a = ai.GetAdjacentPortalRoom(npc, o); a != 0) {
-            o = kNoPosition;
-            SetNextRoomVertex(npc, a, o);
-            MoveToDest(npc, o, npc.m_iStance);
-            if (npc.m_pvxPath3D != nullptr) {
-                return;
-            }
-        }
-        Vertex3 c = kNoPosition;
-        if (GetCoverNode(npc, c, true)) {
-            std::lock_guard lock(map);
-            npc.ClearPath();
-        }
-        if (c == npc.m_vxLoc) {
-            c = o;
-            GetAdjacentNode(npc, npc.m_vxLoc, c, true);
-            if (c != npc.m_vxLoc) {
-                MoveToDest(npc, c, kStand);
-            }
-            return;
-        }
-        int distance = 0;
-        const int32_t threat =
-            control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
-        if (threat != kNoNPC) {
-            const CharacterSnapshot snapshot(ai, threat);
-            if (snapshot) {
-                GetRunawayVertex(npc, o, snapshot.Position(), c);
-            }
-        }
-        if (!IsNoPoint(c)) {
-            if (NavNode* node = ai.GetNearestNode(c, npc.m_lRoom)) {
-                found.path = astar.FindPath(&npc, from, node, found.steps, found.cost);
-            }
-        }
-    }
-    if (!found.path) {
-        return;
-    }
-    const Vertex3 v = found.path[0];
-    {
-        std::lock_guard lock(map);
-        npc.SetPath(nullptr, 0);
-        npc.m_vxDest = v;
-        npc.m_lNextRoom = npc.m_lRoom;
-        npc.m_vxLastLoc = kNoPosition;
-        npc.m_vxNextNode = v;
-        npc.m_vxOldLoc = npc.m_vxLoc;
-        npc.m_vxHeading = v - npc.m_vxLoc;
-        npc.m_spSpeed = NPC_SPEED_MOVE;
-        npc.m_iPathCost = 0;
-    }
-    found.path.reset();
-    TACTICS_TRACE("CreateMoveToAvoid", "NPC %d Team %d going to %f,%f,%f \n", npc.m_iID,
-                  npc.m_ucTeamID, TACTICS_XYZ(v));
-    int32_t stance = kStand;
-    if (visible) {
-        stance = npc.m_ucHealth < kFitHealth ? kProne : kKneel;
-    }
-    SetStance(npc, stance);
-    control.SendMoveCommand(npc, v);
-}
-
-void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
-    if (npc.m_ucControl == 0) {
-        TACTICS_TRACE("CreateCircleStrafe", "NPC %d is HPC, returning \n", npc.m_iID);
-        return;
-    }
-    int32_t target = task.GetArg(0);
-    if (target == 0) {
-        control.DoNPCShoot(npc, nullptr);
-        target = control.GetTarget(npc);
-        std::lock_guard lock(map);
-        task.SetArg(0, target);
-    }
-    TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
-    SetSpeed(npc, NPC_SPEED_MOVE);
-    auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
-    // A retry without a target waits: a ping at once would bring the NPC straight back here with
-    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
-    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
-    auto retryLater = [&] {
-        control.SetNPCPingCallBack(
-            npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
-    };
-    NPCPlayer* t = map.Find(target, true);
-    if (t == nullptr) {
-        if (control.HasMeleeWeapon(npc)) {
-            if (!DoMeleeAttack(npc, nullptr)) {
-                retryLater();
-            }
-            return;
-        }
-        if (DoRangedAttack(npc, goal)) {
-            crouchAfterFire();
-            return;
-        }
-        TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
-        // Seen but unable to fire: someone stands in the line, often a mate on the same spot in
-        // a doorway, where both would wait for ever. A step aside to a free node beside clears
-        // the line; the arrival there looks again.
-        Vertex3 aside = npc.m_vxLoc;
-        GetAdjacentNode(npc, aside, aside, false);
-        if (aside != npc.m_vxLoc) {
-            MoveToDest(npc, aside, kStand);
-            if (npc.m_pvxPath3D != nullptr) {
-                return;
-            }
-        }
-        retryLater();
-        return;
-    }
-    TACTICS_TRACE("CreateCircleStrafe", "NPC %d strafing %d \n", npc.m_iID, t->m_iID);
-    control.DoNPCShootTarget(npc, *t);
-    Vertex3 p = t->m_vxLoc;
-    const CharacterSnapshot snapshot(ai, t->m_iID);
-    if (snapshot) {
-        p = snapshot.Position();
-        if (snapshot.Room() == npc.m_lRoom) {
-            TACTICS_TRACE("CreateCircleStrafe", "target located at %f,%f,%f \n", TACTICS_XYZ(p));
-            if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
-                return;
-            }
-            if (DoRangedAttack(npc, goal)) {
-                crouchAfterFire();
-            }
-            if (!GetCircleStrafeNode(npc, p)) {
-                GetAdjacentNode(npc, p, p, false);
-            }
-        } else {
-            SetNextRoomVertex(npc, snapshot.Room(), p);
-        }
-    }
-    TACTICS_TRACE("CreateCircleStrafe", "NPC %d going to %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(p));
-    MoveToDest(npc, p, kStand);
-    if (npc.m_pvxPath3D == nullptr) {
-        TACTICS_TRACE("CreateCircleStrafe", "NPC %d could not reach %f,%f,%f \n", npc.m_iID,
-                      TACTICS_XYZ(p));
-        p = npc.m_vxLoc;
-        GetAdjacentNode(npc, p, p, false);
-        MoveToDest(npc, p, kStand);
-    }
-    control.DoNPCShootTarget(npc, *t);
-}
-
-void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
-    if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
-        return;
-    }
-    const int32_t hits = task.GetArg(0);
-    const char* name = TaskName(static_cast<int32_t>(task.m_uType));
-    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (hits != 0) {
-        if (name != nullptr) {
-            TACTICS_TRACE("CreateHitRunMove",
-                          "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
-                          npc.m_iID, name, TACTICS_XYZ(npc.m_vxLoc), npc.m_lRoom, hits);
-        }
-        if (visible) {
-            CreateMoveShoot(npc, goal, task);
-            {
-                std::lock_guard lock(map);
-                task.SetArg(0, hits - 1);
-            }
-            PingTaskMates(npc);
-        } else {
-            control.DoNPChitrun(npc, nullptr);
-        }
-        return;
-    }
-    Vertex3 objective = kNoPosition;
-    int32_t room = 0;
-    if (control.IsAtGoalObjective(npc, objective, room)) {
-        if (goal.m_iLinkedGoal != 0) {
-            Command().ReAssignGoal(npc);
-        } else {
-            {
-                std::lock_guard lock(map);
-                npc.m_iTask = NPC_TASK_SHOOTCOVER;
-            }
-            control.PingNPC(npc);
-        }
-        return;
-    }
-    if (room != npc.m_lRoom) {
-        SetNextRoomVertex(npc, room, objective);
-    }
-    Vertex3 mate = kNoPosition;
-    const int members = FindClosestTeamMember(npc, objective, room, mate);
-    const int n = room != npc.m_lRoom ? members : 0;
-    auto giveUp = [&](bool trace) {
-        if (trace) {
-            TACTICS_TRACE("CreateHitRunMove", "for NPC %d FailedFindNode \n", npc.m_iID);
-        }
-        {
-            std::lock_guard lock(map);
-            npc.m_iTask = NPC_TASK_SHOOTCOVER;
-            if (!trace) {
-                npc.m_iPathCost = 0;
-            }
-        }
-        control.PingNPC(npc);
-    };
-    if (IsNoPoint(mate)) {
-        giveUp(false);
-        return;
-    }
-    if (npc.m_vxLoc == mate && n != 1) {
-        if (n > 1) {
-            PingTaskMates(npc);
-        }
-        if (!visible) {
-            {
-                std::lock_guard lock(map);
-                npc.m_iPathCost = 0;
-            }
-            control.SetNPCPingCallBack(
-                npc.m_iID, kHoldBase + static_cast<uint32_t>(ai.Random(kHoldRange, npc)));
-            if (name != nullptr) {
-                TACTICS_TRACE("CreateHitRunMove", "for NPC %d Task=%s staying at %d,%d,%d \n",
-                              npc.m_iID, name, static_cast<int>(npc.m_vxLoc.x),
-                              static_cast<int>(npc.m_vxLoc.y), static_cast<int>(npc.m_vxLoc.z));
-            }
-            return;
-        }
-        if (goal.m_ucType != NPC_GOAL_TRAINING) {
-            control.DoNPCShoot(npc, nullptr);
-        }
-    }
-    TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for non-LOS paths \n", npc.m_iID);
-    NavNode* to = NodeFor(ai, npc, objective);
-    NavNode* from = NodeFor(ai, npc, npc.m_vxLoc);
-    if (to == nullptr || from == nullptr) {
-        return;
-    }
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    StealthPath::Result found = StealthPath::Find(astar, npc, from, to);
-    if (!found.path) {
-        giveUp(true);
-        return;
-    }
-    if (found.steps > 1) {
-        to = nullptr;
-        TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for ambush nodes \n", npc.m_iID);
-        for (int32_t i = 0; i < found.steps; ++i) {
-            const Vertex3& vertex = found.path[i];
-            if (astar.CanBeSeen(&npc, vertex)) {
-                to = nullptr;
-                continue;
-            }
-            const bool already = to != nullptr;
-            to = ai.GetNearestNode(vertex, npc.m_lRoom);
-            if (already) {
-                break;
-            }
-        }
-    }
-    found.path.reset();
-    if (to == nullptr) {
-        to = NodeFor(ai, npc, objective);
-        if (to == nullptr) {
-            giveUp(true);
-            return;
-        }
-    }
-    int32_t steps = 0;
-    int32_t cost = 0;
-    auto path = astar.FindPath(&npc, from, to, steps, cost);
-    if (!path) {
-        giveUp(true);
-        return;
-    }
-    Vertex3 leg = npc.m_vxLoc;
-    {
-        std::lock_guard lock(map);
-        npc.SetPath(std::move(path), steps);
-        npc.m_vxLastLoc = kNoPosition;
-        npc.m_vxDest = to->GetPosition();
-        npc.m_lNextRoom = npc.m_lRoom;
-        if (const Vertex3* next = npc.GetNextPathVertex()) {
-            leg = *next;
-        }
-        npc.m_vxNextNode = leg;
-        npc.m_vxOldLoc = npc.m_vxLoc;
-        npc.m_vxHeading = leg - npc.m_vxLoc;
-    }
-    SetStance(npc, kStand);
-    CreateMoveOrder(npc, npc.m_vxNextNode, kDash);
-    const int next = ai.Random(kMostHits, npc);
-    std::lock_guard lock(map);
-    task.SetArg(0, next);
 }

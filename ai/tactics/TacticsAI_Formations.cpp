@@ -2,6 +2,7 @@
 // members following the leader, and the hand-over of the squad at the objective.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ai/command/CommandAI.h"
@@ -16,6 +17,7 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
+#include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
@@ -479,23 +481,11 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
         leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z, leader.m_vxNextNode.x,
         leader.m_vxNextNode.y, leader.m_vxNextNode.z, leader.m_vxHeading.x, leader.m_vxHeading.y,
         leader.m_vxHeading.z);
-    Vertex3 destination = kNoPosition;
-    {
-        std::lock_guard lock(map);
-        if (const Vertex3* next = leader.GetNextPathVertex()) {
-            destination = *next;
-        }
-    }
-    if (destination.x == kNoCoord) {
-        GetObjDestNode(leader, task, destination);
-    }
-    if (destination.x == kNoCoord) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
-            "objective \n",
-            leader.m_iID, leader.m_ucTeamID);
+    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
+    if (!found) {
         return;
     }
+    const Vertex3 destination = *found;
     if (destination == leader.m_vxLoc) {
         AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d already at objective \n",
                  leader.m_iID, leader.m_ucTeamID);
@@ -507,6 +497,48 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
 
     Vertex3 leg;
     Vertex3 oldHeading;
+    if (!SetLeaderLegPath(leader, destination, leg, oldHeading)) {
+        return;
+    }
+    if (leader.m_vxHeading != oldHeading) {
+        HoldForNewHeading(leader);
+        return;
+    }
+    {
+        std::lock_guard lock(map);
+        leader.m_dwState &= ~NPC_ONSTATION_STATE;
+        leader.m_spSpeed = NPC_SPEED_MOVE;
+        leader.m_iPathCost = 0;
+    }
+    UpdateFormationDest(leader);
+    SetStance(leader, kStand);
+    control.SendMoveCommand(leader, leg);
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
+             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
+    AI_TRACE("CommandAI::CreateFormationMove() SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y,
+             leg.z);
+}
+
+std::optional<Vertex3> TacticsAI::FormationLeaderDest(NPCPlayer& leader, NPCTask& task) {
+    Vertex3 destination = NextPathStep(m_pAI->GetNPCMap(), leader).value_or(kNoPosition);
+    if (IsNoCoord(destination.x)) {
+        GetObjDestNode(leader, task, destination);
+    }
+    if (IsNoCoord(destination.x)) {
+        AI_TRACE(
+            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
+            "objective \n",
+            leader.m_iID, leader.m_ucTeamID);
+        return std::nullopt;
+    }
+    return destination;
+}
+
+bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, Vertex3& leg,
+                                 Vertex3& oldHeading) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
     {
         LegNodes nodes(ai, leader, destination);
         int32_t count = 0;
@@ -526,7 +558,7 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
             AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
                      leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
                      Trunc(destination.z));
-            return;
+            return false;
         }
         path = control.StraightenPath(leader, std::move(path), count);
         std::lock_guard lock(map);
@@ -540,7 +572,7 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
         if (next == nullptr || *next == leader.m_vxLoc) {
             AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader already at destination \n",
                      leader.m_iID);
-            return;
+            return false;
         }
         leg = *next;
         AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
@@ -553,37 +585,26 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
             leader.m_vxHeading = heading;
         }
     }
-    if (leader.m_vxHeading != oldHeading) {
-        {
-            std::lock_guard lock(map);
-            leader.ClearPath();
-            leader.m_vxDest = leader.m_vxSavedDest;
-            leader.m_lNextRoom = leader.m_lRoom;
-        }
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader is pinging formation \n",
-                 leader.m_iID);
-        PingFormation(leader);
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
-            "assemble NEW Heading time %ld \n\n",
-            leader.m_iID, leader.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        std::lock_guard lock(map);
-        leader.m_dwState |= NPC_ONSTATION_STATE;
-        return;
-    }
+    return true;
+}
+
+void TacticsAI::HoldForNewHeading(NPCPlayer& leader) {
+    NPCMap& map = m_pAI->GetNPCMap();
     {
         std::lock_guard lock(map);
-        leader.m_dwState &= ~NPC_ONSTATION_STATE;
-        leader.m_spSpeed = NPC_SPEED_MOVE;
-        leader.m_iPathCost = 0;
+        leader.ClearPath();
+        leader.m_vxDest = leader.m_vxSavedDest;
+        leader.m_lNextRoom = leader.m_lRoom;
     }
-    UpdateFormationDest(leader);
-    SetStance(leader, kStand);
-    control.SendMoveCommand(leader, leg);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
-             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-    AI_TRACE("CommandAI::CreateFormationMove() SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y,
-             leg.z);
+    AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader is pinging formation \n",
+             leader.m_iID);
+    PingFormation(leader);
+    AI_TRACE(
+        "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
+        "assemble NEW Heading time %ld \n\n",
+        leader.m_iID, leader.m_ucTeamID, static_cast<long>(m_pAI->GetGameTime()));
+    std::lock_guard lock(map);
+    leader.m_dwState |= NPC_ONSTATION_STATE;
 }
 
 void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
@@ -591,23 +612,11 @@ void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
     NPCMap& map = ai.GetNPCMap();
     AI_TRACE("CommandAI::CreateFormationMove() NPC %d not at objective destination \n",
              leader.m_iID);
-    Vertex3 destination = kNoPosition;
-    {
-        std::lock_guard lock(map);
-        if (const Vertex3* next = leader.GetNextPathVertex()) {
-            destination = *next;
-        }
-    }
-    if (destination.x == kNoCoord) {
-        GetObjDestNode(leader, task, destination);
-    }
-    if (destination.x == kNoCoord) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
-            "objective \n",
-            leader.m_iID, leader.m_ucTeamID);
+    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
+    if (!found) {
         return;
     }
+    const Vertex3 destination = *found;
     Vertex3 leg;
     {
         LegNodes nodes(ai, leader, destination);

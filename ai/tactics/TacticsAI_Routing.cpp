@@ -20,8 +20,7 @@ constexpr int32_t kLastRoom = 99;
 constexpr int32_t kFarthest = 0x7fff;
 
 bool IsUnset(const Vertex3& point) {
-    return point.x == kNoCoord || point.y == kNoCoord ||
-           (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f);
+    return IsNoPoint(point) || (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f);
 }
 
 // The near node at a point, else the nearest.
