@@ -9,6 +9,7 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
@@ -16,10 +17,6 @@
 #include "core/GameObjInfo.h"
 
 namespace {
-
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
 
 uint8_t TruncU8(float value) {
     return static_cast<uint8_t>(static_cast<int>(value));

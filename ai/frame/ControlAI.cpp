@@ -11,6 +11,7 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
 #include "ai/frame/RoomPath.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
@@ -30,10 +31,6 @@ constexpr const char* kUnknownObject = "Unknown";
 constexpr uint8_t kObjectClass = 20;
 // The tracked player's character counts as standing when every velocity component is below this.
 constexpr float kStoppedSpeed = 0.002f;
-
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -17,10 +18,6 @@
 #include "core/GameObjInfo.h"
 
 namespace {
-
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
 
 bool IsCivilian(const NPCPlayer& npc) {
     return npc.m_ucClassID == 9 || npc.m_ucClassID == 19;

@@ -28,6 +28,10 @@ inline constexpr bool IsNoCoord(float value) {
 inline bool IsNoPoint(const Vertex3& point) {
     return IsNoCoord(point.x) || IsNoCoord(point.y);
 }
+// A coordinate or size as the whole number a task argument or a command carries: cut toward zero.
+inline int Trunc(float value) {
+    return static_cast<int>(value);
+}
 // "No NPC" in answers that carry an NPC id; also the first provisional id.
 inline constexpr int32_t kNoNPC = INT32_MIN;
 // Unlimited weapon range.

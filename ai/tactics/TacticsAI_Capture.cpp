@@ -49,10 +49,6 @@ constexpr int32_t kPursuitLinks = 2;
 constexpr int kPursueRecheckMs = 1000;
 constexpr int kTargetSlots = 16;
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 // The first of the NPC's squad mates (live, same team and squad, not the NPC) that passes the
 // test, in id order; null when none.
 template <class Test>

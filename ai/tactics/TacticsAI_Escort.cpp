@@ -40,10 +40,6 @@ constexpr uint32_t kEscortRecheckMs = 200;
 constexpr int32_t kPlayerEscortSteps = 3;
 constexpr const char* kEscortRoutine = "CreateEscortMove";
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 // Escortees waiting in the escort's room: live, AI-controlled, of its team, on WAITESCORT.
 bool IsWaitingEscortee(const NPCPlayer& npc, const NPCPlayer& mate) {
     return &mate != &npc && mate.IsLive() && mate.m_ucControl == 1 &&

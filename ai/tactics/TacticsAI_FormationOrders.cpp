@@ -29,10 +29,6 @@ constexpr int32_t kObjectivesPointUsed = 3;
 // "No second corner" in an objective's arguments.
 constexpr int32_t kNoCorner = 32767;
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 // The NPC's own FORMATION task of its goal, made (under the AI lock) when it has none.
 NPCTask* OwnFormationTask(NPCMap& map, NPCPlayer& npc) {
     std::lock_guard lock(map);

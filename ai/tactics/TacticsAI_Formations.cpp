@@ -28,10 +28,6 @@ constexpr int kSlots = 3;
 // Stations lie this many member widths (truncated) apart.
 constexpr int kStationStep = 5;
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 bool IsZeroLocation(const Vertex3& point) {
     return Trunc(point.x) == 0 && Trunc(point.y) == 0 && Trunc(point.z) == 0;
 }

@@ -28,10 +28,6 @@ constexpr float kStraightWidths = 10.0f;
 constexpr float kNearWidths = 3.0f;
 constexpr int kSideStepTries = 64;
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human) {

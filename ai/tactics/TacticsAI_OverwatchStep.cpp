@@ -29,10 +29,6 @@ constexpr uint32_t kRecheckMs = 1000;
 // A mover whose velocity stays below this on every axis has stalled.
 constexpr float kStillVelocity = 0.0001f;
 
-int Trunc(float value) {
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 // What the overwatch step heads for: the objective's point (unset when none is known) and room,
