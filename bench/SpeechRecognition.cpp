@@ -36,12 +36,8 @@ void RecogniseTheTestOrder(benchmark::State& state) {
     platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
                                         std::make_unique<speechtest::ImmediateSource>(phrase));
     platform::SmMessage message;
-    if (engine.SmOpen() != 0 ||
-        engine.SmDefineGrammar("voiceorders",
-                               (folder / "run" / GrammarWriter::kGrammar).string()) != 0 ||
-        engine.SmEnableVocab("voiceorders") != 0 ||
-        engine.SmConnect("bench", 1, 0, notes.Poster(), 64180) != 0 ||
-        engine.SmReceiveMsg(notes.Next(5s).value_or(0), message) != 0) {
+    if (!speechtest::ListenForOrders(engine, "voiceorders",
+                                     (folder / "run" / GrammarWriter::kGrammar).string(), notes)) {
         state.SkipWithError("the engine could not be set up");
         return;
     }

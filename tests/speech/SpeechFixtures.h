@@ -74,6 +74,18 @@ private:
     std::deque<int64_t> queued_;
 };
 
+// Opens the engine on the grammar file, enables its vocabulary and connects as the game does,
+// taking the connection's notification: false when any step fails.
+inline bool ListenForOrders(platform::SpeechEngine& engine, const std::string& vocabulary,
+                            const std::string& grammar, Notifications& notes) {
+    using namespace std::chrono_literals;
+    platform::SmMessage message;
+    return engine.SmOpen() == 0 && engine.SmDefineGrammar(vocabulary, grammar) == 0 &&
+           engine.SmEnableVocab(vocabulary) == 0 &&
+           engine.SmConnect("bench", 1, 0, notes.Poster(), 64180) == 0 &&
+           engine.SmReceiveMsg(notes.Next(5s).value_or(0), message) == 0;
+}
+
 // The phrase and then silence, as fast as the engine reads it (no waiting for real time). It
 // keeps how much the engine has read and when it last read, which tell how long after the end
 // of speech a live engine would have stopped listening.
