@@ -30,20 +30,6 @@ export TACMIND_START_DELAY_MS=300 TACMIND_TRACE=1
 play_ms=120000
 start_display -screen 0 800x600x24
 
-# Presses the ScreenShot key until the picture $1 is written whole (bounded).
-shoot() {
-  local file=$1 i k
-  for ((k = 0; k < 3; ++k)); do
-    xdotool key --window "$window" F4 2>/dev/null || true
-    for ((i = 0; i < 200; ++i)); do
-      tga_complete "$file" && return 0
-      kill -0 "$game" 2>/dev/null || return 1
-      sleep 0.1
-    done
-  done
-  return 1
-}
-
 # Pixels of the lower right quarter of the view (where the weapon is held) that differ clearly
 # between two TGA pictures of the same size.
 weapon_pixels_changed() {
@@ -134,10 +120,10 @@ play() {
   }
   # The first frames with the character take the view to its eyes.
   sleep 2
-  shoot ZelScr1.tga && shots=1
+  take_screenshot ZelScr1.tga "$window" "$game" && shots=1
   xdotool key --window "$window" minus 2>/dev/null || true
   sleep 1
-  shoot ZelScr2.tga && shots=2
+  take_screenshot ZelScr2.tga "$window" "$game" && shots=2
   sleep 2
   xdotool key --window "$window" Escape 2>/dev/null || true
   wait "$game" || status=$?

@@ -101,3 +101,20 @@ tga_complete() {
   read -r bits < <(od -An -tu1 -j 16 -N 1 "$1")
   [ "$(stat -c %s "$1")" -ge $((18 + id_length + width * height * bits / 8)) ]
 }
+
+# Presses the ScreenShot key (F4) in the game's window $2 and waits (bounded) until the picture $1
+# is written whole; a busy machine may take seconds to draw the frame. The key is pressed again
+# only when nothing came; fails at once when the game $3 has ended.
+take_screenshot() {
+  local file=$1 window=$2 game=$3 i k
+  for ((k = 0; k < 3; ++k)); do
+    xdotool windowfocus "$window" 2>/dev/null || true
+    xdotool key --window "$window" F4 2>/dev/null || true
+    for ((i = 0; i < 200; ++i)); do
+      tga_complete "$file" && return 0
+      kill -0 "$game" 2>/dev/null || return 1
+      sleep 0.1
+    done
+  done
+  return 1
+}

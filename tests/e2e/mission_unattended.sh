@@ -67,26 +67,11 @@ for ((i = 0; i < 600; ++i)); do
 done
 
 # Two pictures of play, a few seconds apart (F4 writes ZelScr1.tga, then ZelScr2.tga).
-# Presses the ScreenShot key once and waits (bounded) until the picture is written whole; a busy
-# machine may take seconds to draw the frame. The key is pressed again only when nothing came.
-shoot() {
-  local file=$1 i k
-  for ((k = 0; k < 3; ++k)); do
-    xdotool windowfocus "$window" 2>/dev/null || true
-    xdotool key --window "$window" F4 2>/dev/null || true
-    for ((i = 0; i < 200; ++i)); do
-      tga_complete "$file" && return 0
-      kill -0 "$game" 2>/dev/null || return 1
-      sleep 0.1
-    done
-  done
-  return 1
-}
 shots=0
 if command -v xdotool >/dev/null; then
   window=$(xdotool search --name Quarrytide 2>/dev/null | head -n 1) || true
   if [ -n "$window" ]; then
-    shoot ZelScr1.tga && shots=1
+    take_screenshot ZelScr1.tga "$window" "$game" && shots=1
     # The second picture once soldiers have moved a few steps since the first (a bounded poll of
     # the trace): three more arrivals.
     arrived=$(received NPC_ARRIVED)
@@ -95,7 +80,7 @@ if command -v xdotool >/dev/null; then
       [ "$(received NPC_ARRIVED)" -ge $((arrived + 3)) ] && break
       sleep 0.1
     done
-    shoot ZelScr2.tga && shots=2
+    take_screenshot ZelScr2.tga "$window" "$game" && shots=2
   fi
 elif [ "${CI:-}" = true ]; then
   fail "xdotool is missing (tools/install-deps.sh installs it)"
