@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
@@ -17,6 +16,7 @@
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 
 namespace {
 
@@ -152,8 +152,8 @@ void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
     }
     if (chosen != nullptr && best > kSupportDistanceFactor * Trunc(npc.m_rWidth + npc.m_rWidth)) {
         SetHelped(map, task, chosen->m_iID);
-        AI_TRACE("CommandAI::FindSupportTarget() NPC %d supports NPC %d at %d \n", npc.m_iID,
-                 chosen->m_iID, best);
+        TACTICS_TRACE("FindSupportTarget", "NPC %d supports NPC %d at %d \n", npc.m_iID,
+                      chosen->m_iID, best);
     }
 }
 
@@ -168,15 +168,15 @@ struct HelpMeeting {
 
 void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = *m_pAI;
-    AI_TRACE("CommandAI::CreateMoveToHelp() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
-             npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
-             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    TACTICS_TRACE("CreateMoveToHelp", "NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
+                  npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
+                  NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
     NPCPlayer* helped = FindHelped(npc, task);
     if (helped == nullptr) {
         return;
     }
-    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d helping %d \n", npc.m_iID,
-             npc.m_ucTeamID, helped->m_iID);
+    TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d helping %d \n", npc.m_iID, npc.m_ucTeamID,
+                  helped->m_iID);
     NavNode* from = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
     if (from == nullptr) {
         return;
@@ -199,10 +199,10 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     if (!meeting.path) {
-        AI_TRACE(
-            "CommandAI::CreateMoveToHelp() NPC %d Team %d cannot reach %f,%f,%f find alternate "
-            "node \n",
-            npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
+        TACTICS_TRACE("CreateMoveToHelp",
+                      "NPC %d Team %d cannot reach %f,%f,%f find alternate "
+                      "node \n",
+                      npc.m_iID, npc.m_ucTeamID, point.x, point.y, point.z);
         SetSpeed(npc, NPC_SPEED_MOVE);
         if (!FallbackMove(npc, point, stance, false)) {
             ai.GetControlAI().PingNPC(npc);
@@ -230,14 +230,14 @@ NPCPlayer* TacticsAI::FindHelped(NPCPlayer& npc, NPCTask& task) {
         }
     }
     if (task.GetArg(0) == 0) {
-        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d can't find target to help \n", npc.m_iID);
+        TACTICS_TRACE("CreateMoveToHelp", "NPC %d can't find target to help \n", npc.m_iID);
         SetStance(npc, kKneel);
         return nullptr;
     }
     NPCPlayer* helped = map.Find(task.GetArg(0), true);
     if (helped == nullptr) {
-        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d support target %d is KIA \n",
-                 npc.m_iID, npc.m_ucTeamID, task.GetArg(0));
+        TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d support target %d is KIA \n", npc.m_iID,
+                      npc.m_ucTeamID, task.GetArg(0));
         SetHelped(map, task, 0);
         m_pAI->GetControlAI().PingNPC(npc);
     }
@@ -263,11 +263,11 @@ bool TacticsAI::PlanHelpMeeting(NPCPlayer& npc, const NPCTask& task, const NPCPl
         return false;
     }
     meeting.point = node->GetPosition();
-    AI_TRACE(
-        "CommandAI::CreateMoveToHelp() NPC %d Team %d considering meeting at %f,%f,%f "
-        "incover=%d \n",
-        npc.m_iID, npc.m_ucTeamID, meeting.point.x, meeting.point.y, meeting.point.z,
-        inCover ? 1 : 0);
+    TACTICS_TRACE("CreateMoveToHelp",
+                  "NPC %d Team %d considering meeting at %f,%f,%f "
+                  "incover=%d \n",
+                  npc.m_iID, npc.m_ucTeamID, meeting.point.x, meeting.point.y, meeting.point.z,
+                  inCover ? 1 : 0);
     meeting.path =
         ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, from, node, meeting.steps, meeting.cost);
     return true;
@@ -285,8 +285,8 @@ void TacticsAI::StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& hel
         npc.SetPath(std::move(meeting.path), meeting.steps);
         const Vertex3* next = npc.GetNextPathVertex();
         if (next == nullptr) {
-            AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d cannot take first step \n",
-                     npc.m_iID, npc.m_ucTeamID);
+            TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d cannot take first step \n", npc.m_iID,
+                          npc.m_ucTeamID);
             return;
         }
         leg = *next;
@@ -297,14 +297,14 @@ void TacticsAI::StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& hel
         npc.m_vxHeading = leg - npc.m_vxLoc;
     }
     SetStance(npc, stance);
-    AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d moving to help at %f,%f,%f \n",
-             npc.m_iID, npc.m_ucTeamID, at.x, at.y, at.z);
+    TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d moving to help at %f,%f,%f \n", npc.m_iID,
+                  npc.m_ucTeamID, at.x, at.y, at.z);
     CreateMoveOrder(npc, leg, kHelpSpeedCode);
     if (meeting.cost > kMeetingDistanceFactor * Trunc(helped.m_rWidth + npc.m_rWidth) &&
         helped.m_ucControl == 1 && helped.IsFit() && task.m_uType != NPC_TASK_SUPPORT) {
         QueueMeetingCall(npc, helped.m_iID, at);
-        AI_TRACE("CommandAI::CreateMoveToHelp() NPC %d Team %d calling to meet NPC %d \n",
-                 npc.m_iID, npc.m_ucTeamID, helped.m_iID);
+        TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d calling to meet NPC %d \n", npc.m_iID,
+                      npc.m_ucTeamID, helped.m_iID);
     }
 }
 
@@ -323,8 +323,8 @@ NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*
         if (target->m_lRoom == npc.m_lRoom) {
             const int32_t measured = inRoom(*target);
             if (measured == 0) {
-                AI_TRACE("CommandAI::NearestTarget() NPC %d has no path to %d \n", npc.m_iID,
-                         target->m_iID);
+                TACTICS_TRACE("NearestTarget", "NPC %d has no path to %d \n", npc.m_iID,
+                              target->m_iID);
                 continue;
             }
             length = measured;
@@ -333,8 +333,8 @@ NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*
             const int32_t measured =
                 GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, target->m_vxLoc, target->m_lRoom);
             if (measured == 0) {
-                AI_TRACE("CommandAI::NearestTarget() NPC %d has no path to %d \n", npc.m_iID,
-                         target->m_iID);
+                TACTICS_TRACE("NearestTarget", "NPC %d has no path to %d \n", npc.m_iID,
+                              target->m_iID);
                 continue;
             }
             cost = measured;
@@ -360,18 +360,18 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
     NPCMap& map = m_pAI->GetNPCMap();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
     if (targets == nullptr || targets->m_iUsed == 0) {
-        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d has no targets to capture \n", npc.m_iID);
+        TACTICS_TRACE("CreateCaptureMove", "NPC %d has no targets to capture \n", npc.m_iID);
         return;
     }
     const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
     if (training && task.m_iPriority < kTrainingTrigger) {
-        AI_TRACE("CommandAI::CreateCaptureMove() training NPC %d is waiting for a trigger \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateCaptureMove", "training NPC %d is waiting for a trigger \n",
+                      npc.m_iID);
         m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
-    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d at %f,%f,%f in room %ld \n\n", npc.m_iID,
-             npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, static_cast<long>(npc.m_lRoom));
+    TACTICS_TRACE("CreateCaptureMove", "NPC %d at %f,%f,%f in room %ld \n\n", npc.m_iID,
+                  npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, static_cast<long>(npc.m_lRoom));
     if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
         return;
     }
@@ -384,20 +384,20 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         std::lock_guard lock(map);
         task.SetArg(1, captive->m_iTargetID);
     }
-    AI_TRACE(
-        "CommandAI::CreateCaptureMove() NPC %d attempting to capture %d of team %d "
-        "CapturedState=%d \n",
-        npc.m_iID, captive->m_iID, captive->m_ucTeamID,
-        captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+    TACTICS_TRACE("CreateCaptureMove",
+                  "NPC %d attempting to capture %d of team %d "
+                  "CapturedState=%d \n",
+                  npc.m_iID, captive->m_iID, captive->m_ucTeamID,
+                  captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
     Vertex3 point = captive->m_vxLoc;
-    AI_TRACE("CommandAI::CreateCaptureMove() located at %f,%f,%f in room %ld \n", point.x, point.y,
-             point.z, static_cast<long>(captive->m_lRoom));
+    TACTICS_TRACE("CreateCaptureMove", "located at %f,%f,%f in room %ld \n", point.x, point.y,
+                  point.z, static_cast<long>(captive->m_lRoom));
     if (captive->m_lRoom != npc.m_lRoom &&
         OverwatchToCaptiveRoom(npc, goal, task, *captive, point)) {
         return;
     }
-    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
-             point.y, point.z);
+    TACTICS_TRACE("CreateCaptureMove", "NPC %d going to %f,%f,%f \n", npc.m_iID, point.x, point.y,
+                  point.z);
     ApproachCaptive(npc, task, *captive, point, training);
 }
 
@@ -413,15 +413,15 @@ NPCPlayer* TacticsAI::ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const N
             captive = nullptr;
         }
         if (captive != nullptr) {
-            AI_TRACE(
-                "CommandAI::CreateCaptureMove() NPC %d previously decided to capture %d of "
-                "team %d CapturedState=%d \n",
-                npc.m_iID, captive->m_iID, captive->m_ucTeamID,
-                captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
+            TACTICS_TRACE("CreateCaptureMove",
+                          "NPC %d previously decided to capture %d of "
+                          "team %d CapturedState=%d \n",
+                          npc.m_iID, captive->m_iID, captive->m_ucTeamID,
+                          captive->HasState(NPC_CAPTURED_STATE) ? 1 : 0);
             return captive;
         }
     }
-    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d looking for targets to capture \n", npc.m_iID);
+    TACTICS_TRACE("CreateCaptureMove", "NPC %d looking for targets to capture \n", npc.m_iID);
     std::vector<NPCPlayer*> candidates;
     for (int i = 0; i < targets.m_iUsed; ++i) {
         NPCPlayer* target = map.FindByTargetID(targets.GetArg(i));
@@ -440,7 +440,7 @@ NPCPlayer* TacticsAI::ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const N
 void TacticsAI::NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task,
                               bool training) {
     NPCMap& map = m_pAI->GetNPCMap();
-    AI_TRACE("CommandAI::CreateCaptureMove() NPC %d no targets left to capture \n", npc.m_iID);
+    TACTICS_TRACE("CreateCaptureMove", "NPC %d no targets left to capture \n", npc.m_iID);
     PingTaskMates(npc);
     if (goal.m_iLinkedGoal != 0) {
         const NPCPlayer* partner = training ? map.FindByTargetID(task.GetArg(15)) : nullptr;
@@ -448,10 +448,10 @@ void TacticsAI::NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask
             const Vertex3 point(static_cast<float>(task.GetArg(13)), 0.0f,
                                 static_cast<float>(task.m_iOrder));
             if (Command().QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
-                AI_TRACE(
-                    "CommandAI::CreateCaptureMove() training notify called=%d "
-                    "caller=%d type=%d \n",
-                    partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
+                TACTICS_TRACE("CreateCaptureMove",
+                              "training notify called=%d "
+                              "caller=%d type=%d \n",
+                              partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
             }
         }
         Command().ReAssignGoal(npc);
@@ -487,10 +487,10 @@ bool TacticsAI::OverwatchToCaptiveRoom(NPCPlayer& npc, NPCGoal& goal, NPCTask& t
         npc.m_vxDest = point;
         npc.m_lNextRoom = room;
     }
-    AI_TRACE(
-        "CommandAI::CreateCaptureMove() NPC %d attempting overwatch movement to "
-        "%f,%f,%f in room %ld \n",
-        npc.m_iID, point.x, point.y, point.z, static_cast<long>(room));
+    TACTICS_TRACE("CreateCaptureMove",
+                  "NPC %d attempting overwatch movement to "
+                  "%f,%f,%f in room %ld \n",
+                  npc.m_iID, point.x, point.y, point.z, static_cast<long>(room));
     CreateOverwatchMove(npc, goal, task);
     return true;
 }
@@ -512,8 +512,8 @@ void TacticsAI::ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captiv
             path = ai.GetAstar(ZelAI::kAISlot).FindPath(&npc, startNode, goalNode, steps, cost);
         }
         if (path) {
-            AI_TRACE("CommandAI::CreateCaptureMove() NPC %d found path of %d steps to target %d \n",
-                     npc.m_iID, steps, captive.m_iID);
+            TACTICS_TRACE("CreateCaptureMove", "NPC %d found path of %d steps to target %d \n",
+                          npc.m_iID, steps, captive.m_iID);
             if (captive.m_lRoom == npc.m_lRoom && !captive.HasState(NPC_CAPTURED_STATE) &&
                 steps < kCaptureSteps && cost <= npc.m_ucObservation) {
                 path.reset();
@@ -523,9 +523,9 @@ void TacticsAI::ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captiv
             StartCaptureLeg(npc, std::move(path), steps, goalNode->GetPosition());
             return;
         }
-        AI_TRACE("CommandAI::CreateCaptureMove() NPC %d NULL path found \n", npc.m_iID);
-        AI_TRACE("CommandAI::CreateCaptureMove() from %f,%f,%f to %f,%f,%f \n\n", npc.m_vxLoc.x,
-                 npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z);
+        TACTICS_TRACE("CreateCaptureMove", "NPC %d NULL path found \n", npc.m_iID);
+        TACTICS_TRACE("CreateCaptureMove", "from %f,%f,%f to %f,%f,%f \n\n", npc.m_vxLoc.x,
+                      npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z);
         if (const int32_t room = ai.GetAdjacentPortalRoom(npc, point); room != 0) {
             point = kNoPosition;
             SetNextRoomVertex(npc, room, point);
@@ -544,10 +544,10 @@ void TacticsAI::ApproachCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captiv
 }
 
 void TacticsAI::TakeCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, bool training) {
-    AI_TRACE(
-        "CommandAI::CreateCaptureMove() NPC=%d Team=%d capturing %d of team %d "
-        "in room %d \n",
-        npc.m_iID, npc.m_ucTeamID, captive.m_iID, captive.m_ucTeamID, npc.m_lRoom);
+    TACTICS_TRACE("CreateCaptureMove",
+                  "NPC=%d Team=%d capturing %d of team %d "
+                  "in room %d \n",
+                  npc.m_iID, npc.m_ucTeamID, captive.m_iID, captive.m_ucTeamID, npc.m_lRoom);
     Command().SaySomething(&npc, &captive, kCaptureResponse, 1);
     Command().QueueCall(captive.m_iID, npc.m_iID, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_CAPTURED);
     {
@@ -608,9 +608,9 @@ void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
-    AI_TRACE("CommandAI::CreatePursueMove() NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
-             npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
-             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    TACTICS_TRACE("CreatePursueMove", "NPC=%d Squad=%d Team=%d Goal=%s Task=%s \n", npc.m_iID,
+                  npc.m_ucSquadID, npc.m_ucTeamID, NameOr(ai.GoalNames().GetName(goal.m_ucType)),
+                  NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
     if (npc.m_lRoom != npc.m_lLastRoom && GetEnterRoomNode(npc)) {
         return;
     }
@@ -646,8 +646,8 @@ void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
                 SetNextRoomVertex(npc, room, point);
                 room = npc.m_lRoom;
             }
-            AI_TRACE("CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while SEEKing \n",
-                     npc.m_iID, point.x, point.y, point.z, room);
+            TACTICS_TRACE("CreatePursueMove", "NPC=%d to %f,%f,%f in room %d while SEEKing \n",
+                          npc.m_iID, point.x, point.y, point.z, room);
             break;
         }
         case NPC_GOAL_ATTACK:
@@ -661,10 +661,10 @@ void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
                 CreateMoveShoot(npc, goal, task);
                 return;
             }
-            AI_TRACE(
-                "CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while "
-                "ATTACKing \n",
-                npc.m_iID, point.x, point.y, point.z, room);
+            TACTICS_TRACE("CreatePursueMove",
+                          "NPC=%d to %f,%f,%f in room %d while "
+                          "ATTACKing \n",
+                          npc.m_iID, point.x, point.y, point.z, room);
             break;
         case NPC_GOAL_DEFEND:
         case NPC_GOAL_DEFENDROOMS: {
@@ -698,10 +698,10 @@ void TacticsAI::CreatePursueMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
                 SetNextRoomVertex(npc, target->m_lRoom, point);
                 room = npc.m_lRoom;
             }
-            AI_TRACE(
-                "CommandAI::CreatePursueMove() NPC=%d to %f,%f,%f in room %d while "
-                "DEFENDing \n",
-                npc.m_iID, point.x, point.y, point.z, room);
+            TACTICS_TRACE("CreatePursueMove",
+                          "NPC=%d to %f,%f,%f in room %d while "
+                          "DEFENDing \n",
+                          npc.m_iID, point.x, point.y, point.z, room);
             break;
         }
         default:

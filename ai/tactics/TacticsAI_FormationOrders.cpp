@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -13,6 +12,7 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/CAICommands.h"
 
 namespace {
@@ -76,9 +76,8 @@ void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
             npc->m_iTask = 0;
         }
         m_pCmdAI->InitNPCTasks(*npc, false);
-        AI_TRACE(
-            "CommandAI::ProcessFormationChange() NPC %d Team %d Squad %d breaking formation \n",
-            npc->m_iID, npc->m_ucTeamID, npc->m_ucSquadID);
+        TACTICS_TRACE("ProcessFormationChange", "NPC %d Team %d Squad %d breaking formation \n",
+                      npc->m_iID, npc->m_ucTeamID, npc->m_ucSquadID);
         return;
     }
 
@@ -109,8 +108,8 @@ void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
             npc->m_iOldGoal = npc->m_iGoal;
             npc->m_iGoal = goalId;
         }
-        AI_TRACE("CommandAI::ProcessFormationChange() NPC %d Team %d Squad %d NEW GOAL %d \n",
-                 npc->m_iID, npc->m_ucTeamID, npc->m_ucSquadID, goalId);
+        TACTICS_TRACE("ProcessFormationChange", "NPC %d Team %d Squad %d NEW GOAL %d \n",
+                      npc->m_iID, npc->m_ucTeamID, npc->m_ucSquadID, goalId);
         m_pCmdAI->InitNPCTasks(*npc, false);
     }
 
@@ -123,8 +122,8 @@ void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
         npc->m_iTask = NPC_TASK_FORMATION;
     }
     control.PingNPC(*npc);
-    AI_TRACE("CommandAI::ProcessFormationChange() NPC %d Team %d Squad %d \n", npc->m_iID,
-             npc->m_ucTeamID, npc->m_ucSquadID);
+    TACTICS_TRACE("ProcessFormationChange", "NPC %d Team %d Squad %d \n", npc->m_iID,
+                  npc->m_ucTeamID, npc->m_ucSquadID);
 
     NPCPlayer* leader = map.Find(GetFormationLeader(*npc), true);
     if (leader == nullptr) {
@@ -156,8 +155,8 @@ void TacticsAI::ProcessFormationChange(const CAIFormationCmd& command) {
         }
         control.FormationFollowCallBack(leader->m_iID, npc->m_iID);
     }
-    AI_TRACE("CommandAI::ProcessFormationChange() Leader NPC %d Team %d Squad %d updated \n",
-             leader->m_iID, leader->m_ucTeamID, leader->m_ucSquadID);
+    TACTICS_TRACE("ProcessFormationChange", "Leader NPC %d Team %d Squad %d updated \n",
+                  leader->m_iID, leader->m_ucTeamID, leader->m_ucSquadID);
 }
 
 void TacticsAI::DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination) {
@@ -184,11 +183,11 @@ void TacticsAI::DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination)
         if (task->m_iUsed < kObjectivesPointUsed) {
             task->m_iUsed = kObjectivesPointUsed;
         }
-        AI_TRACE(
-            "CommandAI::DoHPCvcFormationMove() Leader NPC %d Team %d Squad %d objective %d,%d,%d "
-            "\n",
-            npc.m_iID, npc.m_ucTeamID, npc.m_ucSquadID, task->GetArg(0), task->GetArg(1),
-            task->GetArg(2));
+        TACTICS_TRACE("DoHPCvcFormationMove",
+                      "Leader NPC %d Team %d Squad %d objective %d,%d,%d "
+                      "\n",
+                      npc.m_iID, npc.m_ucTeamID, npc.m_ucSquadID, task->GetArg(0), task->GetArg(1),
+                      task->GetArg(2));
     }
     ai.GetControlAI().PingNPC(npc);
 }
@@ -196,8 +195,8 @@ void TacticsAI::DoHPCvcFormationMove(NPCPlayer& npc, const Vertex3& destination)
 void TacticsAI::SquadFormationAlert(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::SquadFormationAlert() for team %d squad %d  \n\n", npc.m_ucTeamID,
-             npc.m_ucSquadID);
+    TACTICS_TRACE("SquadFormationAlert", "for team %d squad %d  \n\n", npc.m_ucTeamID,
+                  npc.m_ucSquadID);
     std::lock_guard lock(map);
     for (const auto& [id, record] : map) {
         NPCPlayer& mate = *record;

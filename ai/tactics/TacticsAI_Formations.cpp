@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/FormationTable.h"
@@ -21,6 +20,7 @@
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 
 namespace {
 
@@ -170,9 +170,9 @@ bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) 
             return false;
         }
         task->SetArg(slot, npc.m_iID);
-        AI_TRACE("CommandAI::IsOnStation() NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n",
-                 npc.m_iID, npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
-                 Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
+        TACTICS_TRACE("IsOnStation", "NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n", npc.m_iID,
+                      npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
+                      Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
         const FormationSlot* record = ai.GetFormations().Find(task->GetArg(0), slot);
         if (record == nullptr) {
             return false;
@@ -180,20 +180,21 @@ bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) 
         const Vertex3& base =
             leader->HasState(NPC_ONSTATION_STATE) ? leader->m_vxLoc : leader->m_vxNextNode;
         point = StationPoint(*leader, npc, *record, base);
-        AI_TRACE(
-            "CommandAI::IsOnStation() NPC %d station %d,%d,%d at %d,%d,%d Ldr at %d,%d,%d next "
-            "%d,%d,%d dest %d,%d,%d \n",
-            npc.m_iID, Trunc(point.x), Trunc(point.y), Trunc(point.z), Trunc(npc.m_vxLoc.x),
-            Trunc(npc.m_vxLoc.y), Trunc(npc.m_vxLoc.z), Trunc(leader->m_vxLoc.x),
-            Trunc(leader->m_vxLoc.y), Trunc(leader->m_vxLoc.z), Trunc(leader->m_vxNextNode.x),
-            Trunc(leader->m_vxNextNode.y), Trunc(leader->m_vxNextNode.z), Trunc(leader->m_vxDest.x),
-            Trunc(leader->m_vxDest.y), Trunc(leader->m_vxDest.z));
+        TACTICS_TRACE("IsOnStation",
+                      "NPC %d station %d,%d,%d at %d,%d,%d Ldr at %d,%d,%d next "
+                      "%d,%d,%d dest %d,%d,%d \n",
+                      npc.m_iID, Trunc(point.x), Trunc(point.y), Trunc(point.z),
+                      Trunc(npc.m_vxLoc.x), Trunc(npc.m_vxLoc.y), Trunc(npc.m_vxLoc.z),
+                      Trunc(leader->m_vxLoc.x), Trunc(leader->m_vxLoc.y), Trunc(leader->m_vxLoc.z),
+                      Trunc(leader->m_vxNextNode.x), Trunc(leader->m_vxNextNode.y),
+                      Trunc(leader->m_vxNextNode.z), Trunc(leader->m_vxDest.x),
+                      Trunc(leader->m_vxDest.y), Trunc(leader->m_vxDest.z));
     }
     bool has = false;
     const Vertex3 game = GamePosition(ai, npc.m_iID, has);
     if (game != npc.m_vxLoc) {
-        AI_TRACE("CommandAI::IsOnStation() game thinks NPC %d is at %d,%d,%d \n", npc.m_iID,
-                 Trunc(game.x), Trunc(game.y), Trunc(game.z));
+        TACTICS_TRACE("IsOnStation", "game thinks NPC %d is at %d,%d,%d \n", npc.m_iID,
+                      Trunc(game.x), Trunc(game.y), Trunc(game.z));
     }
     if (ai.GetControlAI().IsAtVertex(npc, point)) {
         return true;
@@ -210,8 +211,7 @@ bool TacticsAI::IsFormationAssembled(NPCPlayer& leader) {
         const Vertex3 game = GamePosition(ai, mate->m_iID, has);
         if (has) {
             if (IsZeroLocation(game)) {
-                AI_TRACE("CommandAI::IsFormationAssembled() NPC %d has ZERO LOCATION \n",
-                         mate->m_iID);
+                TACTICS_TRACE("IsFormationAssembled", "NPC %d has ZERO LOCATION \n", mate->m_iID);
             }
             std::lock_guard lock(map);
             mate->m_vxLoc = game;
@@ -221,7 +221,7 @@ bool TacticsAI::IsFormationAssembled(NPCPlayer& leader) {
             return false;
         }
     }
-    AI_TRACE("CommandAI::IsFormationAssembled() NPC %d returns TRUE \n", leader.m_iID);
+    TACTICS_TRACE("IsFormationAssembled", "NPC %d returns TRUE \n", leader.m_iID);
     return true;
 }
 
@@ -239,9 +239,8 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
             std::lock_guard lock(map);
             mate->m_dwState &= ~NPC_ONSTATION_STATE;
             mate->SetPath(OnePointPath(station), 1);
-            AI_TRACE("CommandAI::UpdateFormationDest() NPC %d Team %d going to %d,%d,%d \n",
-                     mate->m_iID, mate->m_ucTeamID, Trunc(station.x), Trunc(station.y),
-                     Trunc(station.z));
+            TACTICS_TRACE("UpdateFormationDest", "NPC %d Team %d going to %d,%d,%d \n", mate->m_iID,
+                          mate->m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
             mate->m_vxNextNode = station;
             mate->m_vxOldLoc = mate->m_vxLoc;
             mate->m_vxHeading = station - mate->m_vxLoc;
@@ -250,8 +249,8 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
         }
         SetStance(*mate, kStand);
         control.SendMoveCommand(*mate, station);
-        AI_TRACE("CommandAI::UpdateFormationDest() NPC %d heading %f,%f,%f \n", mate->m_iID,
-                 mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
+        TACTICS_TRACE("UpdateFormationDest", "NPC %d heading %f,%f,%f \n", mate->m_iID,
+                      mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
     }
 }
 
@@ -289,20 +288,20 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
         if (record == nullptr) {
             continue;
         }
-        AI_TRACE(
-            "CommandAI::PingFormation() NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
-            "time %ld \n",
-            mate->m_iID, mate->m_ucTeamID, Trunc(mate->m_vxLoc.x), Trunc(mate->m_vxLoc.y),
-            Trunc(mate->m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
-            static_cast<long>(ai.GetGameTime()));
+        TACTICS_TRACE("PingFormation",
+                      "NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
+                      "time %ld \n",
+                      mate->m_iID, mate->m_ucTeamID, Trunc(mate->m_vxLoc.x), Trunc(mate->m_vxLoc.y),
+                      Trunc(mate->m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
+                      static_cast<long>(ai.GetGameTime()));
         bool has = false;
         const Vertex3 game = GamePosition(ai, mate->m_iID, has);
         if (has) {
-            AI_TRACE("CommandAI::PingFormation() game thinks NPC %d is at %d,%d,%d \n", mate->m_iID,
-                     Trunc(game.x), Trunc(game.y), Trunc(game.z));
+            TACTICS_TRACE("PingFormation", "game thinks NPC %d is at %d,%d,%d \n", mate->m_iID,
+                          Trunc(game.x), Trunc(game.y), Trunc(game.z));
         }
         if (IsZeroLocation(game)) {
-            AI_TRACE("CommandAI::PingFormation() NPC %d has ZERO LOCATION \n", mate->m_iID);
+            TACTICS_TRACE("PingFormation", "NPC %d has ZERO LOCATION \n", mate->m_iID);
         }
         {
             std::lock_guard lock(map);
@@ -325,8 +324,8 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
 
 void TacticsAI::ReAssignFormation(NPCPlayer& npc) {
     NPCMap& map = m_pAI->GetNPCMap();
-    AI_TRACE("CommandAI::ReAssignFormation() for team %d squad %d  \n\n", npc.m_ucTeamID,
-             npc.m_ucSquadID);
+    TACTICS_TRACE("ReAssignFormation", "for team %d squad %d  \n\n", npc.m_ucTeamID,
+                  npc.m_ucSquadID);
     std::vector<NPCPlayer*> squad;
     {
         std::lock_guard lock(map);
@@ -384,10 +383,10 @@ void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
             destination = Vertex3(static_cast<float>(task->GetArg(i)),
                                   static_cast<float>(task->GetArg(i + 1)),
                                   static_cast<float>(task->GetArg(i + 2)));
-            AI_TRACE(
-                "CommandAI::GetFormationLdrDest() NPC Ldr %d objective destination is "
-                "%d,%d,%d \n",
-                leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
+            TACTICS_TRACE("GetFormationLdrDest",
+                          "NPC Ldr %d objective destination is "
+                          "%d,%d,%d \n",
+                          leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
             return;
         }
     }
@@ -415,10 +414,10 @@ void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, cons
         int32_t steps = 0;
         int32_t cost = 0;
         if (ai.GetAstar(ZelAI::kAISlot).FindPath(&member, baseNode, node, steps, cost)) {
-            AI_TRACE(
-                "CommandAI::FindOnStationVertex() Ldr %d vxForm=%f,%f,%f vxStation=%f,%f,%f  "
-                "i=%d \n",
-                member.m_iID, base.x, base.y, base.z, station.x, station.y, station.z, k);
+            TACTICS_TRACE("FindOnStationVertex",
+                          "Ldr %d vxForm=%f,%f,%f vxStation=%f,%f,%f  "
+                          "i=%d \n",
+                          member.m_iID, base.x, base.y, base.z, station.x, station.y, station.z, k);
             return;
         }
     }
@@ -433,20 +432,22 @@ void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task
     Vertex3 objective = kNoPosition;
     int32_t objectiveRoom = 0;
     if (ai.GetControlAI().IsAtGoalObjective(npc, objective, objectiveRoom)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d REACHED OBJECTIVE  "
-            "time %ld \n",
-            npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        TACTICS_TRACE("CreateFormationMove",
+                      "for NPC=%d Squad=%d Team=%d REACHED OBJECTIVE  "
+                      "time %ld \n",
+                      npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID,
+                      static_cast<long>(ai.GetGameTime()));
         if (goal.m_iLinkedGoal != 0) {
             ReAssignFormation(npc);
             return;
         }
     }
     const int32_t leaderId = GetFormationLeader(npc);
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d Formation Ldr %d  time "
-        "%ld \n",
-        npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, leaderId, static_cast<long>(ai.GetGameTime()));
+    TACTICS_TRACE("CreateFormationMove",
+                  "for NPC=%d Squad=%d Team=%d Formation Ldr %d  time "
+                  "%ld \n",
+                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, leaderId,
+                  static_cast<long>(ai.GetGameTime()));
     if (leaderId != npc.m_iID) {
         FormationMemberStep(npc, leaderId, task);
         return;
@@ -456,10 +457,10 @@ void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task
         return;
     }
     if (!IsFormationAssembled(npc)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
-            "assemble time %ld \n\n",
-            npc.m_iID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+        TACTICS_TRACE("CreateFormationMove",
+                      "NPC %d Team %d waiting for formation to "
+                      "assemble time %ld \n\n",
+                      npc.m_iID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
         std::lock_guard lock(map);
         npc.m_dwState |= NPC_ONSTATION_STATE;
         return;
@@ -471,25 +472,25 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d at %f,%f,%f IsFormationAssembled()=TRUE "
-        "going to %f,%f,%f heading %f,%f,%f \n",
-        leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z, leader.m_vxNextNode.x,
-        leader.m_vxNextNode.y, leader.m_vxNextNode.z, leader.m_vxHeading.x, leader.m_vxHeading.y,
-        leader.m_vxHeading.z);
+    TACTICS_TRACE("CreateFormationMove",
+                  "NPC %d at %f,%f,%f IsFormationAssembled()=TRUE "
+                  "going to %f,%f,%f heading %f,%f,%f \n",
+                  leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z,
+                  leader.m_vxNextNode.x, leader.m_vxNextNode.y, leader.m_vxNextNode.z,
+                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
     const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
     if (!found) {
         return;
     }
     const Vertex3 destination = *found;
     if (destination == leader.m_vxLoc) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d already at objective \n",
-                 leader.m_iID, leader.m_ucTeamID);
+        TACTICS_TRACE("CreateFormationMove", "NPC leader %d Team %d already at objective \n",
+                      leader.m_iID, leader.m_ucTeamID);
         return;
     }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d now going to %d,%d,%d \n",
-             leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-             Trunc(destination.z));
+    TACTICS_TRACE("CreateFormationMove", "NPC leader %d Team %d now going to %d,%d,%d \n",
+                  leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
+                  Trunc(destination.z));
 
     Vertex3 leg;
     Vertex3 oldHeading;
@@ -509,10 +510,9 @@ void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
     UpdateFormationDest(leader);
     SetStance(leader, kStand);
     control.SendMoveCommand(leader, leg);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
-             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-    AI_TRACE("CommandAI::CreateFormationMove() SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y,
-             leg.z);
+    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", leader.m_iID,
+                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
+    TACTICS_TRACE("CreateFormationMove", "SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y, leg.z);
 }
 
 std::optional<Vertex3> TacticsAI::FormationLeaderDest(NPCPlayer& leader, NPCTask& task) {
@@ -521,10 +521,10 @@ std::optional<Vertex3> TacticsAI::FormationLeaderDest(NPCPlayer& leader, NPCTask
         GetObjDestNode(leader, task, destination);
     }
     if (IsNoCoord(destination.x)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
-            "objective \n",
-            leader.m_iID, leader.m_ucTeamID);
+        TACTICS_TRACE("CreateFormationMove",
+                      "NPC leader %d Team %d UNABLE to obtain "
+                      "objective \n",
+                      leader.m_iID, leader.m_ucTeamID);
         return std::nullopt;
     }
     return destination;
@@ -551,9 +551,9 @@ bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, 
             }
         }
         if (!path) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
-                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-                     Trunc(destination.z));
+            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
+                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
+                          Trunc(destination.y), Trunc(destination.z));
             return false;
         }
         path = control.StraightenPath(leader, std::move(path), count);
@@ -566,13 +566,13 @@ bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, 
         nodes.Release();
         const Vertex3* next = leader.GetNextPathVertex();
         if (next == nullptr || *next == leader.m_vxLoc) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader already at destination \n",
-                     leader.m_iID);
+            TACTICS_TRACE("CreateFormationMove", "NPC %d leader already at destination \n",
+                          leader.m_iID);
             return false;
         }
         leg = *next;
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
-                 leg.x, leg.y, leg.z);
+        TACTICS_TRACE("CreateFormationMove", "NPC %d going to %f,%f,%f \n", leader.m_iID, leg.x,
+                      leg.y, leg.z);
         leader.m_vxNextNode = leg;
         leader.m_vxOldLoc = leader.m_vxLoc;
         oldHeading = leader.m_vxHeading;
@@ -592,13 +592,12 @@ void TacticsAI::HoldForNewHeading(NPCPlayer& leader) {
         leader.m_vxDest = leader.m_vxSavedDest;
         leader.m_lNextRoom = leader.m_lRoom;
     }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader is pinging formation \n",
-             leader.m_iID);
+    TACTICS_TRACE("CreateFormationMove", "NPC %d leader is pinging formation \n", leader.m_iID);
     PingFormation(leader);
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
-        "assemble NEW Heading time %ld \n\n",
-        leader.m_iID, leader.m_ucTeamID, static_cast<long>(m_pAI->GetGameTime()));
+    TACTICS_TRACE("CreateFormationMove",
+                  "NPC %d Team %d waiting for formation to "
+                  "assemble NEW Heading time %ld \n\n",
+                  leader.m_iID, leader.m_ucTeamID, static_cast<long>(m_pAI->GetGameTime()));
     std::lock_guard lock(map);
     leader.m_dwState |= NPC_ONSTATION_STATE;
 }
@@ -606,8 +605,7 @@ void TacticsAI::HoldForNewHeading(NPCPlayer& leader) {
 void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d not at objective destination \n",
-             leader.m_iID);
+    TACTICS_TRACE("CreateFormationMove", "NPC %d not at objective destination \n", leader.m_iID);
     const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
     if (!found) {
         return;
@@ -624,9 +622,9 @@ void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
                 ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
         }
         if (!path) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
-                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-                     Trunc(destination.z));
+            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
+                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
+                          Trunc(destination.y), Trunc(destination.z));
             return;
         }
         std::lock_guard lock(map);
@@ -639,8 +637,8 @@ void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
             return;
         }
         leg = *next;
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
-                 leg.x, leg.y, leg.z);
+        TACTICS_TRACE("CreateFormationMove", "NPC %d going to %f,%f,%f \n", leader.m_iID, leg.x,
+                      leg.y, leg.z);
         leader.m_vxNextNode = leg;
         leader.m_vxOldLoc = leader.m_vxLoc;
         leader.m_vxHeading = leg - leader.m_vxLoc;
@@ -650,8 +648,8 @@ void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
     }
     SetStance(leader, kStand);
     ai.GetControlAI().SendMoveCommand(leader, leg);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
-             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
+    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", leader.m_iID,
+                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
 }
 
 void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task) {
@@ -663,7 +661,7 @@ void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask
         return;
     }
     if (IsZeroLocation(game)) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d has ZERO LOCATION \n\n", member.m_iID);
+        TACTICS_TRACE("CreateFormationMove", "NPC %d has ZERO LOCATION \n\n", member.m_iID);
     }
     {
         std::lock_guard lock(map);
@@ -671,32 +669,32 @@ void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask
     }
     Vertex3 station = kNoPosition;
     if (IsOnStation(member, leaderId, station)) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d is on station and waiting \n",
-                 member.m_iID);
+        TACTICS_TRACE("CreateFormationMove", "NPC %d is on station and waiting \n", member.m_iID);
         {
             std::lock_guard lock(map);
             member.m_dwState |= NPC_ONSTATION_STATE;
         }
         NPCPlayer* leader = map.Find(leaderId, true);
         if (leader != nullptr && IsFormationAssembled(*leader)) {
-            AI_TRACE(
-                "CommandAI::CreateFormationMove() NPC %d Team %d formation is assembled, "
-                "ping leader time %ld \n\n",
-                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+            TACTICS_TRACE("CreateFormationMove",
+                          "NPC %d Team %d formation is assembled, "
+                          "ping leader time %ld \n\n",
+                          member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
             FormationLeaderLeg(*leader, task);
         } else {
-            AI_TRACE(
-                "CommandAI::CreateFormationMove() NPC %d Team %d formation is NOT assembled "
-                "time %ld \n\n",
-                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
+            TACTICS_TRACE("CreateFormationMove",
+                          "NPC %d Team %d formation is NOT assembled "
+                          "time %ld \n\n",
+                          member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
         }
         return;
     }
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d Team %d is NOT on station  "
-        "vxDest=%d,%d,%d  time %ld \n",
-        member.m_iID, member.m_ucTeamID, Trunc(member.m_vxDest.x), Trunc(member.m_vxDest.y),
-        Trunc(member.m_vxDest.z), static_cast<long>(ai.GetGameTime()));
+    TACTICS_TRACE("CreateFormationMove",
+                  "NPC %d Team %d is NOT on station  "
+                  "vxDest=%d,%d,%d  time %ld \n",
+                  member.m_iID, member.m_ucTeamID, Trunc(member.m_vxDest.x),
+                  Trunc(member.m_vxDest.y), Trunc(member.m_vxDest.z),
+                  static_cast<long>(ai.GetGameTime()));
     {
         std::lock_guard lock(map);
         member.m_dwState &= ~NPC_ONSTATION_STATE;
@@ -716,10 +714,10 @@ void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask
         member.m_vxHeading = station - member.m_vxLoc;
         member.m_iPathCost = 0;
     }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d going to %d,%d,%d \n", member.m_iID,
-             member.m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
+    TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d going to %d,%d,%d \n", member.m_iID,
+                  member.m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
     SetStance(member, kStand);
     ai.GetControlAI().SendMoveCommand(member, station);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", member.m_iID,
-             member.m_vxHeading.x, member.m_vxHeading.y, member.m_vxHeading.z);
+    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", member.m_iID,
+                  member.m_vxHeading.x, member.m_vxHeading.y, member.m_vxHeading.z);
 }

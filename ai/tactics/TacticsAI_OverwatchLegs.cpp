@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
@@ -18,6 +17,7 @@
 #include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
@@ -32,11 +32,11 @@ constexpr int kSideStepTries = 64;
 
 void TacticsAI::MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human) {
     ZelAI& ai = *m_pAI;
-    AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d at %f,%f,%f in room %d \n", npc.m_iID,
-             npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, npc.m_lRoom);
+    TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d at %f,%f,%f in room %d \n", npc.m_iID,
+                  npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, npc.m_lRoom);
     if (const CharacterSnapshot snapshot(ai, npc.m_iID); snapshot) {
-        AI_TRACE("CommandAI::MultiRoomOverwatchMove() game says NPC %d is at %f,%f,%f \n",
-                 npc.m_iID, snapshot.Position().x, snapshot.Position().y, snapshot.Position().z);
+        TACTICS_TRACE("MultiRoomOverwatchMove", "game says NPC %d is at %f,%f,%f \n", npc.m_iID,
+                      snapshot.Position().x, snapshot.Position().y, snapshot.Position().z);
     }
     int32_t closestRoom = 0;
     int32_t closestId = 0;
@@ -55,17 +55,17 @@ NPCPlayer* TacticsAI::HoldForFarthestMover(NPCPlayer& npc, int32_t far, int32_t 
                                            bool human) {
     NPCMap& map = m_pAI->GetNPCMap();
     HoldOverwatch(npc);
-    AI_TRACE(
-        "CommandAI::MultiRoomOverwatchMove() NPC %d in NPC_OVERWATCH_STATE  closest "
-        "room %d \n",
-        npc.m_iID, closestRoom);
+    TACTICS_TRACE("MultiRoomOverwatchMove",
+                  "NPC %d in NPC_OVERWATCH_STATE  closest "
+                  "room %d \n",
+                  npc.m_iID, closestRoom);
     SetStance(npc, kKneel);
     if (npc.m_iTask == NPC_TASK_CAPTURE) {
         m_pAI->GetControlAI().SetTeamNextRoom(npc, closestRoom);
     }
     NPCPlayer* moving = map.Find(far, true);
     if (moving == nullptr) {
-        AI_TRACE("CommandAI::MultiRoomOverwatchMove() can't find moving NPC %d \n", far);
+        TACTICS_TRACE("MultiRoomOverwatchMove", "can't find moving NPC %d \n", far);
         return nullptr;
     }
     if (!moving->HasState(NPC_OVERWATCH_MOVER)) {
@@ -73,20 +73,20 @@ NPCPlayer* TacticsAI::HoldForFarthestMover(NPCPlayer& npc, int32_t far, int32_t 
         return nullptr;
     }
     if (moving->m_spSpeed != NPC_SPEED_STOPPED) {
-        AI_TRACE(
-            "CommandAI::MultiRoomOverwatchMove() NPC %d is moving member and not "
-            "stopped \n",
-            moving->m_iID);
+        TACTICS_TRACE("MultiRoomOverwatchMove",
+                      "NPC %d is moving member and not "
+                      "stopped \n",
+                      moving->m_iID);
         return nullptr;
     }
     return moving;
 }
 
 void TacticsAI::CueOverwatchMover(NPCPlayer& moving, int32_t closestRoom, bool human) {
-    AI_TRACE(
-        "CommandAI::MultiRoomOverwatchMove() NPC %d in room %d is moving to room "
-        "%d \n",
-        moving.m_iID, moving.m_lRoom, closestRoom);
+    TACTICS_TRACE("MultiRoomOverwatchMove",
+                  "NPC %d in room %d is moving to room "
+                  "%d \n",
+                  moving.m_iID, moving.m_lRoom, closestRoom);
     bool cue = false;
     {
         std::lock_guard lock(m_pAI->GetNPCMap());
@@ -103,25 +103,25 @@ void TacticsAI::CueOverwatchMover(NPCPlayer& moving, int32_t closestRoom, bool h
         Command().SayClassResponse(moving);
     }
     m_pAI->GetControlAI().PingNPC(moving);
-    AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC_ARRIVED added for NPC %d \n", moving.m_iID);
+    TACTICS_TRACE("MultiRoomOverwatchMove", "NPC_ARRIVED added for NPC %d \n", moving.m_iID);
 }
 
 void TacticsAI::SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom) {
     NPCMap& map = m_pAI->GetNPCMap();
     ControlAI& control = m_pAI->GetControlAI();
-    AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d is moving member \n", x.m_iID);
+    TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d is moving member \n", x.m_iID);
     Vertex3 destination = kNoPosition;
     SetNextRoomVertex(x, x.m_lRoom == closestRoom ? room : closestRoom, destination);
     if (destination == x.m_vxLoc) {
-        AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d is stuck \n", x.m_iID);
+        TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d is stuck \n", x.m_iID);
         SetSpeed(x, NPC_SPEED_MOVE);
         GetAdjacentNode(x, destination, destination, false);
         MoveToDest(x, destination, kStand);
         return;
     }
     if (IsNoCoord(destination.z)) {
-        AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d could not get to room %d \n", x.m_iID,
-                 closestRoom);
+        TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d could not get to room %d \n", x.m_iID,
+                      closestRoom);
         PingTaskMates(x);
         return;
     }
@@ -133,15 +133,15 @@ void TacticsAI::SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom
         x.m_spSpeed = NPC_SPEED_MOVE;
         x.m_iPathCost = 0;
     }
-    AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d leg to %f,%f,%f room %d \n", x.m_iID,
-             destination.x, destination.y, destination.z, closestRoom);
+    TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d leg to %f,%f,%f room %d \n", x.m_iID,
+                  destination.x, destination.y, destination.z, closestRoom);
     if (x.m_ucControl != 1) {
         return;
     }
     control.GetNPCPath(x, false);
     if (!x.m_pvxPath3D) {
-        AI_TRACE("CommandAI::MultiRoomOverwatchMove() NPC %d forcing movement to %f,%f,%f \n",
-                 x.m_iID, destination.x, destination.y, destination.z);
+        TACTICS_TRACE("MultiRoomOverwatchMove", "NPC %d forcing movement to %f,%f,%f \n", x.m_iID,
+                      destination.x, destination.y, destination.z);
         SetStance(x, kStand);
         control.SendMoveCommand(x, destination);
         return;
@@ -152,29 +152,28 @@ void TacticsAI::SendMultiRoomLeg(NPCPlayer& x, int32_t room, int32_t closestRoom
 void TacticsAI::SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human) {
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d vxUltimateDest %f,%f,%f room %d \n",
-             npc.m_iID, point.x, point.y, point.z, room);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d vxUltimateDest %f,%f,%f room %d \n", npc.m_iID,
+                  point.x, point.y, point.z, room);
     PlacedNavNode placed(ai, npc.m_lRoom);
     placed.Find(point, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
                 PlacedNavNode::Fallback::kNone);
     if (placed.IsTemporary()) {
-        AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d for temp node %f,%f,%f \n", npc.m_iID,
-                 point.x, point.y, point.z);
+        TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d for temp node %f,%f,%f \n", npc.m_iID,
+                      point.x, point.y, point.z);
     }
     if (!IsMovingTeamMember(npc, point, room)) {
         HoldOverwatch(npc);
         if (!control.IsSquadMoverMoving(npc)) {
             FindMovingTeamMember(npc, point, room);
         }
-        AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d now in NPC_OVERWATCH_STATE \n",
-                 npc.m_iID);
+        TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d now in NPC_OVERWATCH_STATE \n", npc.m_iID);
         placed.Release();
         if (npc.m_iStance != kProne) {
             SetStance(npc, kKneel);
         }
         return;
     }
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d is moving member \n", npc.m_iID);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d is moving member \n", npc.m_iID);
     Vertex3 closest = kNoPosition;
     FindClosestTeamMember(npc, point, room, closest);
     if (IsNoCoord(closest.x)) {
@@ -192,12 +191,12 @@ void TacticsAI::OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t roo
     if (point == npc.m_vxLoc && npc.m_ucControl == 1) {
         point = npc.m_vxLoc;
         GetAdjacentNode(npc, point, point, false);
-        AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to adjacent node \n", npc.m_iID);
+        TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d go to adjacent node \n", npc.m_iID);
         SetSpeed(npc, NPC_SPEED_MOVE);
         MoveToDest(npc, point, kStand);
         return;
     }
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d go to objective \n", npc.m_iID);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d go to objective \n", npc.m_iID);
     if (npc.m_ucControl != 1) {
         return;
     }
@@ -211,18 +210,18 @@ void TacticsAI::OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t roo
         point = kNoPosition;
         SetNextRoomVertex(npc, adjacent, point);
         MoveToDest(npc, point, kStand);
-        AI_TRACE(
-            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
-            "objective, go to adjacent room \n",
-            npc.m_iID);
+        TACTICS_TRACE("SingleRoomOverwatchMove",
+                      "NPC %d could not reach "
+                      "objective, go to adjacent room \n",
+                      npc.m_iID);
     }
     if (!npc.m_pvxPath3D) {
         point = npc.m_vxLoc;
         GetAdjacentNode(npc, point, point, false);
-        AI_TRACE(
-            "CommandAI::SingleRoomOverwatchMove() NPC %d could not reach "
-            "objective, go to adjacent node \n",
-            npc.m_iID);
+        TACTICS_TRACE("SingleRoomOverwatchMove",
+                      "NPC %d could not reach "
+                      "objective, go to adjacent node \n",
+                      npc.m_iID);
         MoveToDest(npc, point, kStand);
     }
 }
@@ -230,8 +229,8 @@ void TacticsAI::OverwatchToObjective(NPCPlayer& npc, Vertex3& point, int32_t roo
 void TacticsAI::OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Vertex3& closest) {
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d moving past %f,%f,%f \n", npc.m_iID,
-             closest.x, closest.y, closest.z);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d moving past %f,%f,%f \n", npc.m_iID, closest.x,
+                  closest.y, closest.z);
     bool first = true;
     if (npc.m_lRoom == control.m_lOutsideRoom.load() && ai.Random(kAnyRandom, npc) % 2 == 1) {
         first = false;
@@ -247,16 +246,16 @@ void TacticsAI::OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Ve
             SendOverwatchPathStep(npc, leg);
             return;
         }
-        AI_TRACE("CommandAI::SingleRoomOverwatchMove() could not get path to %f,%f,%f \n", leg.x,
-                 leg.y, leg.z);
+        TACTICS_TRACE("SingleRoomOverwatchMove", "could not get path to %f,%f,%f \n", leg.x, leg.y,
+                      leg.z);
         if (!first) {
             break;
         }
         first = false;
         leg = closest;
     }
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d forcing movement to %f,%f,%f \n",
-             npc.m_iID, leg.x, leg.y, leg.z);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d forcing movement to %f,%f,%f \n", npc.m_iID,
+                  leg.x, leg.y, leg.z);
     SetStance(npc, kStand);
     control.SendMoveCommand(npc, leg);
 }
@@ -271,10 +270,10 @@ void TacticsAI::SetOverwatchLeg(NPCPlayer& npc, const Vertex3& point, Vertex3& l
         found = GetOverWatchDest(npc, point, leg, first);
     }
     if (!found) {
-        AI_TRACE(
-            "CommandAI::SingleRoomOverwatchMove() could not get overwatch "
-            "destination for NPC %d \n",
-            npc.m_iID);
+        TACTICS_TRACE("SingleRoomOverwatchMove",
+                      "could not get overwatch "
+                      "destination for NPC %d \n",
+                      npc.m_iID);
         leg = point;
     } else if (npc.m_ucControl == 0 && npc.HasState(NPC_OVERWATCH_MOVER) &&
                !npc.HasState(NPC_MOVER_CUED_STATE)) {
@@ -290,8 +289,8 @@ void TacticsAI::SetOverwatchLeg(NPCPlayer& npc, const Vertex3& point, Vertex3& l
         npc.m_spSpeed = NPC_SPEED_MOVE;
         npc.m_iPathCost = 0;
     }
-    AI_TRACE("CommandAI::SingleRoomOverwatchMove() NPC %d leg to %f,%f,%f speed=%d \n", npc.m_iID,
-             leg.x, leg.y, leg.z, npc.m_spSpeed);
+    TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d leg to %f,%f,%f speed=%d \n", npc.m_iID, leg.x,
+                  leg.y, leg.z, npc.m_spSpeed);
 }
 
 void TacticsAI::SendOverwatchPathStep(NPCPlayer& npc, Vertex3& leg) {
@@ -338,11 +337,11 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
     PlacedNavNode memberPlaced(ai, npc.m_lRoom);
     Vertex3 memberPoint = destination;
     NavNode* memberNode = memberPlaced.Find(memberPoint, width, npc.m_rHeight);
-    AI_TRACE(
-        "CommandAI::GetOverWatchDest() NPC %d at %f,%f,%f enroute to destination of "
-        "%f,%f,%f from %f,%f,%f \n",
-        npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z,
-        destination.x, destination.y, destination.z);
+    TACTICS_TRACE("GetOverWatchDest",
+                  "NPC %d at %f,%f,%f enroute to destination of "
+                  "%f,%f,%f from %f,%f,%f \n",
+                  npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z,
+                  destination.x, destination.y, destination.z);
     if (objectiveNode == nullptr || memberNode == nullptr) {
         return false;
     }
@@ -358,8 +357,8 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
     }
     if (steps == 1) {
         destination = point;
-        AI_TRACE("CommandAI::GetOverWatchDest() NPC %d moving to destination of %f,%f,%f \n",
-                 npc.m_iID, point.x, point.y, point.z);
+        TACTICS_TRACE("GetOverWatchDest", "NPC %d moving to destination of %f,%f,%f \n", npc.m_iID,
+                      point.x, point.y, point.z);
         return true;
     }
     const auto at = [&](int32_t i) { return path[static_cast<size_t>(i)]; };
@@ -374,8 +373,7 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
             const Vertex3 step = at(i);
             if (!map.IsOccupied(step, npc.m_lRoom, npc.m_iID) && step != npc.m_vxLoc &&
                 step != npc.m_vxOldLoc) {
-                AI_TRACE("CommandAI::GetOverWatchDest() selected partway step %d of %d \n", i,
-                         steps);
+                TACTICS_TRACE("GetOverWatchDest", "selected partway step %d of %d \n", i, steps);
                 destination = step;
                 return true;
             }
@@ -394,7 +392,7 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
         }
         next = step;
         chosen = true;
-        AI_TRACE("CommandAI::GetOverWatchDest() selected first dest step %d of %d \n", i, steps);
+        TACTICS_TRACE("GetOverWatchDest", "selected first dest step %d of %d \n", i, steps);
         break;
     }
     if (!chosen) {
@@ -402,8 +400,8 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
     }
     if (next == point) {
         destination = next;
-        AI_TRACE("CommandAI::GetOverWatchDest() moving 1 step in overwatch to %f,%f,%f \n", next.x,
-                 next.y, next.z);
+        TACTICS_TRACE("GetOverWatchDest", "moving 1 step in overwatch to %f,%f,%f \n", next.x,
+                      next.y, next.z);
         return true;
     }
     int length = Trunc(kNearWidths * width);
@@ -435,8 +433,8 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
         destination = next;
     } else {
         next = destination + direction;
-        AI_TRACE("CommandAI::GetOverWatchDest() vcPath %f,%f,%f \n", direction.x, direction.y,
-                 direction.z);
+        TACTICS_TRACE("GetOverWatchDest", "vcPath %f,%f,%f \n", direction.x, direction.y,
+                      direction.z);
         Vertex3 across = ai.Random(kAnyRandom) % 2 == 1 ? direction.Negated() : direction;
         across = across.Cross(Vertex3(0.0f, 0.0f, 1.0f)).Normalize() * static_cast<float>(side);
         destination = next + across;
@@ -447,7 +445,7 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
             destination += across;
         }
     }
-    AI_TRACE("CommandAI::GetOverWatchDest() NPC %d moving to %f,%f,%f \n", npc.m_iID, destination.x,
-             destination.y, destination.z);
+    TACTICS_TRACE("GetOverWatchDest", "NPC %d moving to %f,%f,%f \n", npc.m_iID, destination.x,
+                  destination.y, destination.z);
     return true;
 }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -17,6 +16,7 @@
 #include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/CharacterState.h"
 #include "core/NavNode.h"
 
@@ -44,13 +44,13 @@ struct OverwatchObjective {
 void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ControlAI& control = m_pAI->GetControlAI();
     const bool mover = npc.HasState(NPC_OVERWATCH_MOVER);
-    AI_TRACE(
-        "CommandAI::CreateOverwatchMove() NPC %d Squad %d Team %d room %d last room %d%s%s "
-        "path %d current %d steps %d speed %d \n",
-        npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_lRoom, npc.m_lLastRoom,
-        npc.HasState(NPC_OVERWATCH_STATE) ? " in NPC_OVERWATCH_STATE" : "",
-        mover ? " is NPC_OVERWATCH_MOVER" : "", npc.m_pvxPath3D ? 1 : 0, npc.m_iCurrent,
-        npc.m_iNumSteps, npc.m_spSpeed);
+    TACTICS_TRACE("CreateOverwatchMove",
+                  "NPC %d Squad %d Team %d room %d last room %d%s%s "
+                  "path %d current %d steps %d speed %d \n",
+                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_lRoom, npc.m_lLastRoom,
+                  npc.HasState(NPC_OVERWATCH_STATE) ? " in NPC_OVERWATCH_STATE" : "",
+                  mover ? " is NPC_OVERWATCH_MOVER" : "", npc.m_pvxPath3D ? 1 : 0, npc.m_iCurrent,
+                  npc.m_iNumSteps, npc.m_spSpeed);
     const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
     if (npc.HasState(NPC_VISIBLE_STATE) && !training && OverwatchEngage(npc, goal, mover)) {
         return;
@@ -71,15 +71,15 @@ void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task
         return;
     }
     if (training && task.m_iPriority < kTrainingTrigger) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() training NPC %d is waiting for a trigger \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "training NPC %d is waiting for a trigger \n",
+                      npc.m_iID);
         control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     const Vertex3& destination = objective.destination;
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d objective %f,%f,%f in room %d at %d \n",
-             npc.m_iID, destination.x, destination.y, destination.z, objective.room,
-             objective.atObjective ? 1 : 0);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d objective %f,%f,%f in room %d at %d \n", npc.m_iID,
+                  destination.x, destination.y, destination.z, objective.room,
+                  objective.atObjective ? 1 : 0);
     const bool human = control.IsHPCSquad(npc);
     if (IsHalted(npc, "CreateOverwatchMove")) {
         return;
@@ -109,7 +109,7 @@ bool TacticsAI::OverwatchEngage(NPCPlayer& npc, NPCGoal& goal, bool mover) {
 bool TacticsAI::ContinueOverwatchLeg(NPCPlayer& npc, bool mover) {
     if (mover && npc.m_vxDest != npc.m_vxLoc && npc.m_spSpeed != NPC_SPEED_STOPPED &&
         npc.m_pvxPath3D) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and still moving \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d and still moving \n", npc.m_iID);
         if (npc.m_vxNextNode != npc.m_vxLoc) {
             NudgeStalledMover(npc);
         }
@@ -123,8 +123,7 @@ bool TacticsAI::ContinueOverwatchLeg(NPCPlayer& npc, bool mover) {
         return false;
     }
     SendOverwatchStep(npc, *step);
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and continuing to move on path \n",
-             npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d and continuing to move on path \n", npc.m_iID);
     return true;
 }
 
@@ -138,7 +137,7 @@ void TacticsAI::NudgeStalledMover(NPCPlayer& npc) {
     if (!snapshot || !((state != nullptr && state->GetSpeed() == NPC_SPEED_STOPPED) || still)) {
         return;
     }
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d nudging damaged NPC \n", npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d nudging damaged NPC \n", npc.m_iID);
     {
         std::lock_guard lock(m_pAI->GetNPCMap());
         npc.m_spSpeed = NPC_SPEED_STOPPED;
@@ -151,8 +150,7 @@ void TacticsAI::NudgeStalledMover(NPCPlayer& npc) {
 
 bool TacticsAI::LeaveOccupiedNode(NPCPlayer& npc) {
     ControlAI& control = m_pAI->GetControlAI();
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and moving out of occupied node \n",
-             npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d and moving out of occupied node \n", npc.m_iID);
     SetSpeed(npc, NPC_SPEED_MOVE);
     std::optional<Vertex3> step;
     if (npc.m_pvxPath3D && npc.m_iCurrent >= 0 && npc.m_iCurrent < npc.m_iNumSteps &&
@@ -160,7 +158,7 @@ bool TacticsAI::LeaveOccupiedNode(NPCPlayer& npc) {
         step = NextPathStep(m_pAI->GetNPCMap(), npc);
     }
     if (step) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d along current path \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d along current path \n", npc.m_iID);
     } else {
         step = npc.m_vxLoc;
         control.GetAdjacentVertex(npc, npc.m_vxLoc, *step, npc.m_rWidth + npc.m_rHeight, false);
@@ -232,8 +230,8 @@ void TacticsAI::ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& object
             destination = node->GetPosition();
         } else {
             destination = target->m_vxLoc;
-            AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d can't reach target %d \n", npc.m_iID,
-                     target->m_iID);
+            TACTICS_TRACE("CreateOverwatchMove", "NPC %d can't reach target %d \n", npc.m_iID,
+                          target->m_iID);
         }
         if (target->m_lRoom == control.m_lOutsideRoom.load()) {
             GetAdjacentNode(npc, destination, destination, false);
@@ -256,8 +254,8 @@ bool TacticsAI::ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal,
         if (!objective.atObjective) {
             control.IsAtGoalObjective(npc, objective.destination, objective.room);
         }
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d training objective status %d \n",
-                 npc.m_iID, objective.atObjective ? 1 : 0);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d training objective status %d \n", npc.m_iID,
+                      objective.atObjective ? 1 : 0);
     } else {
         objective.atObjective =
             control.IsAtGoalObjective(npc, objective.destination, objective.room);
@@ -265,17 +263,17 @@ bool TacticsAI::ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal,
     NPCTask* objectives = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OBJECTIVES);
     objective.objectives = objectives;
     if (objectives == nullptr) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d pTaskObj == NULL \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d pTaskObj == NULL \n", npc.m_iID);
     } else {
-        AI_TRACE(
-            "CommandAI::CreateOverwatchMove() NPC %d objective %d,%d,%d to %d,%d,%d "
-            "room %d used %d \n",
-            npc.m_iID, objectives->GetArg(0), objectives->GetArg(1), objectives->GetArg(2),
-            objectives->GetArg(3), objectives->GetArg(4), objectives->GetArg(5),
-            objectives->GetArg(18), objectives->m_iUsed);
+        TACTICS_TRACE("CreateOverwatchMove",
+                      "NPC %d objective %d,%d,%d to %d,%d,%d "
+                      "room %d used %d \n",
+                      npc.m_iID, objectives->GetArg(0), objectives->GetArg(1),
+                      objectives->GetArg(2), objectives->GetArg(3), objectives->GetArg(4),
+                      objectives->GetArg(5), objectives->GetArg(18), objectives->m_iUsed);
     }
     if (objective.atObjective && IsNoCoord(objective.destination.x)) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d at objective room \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d at objective room \n", npc.m_iID);
         if (!AdvanceObjectiveRoute(npc, goal, objectives)) {
             FinishOverwatchRoute(npc, goal);
             return false;
@@ -303,8 +301,7 @@ bool TacticsAI::SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal,
         }
     }
     if (IsNoCoord(destination.z)) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d can't determine a destination \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d can't determine a destination \n", npc.m_iID);
         OverwatchWithoutDestination(npc, objective, human);
         return false;
     }

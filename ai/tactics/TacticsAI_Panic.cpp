@@ -36,8 +36,8 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
     ControlAI& control = ai.GetControlAI();
     const char* routine = berserk ? "CreateBerserkMove" : "CreatePanicMove";
     if (const char* name = TaskName(npc.m_iTask)) {
-        AI_TRACE("CommandAI::%s() for NPC %d Task=%s from %f,%f,%f \n", routine, npc.m_iID, name,
-                 TACTICS_XYZ(npc.m_vxLoc));
+        TACTICS_TRACE_AS(routine, "for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID, name,
+                         TACTICS_XYZ(npc.m_vxLoc));
     }
     if (berserk) {
         control.DoNPCShoot(npc, nullptr);
@@ -67,8 +67,8 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
         if (enemy == kNoNPC) {
             continue;
         }
-        AI_TRACE("CommandAI::%s() Opfor %d is at distance %d best is %f,%f,%f \n", routine, enemy,
-                 d, TACTICS_XYZ(best));
+        TACTICS_TRACE_AS(routine, "Opfor %d is at distance %d best is %f,%f,%f \n", enemy, d,
+                         TACTICS_XYZ(best));
         if (d != 0 && (berserk ? d < bestDistance : d > bestDistance)) {
             bestDistance = d;
             best = p;
@@ -78,24 +78,24 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
         GetAdjacentNode(npc, here, best, false);
     }
     SetSpeed(npc, NPC_SPEED_MOVE);
-    AI_TRACE("CommandAI::%s() NPC %d going to %f,%f,%f \n", routine, npc.m_iID, TACTICS_XYZ(best));
+    TACTICS_TRACE_AS(routine, "NPC %d going to %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(best));
     if (!berserk) {
         const CharacterSnapshot snapshot(ai, npc.m_iID);
         if (const CharacterState* state = snapshot.State()) {
-            AI_TRACE("CommandAI::CreatePanicMove() CharInfo Health=%f Morale=%f Stamina=%f \n",
-                     static_cast<double>(state->GetHealth()),
-                     static_cast<double>(state->GetMorale()),
-                     static_cast<double>(state->GetStamina()));
-            AI_TRACE(
-                "CommandAI::CreatePanicMove() CharInfo Stance=%d Speed=%d Velocity=%f,%f,%f  time "
-                "%u \n\n",
-                state->GetStance(), state->GetSpeed(), TACTICS_XYZ(snapshot.Velocity()),
-                ai.GetGameTime());
+            TACTICS_TRACE("CreatePanicMove", "CharInfo Health=%f Morale=%f Stamina=%f \n",
+                          static_cast<double>(state->GetHealth()),
+                          static_cast<double>(state->GetMorale()),
+                          static_cast<double>(state->GetStamina()));
+            TACTICS_TRACE("CreatePanicMove",
+                          "CharInfo Stance=%d Speed=%d Velocity=%f,%f,%f  time "
+                          "%u \n\n",
+                          state->GetStance(), state->GetSpeed(), TACTICS_XYZ(snapshot.Velocity()),
+                          ai.GetGameTime());
         }
     }
     if (best.x == kNoCoord) {
         // Nowhere to go: no neighbour had an enemy and no adjacent node was found.
-        AI_TRACE("CommandAI::%s() NPC %d has no node to go to \n", routine, npc.m_iID);
+        TACTICS_TRACE_AS(routine, "NPC %d has no node to go to \n", npc.m_iID);
     } else if (npc.m_vxDest != best) {
         int32_t stance = kStand;
         if (!berserk) {
@@ -104,8 +104,8 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
         MoveToDest(npc, best, stance);
         if (berserk && npc.m_pvxPath3D == nullptr) {
             GetAdjacentNode(npc, npc.m_vxLoc, best, true);
-            AI_TRACE("CommandAI::CreateBerserkMove() NPC %d trying adjacent node of %f,%f,%f \n",
-                     npc.m_iID, TACTICS_XYZ(best));
+            TACTICS_TRACE("CreateBerserkMove", "NPC %d trying adjacent node of %f,%f,%f \n",
+                          npc.m_iID, TACTICS_XYZ(best));
             MoveToDest(npc, best, kStand);
         }
     }

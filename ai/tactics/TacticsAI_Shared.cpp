@@ -76,7 +76,7 @@ bool TacticsAI::PassObjective(NPCPlayer& npc, NPCGoal& goal, Vertex3& objective,
 
 bool TacticsAI::IsHalted(const NPCPlayer& npc, const char* routine) const {
     if (AI().IsStopping() || npc.HasState(NPC_DEAD_STATE)) {
-        AI_TRACE("CommandAI::%s() NPC %d killed or GAME OVER \n", routine, npc.m_iID);
+        TACTICS_TRACE_AS(routine, "NPC %d killed or GAME OVER \n", npc.m_iID);
         return true;
     }
     return false;
