@@ -3,6 +3,7 @@
 // writes a task's arguments goes through the view of its kind, so that a slot's meaning is written
 // down once, here.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "ai/frame/TaskList.h"
@@ -67,5 +68,16 @@ inline int32_t Target(const NPCTask& task, int index) {
 }
 
 }  // namespace targets
+
+// ---- added for the movement behaviours ----
+namespace objectives {
+
+// A corner's three slots as they stand, for traces and copies.
+inline std::array<int32_t, 3> CornerSlots(const NPCTask& task, int corner) {
+    const int first = corner * 3;
+    return {task.GetArg(first), task.GetArg(first + 1), task.GetArg(first + 2)};
+}
+
+}  // namespace objectives
 
 }  // namespace task_args

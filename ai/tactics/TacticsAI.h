@@ -38,6 +38,8 @@ class BBox;
 class NavNode;
 class PlacedNavNode;
 struct OverwatchObjective;
+struct OverwatchPath;
+struct CoverThreat;
 struct HelpMeeting;
 
 class TacticsAI : public CommandTactics {
@@ -125,10 +127,17 @@ public:
     void PatrolRoomDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
     void PatrolRouteDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
     void PatrolBoundaryDest(NPCPlayer& npc, const Vertex3& a, const Vertex3& b, Vertex3& out);
-    void PatrolNodeDest(NPCPlayer& npc, NPCTask& patrol, const NPCTask& objective);
+    void PatrolNodeDest(NPCPlayer& npc, NPCTask& task, const NPCTask& objective);
 
     // ---- Cover search ----
     bool GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish);
+    // The phases of the cover search: the place the NPC stands at or is bound for when it
+    // already meets the wish; the quick dodge beside it; the search of the nav net from the start
+    // node (an answer when it decided, none to go on with the fallback written, if any).
+    bool CoverWhereItStands(NPCPlayer& npc, bool seen, bool wish, Vertex3& out);
+    void QuickDodge(NPCPlayer& npc, Vertex3& out);
+    std::optional<bool> SearchCoverFrom(NPCPlayer& npc, NavNode* start, const CoverThreat& threat,
+                                        bool wish, Vertex3& fallback, Vertex3& out);
     bool GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish);
     void GetCoverVertex(NPCPlayer& npc, Vertex3& target, bool wish);
     void GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3& q, Vertex3& r);
@@ -183,6 +192,10 @@ public:
     void MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human);
     void SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human);
     bool GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination, bool first);
+    // The stride of an overwatch leg from start along the path towards the point, past the steps
+    // that are taken (a side step outside on the first try).
+    void SetOverwatchStride(NPCPlayer& npc, const Vertex3& point, const OverwatchPath& path,
+                            const Vertex3& start, Vertex3& destination, bool first);
     // Overwatch's hold (kneeling cover) and its next step of a leg.
     void HoldOverwatch(NPCPlayer& npc);
     // Advances an objective's room route; false when the route is done or missing.
@@ -222,6 +235,15 @@ public:
     ZelAI& AI() const { return *m_pAI; }
 
 private:
+    // The phases of stand-and-shoot. A training shot at the task's target while shots are left
+    // (false when the step ended without one); a shot at a listed target in the NPC's room; the
+    // approach to the nearest one it can reach (true when a path started), through its node or,
+    // when the NPC stands on it, the node above or below.
+    bool TrainingShot(NPCPlayer& npc, const NPCGoal& goal, NPCTask& task);
+    bool ShootListedTarget(NPCPlayer& npc, const NPCTask& targets);
+    bool ApproachListedTarget(NPCPlayer& npc, const NPCTask& targets);
+    NavNode* ReachableTargetNode(NPCPlayer& npc, const NPCPlayer& target);
+
     // Panic and berserk share one skeleton.
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
     // The phases of move-and-shoot: true when the step ended there.
@@ -252,6 +274,14 @@ private:
                         bool visible);
     NavNode* AmbushNode(NPCPlayer& npc, const StealthPath::Result& found);
     void RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to);
+    // The phases of the patrol step: the pause between legs (true when the step ended there;
+    // none for a melee fighter in sight); the area taken from the objective; the destination in
+    // the patrol's room, or the way there (false when a melee attack took the step).
+    bool PatrolPauses(NPCPlayer& npc, bool meleeInSight);
+    void TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& objective);
+    void TracePatrolArea(const char* what, const NPCTask& task);
+    bool PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
+                    int32_t& speed);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
 

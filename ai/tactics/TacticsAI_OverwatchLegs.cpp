@@ -320,11 +320,114 @@ void TacticsAI::SendOverwatchPathStep(NPCPlayer& npc, Vertex3& leg) {
     m_pAI->GetControlAI().SendMoveCommand(npc, leg);
 }
 
+// The path from the member's node towards the objective, step by step.
+struct OverwatchPath {
+    const Vertex3* steps;
+    int32_t count;
+
+    const Vertex3& At(int32_t i) const { return steps[static_cast<size_t>(i)]; }
+};
+
+namespace {
+
+// A step past the one the NPC stands on that is free and not where it stands or stood.
+bool PartwayStep(ZelAI& ai, const NPCPlayer& npc, const OverwatchPath& path, Vertex3& destination) {
+    const NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    int32_t standing = -1;
+    for (int32_t i = 0; i < path.count && standing < 0; ++i) {
+        if (control.IsAtVertex(npc, path.At(i))) {
+            standing = i;
+        }
+    }
+    if (standing < 0) {
+        return false;
+    }
+    for (int32_t i = standing + 1; i < path.count; ++i) {
+        const Vertex3& step = path.At(i);
+        if (!map.IsOccupied(step, npc.m_lRoom, npc.m_iID) && step != npc.m_vxLoc &&
+            step != npc.m_vxOldLoc) {
+            TACTICS_TRACE("GetOverWatchDest", "selected partway step %d of %d \n", i, path.count);
+            destination = step;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first step that is free and not the NPC's (next), with the step before it (behind); the
+// steps passed over are written to destination in turn. Without one, both are the last step.
+struct StepPair {
+    Vertex3 behind;
+    Vertex3 next;
+};
+StepPair FirstFreeStep(ZelAI& ai, const NPCPlayer& npc, const OverwatchPath& path,
+                       const Vertex3& start, Vertex3& destination) {
+    const NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    Vertex3 behind = start;
+    for (int32_t i = 0; i < path.count; ++i) {
+        const Vertex3& step = path.At(i);
+        if (map.IsDestinationTaken(step, npc) || map.IsOccupied(step, npc.m_lRoom, npc.m_iID) ||
+            step == npc.m_vxLoc || step == npc.m_vxOldLoc || control.IsAtVertex(npc, step)) {
+            behind = step;
+            destination = step;
+            continue;
+        }
+        TACTICS_TRACE("GetOverWatchDest", "selected first dest step %d of %d \n", i, path.count);
+        return {behind, step};
+    }
+    const Vertex3& last = path.At(path.count - 1);
+    return {last, last};
+}
+
+// The stride of the leg from behind to next: half the nav link between them, with a random side
+// offset; without that link a few widths and a side of 1. Answers the node at behind.
+NavNode* LegStride(ZelAI& ai, const NPCPlayer& npc, const StepPair& pair, int& length, int& side) {
+    const int near = Trunc(kNearWidths * npc.m_rWidth);
+    length = near;
+    side = 1;
+    NavNode* behindNode = ai.GetNearestNode(pair.behind, npc.m_lRoom);
+    if (behindNode == nullptr) {
+        return nullptr;
+    }
+    ZelAI::NavGuard nav(ai);
+    for (NavLink* link = behindNode->GetFirstLink(); link != nullptr;
+         link = link->NextAt(behindNode)) {
+        const NavNode* other = link->OtherEnd(behindNode);
+        if (other != nullptr && other->GetPosition() == pair.next) {
+            length = Trunc(link->GetLength() / 2.0f);
+            side = ai.Random(near);
+            break;
+        }
+    }
+    return behindNode;
+}
+
+// Outside, the first leg steps aside of the way: the stride on from the destination, then across
+// it to a random side until a free place is found.
+Vertex3 SideStep(ZelAI& ai, const NPCPlayer& npc, const Vertex3& destination,
+                 const Vertex3& direction, int side) {
+    const NPCMap& map = ai.GetNPCMap();
+    const Vertex3 next = destination + direction;
+    TACTICS_TRACE("GetOverWatchDest", "vcPath %f,%f,%f \n", direction.x, direction.y, direction.z);
+    Vertex3 across = ai.Random(kAnyRandom) % 2 == 1 ? direction.Negated() : direction;
+    across = across.Cross(Vertex3(0.0f, 0.0f, 1.0f)).Normalize() * static_cast<float>(side);
+    Vertex3 result = next + across;
+    for (int tries = 0;
+         result != next && tries < kSideStepTries &&
+         (map.IsDestinationTaken(result, npc) || map.IsOccupied(result, npc.m_lRoom, npc.m_iID));
+         ++tries) {
+        result += across;
+    }
+    return result;
+}
+
+}  // namespace
+
 bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination,
                                  bool first) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
     const float width = npc.m_rWidth;
     if (point.Distance(destination) <= kNearWidths * width) {
         destination = point;
@@ -349,10 +452,10 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
     astar.m_bOccupied = 1;
     int32_t steps = 0;
     int32_t cost = 0;
-    const std::unique_ptr<Vertex3[]> path =
+    const std::unique_ptr<Vertex3[]> found =
         astar.FindPath(&npc, memberNode, objectiveNode, steps, cost);
     astar.m_bOccupied = 0;
-    if (!path) {
+    if (!found) {
         return false;
     }
     if (steps == 1) {
@@ -361,91 +464,40 @@ bool TacticsAI::GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& 
                       point.x, point.y, point.z);
         return true;
     }
-    const auto at = [&](int32_t i) { return path[static_cast<size_t>(i)]; };
-    int32_t standing = -1;
-    for (int32_t i = 0; i < steps && standing < 0; ++i) {
-        if (control.IsAtVertex(npc, at(i))) {
-            standing = i;
-        }
+    const OverwatchPath path{found.get(), steps};
+    if (!PartwayStep(ai, npc, path, destination)) {
+        SetOverwatchStride(npc, point, path, memberNode->GetPosition(), destination, first);
     }
-    if (standing >= 0) {
-        for (int32_t i = standing + 1; i < steps; ++i) {
-            const Vertex3 step = at(i);
-            if (!map.IsOccupied(step, npc.m_lRoom, npc.m_iID) && step != npc.m_vxLoc &&
-                step != npc.m_vxOldLoc) {
-                TACTICS_TRACE("GetOverWatchDest", "selected partway step %d of %d \n", i, steps);
-                destination = step;
-                return true;
-            }
-        }
+    return true;
+}
+
+void TacticsAI::SetOverwatchStride(NPCPlayer& npc, const Vertex3& point, const OverwatchPath& path,
+                                   const Vertex3& start, Vertex3& destination, bool first) {
+    ZelAI& ai = *m_pAI;
+    StepPair pair = FirstFreeStep(ai, npc, path, start, destination);
+    if (pair.next == point) {
+        destination = pair.next;
+        TACTICS_TRACE("GetOverWatchDest", "moving 1 step in overwatch to %f,%f,%f \n", pair.next.x,
+                      pair.next.y, pair.next.z);
+        return;
     }
-    Vertex3 behind = memberNode->GetPosition();
-    Vertex3 next = at(steps - 1);
-    bool chosen = false;
-    for (int32_t i = 0; i < steps; ++i) {
-        const Vertex3 step = at(i);
-        if (map.IsDestinationTaken(step, npc) || map.IsOccupied(step, npc.m_lRoom, npc.m_iID) ||
-            step == npc.m_vxLoc || step == npc.m_vxOldLoc || control.IsAtVertex(npc, step)) {
-            behind = step;
-            destination = step;
-            continue;
-        }
-        next = step;
-        chosen = true;
-        TACTICS_TRACE("GetOverWatchDest", "selected first dest step %d of %d \n", i, steps);
-        break;
-    }
-    if (!chosen) {
-        behind = next;
-    }
-    if (next == point) {
-        destination = next;
-        TACTICS_TRACE("GetOverWatchDest", "moving 1 step in overwatch to %f,%f,%f \n", next.x,
-                      next.y, next.z);
-        return true;
-    }
-    int length = Trunc(kNearWidths * width);
-    int side = 1;
-    NavNode* behindNode = ai.GetNearestNode(behind, npc.m_lRoom);
-    if (behindNode != nullptr) {
-        ZelAI::NavGuard nav(ai);
-        for (NavLink* link = behindNode->GetFirstLink(); link != nullptr;
-             link = link->NextAt(behindNode)) {
-            const NavNode* other = link->OtherEnd(behindNode);
-            if (other != nullptr && other->GetPosition() == next) {
-                length = Trunc(link->GetLength() / 2.0f);
-                side = ai.Random(Trunc(kNearWidths * width));
-                break;
-            }
-        }
-    }
-    if (next == behind) {
+    int length = 0;
+    int side = 0;
+    const NavNode* behindNode = LegStride(ai, npc, pair, length, side);
+    if (pair.next == pair.behind) {
         if (behindNode != nullptr) {
-            behind = behindNode->GetPosition();
+            pair.behind = behindNode->GetPosition();
         }
-        next = at(0);
-        destination = next;
+        pair.next = path.At(0);
+        destination = pair.next;
     }
-    const bool sideStep = first && npc.m_lRoom == control.m_lOutsideRoom.load();
     const Vertex3 direction =
-        (next - behind).Normalize() * static_cast<float>(ai.Random(length) + length);
-    if (!sideStep) {
-        destination = next;
+        (pair.next - pair.behind).Normalize() * static_cast<float>(ai.Random(length) + length);
+    if (first && npc.m_lRoom == ai.GetControlAI().m_lOutsideRoom.load()) {
+        destination = SideStep(ai, npc, destination, direction, side);
     } else {
-        next = destination + direction;
-        TACTICS_TRACE("GetOverWatchDest", "vcPath %f,%f,%f \n", direction.x, direction.y,
-                      direction.z);
-        Vertex3 across = ai.Random(kAnyRandom) % 2 == 1 ? direction.Negated() : direction;
-        across = across.Cross(Vertex3(0.0f, 0.0f, 1.0f)).Normalize() * static_cast<float>(side);
-        destination = next + across;
-        for (int tries = 0; destination != next && tries < kSideStepTries &&
-                            (map.IsDestinationTaken(destination, npc) ||
-                             map.IsOccupied(destination, npc.m_lRoom, npc.m_iID));
-             ++tries) {
-            destination += across;
-        }
+        destination = pair.next;
     }
     TACTICS_TRACE("GetOverWatchDest", "NPC %d moving to %f,%f,%f \n", npc.m_iID, destination.x,
                   destination.y, destination.z);
-    return true;
 }
