@@ -36,6 +36,7 @@
 
 class BBox;
 class NavNode;
+class PortalNavNode;
 class PlacedNavNode;
 struct OverwatchObjective;
 struct OverwatchPath;
@@ -235,6 +236,14 @@ public:
     ZelAI& AI() const { return *m_pAI; }
 
 private:
+    // The phases of a formation order: leaving the formations goal (formation 0); joining it
+    // (false when there is no goal to take); the NPC's own formation task, answering the goal
+    // that owns it; the squad leader brought to the formation with the NPC at a station.
+    void BreakFormation(NPCPlayer& npc);
+    bool JoinFormationsGoal(NPCPlayer& npc);
+    int32_t TakeFormation(NPCPlayer& npc, int32_t formation);
+    void LeadFormation(NPCPlayer& leader, const NPCPlayer& npc, int32_t formation, int32_t owner);
+
     // The phases of stand-and-shoot. A training shot at the task's target while shots are left
     // (false when the step ended without one); a shot at a listed target in the NPC's room; the
     // approach to the nearest one it can reach (true when a path started), through its node or,
@@ -360,6 +369,22 @@ private:
                          NavNode* from, Vertex3& point, HelpMeeting& meeting);
     void StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped, HelpMeeting& meeting,
                       int32_t stance);
+    // The phases of the next room vertex: a stored route that ends in the room is followed on
+    // (true when it gave the point); the single exit towards the room, when the point is reachable
+    // beyond it; from outside, the portal of the way in found from the room's side (null when
+    // none); the room route from the portal, whose point the NPC goes to.
+    bool FollowStoredRoute(NPCPlayer& npc, int32_t room, Vertex3& point);
+    PortalNavNode* OnlyExitTowards(NPCPlayer& npc, int32_t room, const Vertex3& point);
+    PortalNavNode* PortalFromOutside(NPCPlayer& npc, int32_t room, Vertex3 point);
+    void StartRoomRoute(NPCPlayer& npc, PortalNavNode& portal, int32_t room, NavNode* destNode,
+                        Vertex3& point);
+    // The phases of pursuit, by the goal: each writes the point and room to go to, false when
+    // the step ended there. Closing in on a target in the NPC's room fires at it and takes a node
+    // beside it.
+    bool SeekPursuit(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& point, int32_t& room);
+    bool AttackPursuit(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& point, int32_t& room);
+    bool DefendPursuit(NPCPlayer& npc, Vertex3& point, int32_t& room);
+    void CloseInOn(NPCPlayer& npc, NPCPlayer& target, Vertex3& point);
     // The phases of the capture step.
     // The captive decided on before while it can still be taken, else the nearest target.
     NPCPlayer* ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,
