@@ -16,7 +16,8 @@
 //   TacticsAI_Panic.cpp     panic and berserk moves
 //   TacticsAI_FireMoves.cpp move-and-shoot and the move to cover
 //   TacticsAI_Skirmish.cpp  the move away, circle strafe, hit-and-run
-//   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
+//   TacticsAI_Formations.cpp       formations: leader, stations, assembly, pings, hand-over
+//   TacticsAI_FormationStep.cpp    the formation step of the leader and the members
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
 //   TacticsAI_OverwatchStep.cpp    the overwatch step in its phases
@@ -172,6 +173,10 @@ public:
     void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
     void FormationReplan(NPCPlayer& leader, NPCTask& task);
     void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    // A member on its station waits there (the leader goes on once the formation stands); one
+    // off it walks straight to it.
+    void WaitOnStation(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    void WalkToStation(NPCPlayer& member, const Vertex3& station);
     // The leader's next point: its path's next step, else its objective's node; none (traced)
     // when neither is known.
     std::optional<Vertex3> FormationLeaderDest(NPCPlayer& leader, NPCTask& task);

@@ -1,8 +1,7 @@
 // Formations: the leader choice, the members' stations and slot claims, the assembly test, the
-// members following the leader, and the hand-over of the squad at the objective.
+// ping of the members and the hand-over of the squad at the objective.
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "ai/command/CommandAI.h"
@@ -16,21 +15,23 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
-#include "ai/tactics/NextPathStep.h"
+#include "ai/tactics/FormationPoints.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 
 namespace {
 
-constexpr int kSlots = 3;
+namespace formation_args = task_args::formation;
+
+using formation_points::GamePosition;
+using formation_points::IsZeroLocation;
+using formation_points::OnePointPath;
+
 // Stations lie this many member widths (truncated) apart.
 constexpr int kStationStep = 5;
-
-bool IsZeroLocation(const Vertex3& point) {
-    return Trunc(point.x) == 0 && Trunc(point.y) == 0 && Trunc(point.z) == 0;
-}
 
 // The live records other than the NPC with its team, squad, goal and task, in id order.
 std::vector<NPCPlayer*> FormationMates(NPCMap& map, const NPCPlayer& npc) {
@@ -63,39 +64,6 @@ Vertex3 StationPoint(const NPCPlayer& leader, const NPCPlayer& member, const For
         Vertex3(static_cast<float>(slot.m_iSide), static_cast<float>(slot.m_iBack), 0.0f));
     const float step = static_cast<float>(kStationStep * Trunc(member.m_rWidth));
     return base + Vertex3(turned.x * step, turned.y * step, turned.z);
-}
-
-// The game's position of the NPC, or (0, 0, 0) without a snapshot; has tells which.
-Vertex3 GamePosition(const ZelAI& ai, int32_t id, bool& has) {
-    const CharacterSnapshot snapshot(ai, id);
-    has = static_cast<bool>(snapshot);
-    return snapshot ? snapshot.Position() : Vertex3(0.0f, 0.0f, 0.0f);
-}
-
-// The start and end nodes of a leader's leg in its room, each a placed node held for the search.
-struct LegNodes {
-    LegNodes(ZelAI& ai, NPCPlayer& leader, const Vertex3& destination)
-        : startPlaced(ai, leader.m_lRoom), endPlaced(ai, leader.m_lRoom) {
-        Vertex3 from = leader.m_vxLoc;
-        start = startPlaced.Find(from, leader.m_rWidth, leader.m_rHeight);
-        Vertex3 to = destination;
-        end =
-            endPlaced.Find(to, leader.m_rWidth, leader.m_rHeight, PlacedNavNode::Floor::kNoBuffer);
-    }
-    void Release() {
-        startPlaced.Release();
-        endPlaced.Release();
-    }
-    PlacedNavNode startPlaced;
-    PlacedNavNode endPlaced;
-    NavNode* start = nullptr;
-    NavNode* end = nullptr;
-};
-
-std::unique_ptr<Vertex3[]> OnePointPath(const Vertex3& point) {
-    auto path = std::make_unique<Vertex3[]>(1);
-    path[0] = point;
-    return path;
 }
 
 }  // namespace
@@ -160,20 +128,16 @@ bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) 
         if (task == nullptr) {
             return false;
         }
-        int slot = 0;
-        for (int k = 1; k <= kSlots && slot == 0; ++k) {
-            if (task->GetArg(k) == npc.m_iID || task->GetArg(k) == 0) {
-                slot = k;
-            }
-        }
+        const int slot = formation_args::StationFor(*task, npc.m_iID);
         if (slot == 0) {
             return false;
         }
-        task->SetArg(slot, npc.m_iID);
+        formation_args::SetHolder(*task, slot, npc.m_iID);
         TACTICS_TRACE("IsOnStation", "NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n", npc.m_iID,
                       npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
                       Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
-        const FormationSlot* record = ai.GetFormations().Find(task->GetArg(0), slot);
+        const FormationSlot* record =
+            ai.GetFormations().Find(formation_args::Formation(*task), slot);
         if (record == nullptr) {
             return false;
         }
@@ -272,15 +236,11 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
         Vertex3 station;
         {
             std::lock_guard lock(map);
-            for (int k = 1; k <= kSlots && slot == 0; ++k) {
-                if (task->GetArg(k) == mate->m_iID || task->GetArg(k) == 0) {
-                    slot = k;
-                }
-            }
+            slot = formation_args::StationFor(*task, mate->m_iID);
             if (slot == 0) {
                 return;
             }
-            record = ai.GetFormations().Find(task->GetArg(0), slot);
+            record = ai.GetFormations().Find(formation_args::Formation(*task), slot);
             if (record != nullptr) {
                 station = StationPoint(leader, *mate, *record, leader.m_vxLoc);
             }
@@ -421,303 +381,4 @@ void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, cons
             return;
         }
     }
-}
-
-void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    if (task.GetArg(0) == 0) {
-        return;
-    }
-    Vertex3 objective = kNoPosition;
-    int32_t objectiveRoom = 0;
-    if (ai.GetControlAI().IsAtGoalObjective(npc, objective, objectiveRoom)) {
-        TACTICS_TRACE("CreateFormationMove",
-                      "for NPC=%d Squad=%d Team=%d REACHED OBJECTIVE  "
-                      "time %ld \n",
-                      npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID,
-                      static_cast<long>(ai.GetGameTime()));
-        if (goal.m_iLinkedGoal != 0) {
-            ReAssignFormation(npc);
-            return;
-        }
-    }
-    const int32_t leaderId = GetFormationLeader(npc);
-    TACTICS_TRACE("CreateFormationMove",
-                  "for NPC=%d Squad=%d Team=%d Formation Ldr %d  time "
-                  "%ld \n",
-                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, leaderId,
-                  static_cast<long>(ai.GetGameTime()));
-    if (leaderId != npc.m_iID) {
-        FormationMemberStep(npc, leaderId, task);
-        return;
-    }
-    if (npc.m_vxLoc != npc.m_vxNextNode && !npc.HasState(NPC_ONSTATION_STATE)) {
-        FormationReplan(npc, task);
-        return;
-    }
-    if (!IsFormationAssembled(npc)) {
-        TACTICS_TRACE("CreateFormationMove",
-                      "NPC %d Team %d waiting for formation to "
-                      "assemble time %ld \n\n",
-                      npc.m_iID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        std::lock_guard lock(map);
-        npc.m_dwState |= NPC_ONSTATION_STATE;
-        return;
-    }
-    FormationLeaderLeg(npc, task);
-}
-
-void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
-    TACTICS_TRACE("CreateFormationMove",
-                  "NPC %d at %f,%f,%f IsFormationAssembled()=TRUE "
-                  "going to %f,%f,%f heading %f,%f,%f \n",
-                  leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z,
-                  leader.m_vxNextNode.x, leader.m_vxNextNode.y, leader.m_vxNextNode.z,
-                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
-    if (!found) {
-        return;
-    }
-    const Vertex3 destination = *found;
-    if (destination == leader.m_vxLoc) {
-        TACTICS_TRACE("CreateFormationMove", "NPC leader %d Team %d already at objective \n",
-                      leader.m_iID, leader.m_ucTeamID);
-        return;
-    }
-    TACTICS_TRACE("CreateFormationMove", "NPC leader %d Team %d now going to %d,%d,%d \n",
-                  leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-                  Trunc(destination.z));
-
-    Vertex3 leg;
-    Vertex3 oldHeading;
-    if (!SetLeaderLegPath(leader, destination, leg, oldHeading)) {
-        return;
-    }
-    if (leader.m_vxHeading != oldHeading) {
-        HoldForNewHeading(leader);
-        return;
-    }
-    {
-        std::lock_guard lock(map);
-        leader.m_dwState &= ~NPC_ONSTATION_STATE;
-        leader.m_spSpeed = NPC_SPEED_MOVE;
-        leader.m_iPathCost = 0;
-    }
-    UpdateFormationDest(leader);
-    SetStance(leader, kStand);
-    control.SendMoveCommand(leader, leg);
-    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", leader.m_iID,
-                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-    TACTICS_TRACE("CreateFormationMove", "SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y, leg.z);
-}
-
-std::optional<Vertex3> TacticsAI::FormationLeaderDest(NPCPlayer& leader, NPCTask& task) {
-    Vertex3 destination = NextPathStep(m_pAI->GetNPCMap(), leader).value_or(kNoPosition);
-    if (IsNoCoord(destination.x)) {
-        GetObjDestNode(leader, task, destination);
-    }
-    if (IsNoCoord(destination.x)) {
-        TACTICS_TRACE("CreateFormationMove",
-                      "NPC leader %d Team %d UNABLE to obtain "
-                      "objective \n",
-                      leader.m_iID, leader.m_ucTeamID);
-        return std::nullopt;
-    }
-    return destination;
-}
-
-bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, Vertex3& leg,
-                                 Vertex3& oldHeading) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
-    {
-        LegNodes nodes(ai, leader, destination);
-        int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
-            const Vertex3 same = nodes.start->GetPosition();
-            if (!path && same == nodes.end->GetPosition() &&
-                (same != leader.m_vxLoc || same != destination)) {
-                path = OnePointPath(destination);
-                count = 1;
-            }
-        }
-        if (!path) {
-            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
-                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
-                          Trunc(destination.y), Trunc(destination.z));
-            return false;
-        }
-        path = control.StraightenPath(leader, std::move(path), count);
-        std::lock_guard lock(map);
-        leader.SetPath(std::move(path), count);
-        leader.m_vxLastLoc = kNoPosition;
-        leader.m_vxSavedDest = leader.m_vxDest;
-        leader.m_vxDest = nodes.end->GetPosition();
-        leader.m_lNextRoom = leader.m_lRoom;
-        nodes.Release();
-        const Vertex3* next = leader.GetNextPathVertex();
-        if (next == nullptr || *next == leader.m_vxLoc) {
-            TACTICS_TRACE("CreateFormationMove", "NPC %d leader already at destination \n",
-                          leader.m_iID);
-            return false;
-        }
-        leg = *next;
-        TACTICS_TRACE("CreateFormationMove", "NPC %d going to %f,%f,%f \n", leader.m_iID, leg.x,
-                      leg.y, leg.z);
-        leader.m_vxNextNode = leg;
-        leader.m_vxOldLoc = leader.m_vxLoc;
-        oldHeading = leader.m_vxHeading;
-        const Vertex3 heading = leg - leader.m_vxLoc;
-        if (heading.x != 0.0f || heading.y != 0.0f) {
-            leader.m_vxHeading = heading;
-        }
-    }
-    return true;
-}
-
-void TacticsAI::HoldForNewHeading(NPCPlayer& leader) {
-    NPCMap& map = m_pAI->GetNPCMap();
-    {
-        std::lock_guard lock(map);
-        leader.ClearPath();
-        leader.m_vxDest = leader.m_vxSavedDest;
-        leader.m_lNextRoom = leader.m_lRoom;
-    }
-    TACTICS_TRACE("CreateFormationMove", "NPC %d leader is pinging formation \n", leader.m_iID);
-    PingFormation(leader);
-    TACTICS_TRACE("CreateFormationMove",
-                  "NPC %d Team %d waiting for formation to "
-                  "assemble NEW Heading time %ld \n\n",
-                  leader.m_iID, leader.m_ucTeamID, static_cast<long>(m_pAI->GetGameTime()));
-    std::lock_guard lock(map);
-    leader.m_dwState |= NPC_ONSTATION_STATE;
-}
-
-void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    TACTICS_TRACE("CreateFormationMove", "NPC %d not at objective destination \n", leader.m_iID);
-    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
-    if (!found) {
-        return;
-    }
-    const Vertex3 destination = *found;
-    Vertex3 leg;
-    {
-        LegNodes nodes(ai, leader, destination);
-        int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
-        }
-        if (!path) {
-            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
-                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
-                          Trunc(destination.y), Trunc(destination.z));
-            return;
-        }
-        std::lock_guard lock(map);
-        leader.SetPath(std::move(path), count);
-        leader.m_vxDest = nodes.end->GetPosition();
-        leader.m_lNextRoom = leader.m_lRoom;
-        leader.m_vxLastLoc = kNoPosition;
-        const Vertex3* next = leader.GetNextPathVertex();
-        if (next == nullptr) {
-            return;
-        }
-        leg = *next;
-        TACTICS_TRACE("CreateFormationMove", "NPC %d going to %f,%f,%f \n", leader.m_iID, leg.x,
-                      leg.y, leg.z);
-        leader.m_vxNextNode = leg;
-        leader.m_vxOldLoc = leader.m_vxLoc;
-        leader.m_vxHeading = leg - leader.m_vxLoc;
-        leader.m_spSpeed = NPC_SPEED_MOVE;
-        leader.m_iPathCost = 0;
-        leader.m_dwState &= ~NPC_ONSTATION_STATE;
-    }
-    SetStance(leader, kStand);
-    ai.GetControlAI().SendMoveCommand(leader, leg);
-    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", leader.m_iID,
-                  leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-}
-
-void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    bool has = false;
-    const Vertex3 game = GamePosition(ai, member.m_iID, has);
-    if (!has) {
-        return;
-    }
-    if (IsZeroLocation(game)) {
-        TACTICS_TRACE("CreateFormationMove", "NPC %d has ZERO LOCATION \n\n", member.m_iID);
-    }
-    {
-        std::lock_guard lock(map);
-        member.m_vxLoc = game;
-    }
-    Vertex3 station = kNoPosition;
-    if (IsOnStation(member, leaderId, station)) {
-        TACTICS_TRACE("CreateFormationMove", "NPC %d is on station and waiting \n", member.m_iID);
-        {
-            std::lock_guard lock(map);
-            member.m_dwState |= NPC_ONSTATION_STATE;
-        }
-        NPCPlayer* leader = map.Find(leaderId, true);
-        if (leader != nullptr && IsFormationAssembled(*leader)) {
-            TACTICS_TRACE("CreateFormationMove",
-                          "NPC %d Team %d formation is assembled, "
-                          "ping leader time %ld \n\n",
-                          member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-            FormationLeaderLeg(*leader, task);
-        } else {
-            TACTICS_TRACE("CreateFormationMove",
-                          "NPC %d Team %d formation is NOT assembled "
-                          "time %ld \n\n",
-                          member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        }
-        return;
-    }
-    TACTICS_TRACE("CreateFormationMove",
-                  "NPC %d Team %d is NOT on station  "
-                  "vxDest=%d,%d,%d  time %ld \n",
-                  member.m_iID, member.m_ucTeamID, Trunc(member.m_vxDest.x),
-                  Trunc(member.m_vxDest.y), Trunc(member.m_vxDest.z),
-                  static_cast<long>(ai.GetGameTime()));
-    {
-        std::lock_guard lock(map);
-        member.m_dwState &= ~NPC_ONSTATION_STATE;
-    }
-    if (station.x == kNoCoord) {
-        return;
-    }
-    {
-        std::lock_guard lock(map);
-        member.SetPath(OnePointPath(station), 1);
-        member.m_vxDest = station;
-        member.m_lNextRoom = member.m_lRoom;
-        member.m_vxLastLoc = kNoPosition;
-        member.m_spSpeed = NPC_SPEED_MOVE;
-        member.m_vxNextNode = station;
-        member.m_vxOldLoc = member.m_vxLoc;
-        member.m_vxHeading = station - member.m_vxLoc;
-        member.m_iPathCost = 0;
-    }
-    TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d going to %d,%d,%d \n", member.m_iID,
-                  member.m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
-    SetStance(member, kStand);
-    ai.GetControlAI().SendMoveCommand(member, station);
-    TACTICS_TRACE("CreateFormationMove", "NPC %d heading %f,%f,%f \n", member.m_iID,
-                  member.m_vxHeading.x, member.m_vxHeading.y, member.m_vxHeading.z);
 }
