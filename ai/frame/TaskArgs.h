@@ -80,4 +80,11 @@ inline std::array<int32_t, 3> CornerSlots(const NPCTask& task, int corner) {
 
 }  // namespace objectives
 
+namespace targets {
+
+// The behaviours walk the first sixteen slots (a list made with room for more may fill them).
+inline constexpr int kWalkedSlots = 16;
+
+}  // namespace targets
+
 }  // namespace task_args

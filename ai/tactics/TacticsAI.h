@@ -24,7 +24,9 @@
 //   TacticsAI_OverwatchLegs.cpp    the overwatch legs in one room and across rooms
 //   TacticsAI_Escort.cpp           escort, flocking and their point pickers
 //   TacticsAI_Bounding.cpp         bounding
-//   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
+//   TacticsAI_Capture.cpp          capture and the nearest-target rule
+//   TacticsAI_Pursuit.cpp          pursuit
+//   TacticsAI_Help.cpp             the move to help and the help finders
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -7,6 +7,7 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
@@ -17,11 +18,12 @@
 
 namespace {
 
+namespace target_list = task_args::targets;
+
 // A first path vertex farther than this (truncated) is only gone to halfway.
 constexpr int kLongestBound = 30;
 // The player's character, and a member not yet at rest, are looked at again this much later.
 constexpr uint32_t kRecheckMs = 1000;
-constexpr int kTargetSlots = 16;
 // The game takes a character for arrived this close to its goal, in the plane.
 constexpr float kArrivalDistance = 2.0f;
 
@@ -173,8 +175,8 @@ void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-    for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
-        const int32_t targetId = targets->GetArg(i);
+    for (int i = 0; targets != nullptr && i < target_list::kWalkedSlots; ++i) {
+        const int32_t targetId = target_list::Target(*targets, i);
         if (targetId == 0) {
             continue;
         }

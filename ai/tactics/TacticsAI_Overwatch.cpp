@@ -35,10 +35,6 @@ std::vector<NPCPlayer*> SquadMates(NPCMap& map, const NPCPlayer& npc, Filter&& f
     return CollectMates(map, npc, squad, filter);
 }
 
-const char* NameOr(const std::string* name) {
-    return name ? name->c_str() : "";
-}
-
 constexpr int32_t kFarthestStart = 0;
 
 constexpr int32_t kClosestStart = 0x7fff;
@@ -91,7 +87,7 @@ void TacticsAI::ReAssignOverwatch(int32_t npcId) {
         }
     }
     TACTICS_TRACE("ReAssignOverwatch", "NPC %d switching from %d to goal %d %s \n", npcId,
-                  goal->m_iID, target->m_iID, NameOr(ai.GoalNames().GetName(target->m_ucType)));
+                  goal->m_iID, target->m_iID, TraceName(GoalName(target->m_ucType)));
     const Vertex3 point(static_cast<float>(target->m_iID), 0.0f, 0.0f);
     if (m_pCmdAI->QueueCall(npcId, npcId, point, NPC_CALL_OVERWATCH)) {
         TACTICS_TRACE("ReAssignOverwatch", "CAICallCmd NPC_CALL_OVERWATCH for NPC %d pushed \n",
@@ -117,7 +113,7 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
     const int32_t from = goal->m_iID;
     const int32_t linked = goal->m_iLinkedGoal;
     const NPCGoal* next = ai.GetGoals().Find(linked);
-    const char* nextName = next ? NameOr(ai.GoalNames().GetName(next->m_ucType)) : "";
+    const char* nextName = next ? TraceName(GoalName(next->m_ucType)) : "";
 
     const std::vector<NPCPlayer*> switched = SquadMates(map, *npc, [&](const NPCPlayer& mate) {
         return mate.m_ucControl == 1 && mate.m_iGoal == from;
@@ -148,7 +144,7 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
         if (mate->m_iTask == 0) {
             m_pCmdAI->InitNPCTasks(*mate, false);
             TACTICS_TRACE("DoOverwatchGoal", "NPC %d task %s \n", mate->m_iID,
-                          NameOr(ai.TaskNames().GetName(mate->m_iTask)));
+                          TraceName(TaskName(mate->m_iTask)));
         }
     }
     for (NPCPlayer* mate : SquadMates(map, *npc, onLinked)) {
