@@ -22,7 +22,9 @@
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
 //   TacticsAI_OverwatchStep.cpp    the overwatch step in its phases
 //   TacticsAI_OverwatchLegs.cpp    the overwatch legs in one room and across rooms
-//   TacticsAI_Escort.cpp           escort, flocking and their point pickers
+//   TacticsAI_Escort.cpp           the escort step
+//   TacticsAI_Escortees.cpp        the release and sharing out of escortees, the escort site
+//   TacticsAI_Flocking.cpp         flocking beside a guard
 //   TacticsAI_Bounding.cpp         bounding
 //   TacticsAI_Capture.cpp          capture and the nearest-target rule
 //   TacticsAI_Pursuit.cpp          pursuit
@@ -45,6 +47,7 @@ struct OverwatchObjective;
 struct OverwatchPath;
 struct CoverThreat;
 struct HelpMeeting;
+struct ReleaseBox;
 
 class TacticsAI : public CommandTactics {
 public:
@@ -227,6 +230,17 @@ public:
     // The escortee the NPC takes (kNoNPC when none, 0 without a current task).
     int32_t GetNearestEscort(NPCPlayer& npc, const NPCTask& targets);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
+    // The phases of the release: the waiting escortees in the box are released (only the one
+    // given, when one is), answering how many; the released ones are shared out among the free
+    // escorts.
+    int ReleaseEscortees(NPCPlayer& npc, const ReleaseBox& box, std::optional<int32_t> only);
+    void ShareOutEscortees(NPCPlayer& npc, int count);
+    // A team mate the NPC may escort: listed among the targets, waiting (or fleeing) when an AI
+    // NPC, and not escorted by another (on the second pass, not by another than the NPC's own).
+    bool IsEscortCandidate(const NPCPlayer& npc, const NPCTask& own, const NPCTask& targets,
+                           const NPCPlayer& mate, bool firstPass);
+    // The cost of the way from the NPC to the mate (0: no way).
+    int32_t EscortCost(NPCPlayer& npc, NPCPlayer& mate);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
     // The target of the goal's TARGETS list to pursue (null when none).
     NPCPlayer* GetPursueTarget(NPCPlayer& npc);

@@ -151,6 +151,15 @@ inline void SetEscort(NPCTask& waiting, int32_t id) {
 
 }  // namespace escort
 
+// ---- FLOCKING: the guard the NPC keeps beside ----
+namespace flocking {
+
+inline int32_t Guard(const NPCTask& task) {
+    return task.GetArg(0);
+}
+
+}  // namespace flocking
+
 // ---- FORMATION: the formation (0: none) and the members holding its stations 1-3 ----
 namespace formation {
 
