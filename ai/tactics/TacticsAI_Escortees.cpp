@@ -231,10 +231,7 @@ int32_t TacticsAI::GetNearestEscort(NPCPlayer& npc, const NPCTask& targets) {
     if (npc.m_ucControl == 0 && ai.GetControlAI().CountTeam(npc) > 1) {
         return kNoNPC;
     }
-    MateFilter wholeTeam;
-    wholeTeam.sameSquad = false;
-    const std::vector<NPCPlayer*> team =
-        CollectMates(ai.GetNPCMap(), npc, wholeTeam, [](const NPCPlayer&) { return true; });
+    const std::vector<NPCPlayer*> team = CollectMates(ai.GetNPCMap(), npc, MateFilter::WholeTeam());
     int32_t found = kNoNPC;
     for (const bool firstPass : {true, false}) {
         for (NPCPlayer* mate : team) {

@@ -13,6 +13,7 @@
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
+#include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
@@ -220,14 +221,11 @@ void TacticsAI::SquadFormationAlert(NPCPlayer& npc) {
     TACTICS_TRACE("SquadFormationAlert", "for team %d squad %d  \n\n", npc.m_ucTeamID,
                   npc.m_ucSquadID);
     std::lock_guard lock(map);
-    for (const auto& [id, record] : map) {
-        NPCPlayer& mate = *record;
-        if (&mate == &npc || !mate.IsLive() || mate.m_ucTeamID != npc.m_ucTeamID ||
-            mate.m_ucSquadID != npc.m_ucSquadID || mate.m_iGoal != npc.m_iGoal ||
-            mate.m_iTask == npc.m_iTask) {
-            continue;
+    ForEachMate(map, npc, MateFilter(), [&](NPCPlayer& mate) {
+        if (mate.m_iGoal == npc.m_iGoal && mate.m_iTask != npc.m_iTask) {
+            mate.m_iTask = npc.m_iTask;
+            ai.GetControlAI().PingNPC(mate);
         }
-        mate.m_iTask = npc.m_iTask;
-        ai.GetControlAI().PingNPC(mate);
-    }
+        return false;
+    });
 }

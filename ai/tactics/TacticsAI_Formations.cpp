@@ -71,38 +71,35 @@ Vertex3 StationPoint(const NPCPlayer& leader, const NPCPlayer& member, const For
 int32_t TacticsAI::GetFormationLeader(NPCPlayer& npc) {
     NPCMap& map = m_pAI->GetNPCMap();
     std::lock_guard lock(map);
-    for (const auto& [id, record] : map) {
-        NPCPlayer& other = *record;
-        if (!other.IsLive() || other.m_ucTeamID != npc.m_ucTeamID ||
-            other.m_ucSquadID != npc.m_ucSquadID) {
-            continue;
-        }
-        if (other.m_ucControl == 1 && other.m_iGoal == npc.m_iGoal &&
-            other.m_iTask == npc.m_iTask && other.HasState(NPC_LEADER_STATE)) {
-            return other.m_iID;
-        }
-        if (other.m_ucControl == 0) {
-            if (!other.HasState(NPC_LEADER_STATE)) {
+    // A leader already chosen, or the player's character, which always leads its squad.
+    const NPCPlayer* known =
+        ForEachMate(map, npc, MateFilter::SquadWithSelf(), [&](NPCPlayer& other) {
+            if (other.m_ucControl == 1) {
+                return other.m_iGoal == npc.m_iGoal && other.m_iTask == npc.m_iTask &&
+                       other.HasState(NPC_LEADER_STATE);
+            }
+            if (other.m_ucControl == 0 && !other.HasState(NPC_LEADER_STATE)) {
                 other.m_dwState |= NPC_LEADER_STATE;
                 if (other.m_vxHeading == Vertex3(0.0f, 0.0f, 0.0f)) {
                     other.m_vxHeading = Vertex3(other.m_rWidth, other.m_rHeight, 0.0f);
                 }
             }
-            return other.m_iID;
-        }
+            return other.m_ucControl == 0;
+        });
+    if (known != nullptr) {
+        return known->m_iID;
     }
-
+    // Else the member of the most leadership on the same goal and task.
     int32_t candidate = npc.m_iID;
     uint8_t best = npc.m_ucLeadership;
-    for (const auto& [id, record] : map) {
-        const NPCPlayer& other = *record;
-        if (other.IsLive() && other.m_ucTeamID == npc.m_ucTeamID &&
-            other.m_ucSquadID == npc.m_ucSquadID && other.m_iGoal == npc.m_iGoal &&
-            other.m_iTask == npc.m_iTask && other.m_ucLeadership > best) {
+    ForEachMate(map, npc, MateFilter::SquadWithSelf(), [&](const NPCPlayer& other) {
+        if (other.m_iGoal == npc.m_iGoal && other.m_iTask == npc.m_iTask &&
+            other.m_ucLeadership > best) {
             candidate = other.m_iID;
             best = other.m_ucLeadership;
         }
-    }
+        return false;
+    });
     NPCPlayer* leader = map.Find(candidate, true);
     if (leader == nullptr) {
         return 0;
@@ -286,17 +283,7 @@ void TacticsAI::ReAssignFormation(NPCPlayer& npc) {
     NPCMap& map = m_pAI->GetNPCMap();
     TACTICS_TRACE("ReAssignFormation", "for team %d squad %d  \n\n", npc.m_ucTeamID,
                   npc.m_ucSquadID);
-    std::vector<NPCPlayer*> squad;
-    {
-        std::lock_guard lock(map);
-        for (const auto& [id, record] : map) {
-            if (record->IsLive() && record->m_ucTeamID == npc.m_ucTeamID &&
-                record->m_ucSquadID == npc.m_ucSquadID) {
-                squad.push_back(record.get());
-            }
-        }
-    }
-    for (NPCPlayer* member : squad) {
+    for (NPCPlayer* member : CollectMates(map, npc, MateFilter::SquadWithSelf())) {
         m_pCmdAI->ReAssignGoal(*member);
     }
 }

@@ -16,6 +16,7 @@
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/PlacedNavNode.h"
+#include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
@@ -104,15 +105,7 @@ void TacticsAI::FindSupportTarget(NPCPlayer& npc, NPCTask& task) {
     SetHelped(map, task, 0);
     const bool known = control.AreOpforsKnown(npc);
 
-    std::vector<NPCPlayer*> team;
-    {
-        std::lock_guard lock(map);
-        for (const auto& [id, record] : map) {
-            if (record.get() != &npc && record->IsLive() && record->m_ucTeamID == npc.m_ucTeamID) {
-                team.push_back(record.get());
-            }
-        }
-    }
+    const std::vector<NPCPlayer*> team = CollectMates(map, npc, MateFilter::WholeTeam());
     const NPCPlayer* chosen = nullptr;
     int32_t best = known ? 0 : kSupportStartLength;
     for (NPCPlayer* mate : team) {
