@@ -77,6 +77,12 @@ inline std::array<int32_t, 3> CornerSlots(const NPCTask& task, int corner) {
     const int first = corner * 3;
     return {task.GetArg(first), task.GetArg(first + 1), task.GetArg(first + 2)};
 }
+// Copies the first count slots of another objectives task.
+inline void CopySlots(NPCTask& task, const NPCTask& from, int count) {
+    for (int slot = 0; slot < count; ++slot) {
+        task.SetArg(slot, from.GetArg(slot));
+    }
+}
 
 }  // namespace objectives
 

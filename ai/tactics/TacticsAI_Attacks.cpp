@@ -6,8 +6,10 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/BBox.h"
 #include "core/NavNode.h"
@@ -156,12 +158,11 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (dest.x == kNoCoord) {
         TACTICS_TRACE("CreatePlainMove", "NPC %d objective not specific just room %d \n", npc.m_iID,
                       room);
-        room = task.GetArg(18);
-        dest = Vertex3(static_cast<float>(task.GetArg(0)), static_cast<float>(task.GetArg(1)),
-                       static_cast<float>(task.GetArg(2)));
+        room = task_args::move::Room(task);
+        dest = task_args::move::Point(task);
         if (room == 0) {
             GetObjDestNode(npc, task, dest);
-            room = task.GetArg(18);
+            room = task_args::move::Room(task);
         }
     }
     if (room == npc.m_lRoom) {

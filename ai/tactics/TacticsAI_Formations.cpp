@@ -1,5 +1,6 @@
 // Formations: the leader choice, the members' stations and slot claims, the assembly test, the
 // ping of the members and the hand-over of the squad at the objective.
+#include <array>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
@@ -23,6 +25,8 @@
 #include "ai/tactics/TacticsTrace.h"
 
 namespace {
+
+namespace objectives = task_args::objectives;
 
 namespace formation_args = task_args::formation;
 
@@ -295,45 +299,37 @@ void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
     if (task == nullptr || task->m_iUsed == 0) {
         return;
     }
+    // The points of the leader's copy, three slots each; a point reached is zeroed, and when all
+    // are, the copy is taken again from the goal's objectives.
     const int used = task->m_iUsed;
-    auto isZero = [&](int i) {
-        return task->GetArg(i) == 0 && task->GetArg(i + 1) == 0 && task->GetArg(i + 2) == 0;
-    };
-    for (int i = 0; i + 2 < used; i += 3) {
-        if (isZero(i)) {
-            continue;
-        }
-        if (task->GetArg(i) == Trunc(leader.m_vxLoc.x) &&
-            task->GetArg(i + 1) == Trunc(leader.m_vxLoc.y) &&
-            task->GetArg(i + 2) == Trunc(leader.m_vxLoc.z)) {
-            task->SetArg(i, 0);
-            task->SetArg(i + 1, 0);
-            task->SetArg(i + 2, 0);
+    const auto points = [used](int k) { return 3 * k + 2 < used; };
+    const std::array<int32_t, 3> here = {Trunc(leader.m_vxLoc.x), Trunc(leader.m_vxLoc.y),
+                                         Trunc(leader.m_vxLoc.z)};
+    for (int k = 0; points(k); ++k) {
+        if (objectives::HasCorner(*task, k) && objectives::CornerSlots(*task, k) == here) {
+            objectives::SetCorner(*task, k, Vertex3(0.0f, 0.0f, 0.0f));
             break;
         }
     }
     bool allReached = true;
-    for (int i = 0; i + 2 < used; i += 3) {
-        allReached = allReached && isZero(i);
+    for (int k = 0; points(k); ++k) {
+        allReached = allReached && !objectives::HasCorner(*task, k);
     }
     if (allReached) {
         const NPCTask* global = ai.GetTasks().Find(leader.m_iGoal, NPC_TASK_OBJECTIVES);
         if (global == nullptr) {
             return;
         }
-        for (int i = 0; i < used; ++i) {
-            task->SetArg(i, global->GetArg(i));
-        }
+        objectives::CopySlots(*task, *global, used);
     }
-    for (int i = 0; i + 2 < used; i += 3) {
-        if (!isZero(i)) {
-            destination = Vertex3(static_cast<float>(task->GetArg(i)),
-                                  static_cast<float>(task->GetArg(i + 1)),
-                                  static_cast<float>(task->GetArg(i + 2)));
+    for (int k = 0; points(k); ++k) {
+        if (objectives::HasCorner(*task, k)) {
+            destination = objectives::Corner(*task, k);
+            const std::array<int32_t, 3> slots = objectives::CornerSlots(*task, k);
             TACTICS_TRACE("GetFormationLdrDest",
                           "NPC Ldr %d objective destination is "
                           "%d,%d,%d \n",
-                          leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
+                          leader.m_iID, slots[0], slots[1], slots[2]);
             return;
         }
     }

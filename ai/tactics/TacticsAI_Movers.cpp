@@ -11,10 +11,14 @@
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
+
+namespace change_team = task_args::change_team;
+namespace stand_shoot = task_args::stand_shoot;
 
 // The stand-and-shoot NPC is pinged again this long after a shot: base plus a draw up to range.
 constexpr uint32_t kShootPingBase = 200;
@@ -66,24 +70,24 @@ bool TacticsAI::TrainingShot(NPCPlayer& npc, const NPCGoal& goal, NPCTask& task)
         control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
         return false;
     }
-    if (task.GetArg(0) == 0) {
+    if (stand_shoot::Target(task) == 0) {
         return false;
     }
-    if (task.GetArg(1) == 0) {
+    if (stand_shoot::ShotsLeft(task) == 0) {
         if (goal.m_iLinkedGoal != 0) {
             Command().ReAssignGoal(npc);
         }
         return false;
     }
-    NPCPlayer* target = map.FindByTargetID(task.GetArg(0));
+    NPCPlayer* target = map.FindByTargetID(stand_shoot::Target(task));
     if (target == nullptr || !target->IsLive()) {
         std::lock_guard lock(map);
-        task.SetArg(1, 0);
+        stand_shoot::SetShotsLeft(task, 0);
         return false;
     }
     control.DoNPCShootTarget(npc, *target);
     std::lock_guard lock(map);
-    task.SetArg(1, task.GetArg(1) - 1);
+    stand_shoot::SetShotsLeft(task, stand_shoot::ShotsLeft(task) - 1);
     return true;
 }
 
@@ -91,7 +95,7 @@ bool TacticsAI::ShootListedTarget(NPCPlayer& npc, const NPCTask& targets) {
     ControlAI& control = AI().GetControlAI();
     NPCMap& map = AI().GetNPCMap();
     for (int i = 0; i < targets.m_iUsed; ++i) {
-        const int32_t id = targets.GetArg(i);
+        const int32_t id = task_args::targets::Target(targets, i);
         if (id == 0) {
             continue;
         }
@@ -134,7 +138,7 @@ bool TacticsAI::ApproachListedTarget(NPCPlayer& npc, const NPCTask& targets) {
     Vertex3 approach = kNoPosition;
     int32_t bestTarget = 0;
     for (int i = 0; i < targets.m_iUsed; ++i) {
-        const int32_t id = targets.GetArg(i);
+        const int32_t id = task_args::targets::Target(targets, i);
         NPCPlayer* target = id == 0 ? nullptr : map.FindByTargetID(id);
         if (target == nullptr || !target->IsLive() || target->m_lRoom != npc.m_lRoom) {
             continue;
@@ -171,11 +175,11 @@ bool TacticsAI::ApproachListedTarget(NPCPlayer& npc, const NPCTask& targets) {
 
 void TacticsAI::ChangeTeamTask(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     TACTICS_TRACE("ChangeTeamTask", "NPC %d is changing to Team=%d Squad=%d \n", npc.m_iID,
-                  task.GetArg(0), task.GetArg(1));
+                  change_team::Team(task), change_team::Squad(task));
     {
         std::lock_guard lock(AI().GetNPCMap());
-        npc.m_ucSquadID = static_cast<uint8_t>(task.GetArg(1));
-        npc.m_ucTeamID = static_cast<uint8_t>(task.GetArg(0));
+        npc.m_ucSquadID = static_cast<uint8_t>(change_team::Squad(task));
+        npc.m_ucTeamID = static_cast<uint8_t>(change_team::Team(task));
         if (npc.m_ucClassID >= 1 && npc.m_ucClassID <= 5) {
             npc.m_ucClassID = static_cast<uint8_t>(npc.m_ucClassID + 10);
         } else if (npc.m_ucClassID >= 11 && npc.m_ucClassID <= 15) {

@@ -1,5 +1,6 @@
 // The overwatch step in its phases: engage, keep a leg under way, step off an occupied node,
 // choose the objective, then the leg in one room or across rooms.
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
@@ -22,7 +24,10 @@
 
 namespace {
 
-constexpr int kTargetSlots = 16;
+namespace target_list = task_args::targets;
+
+namespace objectives = task_args::objectives;
+
 // A training goal's overwatch waits below this task priority, re-checking each second.
 constexpr int32_t kTrainingTrigger = 9;
 constexpr uint32_t kRecheckMs = 1000;
@@ -211,11 +216,11 @@ void TacticsAI::ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& object
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-    for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
-        if (targets->GetArg(i) == 0) {
+    for (int i = 0; targets != nullptr && i < target_list::kWalkedSlots; ++i) {
+        if (target_list::Target(*targets, i) == 0) {
             continue;
         }
-        NPCPlayer* target = ai.GetNPCMap().FindByTargetID(targets->GetArg(i));
+        NPCPlayer* target = ai.GetNPCMap().FindByTargetID(target_list::Target(*targets, i));
         if (target == nullptr) {
             continue;
         }
@@ -265,12 +270,13 @@ bool TacticsAI::ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal,
     if (objectives == nullptr) {
         TACTICS_TRACE("CreateOverwatchMove", "NPC %d pTaskObj == NULL \n", npc.m_iID);
     } else {
+        const std::array<int32_t, 3> a = objectives::CornerSlots(*objectives, 0);
+        const std::array<int32_t, 3> b = objectives::CornerSlots(*objectives, 1);
         TACTICS_TRACE("CreateOverwatchMove",
                       "NPC %d objective %d,%d,%d to %d,%d,%d "
                       "room %d used %d \n",
-                      npc.m_iID, objectives->GetArg(0), objectives->GetArg(1),
-                      objectives->GetArg(2), objectives->GetArg(3), objectives->GetArg(4),
-                      objectives->GetArg(5), objectives->GetArg(18), objectives->m_iUsed);
+                      npc.m_iID, a[0], a[1], a[2], b[0], b[1], b[2],
+                      objectives::CurrentRoom(*objectives), objectives->m_iUsed);
     }
     if (objective.atObjective && IsNoCoord(objective.destination.x)) {
         TACTICS_TRACE("CreateOverwatchMove", "NPC %d at objective room \n", npc.m_iID);
@@ -307,8 +313,7 @@ bool TacticsAI::SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal,
     }
     const NPCTask* objectives = objective.objectives;
     if (Trunc(destination.x) == 0 && Trunc(destination.y) == 0 && Trunc(destination.z) == 0 &&
-        objectives != nullptr && objectives->GetArg(0) == 0 && objectives->GetArg(1) == 0 &&
-        objectives->GetArg(2) == 0) {
+        objectives != nullptr && !objectives::HasCorner(*objectives, 0)) {
         GetObjectiveVertex(npc, room, destination);
     }
     SingleRoomOverwatchMove(npc, destination, room, human);
@@ -346,24 +351,26 @@ void TacticsAI::OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& 
 }
 
 bool TacticsAI::AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTask* objectives) {
-    if (objectives == nullptr || objectives->GetArg(8) == 0) {
+    if (objectives == nullptr || objectives::Room(*objectives, 0) == 0) {
         return false;
     }
     ControlAI& control = m_pAI->GetControlAI();
     const bool mustBeClear =
         goal.m_ucType == NPC_GOAL_ATTACK || goal.m_ucType == NPC_GOAL_ATTACKROOMS;
-    const int32_t current = objectives->GetArg(18);
-    for (int i = 8; i <= 15 && objectives->GetArg(i) != 0; ++i) {
+    const int32_t current = objectives::CurrentRoom(*objectives);
+    const int last = objectives::kRoomCount - 1;
+    for (int i = 0; i <= last && objectives::Room(*objectives, i) != 0; ++i) {
         {
             std::lock_guard lock(m_pAI->GetNPCMap());
-            objectives->SetArg(18, objectives->GetArg(i));
+            objectives::SetCurrentRoom(*objectives, objectives::Room(*objectives, i));
         }
         if (mustBeClear && !control.IsObjectiveClear(npc)) {
             return true;
         }
-        if (objectives->GetArg(i) == current && i < 15 && objectives->GetArg(i + 1) != 0) {
+        if (objectives::Room(*objectives, i) == current && i < last &&
+            objectives::Room(*objectives, i + 1) != 0) {
             std::lock_guard lock(m_pAI->GetNPCMap());
-            objectives->SetArg(18, objectives->GetArg(i + 1));
+            objectives::SetCurrentRoom(*objectives, objectives::Room(*objectives, i + 1));
             return true;
         }
     }

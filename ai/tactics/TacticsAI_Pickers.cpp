@@ -1,5 +1,6 @@
 // Nav-node pickers: an adjacent node, a strafing node, half way, the step into a room, the
 // objective's point and the node beyond the portal towards an objective room.
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -9,16 +10,19 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
 
+namespace objectives = task_args::objectives;
+
 // At most this many candidates are collected (each costs a path search).
 constexpr size_t kMostAdjacent = 9;
-constexpr int32_t kNotGiven = 0x7fff;
 
 bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
     return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);
@@ -200,21 +204,22 @@ void TacticsAI::GetObjDestNode(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     if (objective == nullptr) {
         return;
     }
-    if (task.m_iUsed >= 18) {
+    if (task.m_iUsed >= task_args::move::kRoom) {
         std::lock_guard lock(AI().GetNPCMap());
-        task.SetArg(18, objective->GetArg(18));
+        task_args::move::SetRoom(task, objectives::CurrentRoom(*objective));
     }
-    auto arg = [&](int i) { return static_cast<float>(objective->GetArg(i)); };
+    const std::array<int32_t, 3> first = objectives::CornerSlots(*objective, 0);
     Vertex3 p = kNoPosition;
-    if (objective->m_iUsed >= 2 && objective->GetArg(0) != kNotGiven) {
-        p = Vertex3(arg(0), arg(1), arg(2));
+    if (objective->m_iUsed >= 2 && first[0] != objectives::kNoPoint) {
+        p = objectives::Corner(*objective, 0);
         TACTICS_TRACE("GetObjDestNode", "NPC %d objective is location %d,%d,%d from pObjTask \n",
-                      npc.m_iID, objective->GetArg(0), objective->GetArg(1), objective->GetArg(2));
+                      npc.m_iID, first[0], first[1], first[2]);
     }
-    if (objective->m_iUsed >= 6 && objective->GetArg(3) < kNotGiven) {
-        Vertex3 q(arg(3), arg(4), arg(5));
+    if (objective->m_iUsed >= 6 &&
+        objectives::CornerSlots(*objective, 1)[0] < objectives::kNoPoint) {
+        Vertex3 q = objectives::Corner(*objective, 1);
         if (static_cast<int>(p.z) + static_cast<int>(q.z) == 0) {
-            p = Vertex3(arg(0), arg(1), 0.0f);
+            p = Vertex3(static_cast<float>(first[0]), static_cast<float>(first[1]), 0.0f);
             q.z = 0.0f;
         }
         p = p + (q - p) / 2.0f;

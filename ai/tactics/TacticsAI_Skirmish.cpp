@@ -14,10 +14,13 @@
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/StealthPath.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
+
+namespace hit_run = task_args::hit_run;
 
 constexpr uint8_t kFitHealth = 60;
 constexpr uint32_t kHoldBase = 1000;
@@ -206,12 +209,12 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
     }
-    int32_t target = task.GetArg(0);
+    int32_t target = task_args::circle_strafe::Target(task);
     if (target == 0) {
         control.DoNPCShoot(npc, nullptr);
         target = control.GetTarget(npc);
         std::lock_guard lock(map);
-        task.SetArg(0, target);
+        task_args::circle_strafe::SetTarget(task, target);
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
@@ -290,7 +293,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (task.GetArg(0) != 0) {
+    if (hit_run::HitsLeft(task) != 0) {
         HitPhase(npc, goal, task, visible);
         return;
     }
@@ -347,7 +350,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 }
 
 void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible) {
-    const int32_t hits = task.GetArg(0);
+    const int32_t hits = hit_run::HitsLeft(task);
     if (const char* name = TaskName(static_cast<int32_t>(task.m_uType))) {
         TACTICS_TRACE("CreateHitRunMove",
                       "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
@@ -360,7 +363,7 @@ void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visi
     CreateMoveShoot(npc, goal, task);
     {
         std::lock_guard lock(AI().GetNPCMap());
-        task.SetArg(0, hits - 1);
+        hit_run::SetHitsLeft(task, hits - 1);
     }
     PingTaskMates(npc);
 }
@@ -453,5 +456,5 @@ void TacticsAI::RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNod
     CreateMoveOrder(npc, npc.m_vxNextNode, kDash);
     const int next = ai.Random(kMostHits, npc);
     std::lock_guard lock(map);
-    task.SetArg(0, next);
+    hit_run::SetHitsLeft(task, next);
 }

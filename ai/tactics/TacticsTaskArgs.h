@@ -37,7 +37,6 @@ inline std::array<int32_t, 3> SlotsAt(const NPCTask& task, int first) {
 // 5), 18 the room.
 namespace patrol {
 
-inline constexpr int kPoints = 5;
 inline constexpr int kRoom = 18;
 
 inline Vertex3 Point(const NPCTask& task, int index) {
@@ -71,6 +70,23 @@ inline void SetRoom(NPCTask& task, int32_t room) {
 }
 
 }  // namespace patrol
+
+// ---- The plain moves: a place kept as OBJECTIVES keeps it, the point in 0-2, the room in 18 ----
+namespace move {
+
+inline constexpr int kRoom = objectives::kCurrentRoom;
+
+inline Vertex3 Point(const NPCTask& task) {
+    return objectives::Corner(task, 0);
+}
+inline int32_t Room(const NPCTask& task) {
+    return objectives::CurrentRoom(task);
+}
+inline void SetRoom(NPCTask& task, int32_t room) {
+    objectives::SetCurrentRoom(task, room);
+}
+
+}  // namespace move
 
 // ---- STANDSHOOT in training: the target and the shots left ----
 namespace stand_shoot {
@@ -133,7 +149,7 @@ inline int32_t TrainingPartner(const NPCTask& task) {
 
 }  // namespace capture
 
-// ---- ESCORT: the escortee (0: none); WAITESCORT: the NPC escorting it (0: none) ----
+// ---- ESCORT: the escortee (0: none) ----
 namespace escort {
 
 inline int32_t Escortee(const NPCTask& task) {
@@ -141,12 +157,6 @@ inline int32_t Escortee(const NPCTask& task) {
 }
 inline void SetEscortee(NPCTask& task, int32_t id) {
     task.SetArg(0, id);
-}
-inline int32_t Escort(const NPCTask& waiting) {
-    return waiting.GetArg(0);
-}
-inline void SetEscort(NPCTask& waiting, int32_t id) {
-    waiting.SetArg(0, id);
 }
 
 }  // namespace escort
