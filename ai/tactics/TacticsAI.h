@@ -257,6 +257,11 @@ public:
     ZelAI& AI() const { return *m_pAI; }
 
 private:
+    // The dispatcher's phases: the game's view of the NPC taken into its record (false without
+    // one), and the move of the task's behaviour.
+    bool TakeGameState(NPCPlayer& npc);
+    void CreateTaskMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+
     // The phases of a formation order: leaving the formations goal (formation 0); joining it
     // (false when there is no goal to take); the NPC's own formation task, answering the goal
     // that owns it; the squad leader brought to the formation with the NPC at a station.
@@ -296,6 +301,10 @@ private:
     bool AvoidWithoutUnseenPath(NPCPlayer& npc, Vertex3& o, NavNode* from,
                                 StealthPath::Result& found);
     void SendAvoidStep(NPCPlayer& npc, StealthPath::Result& found, bool visible);
+    // The circle strafe with no target: a melee or ranged attack, else a step aside to clear the
+    // line of fire, else a retry a little later. A shot is followed by a crouch.
+    void StrafeWithoutTarget(NPCPlayer& npc, NPCGoal& goal);
+    void CrouchAfterFire(NPCPlayer& npc);
     // The phases of hit-and-run: the hit while hits are left, the hold beside the closest mate
     // (true when the NPC stays), the ambush node on the unseen way and the dash there.
     void HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible);

@@ -218,39 +218,9 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
-    auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
-    // A retry without a target waits: a ping at once would bring the NPC straight back here with
-    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
-    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
-    auto retryLater = [&] {
-        control.SetNPCPingCallBack(
-            npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
-    };
     NPCPlayer* t = map.Find(target, true);
     if (t == nullptr) {
-        if (control.HasMeleeWeapon(npc)) {
-            if (!DoMeleeAttack(npc, nullptr)) {
-                retryLater();
-            }
-            return;
-        }
-        if (DoRangedAttack(npc, goal)) {
-            crouchAfterFire();
-            return;
-        }
-        TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
-        // Seen but unable to fire: someone stands in the line, often a mate on the same spot in
-        // a doorway, where both would wait for ever. A step aside to a free node beside clears
-        // the line; the arrival there looks again.
-        Vertex3 aside = npc.m_vxLoc;
-        GetAdjacentNode(npc, aside, aside, false);
-        if (aside != npc.m_vxLoc) {
-            MoveToDest(npc, aside, kStand);
-            if (npc.m_pvxPath3D != nullptr) {
-                return;
-            }
-        }
-        retryLater();
+        StrafeWithoutTarget(npc, goal);
         return;
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d strafing %d \n", npc.m_iID, t->m_iID);
@@ -265,7 +235,7 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
                 return;
             }
             if (DoRangedAttack(npc, goal)) {
-                crouchAfterFire();
+                CrouchAfterFire(npc);
             }
             if (!GetCircleStrafeNode(npc, p)) {
                 GetAdjacentNode(npc, p, p, false);
@@ -284,6 +254,45 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
         MoveToDest(npc, p, kStand);
     }
     control.DoNPCShootTarget(npc, *t);
+}
+
+void TacticsAI::CrouchAfterFire(NPCPlayer& npc) {
+    SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel);
+}
+
+void TacticsAI::StrafeWithoutTarget(NPCPlayer& npc, NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
+    // A retry without a target waits: a ping at once would bring the NPC straight back here with
+    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
+    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
+    const auto retryLater = [&] {
+        control.SetNPCPingCallBack(
+            npc.m_iID,
+            ControlAI::kMoveDelay + static_cast<uint32_t>(AI().Random(kRetrySpread, npc)));
+    };
+    if (control.HasMeleeWeapon(npc)) {
+        if (!DoMeleeAttack(npc, nullptr)) {
+            retryLater();
+        }
+        return;
+    }
+    if (DoRangedAttack(npc, goal)) {
+        CrouchAfterFire(npc);
+        return;
+    }
+    TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
+    // Seen but unable to fire: someone stands in the line, often a mate on the same spot in a
+    // doorway, where both would wait for ever. A step aside to a free node beside clears the line;
+    // the arrival there looks again.
+    Vertex3 aside = npc.m_vxLoc;
+    GetAdjacentNode(npc, aside, aside, false);
+    if (aside != npc.m_vxLoc) {
+        MoveToDest(npc, aside, kStand);
+        if (npc.m_pvxPath3D != nullptr) {
+            return;
+        }
+    }
+    retryLater();
 }
 
 void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {

@@ -115,7 +115,8 @@ inline int32_t Squad(const NPCTask& task) {
 
 }  // namespace change_team
 
-// ---- REPAIR, RALLY, SUPPORT: the NPC helped (0: none chosen) and the meeting point ----
+// ---- The moves to help (REPAIR, RALLY, SUPPORT, RECHARGE, RELOAD): the NPC helped (0: none
+// chosen) and the meeting point ----
 namespace help {
 
 inline int32_t Helped(const NPCTask& task) {
@@ -209,7 +210,7 @@ inline void SetTarget(NPCTask& task, int32_t id) {
 
 }  // namespace circle_strafe
 
-// ---- HITRUN: the hits left in the hit phase (0: the run phase) ----
+// ---- HITRUN, AMBUSH: the hits left in the hit phase (0: the run phase) ----
 namespace hit_run {
 
 inline int32_t HitsLeft(const NPCTask& task) {
