@@ -75,6 +75,13 @@ public:
     static constexpr int32_t kStand = 1;
     static constexpr int32_t kKneel = 2;
     static constexpr int32_t kProne = 3;
+    // Health thresholds: from kFitHealth an NPC is fit to fight on; a wounded NPC kneels at
+    // kKneelHealth or less and goes prone at kProneHealth or less.
+    static constexpr uint8_t kFitHealth = 60;
+    static constexpr uint8_t kKneelHealth = 98;
+    static constexpr uint8_t kProneHealth = 80;
+    // The stance the NPC's wounds call for: prone, kneeling or standing.
+    static int32_t WoundedStance(const NPCPlayer& npc);
     // What a committed leg writes besides the next node, the heading and the path cost.
     enum LegFields : unsigned {
         kLegLastLoc = 1u << 0,  // m_vxLastLoc = m_vxLoc
@@ -281,6 +288,11 @@ private:
 
     // Panic and berserk share one skeleton.
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
+    // The neighbour farthest from its nearest enemy (panic) or nearest to it (berserk) into
+    // best; false when no neighbour has an enemy.
+    bool ChooseByEnemyDistance(NPCPlayer& npc, const std::vector<Vertex3>& neighbours, bool berserk,
+                               Vertex3& best);
+    void TracePanicState(NPCPlayer& npc);
     // The phases of move-and-shoot: true when the step ended there.
     bool MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal);
     // Marks whether an enemy can see the NPC (and fires when one can); answers that.

@@ -33,9 +33,6 @@ constexpr int32_t kSupportStartLength = 99999;
 constexpr int kSupportDistanceFactor = 5;
 // A path costlier than this many times the two NPCs' widths calls the helped NPC to a meeting.
 constexpr int kMeetingDistanceFactor = 5;
-// A visible supporter approaches prone at this health or less, kneeling up to the second.
-constexpr int kProneHealth = 80;
-constexpr int kKneelHealth = 98;
 constexpr int32_t kHelpSpeedCode = 2;
 // The first of the NPC's squad mates (live, same team and squad, not the NPC) that passes the
 // test, in id order; null when none.
@@ -166,9 +163,9 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     } else {
         GetFlockingNode(npc, point, point);
     }
-    int32_t stance = 1;
+    int32_t stance = kStand;
     if (npc.HasState(NPC_VISIBLE_STATE)) {
-        stance = npc.m_ucHealth <= kProneHealth ? 3 : npc.m_ucHealth <= kKneelHealth ? 2 : 1;
+        stance = WoundedStance(npc);
     }
     HelpMeeting meeting;
     if (!PlanHelpMeeting(npc, task, *helped, from, point, meeting)) {

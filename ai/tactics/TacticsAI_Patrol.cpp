@@ -28,7 +28,6 @@ namespace patrol = task_args::patrol;
 constexpr uint32_t kPauseBase = 10000;
 constexpr int kPauseRange = 20000;
 constexpr int kCoinRange = 32767;
-constexpr uint8_t kSupportHealth = 60;
 // Speed codes of a patrol leg.
 constexpr int32_t kWalk = 1;
 constexpr int32_t kCrouchWalk = 3;
@@ -45,7 +44,7 @@ void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     ControlAI& control = AI().GetControlAI();
-    if (npc.m_ucHealth >= kSupportHealth && control.IsSquadInSameRoom(npc) &&
+    if (npc.m_ucHealth >= kFitHealth && control.IsSquadInSameRoom(npc) &&
         control.AreOpforsKnown(npc) && control.CallSquadSupport(npc)) {
         return;
     }
@@ -181,9 +180,9 @@ void TacticsAI::PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed) {
     NPCMap& map = ai.GetNPCMap();
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
     int32_t stance = kStand;
-    if (npc.m_ucHealth <= 98) {
-        stance = visible && npc.m_ucHealth <= 80 ? kProne : kKneel;
-        if (visible && npc.m_ucHealth > 80) {
+    if (npc.m_ucHealth <= kKneelHealth) {
+        stance = visible && npc.m_ucHealth <= kProneHealth ? kProne : kKneel;
+        if (visible && npc.m_ucHealth > kProneHealth) {
             speed = NPC_SPEED_MOVE;
         } else if (!visible) {
             speed = kCrouchWalk;

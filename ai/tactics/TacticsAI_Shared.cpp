@@ -16,6 +16,13 @@ void TacticsAI::SetSpeed(NPCPlayer& npc, int32_t speed) {
     npc.m_spSpeed = speed;
 }
 
+int32_t TacticsAI::WoundedStance(const NPCPlayer& npc) {
+    if (npc.m_ucHealth <= kProneHealth) {
+        return kProne;
+    }
+    return npc.m_ucHealth <= kKneelHealth ? kKneel : kStand;
+}
+
 void TacticsAI::SetStance(NPCPlayer& npc, int32_t stance) {
     if (stance != 0 && stance != npc.m_iStance) {
         AI().GetControlAI().DoNPCstance(npc, stance);

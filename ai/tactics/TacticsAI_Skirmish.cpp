@@ -22,7 +22,6 @@ namespace {
 
 namespace hit_run = task_args::hit_run;
 
-constexpr uint8_t kFitHealth = 60;
 constexpr uint32_t kHoldBase = 1000;
 constexpr int kHoldRange = 1000;
 constexpr int kMostHits = 6;
