@@ -333,6 +333,12 @@ private:
     void TracePatrolArea(const char* what, const NPCTask& task);
     bool PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
                     int32_t& speed);
+    // The phases of the plain move: the objective reached (true when the step ended there; in
+    // training the squad waits for each other); in the objective's room, the attacks on what the
+    // NPC sees (false when a melee attack took the step) and a free point beside an occupied
+    // destination.
+    bool PlainMoveAtObjective(NPCPlayer& npc, const NPCGoal& goal, Vertex3& dest, int32_t& room);
+    bool FireAndFreeDest(NPCPlayer& npc, NPCGoal& goal, Vertex3& dest);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
 

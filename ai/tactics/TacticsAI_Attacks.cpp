@@ -118,36 +118,16 @@ bool TacticsAI::DoMeleeAttack(NPCPlayer& npc, const BBox* area) {
 
 void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ControlAI& control = AI().GetControlAI();
-    const char* name = TaskName(static_cast<int32_t>(task.m_uType));
     TACTICS_TRACE("CreatePlainMove", "for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
-                  name ? name : "", TACTICS_XYZ(npc.m_vxLoc));
+                  TraceName(TaskName(static_cast<int32_t>(task.m_uType))),
+                  TACTICS_XYZ(npc.m_vxLoc));
     const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
     if (!training) {
         control.DoNPCShoot(npc, nullptr);
     }
     Vertex3 dest = kNoPosition;
     int32_t room = npc.m_lRoom;
-    bool at = false;
-    if (training) {
-        at = control.IsSquadAtGoalObjective(npc);
-        if (!at && control.IsAtGoalObjective(npc, dest, room)) {
-            TACTICS_TRACE("CreatePlainMove", "NPC %d waiting for team to reach objective \n",
-                          npc.m_iID);
-            control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
-            return;
-        }
-        TACTICS_TRACE("CreatePlainMove", "NPC %d training objective status %d for %f,%f,%f \n",
-                      npc.m_iID, at ? 1 : 0, TACTICS_XYZ(dest));
-    } else {
-        at = control.IsAtGoalObjective(npc, dest, room);
-    }
-    if (at) {
-        if (goal.m_iLinkedGoal != 0) {
-            Command().ReAssignGoal(npc);
-        } else {
-            // Pinged at once, it would come straight back here, over and over.
-            control.SetNPCPingCallBack(npc.m_iID, kAtObjectiveRecheckMs);
-        }
+    if (PlainMoveAtObjective(npc, goal, dest, room)) {
         return;
     }
     if (training && task.m_iPriority <= kTrainingTriggerPriority) {
@@ -166,14 +146,8 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         }
     }
     if (room == npc.m_lRoom) {
-        if (npc.HasState(NPC_VISIBLE_STATE)) {
-            if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
-                return;
-            }
-            DoRangedAttack(npc, goal);
-        }
-        if (AI().GetNPCMap().IsOccupied(dest, npc.m_lRoom, 0)) {
-            control.GetAdjacentVertex(npc, dest, dest, npc.m_rWidth + npc.m_rHeight, false);
+        if (!FireAndFreeDest(npc, goal, dest)) {
+            return;
         }
     } else {
         SetNextRoomVertex(npc, room, dest);
@@ -194,4 +168,47 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
                   TACTICS_XYZ(dest), stance);
     SetSpeed(npc, NPC_SPEED_MOVE);
     MoveToDest(npc, dest, stance);
+}
+
+bool TacticsAI::PlainMoveAtObjective(NPCPlayer& npc, const NPCGoal& goal, Vertex3& dest,
+                                     int32_t& room) {
+    ControlAI& control = AI().GetControlAI();
+    bool at = false;
+    if (goal.m_ucType == NPC_GOAL_TRAINING) {
+        at = control.IsSquadAtGoalObjective(npc);
+        if (!at && control.IsAtGoalObjective(npc, dest, room)) {
+            TACTICS_TRACE("CreatePlainMove", "NPC %d waiting for team to reach objective \n",
+                          npc.m_iID);
+            control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
+            return true;
+        }
+        TACTICS_TRACE("CreatePlainMove", "NPC %d training objective status %d for %f,%f,%f \n",
+                      npc.m_iID, at ? 1 : 0, TACTICS_XYZ(dest));
+    } else {
+        at = control.IsAtGoalObjective(npc, dest, room);
+    }
+    if (!at) {
+        return false;
+    }
+    if (goal.m_iLinkedGoal != 0) {
+        Command().ReAssignGoal(npc);
+    } else {
+        // Pinged at once, it would come straight back here, over and over.
+        control.SetNPCPingCallBack(npc.m_iID, kAtObjectiveRecheckMs);
+    }
+    return true;
+}
+
+bool TacticsAI::FireAndFreeDest(NPCPlayer& npc, NPCGoal& goal, Vertex3& dest) {
+    ControlAI& control = AI().GetControlAI();
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
+            return false;
+        }
+        DoRangedAttack(npc, goal);
+    }
+    if (AI().GetNPCMap().IsOccupied(dest, npc.m_lRoom, 0)) {
+        control.GetAdjacentVertex(npc, dest, dest, npc.m_rWidth + npc.m_rHeight, false);
+    }
+    return true;
 }
