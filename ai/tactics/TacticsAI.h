@@ -426,6 +426,11 @@ private:
     PortalNavNode* PortalFromOutside(NPCPlayer& npc, int32_t room, Vertex3 point);
     void StartRoomRoute(NPCPlayer& npc, PortalNavNode& portal, int32_t room, NavNode* destNode,
                         Vertex3& point);
+    // The phases of the room search: the nearest unsearched room beyond the portals of the NPC's
+    // room (the room asked for when it is one of them), then the nearest unvisited room it knows
+    // by path cost. Each keeps the best measure and room found; false when the search halted.
+    bool NearestAdjoiningRoom(NPCPlayer& npc, int32_t room, int32_t& best, int32_t& found);
+    bool NearestUnvisitedRoom(NPCPlayer& npc, int32_t& best, int32_t& found);
     // The phases of pursuit, by the goal: each writes the point and room to go to, false when
     // the step ended there. Closing in on a target in the NPC's room fires at it and takes a node
     // beside it.

@@ -265,39 +265,14 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
     NavWalkGuard walk(ai);
     const uint32_t started = SearchClock::NowMs();
     TACTICS_TRACE("FindNearestSearchRoom", "NPC %d in room %d searching \n", npc.m_iID, room);
-    NavNodeIter begin = ai.NavPortalNodeBegin(npc.m_lRoom);
-    NavNodeIter end = ai.NavPortalNodeEnd(npc.m_lRoom);
-    if (begin == end) {
+    if (ai.NavPortalNodeBegin(npc.m_lRoom) == ai.NavPortalNodeEnd(npc.m_lRoom)) {
         return;
     }
     int32_t best = kFarthest;
     int32_t found = 0;
     if (npc.m_lRoom != ai.GetControlAI().m_lOutsideRoom.load()) {
-        for (NavNodeIter it = begin; it != end; ++it) {
-            if (IsHalted(npc, "FindNearestSearchRoom")) {
-                return;
-            }
-            auto* portal = static_cast<PortalNavNode*>(*it);
-            const int32_t next = portal->GetTwinRoomID();
-            RoomKnown* known = npc.m_roomKnown.Find(next);
-            if (known == nullptr || (known->m_iFlags & RoomKnown::kKnown) == 0) {
-                std::lock_guard lock(ai.GetNPCMap());
-                npc.m_roomKnown.MarkKnown(next);
-                known = npc.m_roomKnown.Find(next);
-            }
-            if (next == room) {
-                found = next;
-                break;
-            }
-            if (known != nullptr && (known->m_iFlags & RoomKnown::kSearched) == 0) {
-                const auto d = static_cast<int32_t>(npc.m_vxLoc.Distance(portal->GetPosition()));
-                TACTICS_TRACE("FindNearestSearchRoom", "room %d distance to room %d is %d \n",
-                              npc.m_lRoom, next, d);
-                if (d < best) {
-                    best = d;
-                    found = next;
-                }
-            }
+        if (!NearestAdjoiningRoom(npc, room, best, found)) {
+            return;
         }
         if (found != 0) {
             TACTICS_TRACE("FindNearestSearchRoom", "NPC %d found nearest discovered room %d \n",
@@ -309,22 +284,8 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
         }
     }
     TACTICS_TRACE("FindNearestSearchRoom", "checking non-connected unvisited rooms \n");
-    std::vector<int32_t> unvisited;
-    for (const auto& [id, known] : npc.m_roomKnown) {
-        if (id != npc.m_lRoom && (known->m_iFlags & RoomKnown::kSearched) == 0) {
-            unvisited.push_back(id);
-        }
-    }
-    for (const int32_t candidate : unvisited) {
-        if (IsHalted(npc, "FindNearestSearchRoom")) {
-            return;
-        }
-        TACTICS_TRACE("FindNearestSearchRoom", "checking unvisited room %d \n", candidate);
-        const int32_t c = GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, kNoPosition, candidate);
-        if (c != 0 && c < best) {
-            best = c;
-            found = candidate;
-        }
+    if (!NearestUnvisitedRoom(npc, best, found)) {
+        return;
     }
     if (found != 0) {
         TACTICS_TRACE("FindNearestSearchRoom", "NPC %d found nearest unvisited room %d \n",
@@ -336,4 +297,56 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
     }
     TACTICS_TRACE("FindNearestSearchRoom", "took %ld ticks \n",
                   static_cast<long>(SearchClock::NowMs() - started));
+}
+
+bool TacticsAI::NearestAdjoiningRoom(NPCPlayer& npc, int32_t room, int32_t& best, int32_t& found) {
+    const NavNodeIter end = AI().NavPortalNodeEnd(npc.m_lRoom);
+    for (NavNodeIter it = AI().NavPortalNodeBegin(npc.m_lRoom); it != end; ++it) {
+        if (IsHalted(npc, "FindNearestSearchRoom")) {
+            return false;
+        }
+        auto* portal = static_cast<PortalNavNode*>(*it);
+        const int32_t next = portal->GetTwinRoomID();
+        RoomKnown* known = npc.m_roomKnown.Find(next);
+        if (known == nullptr || (known->m_iFlags & RoomKnown::kKnown) == 0) {
+            std::lock_guard lock(AI().GetNPCMap());
+            npc.m_roomKnown.MarkKnown(next);
+            known = npc.m_roomKnown.Find(next);
+        }
+        if (next == room) {
+            found = next;
+            return true;
+        }
+        if (known != nullptr && (known->m_iFlags & RoomKnown::kSearched) == 0) {
+            const auto d = static_cast<int32_t>(npc.m_vxLoc.Distance(portal->GetPosition()));
+            TACTICS_TRACE("FindNearestSearchRoom", "room %d distance to room %d is %d \n",
+                          npc.m_lRoom, next, d);
+            if (d < best) {
+                best = d;
+                found = next;
+            }
+        }
+    }
+    return true;
+}
+
+bool TacticsAI::NearestUnvisitedRoom(NPCPlayer& npc, int32_t& best, int32_t& found) {
+    std::vector<int32_t> unvisited;
+    for (const auto& [id, known] : npc.m_roomKnown) {
+        if (id != npc.m_lRoom && (known->m_iFlags & RoomKnown::kSearched) == 0) {
+            unvisited.push_back(id);
+        }
+    }
+    for (const int32_t candidate : unvisited) {
+        if (IsHalted(npc, "FindNearestSearchRoom")) {
+            return false;
+        }
+        TACTICS_TRACE("FindNearestSearchRoom", "checking unvisited room %d \n", candidate);
+        const int32_t c = GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, kNoPosition, candidate);
+        if (c != 0 && c < best) {
+            best = c;
+            found = candidate;
+        }
+    }
+    return true;
 }
