@@ -34,22 +34,12 @@ bool CanWalk(Astar& astar, NPCPlayer& npc, NavNode* from, NavNode* to) {
     return astar.FindPath(&npc, from, to, steps, cost) != nullptr;
 }
 
-}  // namespace
-
-void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool nearest) {
-    ZelAI& ai = AI();
-    NavWalkGuard walk(ai);
-    TACTICS_TRACE("GetAdjacentNode", "for NPC %d from %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(base));
-    NavNode* start = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
-    NavNode* from = ai.GetNearestNode(base, npc.m_lRoom);
-    if (start == nullptr || from == nullptr) {
-        TACTICS_TRACE("GetAdjacentNode", "NULL pnodeNPC=%ld pnodeFrom=%ld \n",
-                      static_cast<long>(start != nullptr), static_cast<long>(from != nullptr));
-        return;
-    }
-    const Vertex3 own = start->GetPosition();
+// The neighbours of from (not portals, not the NPC's own node) the NPC can walk to from start,
+// at most kMostAdjacent: first those free and not where it last stood, else any.
+std::vector<Vertex3> AdjacentCandidates(ZelAI& ai, NPCPlayer& npc, NavNode* start, NavNode* from) {
     Astar& astar = ai.GetAstar(ZelAI::kAISlot);
     const NPCMap& map = ai.GetNPCMap();
+    const Vertex3 own = start->GetPosition();
     std::vector<Vertex3> candidates;
     for (const bool strict : {true, false}) {
         for (NavLink* link = from->GetFirstLink();
@@ -78,32 +68,56 @@ void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool
                           TACTICS_XYZ(from->GetPosition()));
         }
     }
-    if (candidates.empty()) {
-        TACTICS_TRACE("GetAdjacentNode", "%f,%f,%f had no links \n",
-                      TACTICS_XYZ(from->GetPosition()));
-        for (NavLink* link = from->GetFirstLink(); link != nullptr; link = link->NextAt(from)) {
-            NavNode* other = link->OtherEnd(from);
-            if (other != nullptr && !other->IsPortal()) {
-                TACTICS_TRACE("GetAdjacentNode", "testing for any link - found %f,%f,%f \n",
-                              TACTICS_XYZ(other->GetPosition()));
-            }
+    return candidates;
+}
+
+void TraceNoLinks(NavNode* from) {
+    TACTICS_TRACE("GetAdjacentNode", "%f,%f,%f had no links \n", TACTICS_XYZ(from->GetPosition()));
+    for (NavLink* link = from->GetFirstLink(); link != nullptr; link = link->NextAt(from)) {
+        NavNode* other = link->OtherEnd(from);
+        if (other != nullptr && !other->IsPortal()) {
+            TACTICS_TRACE("GetAdjacentNode", "testing for any link - found %f,%f,%f \n",
+                          TACTICS_XYZ(other->GetPosition()));
         }
+    }
+}
+
+// The candidate nearest to the point, other than the point itself (the first without one).
+size_t NearestCandidate(const std::vector<Vertex3>& candidates, const Vertex3& point) {
+    size_t chosen = 0;
+    float best = kNoCoord;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const float d = candidates[i].Distance(point);
+        if (d != 0.0f && d < best) {
+            best = d;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
+void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool nearest) {
+    ZelAI& ai = AI();
+    NavWalkGuard walk(ai);
+    TACTICS_TRACE("GetAdjacentNode", "for NPC %d from %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(base));
+    NavNode* start = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    NavNode* from = ai.GetNearestNode(base, npc.m_lRoom);
+    if (start == nullptr || from == nullptr) {
+        TACTICS_TRACE("GetAdjacentNode", "NULL pnodeNPC=%ld pnodeFrom=%ld \n",
+                      static_cast<long>(start != nullptr), static_cast<long>(from != nullptr));
+        return;
+    }
+    const std::vector<Vertex3> candidates = AdjacentCandidates(ai, npc, start, from);
+    if (candidates.empty()) {
+        TraceNoLinks(from);
         return;
     }
     size_t chosen = 0;
     if (candidates.size() > 1) {
-        if (nearest) {
-            float best = kNoCoord;
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                const float d = candidates[i].Distance(out);
-                if (d != 0.0f && d < best) {
-                    best = d;
-                    chosen = i;
-                }
-            }
-        } else {
-            chosen = static_cast<size_t>(PickIndex(static_cast<int>(candidates.size())));
-        }
+        chosen = nearest ? NearestCandidate(candidates, out)
+                         : static_cast<size_t>(PickIndex(static_cast<int>(candidates.size())));
     }
     TACTICS_TRACE("GetAdjacentNode", "picked node at offset %d \n", static_cast<int>(chosen));
     out = candidates[chosen];
