@@ -155,6 +155,9 @@ public:
     bool GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish);
     void GetCoverVertex(NPCPlayer& npc, Vertex3& target, bool wish);
     void GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3& q, Vertex3& r);
+    // With no r to start from: the neighbour of the NPC's node farthest from q (usable ones).
+    template <class Usable>
+    void RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable);
 
     // ---- Panic, berserk and fire moves ----
     void CreatePanicMove(NPCPlayer& npc);

@@ -43,6 +43,27 @@ bool ApproachFlag(const NPCPlayer& npc) {
     }
 }
 
+// The neighbour of the node farther from the point than from is, and farthest, among those that
+// pass the test; from when none is.
+template <class Passes>
+Vertex3 FarthestNeighbour(NavNode* node, const Vertex3& point, const Vertex3& from,
+                          Passes&& passes) {
+    Vertex3 best = from;
+    float bestDistance = from.Distance(point);
+    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+        NavNode* other = link->OtherEnd(node);
+        if (other == nullptr) {
+            continue;
+        }
+        const Vertex3 candidate = other->GetPosition();
+        if (passes(candidate) && candidate.Distance(point) > bestDistance) {
+            best = candidate;
+            bestDistance = candidate.Distance(point);
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 // What the cover fallbacks measure against: the nearest enemy (kNoNPC: none), else the
@@ -350,69 +371,50 @@ void TacticsAI::GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3
     ZelAI& ai = AI();
     NavWalkGuard walk(ai);
     const NPCMap& map = ai.GetNPCMap();
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    auto usable = [&](const Vertex3& point) {
+    const auto usable = [&](const Vertex3& point) {
         return !map.IsOccupied(point, npc.m_lRoom, npc.m_iID) &&
                !map.IsDestinationTaken(point, npc);
     };
-    if (!IsNoPoint(r)) {
-        PlacedNavNode holder(ai, npc.m_lRoom);
-        NavNode* node = ai.GetNodeNear(r, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
-        if (node == nullptr) {
-            Vertex3 at = r;
-            node = holder.Find(at, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
-                               PlacedNavNode::Fallback::kNone);
-        }
-        if (node == nullptr) {
-            return;
-        }
-        Vertex3 best = r;
-        for (const bool seenTest : {true, false}) {
-            float bestDistance = r.Distance(p);
-            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-                NavNode* other = link->OtherEnd(node);
-                if (other == nullptr) {
-                    continue;
-                }
-                const Vertex3 point = other->GetPosition();
-                if (!usable(point) || (seenTest && astar.CanBeSeen(&npc, point))) {
-                    continue;
-                }
-                if (point.Distance(p) > bestDistance) {
-                    best = point;
-                    bestDistance = point.Distance(p);
-                }
-            }
-            if (best != r) {
-                break;
-            }
-        }
-        r = best;
-        TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d cover found at %f,%f,%f \n", npc.m_iID,
-                      npc.m_ucTeamID, TACTICS_XYZ(r));
+    if (IsNoPoint(r)) {
+        RunawayFromHere(npc, q, r, usable);
         return;
     }
-    Vertex3 here = npc.m_vxLoc;
     PlacedNavNode holder(ai, npc.m_lRoom);
+    NavNode* node = ai.GetNodeNear(r, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
+    if (node == nullptr) {
+        Vertex3 at = r;
+        node = holder.Find(at, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
+                           PlacedNavNode::Fallback::kNone);
+    }
+    if (node == nullptr) {
+        return;
+    }
+    // The neighbour of r farthest from p: first one out of sight, else any.
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    Vertex3 best = r;
+    for (const bool seenTest : {true, false}) {
+        best = FarthestNeighbour(node, p, r, [&](const Vertex3& point) {
+            return usable(point) && !(seenTest && astar.CanBeSeen(&npc, point));
+        });
+        if (best != r) {
+            break;
+        }
+    }
+    r = best;
+    TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d cover found at %f,%f,%f \n", npc.m_iID,
+                  npc.m_ucTeamID, TACTICS_XYZ(r));
+}
+
+template <class Usable>
+void TacticsAI::RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable) {
+    Vertex3 here = npc.m_vxLoc;
+    PlacedNavNode holder(AI(), npc.m_lRoom);
     NavNode* node = holder.Find(here, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
                                 PlacedNavNode::Fallback::kNone);
     if (node == nullptr) {
         return;
     }
-    Vertex3 best = npc.m_vxLoc;
-    float bestDistance = npc.m_vxLoc.Distance(q);
-    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-        NavNode* other = link->OtherEnd(node);
-        if (other == nullptr) {
-            continue;
-        }
-        const Vertex3 point = other->GetPosition();
-        if (usable(point) && point.Distance(q) > bestDistance) {
-            best = point;
-            bestDistance = point.Distance(q);
-        }
-    }
-    r = best;
+    r = FarthestNeighbour(node, q, npc.m_vxLoc, usable);
     TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d no cover found at %f,%f,%f \n", npc.m_iID,
                   npc.m_ucTeamID, TACTICS_XYZ(r));
 }
