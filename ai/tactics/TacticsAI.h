@@ -252,6 +252,10 @@ public:
     // The cost of the way from the NPC to the mate (0: no way).
     int32_t EscortCost(NPCPlayer& npc, NPCPlayer& mate);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
+    // The escort site's phases: the free neighbour of the escortee's node nearest the reference
+    // (none: unset), then the farthest free point on the way from the site to it.
+    Vertex3 NearestFreeSite(NPCPlayer& npc, NavNode* node, const Vertex3& reference);
+    Vertex3 FreeStepTowards(NPCPlayer& npc, const Vertex3& site, const Vertex3& best);
     // The target of the goal's TARGETS list to pursue (null when none).
     NPCPlayer* GetPursueTarget(NPCPlayer& npc);
     // The nearest-target rule over the candidates in argument order; inRoom measures a

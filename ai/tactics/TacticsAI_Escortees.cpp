@@ -41,6 +41,11 @@ bool IsWaitingEscortee(const NPCPlayer& npc, const NPCPlayer& mate) {
            mate.m_iTask == NPC_TASK_WAITESCORT;
 }
 
+// A place no other NPC stands at or is bound for.
+bool IsFreeSite(const NPCMap& map, const NPCPlayer& npc, const Vertex3& p) {
+    return !map.IsDestinationTaken(p, npc) && !map.IsOccupied(p, npc.m_lRoom, 0);
+}
+
 // Another AI escort of the NPC's team on the escort task with no escortee yet.
 bool HasFreeEscort(NPCMap& map, const NPCPlayer& npc) {
     return map.FindIf([&](const NPCPlayer& other) {
@@ -153,7 +158,6 @@ void TacticsAI::ShareOutEscortees(NPCPlayer& npc, int count) {
 
 void TacticsAI::GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out) {
     ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
     const bool stopped = escortee.m_spSpeed == NPC_SPEED_STOPPED;
     const Vertex3 reference = stopped ? escortee.m_vxLoc : npc.m_vxLoc;
     const bool hasDest = escortee.m_vxDest.x != kNoCoord;
@@ -171,55 +175,59 @@ void TacticsAI::GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out)
                   escortee.m_iID, Trunc(site.x), Trunc(site.y), Trunc(site.z),
                   Trunc(escortee.m_vxDest.x), Trunc(escortee.m_vxDest.y),
                   Trunc(escortee.m_vxDest.z));
-
-    const auto isFree = [&](const Vertex3& p) {
-        return !map.IsDestinationTaken(p, npc) && !map.IsOccupied(p, npc.m_lRoom, 0);
-    };
-    Vertex3 best = kNoPosition;
-    float bestDistance = kNoCoord;
-    {
-        ZelAI::NavGuard nav(ai);
-        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-            const NavNode* other = link->OtherEnd(node);
-            if (other == nullptr) {
-                continue;
-            }
-            const Vertex3 candidate = other->GetPosition();
-            if (candidate == npc.m_vxLoc || candidate == reference) {
-                continue;
-            }
-            TACTICS_TRACE("GetEscortNode", "testing site %f,%f,%f  with %f,%f,%f \n", candidate.x,
-                          candidate.y, candidate.z, reference.x, reference.y, reference.z);
-            if (!isFree(candidate)) {
-                continue;
-            }
-            const float distance = reference.Distance(candidate);
-            TACTICS_TRACE("GetEscortNode", "candidate site %f,%f,%f  dist=%f \n", candidate.x,
-                          candidate.y, candidate.z, distance);
-            if (distance > 0.0f && distance < bestDistance) {
-                bestDistance = distance;
-                best = candidate;
-            }
-        }
-    }
+    // Without a free neighbour the NPC keeps its own out point.
+    const Vertex3 best = NearestFreeSite(npc, node, reference);
     TACTICS_TRACE("GetEscortNode", "best site %f,%f,%f from %f,%f,%f \n", best.x, best.y, best.z,
                   site.x, site.y, site.z);
-    // Without a free neighbour the NPC keeps its own out point.
-    if (best.x == kNoCoord) {
-        return;
+    if (best.x != kNoCoord) {
+        out = FreeStepTowards(npc, site, best);
     }
+}
+
+Vertex3 TacticsAI::NearestFreeSite(NPCPlayer& npc, NavNode* node, const Vertex3& reference) {
+    ZelAI& ai = *m_pAI;
+    const NPCMap& map = ai.GetNPCMap();
+    Vertex3 best = kNoPosition;
+    float bestDistance = kNoCoord;
+    ZelAI::NavGuard nav(ai);
+    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+        const NavNode* other = link->OtherEnd(node);
+        if (other == nullptr) {
+            continue;
+        }
+        const Vertex3 candidate = other->GetPosition();
+        if (candidate == npc.m_vxLoc || candidate == reference) {
+            continue;
+        }
+        TACTICS_TRACE("GetEscortNode", "testing site %f,%f,%f  with %f,%f,%f \n", candidate.x,
+                      candidate.y, candidate.z, reference.x, reference.y, reference.z);
+        if (!IsFreeSite(map, npc, candidate)) {
+            continue;
+        }
+        const float distance = reference.Distance(candidate);
+        TACTICS_TRACE("GetEscortNode", "candidate site %f,%f,%f  dist=%f \n", candidate.x,
+                      candidate.y, candidate.z, distance);
+        if (distance > 0.0f && distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+Vertex3 TacticsAI::FreeStepTowards(NPCPlayer& npc, const Vertex3& site, const Vertex3& best) {
+    const NPCMap& map = m_pAI->GetNPCMap();
     const Vertex3 direction = (best - site).Normalize();
     const float step = kSiteStepWidths * npc.m_rWidth;
     int steps = step > 0.0f ? static_cast<int>(site.Distance(best) / step) : 1;
     steps = steps < 1 ? 1 : steps;
     for (int k = steps; k >= 1; --k) {
         const Vertex3 point = site + direction * (static_cast<float>(k) * step);
-        if (!map.IsNextNodeTaken(point, npc) && isFree(point)) {
-            best = point;
-            break;
+        if (!map.IsNextNodeTaken(point, npc) && IsFreeSite(map, npc, point)) {
+            return point;
         }
     }
-    out = best;
+    return best;
 }
 
 int32_t TacticsAI::GetNearestEscort(NPCPlayer& npc, const NPCTask& targets) {
