@@ -206,6 +206,9 @@ public:
     bool IsFormationAssembled(NPCPlayer& leader);
     void UpdateFormationDest(NPCPlayer& leader);
     void PingFormation(NPCPlayer& leader);
+    // Sends a member to its station about the leader; false when it holds no station (the ping
+    // of the formation ends there).
+    bool SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task);
     void ReAssignFormation(NPCPlayer& npc);
     void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
     void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
@@ -330,6 +333,7 @@ private:
     void GiveUpHitRun(NPCPlayer& npc, bool noWay);
     bool HoldBesideMate(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, int n,
                         bool visible);
+    void RunUnseenToAmbush(NPCPlayer& npc, NPCTask& task, const Vertex3& objective);
     NavNode* AmbushNode(NPCPlayer& npc, const StealthPath::Result& found);
     void RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to);
     // The phases of the patrol step: the pause between legs (true when the step ended there;

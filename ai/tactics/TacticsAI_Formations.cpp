@@ -220,9 +220,7 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
 }
 
 void TacticsAI::PingFormation(NPCPlayer& leader) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = m_pAI->GetNPCMap();
     const NPCTask* task = nullptr;
     {
         std::lock_guard lock(map);
@@ -232,55 +230,64 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
         return;
     }
     for (NPCPlayer* mate : FormationMates(map, leader)) {
-        int slot = 0;
-        const FormationSlot* record = nullptr;
-        Vertex3 station;
-        {
-            std::lock_guard lock(map);
-            slot = formation_args::StationFor(*task, mate->m_iID);
-            if (slot == 0) {
-                return;
-            }
-            record = ai.GetFormations().Find(formation_args::Formation(*task), slot);
-            if (record != nullptr) {
-                station = StationPoint(leader, *mate, *record, leader.m_vxLoc);
-            }
+        if (!SendToStation(leader, *mate, *task)) {
+            return;
         }
-        if (record == nullptr) {
-            continue;
-        }
-        TACTICS_TRACE("PingFormation",
-                      "NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
-                      "time %ld \n",
-                      mate->m_iID, mate->m_ucTeamID, Trunc(mate->m_vxLoc.x), Trunc(mate->m_vxLoc.y),
-                      Trunc(mate->m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
-                      static_cast<long>(ai.GetGameTime()));
-        bool has = false;
-        const Vertex3 game = GamePosition(ai, mate->m_iID, has);
-        if (has) {
-            TACTICS_TRACE("PingFormation", "game thinks NPC %d is at %d,%d,%d \n", mate->m_iID,
-                          Trunc(game.x), Trunc(game.y), Trunc(game.z));
-        }
-        if (IsZeroLocation(game)) {
-            TACTICS_TRACE("PingFormation", "NPC %d has ZERO LOCATION \n", mate->m_iID);
-        }
-        {
-            std::lock_guard lock(map);
-            mate->m_spSpeed = NPC_SPEED_MOVE;
-            mate->m_iPathCost = 0;
-        }
-        if (control.IsAtVertex(*mate, station)) {
-            control.PingNPC(*mate);
-            continue;
-        }
-        SetStance(*mate, kStand);
-        {
-            std::lock_guard lock(map);
-            mate->m_vxLastLoc = mate->m_vxLoc;
-            mate->m_vxNextNode = station;
-        }
-        control.SendMoveCommand(*mate, station);
     }
+}
+
+bool TacticsAI::SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const FormationSlot* record = nullptr;
+    Vertex3 station;
+    {
+        std::lock_guard lock(map);
+        const int slot = formation_args::StationFor(task, mate.m_iID);
+        if (slot == 0) {
+            return false;
+        }
+        record = ai.GetFormations().Find(formation_args::Formation(task), slot);
+        if (record != nullptr) {
+            station = StationPoint(leader, mate, *record, leader.m_vxLoc);
+        }
+    }
+    if (record == nullptr) {
+        return true;
+    }
+    TACTICS_TRACE("PingFormation",
+                  "NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
+                  "time %ld \n",
+                  mate.m_iID, mate.m_ucTeamID, Trunc(mate.m_vxLoc.x), Trunc(mate.m_vxLoc.y),
+                  Trunc(mate.m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
+                  static_cast<long>(ai.GetGameTime()));
+    bool has = false;
+    const Vertex3 game = GamePosition(ai, mate.m_iID, has);
+    if (has) {
+        TACTICS_TRACE("PingFormation", "game thinks NPC %d is at %d,%d,%d \n", mate.m_iID,
+                      Trunc(game.x), Trunc(game.y), Trunc(game.z));
+    }
+    if (IsZeroLocation(game)) {
+        TACTICS_TRACE("PingFormation", "NPC %d has ZERO LOCATION \n", mate.m_iID);
+    }
+    {
+        std::lock_guard lock(map);
+        mate.m_spSpeed = NPC_SPEED_MOVE;
+        mate.m_iPathCost = 0;
+    }
+    if (control.IsAtVertex(mate, station)) {
+        control.PingNPC(mate);
+        return true;
+    }
+    SetStance(mate, kStand);
+    {
+        std::lock_guard lock(map);
+        mate.m_vxLastLoc = mate.m_vxLoc;
+        mate.m_vxNextNode = station;
+    }
+    control.SendMoveCommand(mate, station);
+    return true;
 }
 
 void TacticsAI::ReAssignFormation(NPCPlayer& npc) {

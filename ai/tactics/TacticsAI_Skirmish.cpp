@@ -332,6 +332,11 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (npc.m_vxLoc == mate && n != 1 && HoldBesideMate(npc, goal, task, n, visible)) {
         return;
     }
+    RunUnseenToAmbush(npc, task, objective);
+}
+
+void TacticsAI::RunUnseenToAmbush(NPCPlayer& npc, NPCTask& task, const Vertex3& objective) {
+    ZelAI& ai = AI();
     TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for non-LOS paths \n", npc.m_iID);
     NavNode* to = NodeFor(ai, npc, objective);
     NavNode* from = NodeFor(ai, npc, npc.m_vxLoc);
