@@ -37,6 +37,24 @@ Vertex3 NearestNodeOf(ZelAI& ai, const Vertex3& point, int32_t room) {
     return node ? node->GetPosition() : point;
 }
 
+// A wounded guard kneels and walks crouched out of sight; in sight it moves on, prone when badly
+// wounded. Answers the stance, with the speed changed to suit.
+int32_t WoundedPatrolGait(const NPCPlayer& npc, int32_t& speed) {
+    if (npc.m_ucHealth > TacticsAI::kKneelHealth) {
+        return TacticsAI::kStand;
+    }
+    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
+    if (!visible) {
+        speed = kCrouchWalk;
+        return TacticsAI::kKneel;
+    }
+    if (npc.m_ucHealth <= TacticsAI::kProneHealth) {
+        return TacticsAI::kProne;
+    }
+    speed = NPC_SPEED_MOVE;
+    return TacticsAI::kKneel;
+}
+
 }  // namespace
 
 void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
@@ -178,16 +196,7 @@ bool TacticsAI::PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool me
 void TacticsAI::PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed) {
     ZelAI& ai = AI();
     NPCMap& map = ai.GetNPCMap();
-    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    int32_t stance = kStand;
-    if (npc.m_ucHealth <= kKneelHealth) {
-        stance = visible && npc.m_ucHealth <= kProneHealth ? kProne : kKneel;
-        if (visible && npc.m_ucHealth > kProneHealth) {
-            speed = NPC_SPEED_MOVE;
-        } else if (!visible) {
-            speed = kCrouchWalk;
-        }
-    }
+    const int32_t stance = WoundedPatrolGait(npc, speed);
     {
         std::lock_guard lock(map);
         npc.m_vxDest = dest;
