@@ -138,11 +138,11 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (dest.x == kNoCoord) {
         TACTICS_TRACE("CreatePlainMove", "NPC %d objective not specific just room %d \n", npc.m_iID,
                       room);
-        room = task_args::move::Room(task);
+        room = task_args::move::Room::Get(task);
         dest = task_args::move::Point(task);
         if (room == 0) {
             GetObjDestNode(npc, task, dest);
-            room = task_args::move::Room(task);
+            room = task_args::move::Room::Get(task);
         }
     }
     if (room == npc.m_lRoom) {

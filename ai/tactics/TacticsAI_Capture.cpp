@@ -113,9 +113,9 @@ void TacticsAI::CreateCaptureMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) 
         NoCaptiveLeft(npc, goal, task, training);
         return;
     }
-    if (!training && capture::Captive(task) == 0) {
+    if (!training && capture::Captive::Get(task) == 0) {
         std::lock_guard lock(map);
-        capture::SetCaptive(task, captive->m_iTargetID);
+        capture::Captive::Set(task, captive->m_iTargetID);
     }
     TACTICS_TRACE("CreateCaptureMove",
                   "NPC %d attempting to capture %d of team %d "
@@ -138,8 +138,8 @@ NPCPlayer* TacticsAI::ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const N
                                     bool training) {
     NPCMap& map = m_pAI->GetNPCMap();
     ControlAI& control = m_pAI->GetControlAI();
-    if (!training && capture::Captive(task) != 0) {
-        NPCPlayer* captive = map.FindByTargetID(capture::Captive(task));
+    if (!training && capture::Captive::Get(task) != 0) {
+        NPCPlayer* captive = map.FindByTargetID(capture::Captive::Get(task));
         if (captive != nullptr &&
             (captive->HasState(NPC_CAPTURED_STATE | NPC_DEAD_STATE) ||
              captive->m_ucHealth <= kCaptiveHealth || control.IsMoraleBroken(*captive))) {
@@ -177,9 +177,9 @@ void TacticsAI::NoCaptiveLeft(NPCPlayer& npc, const NPCGoal& goal, const NPCTask
     PingTaskMates(npc);
     if (goal.m_iLinkedGoal != 0) {
         const NPCPlayer* partner =
-            training ? map.FindByTargetID(capture::TrainingPartner(task)) : nullptr;
+            training ? map.FindByTargetID(capture::TrainingPartner::Get(task)) : nullptr;
         if (partner != nullptr) {
-            const Vertex3 point(static_cast<float>(capture::TrainingCompletion(task)), 0.0f,
+            const Vertex3 point(static_cast<float>(capture::TrainingCompletion::Get(task)), 0.0f,
                                 static_cast<float>(task.m_iOrder));
             if (Command().QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
                 TACTICS_TRACE("CreateCaptureMove",
@@ -287,7 +287,7 @@ void TacticsAI::TakeCaptive(NPCPlayer& npc, NPCTask& task, NPCPlayer& captive, b
     {
         std::lock_guard lock(m_pAI->GetNPCMap());
         if (!training) {
-            capture::SetCaptive(task, 0);
+            capture::Captive::Set(task, 0);
         }
         npc.ClearPath();
         npc.ClearRoomPath();

@@ -43,7 +43,7 @@ void TacticsAI::CreateEscortMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     TACTICS_TRACE("CreateEscortMove", "for NPC=%d Squad=%d Team=%d escorting %d \n", npc.m_iID,
-                  npc.m_ucSquadID, npc.m_ucTeamID, escort::Escortee(task));
+                  npc.m_ucSquadID, npc.m_ucTeamID, escort::Escortee::Get(task));
     if (IsHalted(npc, kEscortRoutine)) {
         return;
     }
@@ -96,7 +96,7 @@ bool TacticsAI::TowardsEscorteeRoom(NPCPlayer& npc, const NPCPlayer& other, Vert
 bool TacticsAI::TakeTaskEscortee(NPCPlayer& npc, NPCTask& task, const NPCTask& targets,
                                  NPCPlayer*& escortee, Vertex3& destination) {
     NPCMap& map = m_pAI->GetNPCMap();
-    int32_t id = escort::Escortee(task);
+    int32_t id = escort::Escortee::Get(task);
     if (id == 0) {
         id = GetNearestEscort(npc, targets);
     }
@@ -115,14 +115,14 @@ bool TacticsAI::TakeTaskEscortee(NPCPlayer& npc, NPCTask& task, const NPCTask& t
         } else if (!KeepNearEscortee(npc, *escortee, task, destination)) {
             return false;
         }
-    } else if (id == escort::Escortee(task)) {
+    } else if (id == escort::Escortee::Get(task)) {
         TACTICS_TRACE("CreateEscortMove", "for NPC=%d LOST escorting TARGETID=%d \n", npc.m_iID,
                       id);
         std::lock_guard lock(map);
-        escort::SetEscortee(task, 0);
+        escort::Escortee::Set(task, 0);
     }
     TACTICS_TRACE("CreateEscortMove", "for NPC=%d Squad=%d Team=%d escorting %d \n", npc.m_iID,
-                  npc.m_ucSquadID, npc.m_ucTeamID, escort::Escortee(task));
+                  npc.m_ucSquadID, npc.m_ucTeamID, escort::Escortee::Get(task));
     return true;
 }
 
@@ -141,7 +141,7 @@ void TacticsAI::RefreshEscortee(NPCPlayer& escortee, NPCTask& task, int32_t id) 
         }
     }
     escortee.m_dwState |= NPC_ESCORTED_STATE;
-    escort::SetEscortee(task, id);
+    escort::Escortee::Set(task, id);
 }
 
 bool TacticsAI::KeepNearEscortee(NPCPlayer& npc, NPCPlayer& escortee, NPCTask& task,
@@ -181,7 +181,7 @@ bool TacticsAI::KeepNearEscortee(NPCPlayer& npc, NPCPlayer& escortee, NPCTask& t
 NPCPlayer* TacticsAI::KeptEscortee(NPCPlayer& npc, NPCGoal& goal, NPCTask& task,
                                    Vertex3& destination) {
     NPCMap& map = m_pAI->GetNPCMap();
-    NPCPlayer* kept = map.Find(escort::Escortee(task), true);
+    NPCPlayer* kept = map.Find(escort::Escortee::Get(task), true);
     if (kept != nullptr && kept->HasState(NPC_ESCORTED_STATE)) {
         if (kept->m_lRoom != npc.m_lRoom) {
             if (!TowardsEscorteeRoom(npc, *kept, destination)) {

@@ -54,7 +54,7 @@ bool HasFreeEscort(NPCMap& map, const NPCPlayer& npc) {
             return false;
         }
         const NPCTask* task = other.m_taskList.Find(other.m_iGoal, NPC_TASK_ESCORT);
-        return task != nullptr && escort::Escortee(*task) == 0;
+        return task != nullptr && escort::Escortee::Get(*task) == 0;
     }) != nullptr;
 }
 
@@ -85,7 +85,7 @@ void TacticsAI::UnWaitEscortees(NPCPlayer& npc, NPCTask& task) {
                                  static_cast<float>(Trunc(at.z + static_cast<float>(height))))};
     TACTICS_TRACE("UnWaitEscortees", "NPC %d checking to unwait in area %f,%f,%f to %f,%f,%f \n",
                   npc.m_iID, box.low.x, box.low.y, box.low.z, box.high.x, box.high.y, box.high.z);
-    int count = ReleaseEscortees(npc, box, escort::Escortee(task));
+    int count = ReleaseEscortees(npc, box, escort::Escortee::Get(task));
     if (!HasFreeEscort(m_pAI->GetNPCMap(), npc)) {
         ReleaseEscortees(npc, box, std::nullopt);
         return;
@@ -151,7 +151,7 @@ void TacticsAI::ShareOutEscortees(NPCPlayer& npc, int count) {
                 extra->m_taskList.Find(extra->m_iGoal, static_cast<uint32_t>(extra->m_iTask))) {
             TACTICS_TRACE("UnWaitEscortees", "GetExtraEscort %d assigned to escort %d \n",
                           extra->m_iID, unescorted->m_iID);
-            escort::SetEscortee(*escortTask, unescorted->m_iID);
+            escort::Escortee::Set(*escortTask, unescorted->m_iID);
         }
     }
 }
@@ -280,7 +280,7 @@ bool TacticsAI::IsEscortCandidate(const NPCPlayer& npc, const NPCTask& own, cons
         mate.m_iTask != NPC_TASK_AVOID && mate.m_iTask != NPC_TASK_RUNAWAY) {
         return false;
     }
-    const int32_t escortee = escort::Escortee(own);
+    const int32_t escortee = escort::Escortee::Get(own);
     return !mate.HasState(NPC_ESCORTED_STATE) ||
            (!firstPass && (escortee == 0 || escortee == mate.m_iID));
 }

@@ -74,7 +74,7 @@ void TacticsAI::CreateFlockingMove(NPCPlayer& npc, NPCGoal& /*goal*/, NPCTask& t
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
-    NPCPlayer* guard = map.Find(task_args::flocking::Guard(task), true);
+    NPCPlayer* guard = map.Find(task_args::flocking::Guard::Get(task), true);
     if (guard == nullptr) {
         return;
     }

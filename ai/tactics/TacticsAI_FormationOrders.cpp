@@ -146,7 +146,7 @@ int32_t TacticsAI::TakeFormation(NPCPlayer& npc, int32_t formation) {
     int32_t owner = 0;
     {
         std::lock_guard lock(map);
-        formation_args::SetFormation(*own, formation);
+        formation_args::Formation::Set(*own, formation);
         owner = own->m_iOwner;
         npc.m_iTask = NPC_TASK_FORMATION;
     }
@@ -168,7 +168,7 @@ void TacticsAI::LeadFormation(NPCPlayer& leader, const NPCPlayer& npc, int32_t f
     NPCTask* led = OwnFormationTask(map, leader);
     {
         std::lock_guard lock(map);
-        formation_args::SetFormation(*led, formation);
+        formation_args::Formation::Set(*led, formation);
         leader.m_vxDest = leader.m_vxLoc;
     }
     if (leader.m_ucControl == 1) {

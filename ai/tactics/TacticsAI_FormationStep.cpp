@@ -39,18 +39,32 @@ struct LegNodes {
         startPlaced.Release();
         endPlaced.Release();
     }
+    // The leader's path between the two nodes (count: its steps); none without both.
+    std::unique_ptr<Vertex3[]> FindPath(ZelAI& ai, NPCPlayer& leader, int32_t& count) const {
+        if (start == nullptr || end == nullptr) {
+            return nullptr;
+        }
+        int32_t cost = 0;
+        return ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, start, end, count, cost);
+    }
     PlacedNavNode startPlaced;
     PlacedNavNode endPlaced;
     NavNode* start = nullptr;
     NavNode* end = nullptr;
 };
 
+void TraceUnreachable(const NPCPlayer& leader, const Vertex3& destination) {
+    TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n", leader.m_iID,
+                  leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
+                  Trunc(destination.z));
+}
+
 }  // namespace
 
 void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    if (task_args::formation::Formation(task) == 0) {
+    if (task_args::formation::Formation::Get(task) == 0) {
         return;
     }
     Vertex3 objective = kNoPosition;
@@ -162,22 +176,18 @@ bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, 
     {
         LegNodes nodes(ai, leader, destination);
         int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
+        std::unique_ptr<Vertex3[]> path = nodes.FindPath(ai, leader, count);
+        // Both ends on one node: the leader steps straight to the destination.
+        if (!path && nodes.start != nullptr && nodes.end != nullptr) {
             const Vertex3 same = nodes.start->GetPosition();
-            if (!path && same == nodes.end->GetPosition() &&
+            if (same == nodes.end->GetPosition() &&
                 (same != leader.m_vxLoc || same != destination)) {
                 path = OnePointPath(destination);
                 count = 1;
             }
         }
         if (!path) {
-            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
-                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
-                          Trunc(destination.y), Trunc(destination.z));
+            TraceUnreachable(leader, destination);
             return false;
         }
         path = control.StraightenPath(leader, std::move(path), count);
@@ -239,16 +249,9 @@ void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
     {
         LegNodes nodes(ai, leader, destination);
         int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
-        }
+        std::unique_ptr<Vertex3[]> path = nodes.FindPath(ai, leader, count);
         if (!path) {
-            TACTICS_TRACE("CreateFormationMove", "NPC %d Team %d can't reach %d,%d,%d \n",
-                          leader.m_iID, leader.m_ucTeamID, Trunc(destination.x),
-                          Trunc(destination.y), Trunc(destination.z));
+            TraceUnreachable(leader, destination);
             return;
         }
         std::lock_guard lock(map);

@@ -138,7 +138,7 @@ bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) 
                       npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
                       Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
         const FormationSlot* record =
-            ai.GetFormations().Find(formation_args::Formation(*task), slot);
+            ai.GetFormations().Find(formation_args::Formation::Get(*task), slot);
         if (record == nullptr) {
             return false;
         }
@@ -248,7 +248,7 @@ bool TacticsAI::SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NP
         if (slot == 0) {
             return false;
         }
-        record = ai.GetFormations().Find(formation_args::Formation(task), slot);
+        record = ai.GetFormations().Find(formation_args::Formation::Get(task), slot);
         if (record != nullptr) {
             station = StationPoint(leader, mate, *record, leader.m_vxLoc);
         }

@@ -46,7 +46,7 @@ NPCPlayer* FirstSquadMate(NPCMap& map, const NPCPlayer& npc, Test&& test) {
 
 void SetHelped(NPCMap& map, NPCTask& task, int32_t id) {
     std::lock_guard lock(map);
-    help::SetHelped(task, id);
+    help::Helped::Set(task, id);
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ void TacticsAI::CreateMoveToHelp(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 
 NPCPlayer* TacticsAI::FindHelped(NPCPlayer& npc, NPCTask& task) {
     NPCMap& map = m_pAI->GetNPCMap();
-    if (help::Helped(task) == 0) {
+    if (help::Helped::Get(task) == 0) {
         switch (task.m_uType) {
             case NPC_TASK_REPAIR:
                 FindRepairTarget(npc, task);
@@ -202,15 +202,15 @@ NPCPlayer* TacticsAI::FindHelped(NPCPlayer& npc, NPCTask& task) {
                 break;
         }
     }
-    if (help::Helped(task) == 0) {
+    if (help::Helped::Get(task) == 0) {
         TACTICS_TRACE("CreateMoveToHelp", "NPC %d can't find target to help \n", npc.m_iID);
         SetStance(npc, kKneel);
         return nullptr;
     }
-    NPCPlayer* helped = map.Find(help::Helped(task), true);
+    NPCPlayer* helped = map.Find(help::Helped::Get(task), true);
     if (helped == nullptr) {
         TACTICS_TRACE("CreateMoveToHelp", "NPC %d Team %d support target %d is KIA \n", npc.m_iID,
-                      npc.m_ucTeamID, help::Helped(task));
+                      npc.m_ucTeamID, help::Helped::Get(task));
         SetHelped(map, task, 0);
         m_pAI->GetControlAI().PingNPC(npc);
     }

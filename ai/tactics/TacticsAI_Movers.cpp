@@ -70,24 +70,24 @@ bool TacticsAI::TrainingShot(NPCPlayer& npc, const NPCGoal& goal, NPCTask& task)
         control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
         return false;
     }
-    if (stand_shoot::Target(task) == 0) {
+    if (stand_shoot::Target::Get(task) == 0) {
         return false;
     }
-    if (stand_shoot::ShotsLeft(task) == 0) {
+    if (stand_shoot::ShotsLeft::Get(task) == 0) {
         if (goal.m_iLinkedGoal != 0) {
             Command().ReAssignGoal(npc);
         }
         return false;
     }
-    NPCPlayer* target = map.FindByTargetID(stand_shoot::Target(task));
+    NPCPlayer* target = map.FindByTargetID(stand_shoot::Target::Get(task));
     if (target == nullptr || !target->IsLive()) {
         std::lock_guard lock(map);
-        stand_shoot::SetShotsLeft(task, 0);
+        stand_shoot::ShotsLeft::Set(task, 0);
         return false;
     }
     control.DoNPCShootTarget(npc, *target);
     std::lock_guard lock(map);
-    stand_shoot::SetShotsLeft(task, stand_shoot::ShotsLeft(task) - 1);
+    stand_shoot::ShotsLeft::Set(task, stand_shoot::ShotsLeft::Get(task) - 1);
     return true;
 }
 
@@ -175,11 +175,11 @@ bool TacticsAI::ApproachListedTarget(NPCPlayer& npc, const NPCTask& targets) {
 
 void TacticsAI::ChangeTeamTask(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     TACTICS_TRACE("ChangeTeamTask", "NPC %d is changing to Team=%d Squad=%d \n", npc.m_iID,
-                  change_team::Team(task), change_team::Squad(task));
+                  change_team::Team::Get(task), change_team::Squad::Get(task));
     {
         std::lock_guard lock(AI().GetNPCMap());
-        npc.m_ucSquadID = static_cast<uint8_t>(change_team::Squad(task));
-        npc.m_ucTeamID = static_cast<uint8_t>(change_team::Team(task));
+        npc.m_ucSquadID = static_cast<uint8_t>(change_team::Squad::Get(task));
+        npc.m_ucTeamID = static_cast<uint8_t>(change_team::Team::Get(task));
         if (npc.m_ucClassID >= 1 && npc.m_ucClassID <= 5) {
             npc.m_ucClassID = static_cast<uint8_t>(npc.m_ucClassID + 10);
         } else if (npc.m_ucClassID >= 11 && npc.m_ucClassID <= 15) {

@@ -140,17 +140,17 @@ void TacticsAI::TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& obj
     } else if (point) {
         std::lock_guard lock(map);
         patrol::SetArea(task, objective);
-        patrol::SetRoom(task, objectives::CurrentRoom(objective));
+        patrol::Room::Set(task, objectives::CurrentRoom(objective));
     } else {
         TACTICS_TRACE("CreatePatrolCmds", "did not initialize pTaskPatrol \n");
     }
-    if (patrol::Room(task) == 0 && objectives::CurrentRoom(objective) != 0) {
+    if (patrol::Room::Get(task) == 0 && objectives::CurrentRoom(objective) != 0) {
         std::lock_guard lock(map);
-        patrol::SetRoom(task, objectives::CurrentRoom(objective));
+        patrol::Room::Set(task, objectives::CurrentRoom(objective));
     }
     TracePatrolArea("pTaskPatrol area", task);
-    TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol room is %d m_iUsed=%d \n", patrol::Room(task),
-                  task.m_iUsed);
+    TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol room is %d m_iUsed=%d \n",
+                  patrol::Room::Get(task), task.m_iUsed);
 }
 
 void TacticsAI::TracePatrolArea(const char* what, const NPCTask& task) {
@@ -162,7 +162,7 @@ void TacticsAI::TracePatrolArea(const char* what, const NPCTask& task) {
 
 bool TacticsAI::PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
                            int32_t& speed) {
-    const int32_t room = patrol::Room(task);
+    const int32_t room = patrol::Room::Get(task);
     if (npc.m_lRoom != room) {
         dest = patrol::Point(task, 0);
         SetNextRoomVertex(npc, room, dest);
@@ -248,7 +248,7 @@ void TacticsAI::PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed) {
 
 void TacticsAI::PatrolRoomDest(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     ZelAI& ai = AI();
-    if (npc.m_lRoom != patrol::Room(task)) {
+    if (npc.m_lRoom != patrol::Room::Get(task)) {
         return;
     }
     NavWalkGuard walk(ai);

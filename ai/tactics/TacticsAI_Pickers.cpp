@@ -218,9 +218,9 @@ void TacticsAI::GetObjDestNode(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     if (objective == nullptr) {
         return;
     }
-    if (task.m_iUsed >= task_args::move::kRoom) {
+    if (task.m_iUsed >= task_args::move::Room::kSlot) {
         std::lock_guard lock(AI().GetNPCMap());
-        task_args::move::SetRoom(task, objectives::CurrentRoom(*objective));
+        task_args::move::Room::Set(task, objectives::CurrentRoom(*objective));
     }
     const std::array<int32_t, 3> first = objectives::CornerSlots(*objective, 0);
     Vertex3 p = kNoPosition;

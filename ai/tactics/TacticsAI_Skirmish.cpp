@@ -208,12 +208,12 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
     }
-    int32_t target = task_args::circle_strafe::Target(task);
+    int32_t target = task_args::circle_strafe::Target::Get(task);
     if (target == 0) {
         control.DoNPCShoot(npc, nullptr);
         target = control.GetTarget(npc);
         std::lock_guard lock(map);
-        task_args::circle_strafe::SetTarget(task, target);
+        task_args::circle_strafe::Target::Set(task, target);
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
@@ -301,7 +301,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (hit_run::HitsLeft(task) != 0) {
+    if (hit_run::HitsLeft::Get(task) != 0) {
         HitPhase(npc, goal, task, visible);
         return;
     }
@@ -363,7 +363,7 @@ void TacticsAI::RunUnseenToAmbush(NPCPlayer& npc, NPCTask& task, const Vertex3& 
 }
 
 void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible) {
-    const int32_t hits = hit_run::HitsLeft(task);
+    const int32_t hits = hit_run::HitsLeft::Get(task);
     if (const char* name = TaskName(static_cast<int32_t>(task.m_uType))) {
         TACTICS_TRACE("CreateHitRunMove",
                       "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
@@ -376,7 +376,7 @@ void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visi
     CreateMoveShoot(npc, goal, task);
     {
         std::lock_guard lock(AI().GetNPCMap());
-        hit_run::SetHitsLeft(task, hits - 1);
+        hit_run::HitsLeft::Set(task, hits - 1);
     }
     PingTaskMates(npc);
 }
@@ -469,5 +469,5 @@ void TacticsAI::RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNod
     CreateMoveOrder(npc, npc.m_vxNextNode, kDash);
     const int next = ai.Random(kMostHits, npc);
     std::lock_guard lock(map);
-    hit_run::SetHitsLeft(task, next);
+    hit_run::HitsLeft::Set(task, next);
 }

@@ -32,12 +32,20 @@ inline std::array<int32_t, 3> SlotsAt(const NPCTask& task, int first) {
 
 }  // namespace detail
 
+// One argument slot of a task kind, read and written under its name.
+template <int kIndex>
+struct Slot {
+    static constexpr int kSlot = kIndex;
+    static int32_t Get(const NPCTask& task) { return task.GetArg(kIndex); }
+    static void Set(NPCTask& task, int32_t value) { task.SetArg(kIndex, value); }
+};
+
 // ---- PATROL: a route of points, or an area between two corners, in one room ----
 // Arguments 0-14 the points (three slots each; the area form: its two corners, with m_iUsed 1 to
 // 5), 18 the room.
 namespace patrol {
 
-inline constexpr int kRoom = 18;
+using Room = Slot<18>;
 
 inline Vertex3 Point(const NPCTask& task, int index) {
     return detail::PointAt(task, index * 3);
@@ -62,28 +70,15 @@ inline void SetArea(NPCTask& task, const NPCTask& objective) {
     }
     task.m_iUsed = 5;
 }
-inline int32_t Room(const NPCTask& task) {
-    return task.GetArg(kRoom);
-}
-inline void SetRoom(NPCTask& task, int32_t room) {
-    task.SetArg(kRoom, room);
-}
-
 }  // namespace patrol
 
 // ---- The plain moves: a place kept as OBJECTIVES keeps it, the point in 0-2, the room in 18 ----
 namespace move {
 
-inline constexpr int kRoom = objectives::kCurrentRoom;
+using Room = Slot<objectives::kCurrentRoom>;
 
 inline Vertex3 Point(const NPCTask& task) {
     return objectives::Corner(task, 0);
-}
-inline int32_t Room(const NPCTask& task) {
-    return objectives::CurrentRoom(task);
-}
-inline void SetRoom(NPCTask& task, int32_t room) {
-    objectives::SetCurrentRoom(task, room);
 }
 
 }  // namespace move
@@ -91,27 +86,16 @@ inline void SetRoom(NPCTask& task, int32_t room) {
 // ---- STANDSHOOT in training: the target and the shots left ----
 namespace stand_shoot {
 
-inline int32_t Target(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline int32_t ShotsLeft(const NPCTask& task) {
-    return task.GetArg(1);
-}
-inline void SetShotsLeft(NPCTask& task, int32_t shots) {
-    task.SetArg(1, shots);
-}
+using Target = Slot<0>;
+using ShotsLeft = Slot<1>;
 
 }  // namespace stand_shoot
 
 // ---- CHANGETEAM: the team and squad the NPC joins ----
 namespace change_team {
 
-inline int32_t Team(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline int32_t Squad(const NPCTask& task) {
-    return task.GetArg(1);
-}
+using Team = Slot<0>;
+using Squad = Slot<1>;
 
 }  // namespace change_team
 
@@ -119,12 +103,8 @@ inline int32_t Squad(const NPCTask& task) {
 // chosen) and the meeting point ----
 namespace help {
 
-inline int32_t Helped(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetHelped(NPCTask& task, int32_t id) {
-    task.SetArg(0, id);
-}
+using Helped = Slot<0>;
+
 inline void SetMeeting(NPCTask& task, const Vertex3& at) {
     detail::SetPointAt(task, 3, at);
 }
@@ -135,39 +115,23 @@ inline void SetMeeting(NPCTask& task, const Vertex3& at) {
 // code (13) and the partner to notify (15) ----
 namespace capture {
 
-inline int32_t Captive(const NPCTask& task) {
-    return task.GetArg(1);
-}
-inline void SetCaptive(NPCTask& task, int32_t targetId) {
-    task.SetArg(1, targetId);
-}
-inline int32_t TrainingCompletion(const NPCTask& task) {
-    return task.GetArg(13);
-}
-inline int32_t TrainingPartner(const NPCTask& task) {
-    return task.GetArg(15);
-}
+using Captive = Slot<1>;
+using TrainingCompletion = Slot<13>;
+using TrainingPartner = Slot<15>;
 
 }  // namespace capture
 
 // ---- ESCORT: the escortee (0: none) ----
 namespace escort {
 
-inline int32_t Escortee(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetEscortee(NPCTask& task, int32_t id) {
-    task.SetArg(0, id);
-}
+using Escortee = Slot<0>;
 
 }  // namespace escort
 
 // ---- FLOCKING: the guard the NPC keeps beside ----
 namespace flocking {
 
-inline int32_t Guard(const NPCTask& task) {
-    return task.GetArg(0);
-}
+using Guard = Slot<0>;
 
 }  // namespace flocking
 
@@ -176,12 +140,8 @@ namespace formation {
 
 inline constexpr int kStations = 3;
 
-inline int32_t Formation(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetFormation(NPCTask& task, int32_t formation) {
-    task.SetArg(0, formation);
-}
+using Formation = Slot<0>;
+
 inline void SetHolder(NPCTask& task, int station, int32_t id) {
     task.SetArg(station, id);
 }
@@ -201,24 +161,14 @@ inline int StationFor(const NPCTask& task, int32_t id) {
 // ---- CIRCLESTRAFE: the target (0: none chosen) ----
 namespace circle_strafe {
 
-inline int32_t Target(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetTarget(NPCTask& task, int32_t id) {
-    task.SetArg(0, id);
-}
+using Target = Slot<0>;
 
 }  // namespace circle_strafe
 
 // ---- HITRUN, AMBUSH: the hits left in the hit phase (0: the run phase) ----
 namespace hit_run {
 
-inline int32_t HitsLeft(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetHitsLeft(NPCTask& task, int32_t hits) {
-    task.SetArg(0, hits);
-}
+using HitsLeft = Slot<0>;
 
 }  // namespace hit_run
 
