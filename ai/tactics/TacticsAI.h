@@ -145,19 +145,9 @@ public:
 
     // ---- Cover search ----
     bool GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish);
-    // The phases of the cover search: the place the NPC stands at or is bound for when it
-    // already meets the wish; the quick dodge beside it; the search of the nav net from the start
-    // node (an answer when it decided, none to go on with the fallback written, if any).
-    bool CoverWhereItStands(NPCPlayer& npc, bool seen, bool wish, Vertex3& out);
-    void QuickDodge(NPCPlayer& npc, Vertex3& out);
-    std::optional<bool> SearchCoverFrom(NPCPlayer& npc, NavNode* start, const CoverThreat& threat,
-                                        bool wish, Vertex3& fallback, Vertex3& out);
     bool GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish);
     void GetCoverVertex(NPCPlayer& npc, Vertex3& target, bool wish);
     void GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3& q, Vertex3& r);
-    // With no r to start from: the neighbour of the NPC's node farthest from q (usable ones).
-    template <class Usable>
-    void RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable);
 
     // ---- Panic, berserk and fire moves ----
     void CreatePanicMove(NPCPlayer& npc);
@@ -188,10 +178,6 @@ public:
     void FormationLeaderLeg(NPCPlayer& leader, NPCTask& task);
     void FormationReplan(NPCPlayer& leader, NPCTask& task);
     void FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task);
-    // A member on its station waits there (the leader goes on once the formation stands); one
-    // off it walks straight to it.
-    void WaitOnStation(NPCPlayer& member, int32_t leaderId, NPCTask& task);
-    void WalkToStation(NPCPlayer& member, const Vertex3& station);
     // The leader's next point: its path's next step, else its objective's node; none (traced)
     // when neither is known.
     std::optional<Vertex3> FormationLeaderDest(NPCPlayer& leader, NPCTask& task);
@@ -206,9 +192,6 @@ public:
     bool IsFormationAssembled(NPCPlayer& leader);
     void UpdateFormationDest(NPCPlayer& leader);
     void PingFormation(NPCPlayer& leader);
-    // Sends a member to its station about the leader; false when it holds no station (the ping
-    // of the formation ends there).
-    bool SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task);
     void ReAssignFormation(NPCPlayer& npc);
     void GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination);
     void FindOnStationVertex(NPCPlayer& member, const Vertex3& base, const Vertex3& offset,
@@ -216,10 +199,6 @@ public:
     void MultiRoomOverwatchMove(NPCPlayer& npc, int32_t room, bool human);
     void SingleRoomOverwatchMove(NPCPlayer& npc, Vertex3& point, int32_t room, bool human);
     bool GetOverWatchDest(NPCPlayer& npc, const Vertex3& point, Vertex3& destination, bool first);
-    // The stride of an overwatch leg from start along the path towards the point, past the steps
-    // that are taken (a side step outside on the first try).
-    void SetOverwatchStride(NPCPlayer& npc, const Vertex3& point, const OverwatchPath& path,
-                            const Vertex3& start, Vertex3& destination, bool first);
     // Overwatch's hold (kneeling cover) and its next step of a leg.
     void HoldOverwatch(NPCPlayer& npc);
     // Advances an objective's room route; false when the route is done or missing.
@@ -243,22 +222,7 @@ public:
     // The escortee the NPC takes (kNoNPC when none, 0 without a current task).
     int32_t GetNearestEscort(NPCPlayer& npc, const NPCTask& targets);
     void UnWaitEscortees(NPCPlayer& npc, NPCTask& task);
-    // The phases of the release: the waiting escortees in the box are released (only the one
-    // given, when one is), answering how many; the released ones are shared out among the free
-    // escorts.
-    int ReleaseEscortees(NPCPlayer& npc, const ReleaseBox& box, std::optional<int32_t> only);
-    void ShareOutEscortees(NPCPlayer& npc, int count);
-    // A team mate the NPC may escort: listed among the targets, waiting (or fleeing) when an AI
-    // NPC, and not escorted by another (on the second pass, not by another than the NPC's own).
-    bool IsEscortCandidate(const NPCPlayer& npc, const NPCTask& own, const NPCTask& targets,
-                           const NPCPlayer& mate, bool firstPass);
-    // The cost of the way from the NPC to the mate (0: no way).
-    int32_t EscortCost(NPCPlayer& npc, NPCPlayer& mate);
     void GetEscortNode(NPCPlayer& npc, NPCPlayer& escortee, Vertex3& out);
-    // The escort site's phases: the free neighbour of the escortee's node nearest the reference
-    // (none: unset), then the farthest free point on the way from the site to it.
-    Vertex3 NearestFreeSite(NPCPlayer& npc, NavNode* node, const Vertex3& reference);
-    Vertex3 FreeStepTowards(NPCPlayer& npc, const Vertex3& site, const Vertex3& best);
     // The target of the goal's TARGETS list to pursue (null when none).
     NPCPlayer* GetPursueTarget(NPCPlayer& npc);
     // The nearest-target rule over the candidates in argument order; inRoom measures a
@@ -274,6 +238,43 @@ public:
     ZelAI& AI() const { return *m_pAI; }
 
 private:
+    // The phases of the cover search: the place the NPC stands at or is bound for when it
+    // already meets the wish; the quick dodge beside it; the search of the nav net from the start
+    // node (an answer when it decided, none to go on with the fallback written, if any).
+    bool CoverWhereItStands(NPCPlayer& npc, bool seen, bool wish, Vertex3& out);
+    void QuickDodge(NPCPlayer& npc, Vertex3& out);
+    std::optional<bool> SearchCoverFrom(NPCPlayer& npc, NavNode* start, const CoverThreat& threat,
+                                        bool wish, Vertex3& fallback, Vertex3& out);
+    // With no r to start from: the neighbour of the NPC's node farthest from q (usable ones).
+    template <class Usable>
+    void RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable);
+    // A member on its station waits there (the leader goes on once the formation stands); one
+    // off it walks straight to it.
+    void WaitOnStation(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    void WalkToStation(NPCPlayer& member, const Vertex3& station);
+    // Sends a member to its station about the leader; false when it holds no station (the ping
+    // of the formation ends there).
+    bool SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task);
+    // The stride of an overwatch leg from start along the path towards the point, past the steps
+    // that are taken (a side step outside on the first try).
+    void SetOverwatchStride(NPCPlayer& npc, const Vertex3& point, const OverwatchPath& path,
+                            const Vertex3& start, Vertex3& destination, bool first);
+    // The phases of the release: the waiting escortees in the box are released (only the one
+    // given, when one is), answering how many; the released ones are shared out among the free
+    // escorts.
+    int ReleaseEscortees(NPCPlayer& npc, const ReleaseBox& box, std::optional<int32_t> only);
+    void ShareOutEscortees(NPCPlayer& npc, int count);
+    // A team mate the NPC may escort: listed among the targets, waiting (or fleeing) when an AI
+    // NPC, and not escorted by another (on the second pass, not by another than the NPC's own).
+    bool IsEscortCandidate(const NPCPlayer& npc, const NPCTask& own, const NPCTask& targets,
+                           const NPCPlayer& mate, bool firstPass);
+    // The cost of the way from the NPC to the mate (0: no way).
+    int32_t EscortCost(NPCPlayer& npc, NPCPlayer& mate);
+    // The escort site's phases: the free neighbour of the escortee's node nearest the reference
+    // (none: unset), then the farthest free point on the way from the site to it.
+    Vertex3 NearestFreeSite(NPCPlayer& npc, NavNode* node, const Vertex3& reference);
+    Vertex3 FreeStepTowards(NPCPlayer& npc, const Vertex3& site, const Vertex3& best);
+
     // The dispatcher's phases: the game's view of the NPC taken into its record (false without
     // one), and the move of the task's behaviour.
     bool TakeGameState(NPCPlayer& npc);
