@@ -82,6 +82,14 @@ public:
     static constexpr uint8_t kProneHealth = 80;
     // The stance the NPC's wounds call for: prone, kneeling or standing.
     static int32_t WoundedStance(const NPCPlayer& npc);
+    // A training task waits for its trigger below this priority; a waiting NPC looks again
+    // kRecheckMs later.
+    static constexpr int32_t kTrainingTrigger = 9;
+    static constexpr uint32_t kRecheckMs = 1000;
+    // A measure farther than any distance or cost the searches compare.
+    static constexpr int32_t kFarthest = 0x7fff;
+    // The range of a random draw whose parity tosses a coin.
+    static constexpr int kCoinRange = 0x7fff;
     // What a committed leg writes besides the next node, the heading and the path cost.
     enum LegFields : unsigned {
         kLegLastLoc = 1u << 0,  // m_vxLastLoc = m_vxLoc

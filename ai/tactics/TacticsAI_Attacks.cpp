@@ -16,10 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kTriggerWaitMs = 1000;
 // An NPC at its objective without a follow-on goal looks again this much later.
 constexpr uint32_t kAtObjectiveRecheckMs = 2000;
-constexpr int32_t kTrainingTriggerPriority = 8;
 
 }  // namespace
 
@@ -130,9 +128,9 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (PlainMoveAtObjective(npc, goal, dest, room)) {
         return;
     }
-    if (training && task.m_iPriority <= kTrainingTriggerPriority) {
+    if (training && task.m_iPriority < kTrainingTrigger) {
         TACTICS_TRACE("CreatePlainMove", "training NPC %d is waiting for a trigger \n", npc.m_iID);
-        control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     if (dest.x == kNoCoord) {
@@ -179,7 +177,7 @@ bool TacticsAI::PlainMoveAtObjective(NPCPlayer& npc, const NPCGoal& goal, Vertex
         if (!at && control.IsAtGoalObjective(npc, dest, room)) {
             TACTICS_TRACE("CreatePlainMove", "NPC %d waiting for team to reach objective \n",
                           npc.m_iID);
-            control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
+            control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
             return true;
         }
         TACTICS_TRACE("CreatePlainMove", "NPC %d training objective status %d for %f,%f,%f \n",

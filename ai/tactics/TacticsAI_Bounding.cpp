@@ -22,8 +22,6 @@ namespace target_list = task_args::targets;
 
 // A first path vertex farther than this (truncated) is only gone to halfway.
 constexpr int kLongestBound = 30;
-// The player's character, and a member not yet at rest, are looked at again this much later.
-constexpr uint32_t kRecheckMs = 1000;
 // The game takes a character for arrived this close to its goal, in the plane.
 constexpr float kArrivalDistance = 2.0f;
 

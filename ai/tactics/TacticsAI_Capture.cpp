@@ -26,27 +26,23 @@ namespace {
 namespace capture = task_args::capture;
 namespace target_list = task_args::targets;
 
-// The approach moves of capture use the same code.
+// The speed code of the approach moves, as the move to help has.
 constexpr int32_t kApproachSpeedCode = 2;
-// A training capture waits below this task priority, re-checking each second.
-constexpr int32_t kTrainingTrigger = 9;
-constexpr uint32_t kRecheckMs = 1000;
 // A remembered captive must stay above this health.
 constexpr int kCaptiveHealth = 32;
 // A capture needs a path of fewer steps than this.
 constexpr int32_t kCaptureSteps = 2;
 constexpr int32_t kCaptureResponse = 120;
 constexpr int kCapturePauseMs = 500;
-constexpr int32_t kNoMeasure = 0x7fff;
 
 }  // namespace
 
 template <class InRoom>
 NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*>& candidates,
                                     InRoom&& inRoom) {
-    int32_t best = kNoMeasure;
+    int32_t best = kFarthest;
     int32_t length = 0;
-    int32_t cost = kNoMeasure;
+    int32_t cost = kFarthest;
     bool sawSame = false;
     bool sawOther = false;
     NPCPlayer* choice = nullptr;
@@ -75,7 +71,7 @@ NPCPlayer* TacticsAI::NearestTarget(NPCPlayer& npc, const std::vector<NPCPlayer*
         }
         if (sawSame) {
             if (sawOther) {
-                best = kNoMeasure;
+                best = kFarthest;
             }
             if (length < best) {
                 best = length;

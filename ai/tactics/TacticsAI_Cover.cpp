@@ -23,7 +23,6 @@ namespace {
 
 // Game time the breadth-first search may take.
 constexpr uint32_t kSearchBudgetMs = 1000;
-constexpr int32_t kFarthest = 0x7fff;
 
 bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
     return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);

@@ -23,8 +23,6 @@ namespace stand_shoot = task_args::stand_shoot;
 // The stand-and-shoot NPC is pinged again this long after a shot: base plus a draw up to range.
 constexpr uint32_t kShootPingBase = 200;
 constexpr int kShootPingRange = 800;
-constexpr uint32_t kTriggerWaitMs = 1000;
-constexpr int32_t kTrainingTriggerPriority = 9;
 
 }  // namespace
 
@@ -65,9 +63,9 @@ void TacticsAI::CreateShootCmd(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 bool TacticsAI::TrainingShot(NPCPlayer& npc, const NPCGoal& goal, NPCTask& task) {
     ControlAI& control = AI().GetControlAI();
     NPCMap& map = AI().GetNPCMap();
-    if (task.m_iPriority < kTrainingTriggerPriority) {
+    if (task.m_iPriority < kTrainingTrigger) {
         TACTICS_TRACE("CreateShootCmd", "training NPC %d is waiting for a trigger \n", npc.m_iID);
-        control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return false;
     }
     if (stand_shoot::Target::Get(task) == 0) {

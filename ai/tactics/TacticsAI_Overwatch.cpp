@@ -37,8 +37,6 @@ std::vector<NPCPlayer*> SquadMates(NPCMap& map, const NPCPlayer& npc, Filter&& f
 
 constexpr int32_t kFarthestStart = 0;
 
-constexpr int32_t kClosestStart = 0x7fff;
-
 // The NPC's pair: its sane squad mates (not morale-broken, fit) with its goal and task, the NPC
 // itself included, in id order.
 std::vector<NPCPlayer*> Pair(NPCMap& map, const ControlAI& control, const NPCPlayer& npc) {
@@ -226,7 +224,7 @@ int32_t TacticsAI::GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& cl
     int32_t close = 0;
     const auto walk = [&](bool first) {
         int32_t farBest = kFarthestStart;
-        int32_t closeBest = kClosestStart;
+        int32_t closeBest = kFarthest;
         far = 0;
         close = 0;
         for (NPCPlayer* member : pair) {

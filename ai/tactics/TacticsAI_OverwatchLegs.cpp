@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kAnyRandom = 0x7fff;
 // A leg goes straight to the point within this many widths, ends there within the second.
 constexpr float kStraightWidths = 10.0f;
 constexpr float kNearWidths = 3.0f;
@@ -232,7 +231,8 @@ void TacticsAI::OverwatchPastMate(NPCPlayer& npc, const Vertex3& point, const Ve
     TACTICS_TRACE("SingleRoomOverwatchMove", "NPC %d moving past %f,%f,%f \n", npc.m_iID, closest.x,
                   closest.y, closest.z);
     bool first = true;
-    if (npc.m_lRoom == control.m_lOutsideRoom.load() && ai.Random(kAnyRandom, npc) % 2 == 1) {
+    if (npc.m_lRoom == control.m_lOutsideRoom.load() &&
+        ai.Random(TacticsAI::kCoinRange, npc) % 2 == 1) {
         first = false;
     }
     Vertex3 leg = closest;
@@ -411,7 +411,7 @@ Vertex3 SideStep(ZelAI& ai, const NPCPlayer& npc, const Vertex3& destination,
     const NPCMap& map = ai.GetNPCMap();
     const Vertex3 next = destination + direction;
     TACTICS_TRACE("GetOverWatchDest", "vcPath %f,%f,%f \n", direction.x, direction.y, direction.z);
-    Vertex3 across = ai.Random(kAnyRandom) % 2 == 1 ? direction.Negated() : direction;
+    Vertex3 across = ai.Random(TacticsAI::kCoinRange) % 2 == 1 ? direction.Negated() : direction;
     across = across.Cross(Vertex3(0.0f, 0.0f, 1.0f)).Normalize() * static_cast<float>(side);
     Vertex3 result = next + across;
     for (int tries = 0;

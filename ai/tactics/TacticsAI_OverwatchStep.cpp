@@ -24,13 +24,9 @@
 
 namespace {
 
+namespace objectives = task_args::objectives;
 namespace target_list = task_args::targets;
 
-namespace objectives = task_args::objectives;
-
-// A training goal's overwatch waits below this task priority, re-checking each second.
-constexpr int32_t kTrainingTrigger = 9;
-constexpr uint32_t kRecheckMs = 1000;
 // A mover whose velocity stays below this on every axis has stalled.
 constexpr float kStillVelocity = 0.0001f;
 

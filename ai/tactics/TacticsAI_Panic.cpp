@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kBerserkStart = 0x7fff;
-
 // The points of the nav node's neighbours at the point (moved onto the floor found there), read
 // under the nav lock: the enemy queries that measure them ask the game for snapshots, so they run
 // after it is released.
@@ -91,7 +89,7 @@ bool TacticsAI::ChooseByEnemyDistance(NPCPlayer& npc, const std::vector<Vertex3>
                                       bool berserk, Vertex3& best) {
     ControlAI& control = AI().GetControlAI();
     const char* routine = berserk ? "CreateBerserkMove" : "CreatePanicMove";
-    const int start = berserk ? kBerserkStart : 0;
+    const int start = berserk ? kFarthest : 0;
     int bestDistance = start;
     for (const Vertex3& p : neighbours) {
         int d = 0;

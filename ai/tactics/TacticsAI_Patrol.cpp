@@ -27,7 +27,6 @@ namespace patrol = task_args::patrol;
 
 constexpr uint32_t kPauseBase = 10000;
 constexpr int kPauseRange = 20000;
-constexpr int kCoinRange = 32767;
 // Speed codes of a patrol leg.
 constexpr int32_t kWalk = 1;
 constexpr int32_t kCrouchWalk = 3;

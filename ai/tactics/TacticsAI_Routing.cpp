@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kLastRoom = 99;
-constexpr int32_t kFarthest = 0x7fff;
 
 bool IsUnset(const Vertex3& point) {
     return IsNoPoint(point) || (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f);
