@@ -96,26 +96,22 @@ void TacticsAI::UnWaitEscortees(NPCPlayer& npc, NPCTask& task) {
 int TacticsAI::ReleaseEscortees(NPCPlayer& npc, const ReleaseBox& box,
                                 std::optional<int32_t> only) {
     NPCMap& map = m_pAI->GetNPCMap();
-    std::vector<NPCPlayer*> released;
-    {
-        std::lock_guard lock(map);
-        for (const auto& [id, record] : map) {
-            NPCPlayer& mate = *record;
+    MateFilter teamInRoom = MateFilter::WholeTeam();
+    teamInRoom.sameRoom = true;
+    const std::vector<NPCPlayer*> released =
+        CollectMates(map, npc, teamInRoom, [&](NPCPlayer& mate) {
             if (!IsWaitingEscortee(npc, mate)) {
-                continue;
+                return false;
             }
             mate.m_dwState |= NPC_SEEN_STATE;
             if (!box.Contains(mate.m_vxLoc) || (only && mate.m_iID != *only)) {
-                continue;
+                return false;
             }
             TACTICS_TRACE("UnWaitEscortees", "Escortee %d no longer waiting \n", mate.m_iID);
             const bool held = mate.HasState(NPC_WAITING_STATE | NPC_CAPTURED_STATE);
             mate.m_dwState &= ~(NPC_WAITING_STATE | NPC_CAPTURED_STATE);
-            if (held) {
-                released.push_back(&mate);
-            }
-        }
-    }
+            return held;
+        });
     for (NPCPlayer* mate : released) {
         m_pAI->GetControlAI().PingNPC(*mate);
     }
