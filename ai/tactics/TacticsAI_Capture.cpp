@@ -15,8 +15,6 @@
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/tactics/CharacterSnapshot.h"
-#include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"

@@ -3,8 +3,6 @@
 #include <mutex>
 #include <vector>
 
-#include "ai/command/CommandAI.h"
-#include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -14,11 +12,9 @@
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/PlacedNavNode.h"
-#include "ai/tactics/StealthPath.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
-#include "core/CharacterState.h"
 #include "core/NavNode.h"
 
 namespace {

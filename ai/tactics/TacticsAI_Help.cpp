@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/command/CommandAI.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
@@ -14,7 +13,6 @@
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
-#include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -15,7 +14,6 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
-#include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
 #include "ai/tactics/TacticsTrace.h"
 
