@@ -350,7 +350,6 @@ private:
     // the patrol's room, or the way there (false when a melee attack took the step).
     bool PatrolPauses(NPCPlayer& npc, bool meleeInSight);
     void TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& objective);
-    void TracePatrolArea(const char* what, const NPCTask& task);
     bool PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
                     int32_t& speed);
     // The phases of the plain move: the objective reached (true when the step ended there; in

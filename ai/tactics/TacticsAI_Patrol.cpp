@@ -95,7 +95,10 @@ void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         TACTICS_TRACE("CreatePatrolCmds", "NPC %d could not find destination \n", npc.m_iID);
         return;
     }
-    TracePatrolArea("patrol area", task);
+    const std::array<int32_t, 3> a = patrol::PointSlots(task, 0);
+    const std::array<int32_t, 3> b = patrol::PointSlots(task, 1);
+    TACTICS_TRACE("CreatePatrolCmds", "patrol area %d,%d,%d to %d,%d,%d \n", a[0], a[1], a[2], b[0],
+                  b[1], b[2]);
     TACTICS_TRACE("CreatePatrolCmds", "random destination is %f,%f,%f \n", TACTICS_XYZ(dest));
     PatrolLeg(npc, dest, speed);
 }
@@ -147,16 +150,12 @@ void TacticsAI::TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& obj
         std::lock_guard lock(map);
         patrol::Room::Set(task, objectives::CurrentRoom(objective));
     }
-    TracePatrolArea("pTaskPatrol area", task);
+    const std::array<int32_t, 3> first = patrol::PointSlots(task, 0);
+    const std::array<int32_t, 3> second = patrol::PointSlots(task, 1);
+    TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol area %d,%d,%d to %d,%d,%d \n", first[0],
+                  first[1], first[2], second[0], second[1], second[2]);
     TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol room is %d m_iUsed=%d \n",
                   patrol::Room::Get(task), task.m_iUsed);
-}
-
-void TacticsAI::TracePatrolArea(const char* what, const NPCTask& task) {
-    const std::array<int32_t, 3> a = patrol::PointSlots(task, 0);
-    const std::array<int32_t, 3> b = patrol::PointSlots(task, 1);
-    TACTICS_TRACE("CreatePatrolCmds", "%s %d,%d,%d to %d,%d,%d \n", what, a[0], a[1], a[2], b[0],
-                  b[1], b[2]);
 }
 
 bool TacticsAI::PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
