@@ -68,4 +68,16 @@ inline int32_t Target(const NPCTask& task, int index) {
 
 }  // namespace targets
 
+// ---- added for the priority rules ----
+
+// ---- FLOCKING: a captive following its guard ----
+namespace flocking {
+
+// Argument 0: the guard's id, set by the capture call; 0 while no one guards the captive.
+inline int32_t Guard(const NPCTask& task) {
+    return task.GetArg(0);
+}
+
+}  // namespace flocking
+
 }  // namespace task_args
