@@ -257,25 +257,39 @@ void ApplyRules(ZelAI& ai, NPCPlayer& npc, const Observations& seen, const RuleS
     }
 }
 
-// The first trace line of a table rule set; none without a named message kind.
-void TraceMessage(ZelAI& ai, const char* method, const NPCPlayer& npc, const CAIMessage* message) {
-    if (message == nullptr) {
-        return;
-    }
-    if (const std::string* name = ai.MessageNames().GetName(message->GetType())) {
-        AI_TRACE("CommandAI::%s() NPC %d Team %d Message %s \n", method, npc.m_iID, npc.m_ucTeamID,
-                 name->c_str());
-    }
+// The name of the message's kind; null without a message or a named kind (no first trace line).
+const std::string* MessageName(ZelAI& ai, const CAIMessage* message) {
+    return message != nullptr ? ai.MessageNames().GetName(message->GetType()) : nullptr;
 }
 
-// A rule set without traces of its own beyond the first line.
-void RunRuleSet(ZelAI& ai, const char* method, NPCPlayer& npc, const CAIMessage* message,
-                const RuleSet& set) {
+// The usual first trace line of a table rule set, given the message kind's name.
+auto MessageLine(const char* method, const NPCPlayer& npc) {
+    return [method, &npc](const std::string& name) {
+        AI_TRACE("CommandAI::%s() NPC %d Team %d Message %s \n", method, npc.m_iID, npc.m_ucTeamID,
+                 name.c_str());
+    };
+}
+
+// One run of a rule set: the first trace line (none without a named message kind), the queries,
+// the trace line of what they found, and the walk.
+template <typename MessageTrace, typename FactsTrace>
+void RunRuleSet(ZelAI& ai, NPCPlayer& npc, const CAIMessage* message, const RuleSet& set,
+                MessageTrace traceMessage, FactsTrace traceFacts) {
     if (npc.HasState(NPC_DEAD_STATE)) {
         return;
     }
-    TraceMessage(ai, method, npc, message);
-    ApplyRules(ai, npc, Observe(ai, npc, message, set.queries), set);
+    if (const std::string* name = MessageName(ai, message)) {
+        traceMessage(*name);
+    }
+    const Observations seen = Observe(ai, npc, message, set.queries);
+    traceFacts(seen);
+    ApplyRules(ai, npc, seen, set);
+}
+
+// A rule set that traces only its first line.
+void RunRuleSet(ZelAI& ai, const char* method, NPCPlayer& npc, const CAIMessage* message,
+                const RuleSet& set) {
+    RunRuleSet(ai, npc, message, set, MessageLine(method, npc), [](const Observations&) {});
 }
 
 }  // namespace
@@ -301,20 +315,15 @@ void CommandAI::UpdateAreaTasks(NPCPlayer& npc, const CAIMessage* message) {
 }
 
 void CommandAI::UpdateDestroyTasks(NPCPlayer& npc, const CAIMessage* message) {
-    if (npc.HasState(NPC_DEAD_STATE)) {
-        return;
-    }
-    if (message != nullptr) {
-        if (const std::string* name = m_pAI->MessageNames().GetName(message->GetType())) {
-            AI_TRACE("CommandAI::UpdateDestroyTasks() NPC %d Team %d Message %s Visible=%d \n",
-                     npc.m_iID, npc.m_ucTeamID, name->c_str(),
-                     npc.HasState(NPC_VISIBLE_STATE) ? 1 : 0);
-        }
-    }
-    const Observations seen = Observe(*m_pAI, npc, message, kDestroy.queries);
-    AI_TRACE("CommandAI::UpdateDestroyTasks() bKnownOpfors=%d bIsAlone=%d bIsInTargetRoom=%d \n",
-             seen.opforKnown, seen.alone, seen.inTargetRoom);
-    ApplyRules(*m_pAI, npc, seen, kDestroy);
+    const auto traceMessage = [&npc](const std::string& name) {
+        AI_TRACE("CommandAI::UpdateDestroyTasks() NPC %d Team %d Message %s Visible=%d \n",
+                 npc.m_iID, npc.m_ucTeamID, name.c_str(), npc.HasState(NPC_VISIBLE_STATE) ? 1 : 0);
+    };
+    RunRuleSet(*m_pAI, npc, message, kDestroy, traceMessage, [](const Observations& seen) {
+        AI_TRACE(
+            "CommandAI::UpdateDestroyTasks() bKnownOpfors=%d bIsAlone=%d bIsInTargetRoom=%d \n",
+            seen.opforKnown, seen.alone, seen.inTargetRoom);
+    });
 }
 
 void CommandAI::UpdateCaptureTasks(NPCPlayer& npc, const CAIMessage* message) {
@@ -326,32 +335,24 @@ void CommandAI::UpdateGetItemTasks(NPCPlayer& npc, const CAIMessage* message) {
 }
 
 void CommandAI::UpdateSeekTasks(NPCPlayer& npc, const CAIMessage* message) {
-    if (npc.HasState(NPC_DEAD_STATE)) {
-        return;
-    }
-    TraceMessage(*m_pAI, "UpdateSeekTasks", npc, message);
-    const Observations seen = Observe(*m_pAI, npc, message, kSeek.queries);
-    AI_TRACE("CommandAI::UpdateSeekTasks() bKnownOpfors=%d iOpforDist=%d  \n", seen.opforKnown,
-             seen.opforDistance);
-    ApplyRules(*m_pAI, npc, seen, kSeek);
+    RunRuleSet(*m_pAI, npc, message, kSeek, MessageLine("UpdateSeekTasks", npc),
+               [](const Observations& seen) {
+                   AI_TRACE("CommandAI::UpdateSeekTasks() bKnownOpfors=%d iOpforDist=%d  \n",
+                            seen.opforKnown, seen.opforDistance);
+               });
 }
 
 void CommandAI::UpdateAttackTasks(NPCPlayer& npc, const CAIMessage* message) {
-    if (npc.HasState(NPC_DEAD_STATE)) {
-        return;
-    }
-    if (message != nullptr) {
-        if (const std::string* name = m_pAI->MessageNames().GetName(message->GetType())) {
-            AI_TRACE("CommandAI::UpdateAttackTasks() NPC %d Team %d Room %d Message %s \n",
-                     npc.m_iID, npc.m_ucTeamID, npc.m_lRoom, name->c_str());
-        }
-    }
-    const Observations seen = Observe(*m_pAI, npc, message, kAttack.queries);
-    AI_TRACE(
-        "CommandAI::UpdateAttackTasks() bKnownOpfors=%d bAtObjective=%d bRepairCheck=%d "
-        "bIsAlone=%d \n",
-        seen.opforKnown, seen.atObjective, seen.repairNeed, seen.alone);
-    ApplyRules(*m_pAI, npc, seen, kAttack);
+    const auto traceMessage = [&npc](const std::string& name) {
+        AI_TRACE("CommandAI::UpdateAttackTasks() NPC %d Team %d Room %d Message %s \n", npc.m_iID,
+                 npc.m_ucTeamID, npc.m_lRoom, name.c_str());
+    };
+    RunRuleSet(*m_pAI, npc, message, kAttack, traceMessage, [](const Observations& seen) {
+        AI_TRACE(
+            "CommandAI::UpdateAttackTasks() bKnownOpfors=%d bAtObjective=%d bRepairCheck=%d "
+            "bIsAlone=%d \n",
+            seen.opforKnown, seen.atObjective, seen.repairNeed, seen.alone);
+    });
 }
 
 void CommandAI::UpdateDefendTasks(NPCPlayer& npc, const CAIMessage* message) {
