@@ -40,7 +40,7 @@ enum FactBit : uint32_t {
     kNcoBit = 1U << 17,             // the NPC is of an NCO class
     kRallyNeedBit = 1U << 18,       // ... and its squad needs a rally
     kSupporterBit = 1U << 19,       // the NPC is of a support class
-    kRepairNeedBit = 1U << 20,      // ... and someone near needs a repair
+    kRepairNeedBit = 1U << 20,      // ... with a repair to make
     kFreeLeaderBit = 1U << 21,      // an NCO without a rally need or a supporter without a repair
                                     // need
     kOutsideBit = 1U << 22,         // in the mission's outside room
