@@ -11,6 +11,14 @@
 
 namespace task_args {
 
+// One argument slot of a task kind, read and written under its name.
+template <int kIndex>
+struct Slot {
+    static constexpr int kSlot = kIndex;
+    static int32_t Get(const NPCTask& task) { return task.GetArg(kIndex); }
+    static void Set(NPCTask& task, int32_t value) { task.SetArg(kIndex, value); }
+};
+
 // ---- OBJECTIVES: the goal's place ----
 // Arguments 0-5 the area's corners (whole units), 8-15 the room list, 16 the linked objective,
 // 17 the priority, 18 the current room and 19 the goal id.
@@ -92,5 +100,12 @@ namespace targets {
 inline constexpr int kWalkedSlots = 16;
 
 }  // namespace targets
+
+// ---- FLOCKING: the guard the NPC keeps beside (0 while no one guards it) ----
+namespace flocking {
+
+using Guard = Slot<0>;
+
+}  // namespace flocking
 
 }  // namespace task_args

@@ -32,14 +32,6 @@ inline std::array<int32_t, 3> SlotsAt(const NPCTask& task, int first) {
 
 }  // namespace detail
 
-// One argument slot of a task kind, read and written under its name.
-template <int kIndex>
-struct Slot {
-    static constexpr int kSlot = kIndex;
-    static int32_t Get(const NPCTask& task) { return task.GetArg(kIndex); }
-    static void Set(NPCTask& task, int32_t value) { task.SetArg(kIndex, value); }
-};
-
 // ---- PATROL: a route of points, or an area between two corners, in one room ----
 // Arguments 0-14 the points (three slots each; the area form: its two corners, with m_iUsed 1 to
 // 5), 18 the room.
@@ -127,13 +119,6 @@ namespace escort {
 using Escortee = Slot<0>;
 
 }  // namespace escort
-
-// ---- FLOCKING: the guard the NPC keeps beside ----
-namespace flocking {
-
-using Guard = Slot<0>;
-
-}  // namespace flocking
 
 // ---- FORMATION: the formation (0: none) and the members holding its stations 1-3 ----
 namespace formation {
