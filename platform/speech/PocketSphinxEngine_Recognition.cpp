@@ -1,10 +1,11 @@
 // The recognition thread: while the microphone is on and the next phrase is wanted, it decodes
 // what the source hears as it comes, which tells when speech starts and ends. A phrase ends at
 // the silence after speech (a short one when a whole phrase of the grammar was heard) or when
-// the microphone goes off; its audio is then decoded again as one whole utterance, whose
-// cepstral mean is known from the start (a short phrase decoded live starts from a guessed mean
-// and is misheard far more often), and a recognised phrase is posted as a notification. The
-// thread touches the game only through the poster.
+// the microphone goes off. Its audio is decoded again as one whole utterance, whose cepstral
+// mean is known from the start (a short phrase decoded live starts from a guessed mean and is
+// misheard far more often): on a thread of its own from the moment the silence is noticed, so
+// that the decoding and the wait for the rest of the silence overlap. A recognised phrase is
+// posted as a notification. The thread touches the game only through the poster.
 #include <fsg_model.h>
 #include <logmath.h>
 #include <pocketsphinx.h>
@@ -12,10 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <set>
-#include <sstream>
+#include <thread>
 
 #include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/WholePhrase.h"
 
 namespace platform {
 namespace {
@@ -32,58 +33,54 @@ void AddNoiseFloor(int16_t* samples, size_t count, std::minstd_rand& random) {
         samples[i] = static_cast<int16_t>(std::clamp(samples[i] + noise(random), -32768, 32767));
 }
 
-// A phrase ends at a quarter second of silence when what was heard so far is a whole phrase of
-// the grammar, else at half a second (a speaker pauses after a call sign).
-constexpr size_t kMoreSilenceSamples = SpeechAudioSource::kRate / 4;
+// A phrase ends at a fifth of a second of silence when what was heard so far is a whole phrase
+// of the grammar, else at half a second (a speaker pauses after a call sign).
+constexpr size_t kWholePhraseSilence = SpeechAudioSource::kRate / 5;
+constexpr size_t kPartPhraseSilence = SpeechAudioSource::kRate / 2;
+// Silence is noticed this long after speech.
+constexpr size_t kNoticedSilence =
+    SpeechAudioSource::kRate * PocketSphinxEngine::kNoticeSilenceFrames / 100;
 
-// Whether the words of a hypothesis lead from the grammar's start to its end.
-bool IsWholePhrase(fsg_model_t* fsg, const std::string& hypothesis) {
-    // The states reached, and those reached from them without a word.
-    const auto close = [fsg](std::set<int32>& states) {
-        std::vector<int32> open(states.begin(), states.end());
-        while (!open.empty()) {
-            const int32 state = open.back();
-            open.pop_back();
-            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
-                 arc = fsg_arciter_next(arc)) {
-                const fsg_link_t* link = fsg_arciter_get(arc);
-                if (link != nullptr && fsg_link_wid(link) < 0 &&
-                    states.insert(fsg_link_to_state(link)).second)
-                    open.push_back(fsg_link_to_state(link));
-            }
-        }
-    };
-    std::set<int32> states = {fsg_model_start_state(fsg)};
-    close(states);
-    std::istringstream words(hypothesis);
-    for (std::string word; words >> word;) {
-        const int32 wid = fsg_model_word_id(fsg, word.c_str());
-        std::set<int32> next;
-        for (const int32 state : states)
-            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
-                 arc = fsg_arciter_next(arc)) {
-                const fsg_link_t* link = fsg_arciter_get(arc);
-                if (link != nullptr && wid >= 0 && fsg_link_wid(link) == wid)
-                    next.insert(fsg_link_to_state(link));
-            }
-        close(next);
-        states = std::move(next);
+// How far the speech of a phrase stands above the noise it was heard in, in dB: the level of its
+// loud frames (of 10 ms) against its quiet ones, which are the noise before and between words.
+double SpeechOverNoiseDb(const int16_t* samples, size_t count) {
+    constexpr size_t kFrame = SpeechAudioSource::kRate / 100;
+    std::vector<double> power;
+    power.reserve(count / kFrame);
+    for (size_t at = 0; at + kFrame <= count; at += kFrame) {
+        double sum = 0;
+        for (size_t i = at; i < at + kFrame; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        power.push_back(sum / kFrame + 1.0);
     }
-    return states.count(fsg_model_final_state(fsg)) != 0;
+    if (power.size() < 20)
+        return 100.0;
+    std::sort(power.begin(), power.end());
+    return 10.0 * std::log10(power[power.size() * 95 / 100] / power[power.size() / 20]);
 }
 
-// About 64 ms of audio per step; a step waits at most 50 ms for it.
-constexpr size_t kStepSamples = 1024;
+// About 32 ms of audio per step; a step waits at most 50 ms for it.
+constexpr size_t kStepSamples = 512;
 constexpr int kStepWaitMs = 50;
 // A phrase keeps at most 30 s of audio: what a player holds the key for longer is cut there.
 constexpr size_t kMaxPhraseSamples = 30 * SpeechAudioSource::kRate;
+
+// The score of the best sequence of any phones for samples; false when there is none.
+bool FreePhonesScore(ps_decoder_t* decoder, const int16_t* samples, size_t count, int32& score) {
+    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 || ps_start_utt(decoder) < 0)
+        return false;
+    ps_process_raw(decoder, samples, count, FALSE, TRUE);
+    ps_end_utt(decoder);
+    return ps_get_hyp(decoder, &score) != nullptr;
+}
 
 }  // namespace
 
 void PocketSphinxEngine::Run() {
     std::vector<int16_t> buffer(kStepSamples);
     std::vector<int16_t> phrase;
-    phrase.reserve(kMaxPhraseSamples);
+    // The phrase never outgrows this: its decoding reads it while listening adds to it.
+    phrase.reserve(kMaxPhraseSamples + kStepSamples);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         wake_.wait(hold, [this] { return stopping_ || (micOn_ && armed_); });
@@ -106,26 +103,40 @@ void PocketSphinxEngine::Run() {
     }
 }
 
-// How well the grammar's best phrase fits the audio against the best sequence of any phones:
-// their likelihood ratio per frame, 1 when no phones fit better. A phrase that was not said, or
-// said into noise, fits far worse than the free phones do.
-double PocketSphinxEngine::Confidence(const std::vector<int16_t>& phrase, int32_t phraseScore) {
-    ps_decoder_t* decoder = decoder_.get();
-    const int frames = ps_get_n_frames(decoder);
+// The confidence of a phrase is how well the grammar's best phrase fits the audio against the
+// best sequence of any phones: their likelihood ratio per frame, 1 when no phones fit better. A
+// phrase that was not said, or said into noise, fits far worse than the free phones do.
+PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
+    const PhraseDecoders& decoders =
+        SpeechOverNoiseDb(samples, count) < kNoisyBelowDb ? noisy_ : quiet_;
     int32 freeScore = 0;
-    if (frames <= 0 || ps_set_search(decoder, kPhoneLoop) < 0)
-        return 1.0;
+    bool freeHeard = false;
+    std::thread phones([&decoders, samples, count, &freeScore, &freeHeard] {
+        freeHeard = FreePhonesScore(decoders.phones.get(), samples, count, freeScore);
+    });
+    ps_decoder_t* decoder = decoders.grammar.get();
+    int32 score = 0;
+    const char* hypothesis = nullptr;
     if (ps_start_utt(decoder) >= 0) {
-        ps_process_raw(decoder, phrase.data(), phrase.size(), FALSE, TRUE);
+        ps_process_raw(decoder, samples, count, FALSE, TRUE);
         ps_end_utt(decoder);
-        if (ps_get_hyp(decoder, &freeScore) == nullptr)
-            freeScore = phraseScore;
+        hypothesis = ps_get_hyp(decoder, &score);
     }
-    ps_set_search(decoder, enabled_.c_str());
+    phones.join();
+    Heard result;
+    if (hypothesis == nullptr)
+        return result;
+    result.hypothesis = hypothesis;
+    const int frames = ps_get_n_frames(decoder);
+    if (!freeHeard || frames <= 0) {
+        result.confidence = 1.0;
+        return result;
+    }
     // Path scores count in the log base's units shifted down by 10 bits.
     const double ln = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0 *
-                      static_cast<double>(phraseScore - freeScore);
-    return std::min(1.0, std::exp(ln / frames));
+                      static_cast<double>(score - freeScore);
+    result.confidence = std::min(1.0, std::exp(ln / frames));
+    return result;
 }
 
 bool PocketSphinxEngine::Listening() {
@@ -137,15 +148,31 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
                                                      std::vector<int16_t>& phrase) {
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (enabled_.empty() || ps_start_utt(decoder_.get()) < 0) {
+        if (enabled_.empty() || ps_start_utt(live_.get()) < 0) {
             std::lock_guard<std::mutex> state(lock_);
             armed_ = false;  // nothing to listen with until a vocabulary is enabled again
             return {};
         }
         inUtterance_ = true;
     }
+    // The decoding of the phrase up to where silence was last noticed. It reads the phrase's
+    // first samples while listening appends to it (within its reserved room).
+    std::thread decoding;
+    Heard decoded;
+    size_t decodedCount = 0;
+    const auto decode = [this, &phrase, &decoding, &decoded, &decodedCount](size_t count) {
+        if (decoding.joinable())
+            decoding.join();
+        decodedCount = count;
+        decoding = std::thread([this, samples = phrase.data(), count, &decoded] {
+            std::lock_guard<std::mutex> hold(finalLock_);
+            decoded = Decode(samples, count);
+        });
+    };
+
     bool heard = false;
-    size_t quietFrom = 0;  // where the last silence after speech began; 0 in speech
+    size_t quietFrom = 0;  // where the last silence after speech was noticed; 0 in speech
+    size_t silenceEnds = 0;
     phrase.clear();
     std::minstd_rand random(1);
     while (Listening() && phrase.size() < kMaxPhraseSamples) {
@@ -155,34 +182,36 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
         if (count > 0)
-            ps_process_raw(decoder_.get(), buffer.data(), count, FALSE, FALSE);
-        if (ps_get_in_speech(decoder_.get()) != 0) {
+            ps_process_raw(live_.get(), buffer.data(), count, FALSE, FALSE);
+        if (ps_get_in_speech(live_.get()) != 0) {
             heard = true;
             quietFrom = 0;
         } else if (heard && quietFrom == 0) {
             quietFrom = phrase.size();
-            const char* sofar = ps_get_hyp(decoder_.get(), nullptr);
-            fsg_model_t* fsg = ps_get_fsg(decoder_.get(), enabled_.c_str());
-            if (sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar))
-                break;
-        } else if (heard && phrase.size() - quietFrom >= kMoreSilenceSamples) {
+            const char* sofar = ps_get_hyp(live_.get(), nullptr);
+            fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
+            const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
+            silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
+                          std::min(kNoticedSilence, kWholePhraseSilence);
+            decode(quietFrom);
+        } else if (heard && phrase.size() >= silenceEnds) {
             break;
         }
     }
-    std::lock_guard<std::mutex> hold(decoderLock_);
-    ps_end_utt(decoder_.get());
-    Heard result;
-    if (heard && ps_start_utt(decoder_.get()) >= 0) {
-        ps_process_raw(decoder_.get(), phrase.data(), phrase.size(), FALSE, TRUE);
-        ps_end_utt(decoder_.get());
-        int32 score = 0;
-        if (const char* hypothesis = ps_get_hyp(decoder_.get(), &score)) {
-            result.hypothesis = hypothesis;
-            result.confidence = Confidence(phrase, score);
-        }
+    {
+        std::lock_guard<std::mutex> hold(decoderLock_);
+        ps_end_utt(live_.get());
     }
+    if (decoding.joinable())
+        decoding.join();
+    // Cut off in speech (the key went up, or the longest phrase): decoded whole now.
+    if (heard && (quietFrom == 0 || decodedCount != quietFrom)) {
+        std::lock_guard<std::mutex> hold(finalLock_);
+        decoded = Decode(phrase.data(), phrase.size());
+    }
+    std::lock_guard<std::mutex> hold(decoderLock_);
     inUtterance_ = false;
-    return result;
+    return heard ? decoded : Heard{};
 }
 
 }  // namespace platform
