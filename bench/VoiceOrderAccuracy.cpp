@@ -266,7 +266,7 @@ void HearTheOrders(benchmark::State& state) {
                     tally.wrongUndoubted += doubted ? 0 : 1;
                 }
                 if (verbose)
-                    std::printf("%s | %s | %s | %.5f | %s\n", got == order.expected ? "ok" : "XX",
+                    std::printf("%s | %s | %s | %.4g | %s\n", got == order.expected ? "ok" : "XX",
                                 variant.name, order.said, message.confidence, got.c_str());
             }
             Print(variant.name, tally);

@@ -48,7 +48,7 @@ public:
     // The phrase state flag of a doubtful phrase.
     static constexpr int kDoubtfulPhrase = 2;
     // A phrase whose confidence is below this is doubtful: the one setting of doubt (README).
-    static constexpr double kDoubtBelow = 0.5;
+    static constexpr double kDoubtBelow = 0.003;
     // A phrase whose speech stands less than this above the noise between its words is decoded
     // with spectral noise subtraction (README).
     static constexpr double kNoisyBelowDb = 22.0;
@@ -96,7 +96,7 @@ private:
         void operator()(ps_decoder_s* decoder) const;
     };
     using Decoder = std::unique_ptr<ps_decoder_s, DecoderFree>;
-    enum class DecoderUse { kGrammar, kPhones };
+    enum class DecoderUse { kListening, kPhrase, kPhones };
     // The decoders of a whole phrase with one front end: its grammar's pass and the free
     // phones' pass that its confidence is measured against, run side by side.
     struct PhraseDecoders {
@@ -119,9 +119,11 @@ private:
     // Recognition thread.
     void Run();
     Heard Listen(std::vector<int16_t>& buffer, std::vector<int16_t>& phrase);
-    // Samples decoded as one whole utterance with the enabled grammar, with noise subtraction
-    // when they are noisy; finalLock_ held.
+    // Samples decoded as one whole utterance with the enabled grammar by the decoders given, or
+    // by quiet_, and when the samples are noisy by noisy_ too (the surer result kept);
+    // finalLock_ held.
     Heard Decode(const int16_t* samples, size_t count);
+    Heard Decode(const PhraseDecoders& decoders, const int16_t* samples, size_t count);
     bool Listening();
     // Stores the message and posts its number; lock_ held.
     void PostLocked(SmMessage message);

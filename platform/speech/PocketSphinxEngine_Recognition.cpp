@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/SpeechOverNoise.h"
 #include "platform/speech/WholePhrase.h"
 
 namespace platform {
@@ -41,37 +42,71 @@ constexpr size_t kPartPhraseSilence = SpeechAudioSource::kRate / 2;
 constexpr size_t kNoticedSilence =
     SpeechAudioSource::kRate * PocketSphinxEngine::kNoticeSilenceFrames / 100;
 
-// How far the speech of a phrase stands above the noise it was heard in, in dB: the level of its
-// loud frames (of 10 ms) against its quiet ones, which are the noise before and between words.
-double SpeechOverNoiseDb(const int16_t* samples, size_t count) {
-    constexpr size_t kFrame = SpeechAudioSource::kRate / 100;
-    std::vector<double> power;
-    power.reserve(count / kFrame);
-    for (size_t at = 0; at + kFrame <= count; at += kFrame) {
-        double sum = 0;
-        for (size_t i = at; i < at + kFrame; ++i)
-            sum += static_cast<double>(samples[i]) * samples[i];
-        power.push_back(sum / kFrame + 1.0);
-    }
-    if (power.size() < 20)
-        return 100.0;
-    std::sort(power.begin(), power.end());
-    return 10.0 * std::log10(power[power.size() * 95 / 100] / power[power.size() / 20]);
-}
-
 // About 32 ms of audio per step; a step waits at most 50 ms for it.
 constexpr size_t kStepSamples = 512;
 constexpr int kStepWaitMs = 50;
 // A phrase keeps at most 30 s of audio: what a player holds the key for longer is cut there.
 constexpr size_t kMaxPhraseSamples = 30 * SpeechAudioSource::kRate;
 
-// The score of the best sequence of any phones for samples; false when there is none.
-bool FreePhonesScore(ps_decoder_t* decoder, const int16_t* samples, size_t count, int32& score) {
+// The acoustic scores of the best sequence of any phones for samples, summed up to each frame
+// (element f: frames 0 to f - 1); empty when there is none. A phone's score is spread evenly
+// over its frames.
+std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count) {
+    std::vector<double> upTo;
     if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 || ps_start_utt(decoder) < 0)
-        return false;
+        return upTo;
     ps_process_raw(decoder, samples, count, FALSE, TRUE);
     ps_end_utt(decoder);
-    return ps_get_hyp(decoder, &score) != nullptr;
+    const int frames = ps_get_n_frames(decoder);
+    if (frames <= 0 || ps_get_hyp(decoder, nullptr) == nullptr)
+        return upTo;
+    std::vector<double> perFrame(static_cast<size_t>(frames), 0.0);
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(seg, &first, &last);
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        first = std::max(first, 0);
+        last = std::min(last, frames - 1);
+        for (int f = first; f <= last; ++f)
+            perFrame[static_cast<size_t>(f)] = static_cast<double>(acoustic) / (last - first + 1);
+    }
+    upTo.assign(perFrame.size() + 1, 0.0);
+    for (size_t f = 0; f < perFrame.size(); ++f)
+        upTo[f + 1] = upTo[f] + perFrame[f];
+    return upTo;
+}
+
+// How well the word of the grammar's best phrase that fits the audio worst fits it against the
+// free phones in its frames: their acoustic likelihood ratio per frame, at most 1.
+double WorstWordRatio(ps_decoder_t* decoder, const std::vector<double>& freeUpTo) {
+    // Scores count in the log base's units shifted down by 10 bits.
+    const double unit = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0;
+    const int frames = static_cast<int>(freeUpTo.size()) - 1;
+    double worst = 0.0;  // the natural log of the ratio
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
+        const char* word = ps_seg_word(seg);
+        if (word[0] == '<' || word[0] == '[' || word[0] == '+')  // silence or a filler
+            continue;
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(seg, &first, &last);
+        first = std::max(first, 0);
+        last = std::min(last, frames - 1);
+        if (last < first)
+            continue;
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        const double free =
+            freeUpTo[static_cast<size_t>(last) + 1] - freeUpTo[static_cast<size_t>(first)];
+        worst = std::min(worst, unit * (acoustic - free) / (last - first + 1));
+    }
+    return std::exp(worst);
 }
 
 }  // namespace
@@ -103,40 +138,44 @@ void PocketSphinxEngine::Run() {
     }
 }
 
-// The confidence of a phrase is how well the grammar's best phrase fits the audio against the
-// best sequence of any phones: their likelihood ratio per frame, 1 when no phones fit better. A
-// phrase that was not said, or said into noise, fits far worse than the free phones do.
-PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
-    const PhraseDecoders& decoders =
-        SpeechOverNoiseDb(samples, count) < kNoisyBelowDb ? noisy_ : quiet_;
-    int32 freeScore = 0;
-    bool freeHeard = false;
-    std::thread phones([&decoders, samples, count, &freeScore, &freeHeard] {
-        freeHeard = FreePhonesScore(decoders.phones.get(), samples, count, freeScore);
+// The confidence of a phrase is how well its worst word fits (WorstWordRatio): a phrase that was
+// not said, or a word misheard in it, fits far worse than the free phones do.
+PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decoders,
+                                                     const int16_t* samples, size_t count) {
+    std::vector<double> freeUpTo;
+    std::thread phones([&decoders, samples, count, &freeUpTo] {
+        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count);
     });
     ps_decoder_t* decoder = decoders.grammar.get();
-    int32 score = 0;
     const char* hypothesis = nullptr;
     if (ps_start_utt(decoder) >= 0) {
         ps_process_raw(decoder, samples, count, FALSE, TRUE);
         ps_end_utt(decoder);
-        hypothesis = ps_get_hyp(decoder, &score);
+        hypothesis = ps_get_hyp(decoder, nullptr);
     }
     phones.join();
     Heard result;
     if (hypothesis == nullptr)
         return result;
     result.hypothesis = hypothesis;
-    const int frames = ps_get_n_frames(decoder);
-    if (!freeHeard || frames <= 0) {
-        result.confidence = 1.0;
-        return result;
-    }
-    // Path scores count in the log base's units shifted down by 10 bits.
-    const double ln = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0 *
-                      static_cast<double>(score - freeScore);
-    result.confidence = std::min(1.0, std::exp(ln / frames));
+    // Without the free phones every phrase is taken as sure.
+    result.confidence = freeUpTo.empty() ? 1.0 : WorstWordRatio(decoder, freeUpTo);
     return result;
+}
+
+// A noisy phrase is decoded with noise subtraction and without, side by side, and heard as the
+// surer of the two says.
+PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
+    if (SpeechOverNoiseDb(samples, count) >= kNoisyBelowDb)
+        return Decode(quiet_, samples, count);
+    Heard plain;
+    std::thread without([this, samples, count, &plain] { plain = Decode(quiet_, samples, count); });
+    Heard subtracted = Decode(noisy_, samples, count);
+    without.join();
+    if (subtracted.hypothesis.empty() ||
+        (!plain.hypothesis.empty() && plain.confidence > subtracted.confidence))
+        return plain;
+    return subtracted;
 }
 
 bool PocketSphinxEngine::Listening() {
