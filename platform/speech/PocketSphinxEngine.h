@@ -48,7 +48,7 @@ public:
     // The phrase state flag of a doubtful phrase.
     static constexpr int kDoubtfulPhrase = 2;
     // A phrase whose confidence is below this is doubtful: the one setting of doubt (README).
-    static constexpr double kDoubtBelow = 0.003;
+    static constexpr double kDoubtBelow = 0.0025;
     // A phrase whose speech stands less than this above the noise between its words is decoded
     // with spectral noise subtraction (README).
     static constexpr double kNoisyBelowDb = 22.0;

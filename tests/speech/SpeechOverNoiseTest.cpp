@@ -19,7 +19,8 @@ std::vector<int16_t> ToneInNoise(double db) {
     for (size_t i = 0; i < samples.size(); ++i) {
         const bool tone = i >= 4000 && i < 12000;
         const double s =
-            (tone ? 3000.0 * std::sqrt(2.0) * std::sin(0.12 * i) : 0.0) + noise(random);
+            (tone ? 3000.0 * std::sqrt(2.0) * std::sin(0.12 * static_cast<double>(i)) : 0.0) +
+            noise(random);
         samples[i] = static_cast<int16_t>(std::clamp(s, -32768.0, 32767.0));
     }
     return samples;

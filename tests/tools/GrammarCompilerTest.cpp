@@ -72,7 +72,7 @@ TEST(GrammarCompiler, FaultsNameTheirLine) {
         {"phrase a x\nrule r = a\n", "the grammar has no public rule"},
         {"word a x\n", "g.txt:1: 'word': a line is a phrase, a rule or public"},
         {"phrase a x in b\n", "g.txt:1: expected 'as' but found 'in'"},
-        {"phrase a x as\n", "g.txt:1: a group name after 'as'"},
+        {"phrase a x as\n", "g.txt:1: 'phrase' needs a group name after 'as'"},
         {"phrase a x as B\n", "g.txt:1: 'B' is not a group name"},
     };
     for (const auto& c : cases) {
