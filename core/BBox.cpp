@@ -29,15 +29,22 @@ void BBox::Grow(const Vertex3* points, std::size_t count) {
     }
     // While no corner lies beyond the other, a point grows each axis on one side at most: the
     // two tests of += are then two independent selections, without branches.
+    // The corners are kept in locals, which the points cannot alias, so they stay in registers.
     const bool ordered = !full && min.x <= max.x && min.y <= max.y && min.z <= max.z;
-    for (; ordered && i < count; ++i) {
-        const Vertex3& p = points[i];
-        min.x = p.x < min.x ? p.x : min.x;
-        max.x = p.x > max.x ? p.x : max.x;
-        min.y = p.y < min.y ? p.y : min.y;
-        max.y = p.y > max.y ? p.y : max.y;
-        min.z = p.z < min.z ? p.z : min.z;
-        max.z = p.z > max.z ? p.z : max.z;
+    if (ordered) {
+        float lowX = min.x, lowY = min.y, lowZ = min.z;
+        float highX = max.x, highY = max.y, highZ = max.z;
+        for (; i < count; ++i) {
+            const Vertex3& p = points[i];
+            lowX = p.x < lowX ? p.x : lowX;
+            highX = p.x > highX ? p.x : highX;
+            lowY = p.y < lowY ? p.y : lowY;
+            highY = p.y > highY ? p.y : highY;
+            lowZ = p.z < lowZ ? p.z : lowZ;
+            highZ = p.z > highZ ? p.z : highZ;
+        }
+        min.Set(lowX, lowY, lowZ);
+        max.Set(highX, highY, highZ);
     }
     for (; i < count; ++i) {
         Rules::Grow(*this, points[i]);

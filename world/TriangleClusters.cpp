@@ -30,8 +30,8 @@ bool SamePlane(const Triangle& a, const Triangle& b) {
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
 }
 
-// The least and the greatest of three values, and corner by corner of two boxes' corners, as
-// selections without branches.
+// The least and the greatest of three values, and of two values, as selections without
+// branches.
 float Min3(float a, float b, float c) {
     const float ab = b < a ? b : a;
     return c < ab ? c : ab;
@@ -42,12 +42,12 @@ float Max3(float a, float b, float c) {
     return c > ab ? c : ab;
 }
 
-Vertex3 Least(const Vertex3& p, const Vertex3& q) {
-    return {q.x < p.x ? q.x : p.x, q.y < p.y ? q.y : p.y, q.z < p.z ? q.z : p.z};
+float Least(float p, float q) {
+    return q < p ? q : p;
 }
 
-Vertex3 Most(const Vertex3& p, const Vertex3& q) {
-    return {q.x > p.x ? q.x : p.x, q.y > p.y ? q.y : p.y, q.z > p.z ? q.z : p.z};
+float Most(float p, float q) {
+    return q > p ? q : p;
 }
 
 bool Finite(const Vertex3& v) {
@@ -112,8 +112,9 @@ bool TriangleClusters::AllFinite(const Vertex3* vertices, std::size_t count) {
 void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, const Vertex3* vertices,
                               bool finite) {
     Run& run = runs_.emplace_back();
-    Vertex3 low(kInfinity, kInfinity, kInfinity);
-    Vertex3 high(-kInfinity, -kInfinity, -kInfinity);
+    // Coordinate by coordinate in locals, so that the compiler keeps them in registers.
+    float lowX = kInfinity, lowY = kInfinity, lowZ = kInfinity;
+    float highX = -kInfinity, highY = -kInfinity, highZ = -kInfinity;
     // Each coordinate times zero, summed: not a number once any coordinate is infinite or not a
     // number. Boxes of such a run speak for nothing, so their values may then be anything.
     float nonFinite = 0.0f;
@@ -121,8 +122,14 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     bool thin = false;
     // The box of each prism's triangles on all three axes (that of the axis projected away is
     // never used).
-    Vertex3 prismLow[3] = {low, low, low};
-    Vertex3 prismHigh[3] = {high, high, high};
+    float prismLow[3][3];
+    float prismHigh[3][3];
+    for (int w = 0; w < 3; ++w) {
+        for (int k = 0; k < 3; ++k) {
+            prismLow[w][k] = kInfinity;
+            prismHigh[w][k] = -kInfinity;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
@@ -133,28 +140,40 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
             nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
                          (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
         }
-        const Vertex3 least(Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z));
-        const Vertex3 most(Max3(a.x, b.x, c.x), Max3(a.y, b.y, c.y), Max3(a.z, b.z, c.z));
-        low = Least(low, least);
-        high = Most(high, most);
+        const float leastX = Min3(a.x, b.x, c.x);
+        const float leastY = Min3(a.y, b.y, c.y);
+        const float leastZ = Min3(a.z, b.z, c.z);
+        const float mostX = Max3(a.x, b.x, c.x);
+        const float mostY = Max3(a.y, b.y, c.y);
+        const float mostZ = Max3(a.z, b.z, c.z);
+        lowX = Least(lowX, leastX);
+        lowY = Least(lowY, leastY);
+        lowZ = Least(lowZ, leastZ);
+        highX = Most(highX, mostX);
+        highY = Most(highY, mostY);
+        highZ = Most(highZ, mostZ);
         // The sides from corner a on the two axes the segment test decides in (ComputePlane's
-        // 0..2).
-        const Vertex3 ab = b - a;
-        const Vertex3 ac = c - a;
-        const float sideB[3] = {ab.x, ab.y, ab.z};
-        const float sideC[3] = {ac.x, ac.y, ac.z};
-        const int u = triangle.axis[0];
-        const int v = triangle.axis[1];
-        const float bu = sideB[u];
-        const float bv = sideB[v];
-        const float cu = sideC[u];
-        const float cv = sideC[v];
+        // 0..2): those other than the axis w projected away, x or y first, y or z second.
+        const int w = 3 - triangle.axis[0] - triangle.axis[1];
+        const float abX = b.x - a.x, abY = b.y - a.y, abZ = b.z - a.z;
+        const float acX = c.x - a.x, acY = c.y - a.y, acZ = c.z - a.z;
+        const float bu = w == 0 ? abY : abX;
+        const float bv = w == 2 ? abY : abZ;
+        const float cu = w == 0 ? acY : acX;
+        const float cv = w == 2 ? acY : acZ;
         const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
         thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
-        const int w = 3 - u - v;
-        prismLow[w] = Least(prismLow[w], least);
-        prismHigh[w] = Most(prismHigh[w], most);
+        float* prismLeast = prismLow[w];
+        float* prismMost = prismHigh[w];
+        prismLeast[0] = Least(prismLeast[0], leastX);
+        prismLeast[1] = Least(prismLeast[1], leastY);
+        prismLeast[2] = Least(prismLeast[2], leastZ);
+        prismMost[0] = Most(prismMost[0], mostX);
+        prismMost[1] = Most(prismMost[1], mostY);
+        prismMost[2] = Most(prismMost[2], mostZ);
     }
+    const Vertex3 low(lowX, lowY, lowZ);
+    const Vertex3 high(highX, highY, highZ);
     if (nonFinite != 0.0f) {
         run.alwaysBox = true;
         run.alwaysRay = true;
