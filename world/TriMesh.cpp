@@ -102,17 +102,26 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     Vertex3* vertexNormals = normals ? vertexNormals_.data() : nullptr;
     for (std::size_t n = 0; n < whole; ++n) {
         const Triangle& triangle = triangles_.emplace_back(records + n * recordBytes, version >= 2);
-        for (int i = 0; i < 3; ++i) {
-            if (outside(triangle.vertex[i], vertexCount)) {
-                reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
-                            " out of range");
+        // One test of every index for the sound face; the first wrong one is named in order.
+        const bool textured = textureCount > 0;
+        const bool wrong = outside(triangle.vertex[0], vertexCount) |
+                           outside(triangle.vertex[1], vertexCount) |
+                           outside(triangle.vertex[2], vertexCount) |
+                           (textured & (outside(triangle.textureVertex[0], textureCount) |
+                                        outside(triangle.textureVertex[1], textureCount) |
+                                        outside(triangle.textureVertex[2], textureCount))) |
+                           (triangle.textureIndex < -1);
+        if (wrong) {
+            for (int i = 0; i < 3; ++i) {
+                if (outside(triangle.vertex[i], vertexCount)) {
+                    reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
+                                " out of range");
+                }
+                if (textured && outside(triangle.textureVertex[i], textureCount)) {
+                    reader.Fail("triangle texture vertex index " +
+                                std::to_string(triangle.textureVertex[i]) + " out of range");
+                }
             }
-            if (textureCount > 0 && outside(triangle.textureVertex[i], textureCount)) {
-                reader.Fail("triangle texture vertex index " +
-                            std::to_string(triangle.textureVertex[i]) + " out of range");
-            }
-        }
-        if (triangle.textureIndex < -1) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
         }

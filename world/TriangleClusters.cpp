@@ -130,16 +130,19 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
             prismHigh[w][k] = -kInfinity;
         }
     }
+    for (std::size_t i = 0; !finite && i < count; ++i) {
+        const Vertex3& a = vertices[triangles[i].vertex[0]];
+        const Vertex3& b = vertices[triangles[i].vertex[1]];
+        const Vertex3& c = vertices[triangles[i].vertex[2]];
+        nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
+                     (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
         const Vertex3& a = vertices[triangle.vertex[0]];
         const Vertex3& b = vertices[triangle.vertex[1]];
         const Vertex3& c = vertices[triangle.vertex[2]];
-        if (!finite) {
-            nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
-                         (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
-        }
         const float leastX = Min3(a.x, b.x, c.x);
         const float leastY = Min3(a.y, b.y, c.y);
         const float leastZ = Min3(a.z, b.z, c.z);
