@@ -30,23 +30,21 @@ bool SamePlane(const Triangle& a, const Triangle& b) {
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
 }
 
-// The least and the greatest of three values, and of two values, as selections without
-// branches.
-float Min3(float a, float b, float c) {
-    const float ab = b < a ? b : a;
-    return c < ab ? c : ab;
+// Four floats in the lanes of one register (the compilers' vector extension: on each machine
+// the widest registers that hold them, or plain floats).
+using Lanes = float __attribute__((vector_size(16)));
+
+// A point's coordinates in lanes 0 to 2; lane 3 is 0 and unused.
+Lanes LanesOf(const Vertex3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
 }
 
-float Max3(float a, float b, float c) {
-    const float ab = b > a ? b : a;
-    return c > ab ? c : ab;
-}
-
-float Least(float p, float q) {
+// Lane by lane, q where it is below (above) p, else p: selections without branches.
+Lanes Least(Lanes p, Lanes q) {
     return q < p ? q : p;
 }
 
-float Most(float p, float q) {
+Lanes Most(Lanes p, Lanes q) {
     return q > p ? q : p;
 }
 
@@ -112,9 +110,10 @@ bool TriangleClusters::AllFinite(const Vertex3* vertices, std::size_t count) {
 void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, const Vertex3* vertices,
                               bool finite) {
     Run& run = runs_.emplace_back();
-    // Coordinate by coordinate in locals, so that the compiler keeps them in registers.
-    float lowX = kInfinity, lowY = kInfinity, lowZ = kInfinity;
-    float highX = -kInfinity, highY = -kInfinity, highZ = -kInfinity;
+    // Each corner's coordinates side by side in the lanes of one register: the boxes grow on
+    // all three axes in one step, each lane as the scalar selection would.
+    Lanes low = {kInfinity, kInfinity, kInfinity, kInfinity};
+    Lanes high = -low;
     // Each coordinate times zero, summed: not a number once any coordinate is infinite or not a
     // number. Boxes of such a run speak for nothing, so their values may then be anything.
     float nonFinite = 0.0f;
@@ -122,14 +121,8 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     bool thin = false;
     // The box of each prism's triangles on all three axes (that of the axis projected away is
     // never used).
-    float prismLow[3][3];
-    float prismHigh[3][3];
-    for (int w = 0; w < 3; ++w) {
-        for (int k = 0; k < 3; ++k) {
-            prismLow[w][k] = kInfinity;
-            prismHigh[w][k] = -kInfinity;
-        }
-    }
+    Lanes prismLow[3] = {low, low, low};
+    Lanes prismHigh[3] = {high, high, high};
     for (std::size_t i = 0; !finite && i < count; ++i) {
         const Vertex3& a = vertices[triangles[i].vertex[0]];
         const Vertex3& b = vertices[triangles[i].vertex[1]];
@@ -140,57 +133,43 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
-        const Vertex3& a = vertices[triangle.vertex[0]];
-        const Vertex3& b = vertices[triangle.vertex[1]];
-        const Vertex3& c = vertices[triangle.vertex[2]];
-        const float leastX = Min3(a.x, b.x, c.x);
-        const float leastY = Min3(a.y, b.y, c.y);
-        const float leastZ = Min3(a.z, b.z, c.z);
-        const float mostX = Max3(a.x, b.x, c.x);
-        const float mostY = Max3(a.y, b.y, c.y);
-        const float mostZ = Max3(a.z, b.z, c.z);
-        lowX = Least(lowX, leastX);
-        lowY = Least(lowY, leastY);
-        lowZ = Least(lowZ, leastZ);
-        highX = Most(highX, mostX);
-        highY = Most(highY, mostY);
-        highZ = Most(highZ, mostZ);
+        const Lanes a = LanesOf(vertices[triangle.vertex[0]]);
+        const Lanes b = LanesOf(vertices[triangle.vertex[1]]);
+        const Lanes c = LanesOf(vertices[triangle.vertex[2]]);
+        const Lanes least = Least(Least(a, b), c);
+        const Lanes most = Most(Most(a, b), c);
+        low = Least(low, least);
+        high = Most(high, most);
         // The sides from corner a on the two axes the segment test decides in (ComputePlane's
         // 0..2): those other than the axis w projected away, x or y first, y or z second.
         const int w = 3 - triangle.axis[0] - triangle.axis[1];
-        const float abX = b.x - a.x, abY = b.y - a.y, abZ = b.z - a.z;
-        const float acX = c.x - a.x, acY = c.y - a.y, acZ = c.z - a.z;
-        const float bu = w == 0 ? abY : abX;
-        const float bv = w == 2 ? abY : abZ;
-        const float cu = w == 0 ? acY : acX;
-        const float cv = w == 2 ? acY : acZ;
+        const Lanes ab = b - a;
+        const Lanes ac = c - a;
+        const float bu = w == 0 ? ab[1] : ab[0];
+        const float bv = w == 2 ? ab[1] : ab[2];
+        const float cu = w == 0 ? ac[1] : ac[0];
+        const float cv = w == 2 ? ac[1] : ac[2];
         const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
         thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
-        float* prismLeast = prismLow[w];
-        float* prismMost = prismHigh[w];
-        prismLeast[0] = Least(prismLeast[0], leastX);
-        prismLeast[1] = Least(prismLeast[1], leastY);
-        prismLeast[2] = Least(prismLeast[2], leastZ);
-        prismMost[0] = Most(prismMost[0], mostX);
-        prismMost[1] = Most(prismMost[1], mostY);
-        prismMost[2] = Most(prismMost[2], mostZ);
+        prismLow[w] = Least(prismLow[w], least);
+        prismHigh[w] = Most(prismHigh[w], most);
     }
-    const Vertex3 low(lowX, lowY, lowZ);
-    const Vertex3 high(highX, highY, highZ);
+    const Vertex3 low3(low[0], low[1], low[2]);
+    const Vertex3 high3(high[0], high[1], high[2]);
     if (nonFinite != 0.0f) {
         run.alwaysBox = true;
         run.alwaysRay = true;
         return;
     }
-    run.low = low;
-    run.high = high;
+    run.low = low3;
+    run.high = high3;
     run.coplanar = coplanar;
     if (thin) {
         run.alwaysRay = true;
         return;
     }
-    const float magnitude = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z),
-                                      std::fabs(high.x), std::fabs(high.y), std::fabs(high.z)});
+    const float magnitude = std::max({std::fabs(low3.x), std::fabs(low3.y), std::fabs(low3.z),
+                                      std::fabs(high3.x), std::fabs(high3.y), std::fabs(high3.z)});
     for (int w = 0; w < 3; ++w) {
         Prism& prism = run.prisms[w];
         const int axes[2] = {w == 0 ? 1 : 0, w == 2 ? 1 : 2};
