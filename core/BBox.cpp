@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/BoxRules.h"
+#include "core/FloatLanes.h"
 #include "core/Plane.h"
 #include "core/Polygon.h"
 #include "core/Ray.h"
@@ -29,22 +30,18 @@ void BBox::Grow(const Vertex3* points, std::size_t count) {
     }
     // While no corner lies beyond the other, a point grows each axis on one side at most: the
     // two tests of += are then two independent selections, without branches.
-    // The corners are kept in locals, which the points cannot alias, so they stay in registers.
+    // The corners are kept in lanes, which the points cannot alias, all three axes in one step.
     const bool ordered = !full && min.x <= max.x && min.y <= max.y && min.z <= max.z;
     if (ordered) {
-        float lowX = min.x, lowY = min.y, lowZ = min.z;
-        float highX = max.x, highY = max.y, highZ = max.z;
+        FloatLanes low = LanesOf(min);
+        FloatLanes high = LanesOf(max);
         for (; i < count; ++i) {
-            const Vertex3& p = points[i];
-            lowX = p.x < lowX ? p.x : lowX;
-            highX = p.x > highX ? p.x : highX;
-            lowY = p.y < lowY ? p.y : lowY;
-            highY = p.y > highY ? p.y : highY;
-            lowZ = p.z < lowZ ? p.z : lowZ;
-            highZ = p.z > highZ ? p.z : highZ;
+            const FloatLanes p = LanesOf(points[i]);
+            low = LeastOf(low, p);
+            high = MostOf(high, p);
         }
-        min.Set(lowX, lowY, lowZ);
-        max.Set(highX, highY, highZ);
+        min = PointOf(low);
+        max = PointOf(high);
     }
     for (; i < count; ++i) {
         Rules::Grow(*this, points[i]);

@@ -3,11 +3,11 @@
 #include "world/TriangleClusters.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "core/BBox.h"
+#include "core/FloatLanes.h"
 #include "world/Triangle.h"
 
 namespace {
@@ -28,24 +28,6 @@ float PrismMargin(float extent, float magnitude) {
 bool SamePlane(const Triangle& a, const Triangle& b) {
     return a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
-}
-
-// Four floats in the lanes of one register (the compilers' vector extension: on each machine
-// the widest registers that hold them, or plain floats).
-using Lanes = float __attribute__((vector_size(16)));
-
-// A point's coordinates in lanes 0 to 2; lane 3 is 0 and unused.
-Lanes LanesOf(const Vertex3& v) {
-    return Lanes{v.x, v.y, v.z, 0.0f};
-}
-
-// Lane by lane, q where it is below (above) p, else p: selections without branches.
-Lanes Least(Lanes p, Lanes q) {
-    return q < p ? q : p;
-}
-
-Lanes Most(Lanes p, Lanes q) {
-    return q > p ? q : p;
 }
 
 bool Finite(const Vertex3& v) {
@@ -93,18 +75,13 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
 }
 
 bool TriangleClusters::AllFinite(const Vertex3* vertices, std::size_t count) {
-    // A coordinate is infinite or not a number when its exponent bits are all set: then, and
-    // only then, one more in the lowest exponent bit carries into the sign bit.
-    constexpr uint32_t kExponent = 0x7F800000u;
-    constexpr uint32_t kExponentOne = 0x00800000u;
-    const auto carry = [](float value) {
-        return (std::bit_cast<uint32_t>(value) & kExponent) + kExponentOne;
-    };
-    uint32_t carried = 0;
+    // Each coordinate times zero, summed lane by lane: not a number once any coordinate is
+    // infinite or not a number, else zero.
+    FloatLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
     for (std::size_t i = 0; i < count; ++i) {
-        carried |= carry(vertices[i].x) | carry(vertices[i].y) | carry(vertices[i].z);
+        sum += LanesOf(vertices[i]) * 0.0f;
     }
-    return (carried & 0x80000000u) == 0;
+    return sum[0] == 0.0f && sum[1] == 0.0f && sum[2] == 0.0f;
 }
 
 void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, const Vertex3* vertices,
@@ -112,8 +89,8 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     Run& run = runs_.emplace_back();
     // Each corner's coordinates side by side in the lanes of one register: the boxes grow on
     // all three axes in one step, each lane as the scalar selection would.
-    Lanes low = {kInfinity, kInfinity, kInfinity, kInfinity};
-    Lanes high = -low;
+    FloatLanes low = {kInfinity, kInfinity, kInfinity, kInfinity};
+    FloatLanes high = -low;
     // Each coordinate times zero, summed: not a number once any coordinate is infinite or not a
     // number. Boxes of such a run speak for nothing, so their values may then be anything.
     float nonFinite = 0.0f;
@@ -121,8 +98,8 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     bool thin = false;
     // The box of each prism's triangles on all three axes (that of the axis projected away is
     // never used).
-    Lanes prismLow[3] = {low, low, low};
-    Lanes prismHigh[3] = {high, high, high};
+    FloatLanes prismLow[3] = {low, low, low};
+    FloatLanes prismHigh[3] = {high, high, high};
     for (std::size_t i = 0; !finite && i < count; ++i) {
         const Vertex3& a = vertices[triangles[i].vertex[0]];
         const Vertex3& b = vertices[triangles[i].vertex[1]];
@@ -133,29 +110,29 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
-        const Lanes a = LanesOf(vertices[triangle.vertex[0]]);
-        const Lanes b = LanesOf(vertices[triangle.vertex[1]]);
-        const Lanes c = LanesOf(vertices[triangle.vertex[2]]);
-        const Lanes least = Least(Least(a, b), c);
-        const Lanes most = Most(Most(a, b), c);
-        low = Least(low, least);
-        high = Most(high, most);
+        const FloatLanes a = LanesOf(vertices[triangle.vertex[0]]);
+        const FloatLanes b = LanesOf(vertices[triangle.vertex[1]]);
+        const FloatLanes c = LanesOf(vertices[triangle.vertex[2]]);
+        const FloatLanes least = LeastOf(LeastOf(a, b), c);
+        const FloatLanes most = MostOf(MostOf(a, b), c);
+        low = LeastOf(low, least);
+        high = MostOf(high, most);
         // The sides from corner a on the two axes the segment test decides in (ComputePlane's
         // 0..2): those other than the axis w projected away, x or y first, y or z second.
         const int w = 3 - triangle.axis[0] - triangle.axis[1];
-        const Lanes ab = b - a;
-        const Lanes ac = c - a;
+        const FloatLanes ab = b - a;
+        const FloatLanes ac = c - a;
         const float bu = w == 0 ? ab[1] : ab[0];
         const float bv = w == 2 ? ab[1] : ab[2];
         const float cu = w == 0 ? ac[1] : ac[0];
         const float cv = w == 2 ? ac[1] : ac[2];
         const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
         thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
-        prismLow[w] = Least(prismLow[w], least);
-        prismHigh[w] = Most(prismHigh[w], most);
+        prismLow[w] = LeastOf(prismLow[w], least);
+        prismHigh[w] = MostOf(prismHigh[w], most);
     }
-    const Vertex3 low3(low[0], low[1], low[2]);
-    const Vertex3 high3(high[0], high[1], high[2]);
+    const Vertex3 low3 = PointOf(low);
+    const Vertex3 high3 = PointOf(high);
     if (nonFinite != 0.0f) {
         run.alwaysBox = true;
         run.alwaysRay = true;
