@@ -99,18 +99,19 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     const auto outside = [](int32_t index, int32_t count) {
         return static_cast<uint32_t>(index) >= static_cast<uint32_t>(count);
     };
+    const auto highest = [](const int32_t(&indices)[3]) {
+        return std::max({static_cast<uint32_t>(indices[0]), static_cast<uint32_t>(indices[1]),
+                         static_cast<uint32_t>(indices[2])});
+    };
+    const bool textured = textureCount > 0;
     Vertex3* vertexNormals = normals ? vertexNormals_.data() : nullptr;
     for (std::size_t n = 0; n < whole; ++n) {
         const Triangle& triangle = triangles_.emplace_back(records + n * recordBytes, version >= 2);
         // One test of every index for the sound face; the first wrong one is named in order.
-        const bool textured = textureCount > 0;
-        const bool wrong = outside(triangle.vertex[0], vertexCount) |
-                           outside(triangle.vertex[1], vertexCount) |
-                           outside(triangle.vertex[2], vertexCount) |
-                           (textured & (outside(triangle.textureVertex[0], textureCount) |
-                                        outside(triangle.textureVertex[1], textureCount) |
-                                        outside(triangle.textureVertex[2], textureCount))) |
-                           (triangle.textureIndex < -1);
+        const bool wrong =
+            highest(triangle.vertex) >= static_cast<uint32_t>(vertexCount) ||
+            (textured && highest(triangle.textureVertex) >= static_cast<uint32_t>(textureCount)) ||
+            triangle.textureIndex < -1;
         if (wrong) {
             for (int i = 0; i < 3; ++i) {
                 if (outside(triangle.vertex[i], vertexCount)) {
