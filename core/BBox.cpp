@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/BoxRules.h"
+#include "core/FloatLanes.h"
 #include "core/Plane.h"
 #include "core/Polygon.h"
 #include "core/Ray.h"
@@ -29,15 +30,18 @@ void BBox::Grow(const Vertex3* points, std::size_t count) {
     }
     // While no corner lies beyond the other, a point grows each axis on one side at most: the
     // two tests of += are then two independent selections, without branches.
+    // The corners are kept in lanes, which the points cannot alias, all three axes in one step.
     const bool ordered = !full && min.x <= max.x && min.y <= max.y && min.z <= max.z;
-    for (; ordered && i < count; ++i) {
-        const Vertex3& p = points[i];
-        min.x = p.x < min.x ? p.x : min.x;
-        max.x = p.x > max.x ? p.x : max.x;
-        min.y = p.y < min.y ? p.y : min.y;
-        max.y = p.y > max.y ? p.y : max.y;
-        min.z = p.z < min.z ? p.z : min.z;
-        max.z = p.z > max.z ? p.z : max.z;
+    if (ordered) {
+        FloatLanes low = LanesOf(min);
+        FloatLanes high = LanesOf(max);
+        for (; i < count; ++i) {
+            const FloatLanes p = LanesOf(points[i]);
+            low = LeastOf(low, p);
+            high = MostOf(high, p);
+        }
+        min = PointOf(low);
+        max = PointOf(high);
     }
     for (; i < count; ++i) {
         Rules::Grow(*this, points[i]);

@@ -32,14 +32,6 @@ std::ostream& operator<<(std::ostream& out, const Vertex3& v) {
     return out << '(' << v.x << ',' << v.y << ',' << v.z << ')';
 }
 
-void TriangleNormal(Vertex3& out, const Vertex3& p1, const Vertex3& p2, const Vertex3& p3) {
-    out = (p1 - p2).Cross(p2 - p3);
-    const float length = out.Length();
-    if (length != 0.0f) {
-        out /= length;
-    }
-}
-
 namespace {
 
 // True when the ranges [a0, a1] and [b0, b1] (ends in any order), each widened by the

@@ -118,8 +118,26 @@ inline Vertex3 operator*(float s, const Vertex3& v) {
 // Text form (x,y,z) in the stream's number format, without blanks.
 std::ostream& operator<<(std::ostream& out, const Vertex3& v);
 
-// Unit normal (p1 - p2) x (p2 - p3) of a triangle; left unscaled when its length is 0.
-void TriangleNormal(Vertex3& out, const Vertex3& p1, const Vertex3& p2, const Vertex3& p3);
+// Unit normal (p1 - p2) x (p2 - p3) of a triangle; left unscaled when its length is 0. Inline:
+// loading a mesh runs it for every face.
+// Written out coordinate by coordinate, in the order of the vector operations, so that the
+// compiler keeps each value in a register of its own.
+inline void TriangleNormal(Vertex3& out, const Vertex3& p1, const Vertex3& p2, const Vertex3& p3) {
+    const float ex = p1.x - p2.x, ey = p1.y - p2.y, ez = p1.z - p2.z;
+    const float fx = p2.x - p3.x, fy = p2.y - p3.y, fz = p2.z - p3.z;
+    float nx = ey * fz - fy * ez;
+    float ny = ez * fx - fz * ex;
+    float nz = ex * fy - ey * fx;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length != 0.0f) {
+        nx /= length;
+        ny /= length;
+        nz /= length;
+    }
+    out.x = nx;
+    out.y = ny;
+    out.z = nz;
+}
 
 // True when segment a-b meets segment c-d within the tolerance. The closest point on a-b is
 // written to out once the segments are known not to be parallel, even when the answer is false.

@@ -1,8 +1,5 @@
 #include "world/MeshFace.h"
 
-#include "world/TriMesh.h"
-#include "world/Triangle.h"
-
 namespace {
 
 // The three edge tests of the inside test as (a, b) corner pairs, by the facing of the face.
@@ -12,26 +9,6 @@ constexpr MeshFace::EdgePairs kDownEdges = {{2, 0}, {0, 1}, {1, 2}};
 }  // namespace
 
 MeshFace::MeshFace(const TriMesh& mesh, int triangle) : mesh_(&mesh), index_(triangle) {}
-
-const Triangle& MeshFace::Face() const {
-    return mesh_->Triangles()[static_cast<std::size_t>(index_)];
-}
-
-int MeshFace::GetVertexIndex(int corner) const {
-    return Face().vertex[corner];
-}
-
-const Vertex3& MeshFace::Corner(int corner) const {
-    return mesh_->Vertices()[static_cast<std::size_t>(GetVertexIndex(corner))];
-}
-
-const Vertex3& MeshFace::Normal() const {
-    return Face().normal;
-}
-
-bool MeshFace::IsWalkable(float cosine) const {
-    return Normal().z > cosine;
-}
 
 const MeshFace::EdgePairs& MeshFace::InsideEdges() const {
     return Normal().z >= 0.0f ? kUpEdges : kDownEdges;

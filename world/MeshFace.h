@@ -2,9 +2,8 @@
 // One triangle of a mesh as the floor, collision and nav code see it: the walkable test, the
 // plan-view (x, y) inside and crossing tests and the height of its plane under a point.
 #include "core/Vertex3.h"
-
-class TriMesh;
-class Triangle;
+#include "world/TriMesh.h"
+#include "world/Triangle.h"
 
 class MeshFace {
 public:
@@ -12,14 +11,17 @@ public:
 
     const TriMesh& Mesh() const { return *mesh_; }
     int Index() const { return index_; }
-    const Triangle& Face() const;
+    // Inline, as the other accessors below: the floor queries run them for every face.
+    const Triangle& Face() const { return mesh_->Triangles()[static_cast<std::size_t>(index_)]; }
     // The mesh's vertex index of corner 0, 1 or 2.
-    int GetVertexIndex(int corner) const;
-    const Vertex3& Corner(int corner) const;
-    const Vertex3& Normal() const;
+    int GetVertexIndex(int corner) const { return Face().vertex[corner]; }
+    const Vertex3& Corner(int corner) const {
+        return mesh_->Vertices()[static_cast<std::size_t>(GetVertexIndex(corner))];
+    }
+    const Vertex3& Normal() const { return Face().normal; }
 
     // Normal z above the walkable threshold cos(FloorAngle) (NavParameters::floorCos).
-    bool IsWalkable(float floorCosine) const;
+    bool IsWalkable(float floorCosine) const { return Normal().z > floorCosine; }
     // The corner pairs (a, b) of the three edge tests of the inside test: p is inside when it
     // lies on no edge's outer side (EdgeSide2D(a, p, b) == 1); they depend on the facing.
     using EdgePairs = int[3][2];

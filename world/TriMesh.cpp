@@ -1,6 +1,7 @@
 #include "world/TriMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/BoxCorners.h"
@@ -87,45 +88,77 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     if (normals) {
         vertexNormals_.assign(vertices_.size(), Vertex3());
     }
-    for (int32_t n = 0; n < triangleCount; ++n) {
-        Triangle& triangle = triangles_.emplace_back();
-        triangle.Read(reader, version);
-        // Counts are not negative: an index outside [0, count) is one at or above it unsigned.
-        const auto outside = [](int32_t index, int32_t count) {
-            return static_cast<uint32_t>(index) >= static_cast<uint32_t>(count);
-        };
-        for (int i = 0; i < 3; ++i) {
-            if (outside(triangle.vertex[i], vertexCount)) {
-                reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
-                            " out of range");
+    // The records whole in the data are taken at once; a short stream fails at the first record
+    // that is cut, after those before it are checked, as if read one by one.
+    const std::size_t recordBytes =
+        version >= 2 ? Triangle::kLightmapRecordBytes : Triangle::kRecordBytes;
+    const std::size_t whole = std::min(static_cast<std::size_t>(triangleCount),
+                                       static_cast<std::size_t>(reader.Remaining()) / recordBytes);
+    const unsigned char* records = reader.Take(whole * recordBytes);
+    // Counts are not negative: an index outside [0, count) is one at or above it unsigned.
+    const auto outside = [](int32_t index, int32_t count) {
+        return static_cast<uint32_t>(index) >= static_cast<uint32_t>(count);
+    };
+    const auto highest = [](const int32_t(&indices)[3]) {
+        return std::max({static_cast<uint32_t>(indices[0]), static_cast<uint32_t>(indices[1]),
+                         static_cast<uint32_t>(indices[2])});
+    };
+    const bool textured = textureCount > 0;
+    Vertex3* vertexNormals = normals ? vertexNormals_.data() : nullptr;
+    for (std::size_t n = 0; n < whole; ++n) {
+        const Triangle& triangle = triangles_.emplace_back(records + n * recordBytes, version >= 2);
+        // One test of every index for the sound face; the first wrong one is named in order.
+        const bool wrong =
+            highest(triangle.vertex) >= static_cast<uint32_t>(vertexCount) ||
+            (textured && highest(triangle.textureVertex) >= static_cast<uint32_t>(textureCount)) ||
+            triangle.textureIndex < -1;
+        if (wrong) {
+            for (int i = 0; i < 3; ++i) {
+                if (outside(triangle.vertex[i], vertexCount)) {
+                    reader.Fail("triangle vertex index " + std::to_string(triangle.vertex[i]) +
+                                " out of range");
+                }
+                if (textured && outside(triangle.textureVertex[i], textureCount)) {
+                    reader.Fail("triangle texture vertex index " +
+                                std::to_string(triangle.textureVertex[i]) + " out of range");
+                }
             }
-            if (textureCount > 0 && outside(triangle.textureVertex[i], textureCount)) {
-                reader.Fail("triangle texture vertex index " +
-                            std::to_string(triangle.textureVertex[i]) + " out of range");
-            }
-        }
-        if (triangle.textureIndex < -1) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
         }
         if (!derive) {
             continue;
         }
-        triangle.ComputePlane(vertices_.data());
-        if (normals) {
+        triangles_.back().ComputePlane(vertices_.data());
+        if (vertexNormals != nullptr) {
+            const Vertex3& normal = triangle.normal;
             for (int32_t v : triangle.vertex) {
-                vertexNormals_[static_cast<std::size_t>(v)] += triangle.normal;
+                Vertex3& sum = vertexNormals[v];
+                sum.x += normal.x;
+                sum.y += normal.y;
+                sum.z += normal.z;
             }
         }
-        const std::size_t made = static_cast<std::size_t>(n) + 1;
-        if (runs && (made % TriangleClusters::kRun == 0 || n + 1 == triangleCount)) {
+        const std::size_t made = n + 1;
+        if (runs && (made % TriangleClusters::kRun == 0 ||
+                     made == static_cast<std::size_t>(triangleCount))) {
             const std::size_t first = (made - 1) / TriangleClusters::kRun * TriangleClusters::kRun;
             runs_.AddRun(triangles_.data() + first, made - first, vertices_.data(), finite);
         }
     }
+    if (whole < static_cast<std::size_t>(triangleCount)) {
+        reader.Take(recordBytes);  // fails: the next record is cut
+    }
     if (normals) {
+        // As NormalizeSelf, coordinate by coordinate.
         for (Vertex3& normal : vertexNormals_) {
-            normal.NormalizeSelf();
+            const float length =
+                std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+            if (length != 0.0f && std::isfinite(length)) {
+                normal.x /= length;
+                normal.y /= length;
+                normal.z /= length;
+            }
         }
     }
 }

@@ -28,10 +28,6 @@ Vertex3 Modulate(const Vertex3& a, const Vertex3& b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
-// Bytes of a face record: version 1, and version 2 with the lightmap id and coordinates.
-constexpr std::size_t kRecordBytes = 40;
-constexpr std::size_t kLightmapRecordBytes = 68;
-
 int32_t Int32At(const unsigned char* bytes) {
     const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                           static_cast<uint32_t>(bytes[2]) << 16 |
@@ -99,10 +95,7 @@ Triangle& Triangle::operator=(const Triangle& other) {
     return *this;
 }
 
-void Triangle::Read(BlockReader& reader, int version) {
-    // The record is taken in one piece and decoded field by field where it lies: on a
-    // little-endian machine each run of fields is one copy.
-    const unsigned char* at = reader.Take(version >= 2 ? kLightmapRecordBytes : kRecordBytes);
+Triangle::Triangle(const unsigned char* at, bool lightmapped) {
     if (std::endian::native == std::endian::little) {
         std::memcpy(vertex, at, sizeof vertex);
         std::memcpy(textureVertex, at + 12, sizeof textureVertex);
@@ -110,14 +103,12 @@ void Triangle::Read(BlockReader& reader, int version) {
         std::memcpy(&colour.x, at + 28, 4);
         std::memcpy(&colour.y, at + 32, 4);
         std::memcpy(&colour.z, at + 36, 4);
-        if (version >= 2) {
+        if (lightmapped) {
             std::memcpy(&lightmapId, at + 40, sizeof lightmapId);
             for (int i = 0; i < 3; ++i) {
                 std::memcpy(&lightmapCoord[i].x, at + 44 + 8 * i, 4);
                 std::memcpy(&lightmapCoord[i].y, at + 48 + 8 * i, 4);
             }
-        } else {
-            lightmapId = -1;
         }
     } else {
         const auto next = [&at] {
@@ -133,20 +124,14 @@ void Triangle::Read(BlockReader& reader, int version) {
         colour.x = FloatAt(next());
         colour.y = FloatAt(next());
         colour.z = FloatAt(next());
-        if (version >= 2) {
+        if (lightmapped) {
             lightmapId = Int32At(next());
             for (Vertex2& c : lightmapCoord) {
                 c.x = FloatAt(next());
                 c.y = FloatAt(next());
             }
-        } else {
-            lightmapId = -1;
         }
     }
-    texture = nullptr;
-    shadowMap = nullptr;
-    lightmap = nullptr;
-    skip = false;
 }
 
 void Triangle::Write(std::ostream& out) const {
@@ -161,25 +146,6 @@ void Triangle::Write(std::ostream& out) const {
     blockio::WriteInt32(out, lightmapId);
     for (const Vertex2& c : lightmapCoord)
         WriteVertex2(out, c);
-}
-
-void Triangle::ComputePlane(const Vertex3* vertices) {
-    TriangleNormal(normal, vertices[vertex[0]], vertices[vertex[1]], vertices[vertex[2]]);
-    offset = -normal.Dot(vertices[vertex[0]]);
-    const float ax = std::fabs(normal.x);
-    const float ay = std::fabs(normal.y);
-    const float az = std::fabs(normal.z);
-    const float m = std::max(ax, std::max(ay, az));
-    if (ax == m) {
-        axis[0] = 1;
-        axis[1] = 2;
-    } else if (ay == m) {
-        axis[0] = 0;
-        axis[1] = 2;
-    } else {
-        axis[0] = 0;
-        axis[1] = 1;
-    }
 }
 
 bool Triangle::InsideProjected(const Vertex3* vertices, const Vertex3& p, float e) const {

@@ -1,5 +1,8 @@
 #pragma once
 // One face of a triangle mesh: corner indices, texture, plane, colours and lightmap.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -7,7 +10,6 @@
 #include "core/Vertex2.h"
 #include "core/Vertex3.h"
 
-class BlockReader;
 class Texture;
 class Lightmap;
 class Light;
@@ -30,11 +32,37 @@ public:
     Triangle(const Triangle& other);
     Triangle& operator=(const Triangle& other);
 
-    // Stream form: version 1 is 40 bytes, version 2 adds the lightmap id and coordinates.
-    void Read(BlockReader& reader, int version);
+    // Bytes of the stream form: version 1, and version 2 with the lightmap id and coordinates.
+    static constexpr std::size_t kRecordBytes = 40;
+    static constexpr std::size_t kLightmapRecordBytes = 68;
+    // A face decoded from its stream form at `record` (kLightmapRecordBytes with `lightmapped`,
+    // else kRecordBytes), each field written once; no plane.
+    Triangle(const unsigned char* record, bool lightmapped);
+
+    // The stream form of version 2.
     void Write(std::ostream& out) const;
 
-    void ComputePlane(const Vertex3* vertices);
+    // The unit normal, the offset and the two axes the inside test projects on (those other
+    // than the normal's largest). Inline: loading a mesh runs it for every face.
+    void ComputePlane(const Vertex3* vertices) {
+        const Vertex3& a = vertices[vertex[0]];
+        TriangleNormal(normal, a, vertices[vertex[1]], vertices[vertex[2]]);
+        offset = -(normal.x * a.x + normal.y * a.y + normal.z * a.z);
+        const float ax = std::fabs(normal.x);
+        const float ay = std::fabs(normal.y);
+        const float az = std::fabs(normal.z);
+        const float m = std::max(ax, std::max(ay, az));
+        if (ax == m) {
+            axis[0] = 1;
+            axis[1] = 2;
+        } else if (ay == m) {
+            axis[0] = 0;
+            axis[1] = 2;
+        } else {
+            axis[0] = 0;
+            axis[1] = 1;
+        }
+    }
     bool IntersectRay(const Vertex3* vertices, const Ray& ray, Vertex3* point) const;
     // With an out point the test is a ray from a through b; without one the ends of the
     // segment do not count.

@@ -3,11 +3,11 @@
 #include "world/TriangleClusters.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "core/BBox.h"
+#include "core/FloatLanes.h"
 #include "world/Triangle.h"
 
 namespace {
@@ -28,26 +28,6 @@ float PrismMargin(float extent, float magnitude) {
 bool SamePlane(const Triangle& a, const Triangle& b) {
     return a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
            a.offset == b.offset && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1];
-}
-
-// The least and the greatest of three values, and corner by corner of two boxes' corners, as
-// selections without branches.
-float Min3(float a, float b, float c) {
-    const float ab = b < a ? b : a;
-    return c < ab ? c : ab;
-}
-
-float Max3(float a, float b, float c) {
-    const float ab = b > a ? b : a;
-    return c > ab ? c : ab;
-}
-
-Vertex3 Least(const Vertex3& p, const Vertex3& q) {
-    return {q.x < p.x ? q.x : p.x, q.y < p.y ? q.y : p.y, q.z < p.z ? q.z : p.z};
-}
-
-Vertex3 Most(const Vertex3& p, const Vertex3& q) {
-    return {q.x > p.x ? q.x : p.x, q.y > p.y ? q.y : p.y, q.z > p.z ? q.z : p.z};
 }
 
 bool Finite(const Vertex3& v) {
@@ -95,25 +75,22 @@ void TriangleClusters::Build(const std::vector<Triangle>& triangles,
 }
 
 bool TriangleClusters::AllFinite(const Vertex3* vertices, std::size_t count) {
-    // A coordinate is infinite or not a number when its exponent bits are all set: then, and
-    // only then, one more in the lowest exponent bit carries into the sign bit.
-    constexpr uint32_t kExponent = 0x7F800000u;
-    constexpr uint32_t kExponentOne = 0x00800000u;
-    const auto carry = [](float value) {
-        return (std::bit_cast<uint32_t>(value) & kExponent) + kExponentOne;
-    };
-    uint32_t carried = 0;
+    // Each coordinate times zero, summed lane by lane: not a number once any coordinate is
+    // infinite or not a number, else zero.
+    FloatLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
     for (std::size_t i = 0; i < count; ++i) {
-        carried |= carry(vertices[i].x) | carry(vertices[i].y) | carry(vertices[i].z);
+        sum += LanesOf(vertices[i]) * 0.0f;
     }
-    return (carried & 0x80000000u) == 0;
+    return sum[0] == 0.0f && sum[1] == 0.0f && sum[2] == 0.0f;
 }
 
 void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, const Vertex3* vertices,
                               bool finite) {
     Run& run = runs_.emplace_back();
-    Vertex3 low(kInfinity, kInfinity, kInfinity);
-    Vertex3 high(-kInfinity, -kInfinity, -kInfinity);
+    // Each corner's coordinates side by side in the lanes of one register: the boxes grow on
+    // all three axes in one step, each lane as the scalar selection would.
+    FloatLanes low = {kInfinity, kInfinity, kInfinity, kInfinity};
+    FloatLanes high = -low;
     // Each coordinate times zero, summed: not a number once any coordinate is infinite or not a
     // number. Boxes of such a run speak for nothing, so their values may then be anything.
     float nonFinite = 0.0f;
@@ -121,54 +98,55 @@ void TriangleClusters::AddRun(const Triangle* triangles, std::size_t count, cons
     bool thin = false;
     // The box of each prism's triangles on all three axes (that of the axis projected away is
     // never used).
-    Vertex3 prismLow[3] = {low, low, low};
-    Vertex3 prismHigh[3] = {high, high, high};
+    FloatLanes prismLow[3] = {low, low, low};
+    FloatLanes prismHigh[3] = {high, high, high};
+    for (std::size_t i = 0; !finite && i < count; ++i) {
+        const Vertex3& a = vertices[triangles[i].vertex[0]];
+        const Vertex3& b = vertices[triangles[i].vertex[1]];
+        const Vertex3& c = vertices[triangles[i].vertex[2]];
+        nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
+                     (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Triangle& triangle = triangles[i];
         coplanar = coplanar && SamePlane(triangle, triangles[0]);
-        const Vertex3& a = vertices[triangle.vertex[0]];
-        const Vertex3& b = vertices[triangle.vertex[1]];
-        const Vertex3& c = vertices[triangle.vertex[2]];
-        if (!finite) {
-            nonFinite += (a.x * 0.0f + a.y * 0.0f + a.z * 0.0f) + (b.x * 0.0f + b.y * 0.0f) +
-                         (b.z * 0.0f + c.x * 0.0f + c.y * 0.0f + c.z * 0.0f);
-        }
-        const Vertex3 least(Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z));
-        const Vertex3 most(Max3(a.x, b.x, c.x), Max3(a.y, b.y, c.y), Max3(a.z, b.z, c.z));
-        low = Least(low, least);
-        high = Most(high, most);
+        const FloatLanes a = LanesOf(vertices[triangle.vertex[0]]);
+        const FloatLanes b = LanesOf(vertices[triangle.vertex[1]]);
+        const FloatLanes c = LanesOf(vertices[triangle.vertex[2]]);
+        const FloatLanes least = LeastOf(LeastOf(a, b), c);
+        const FloatLanes most = MostOf(MostOf(a, b), c);
+        low = LeastOf(low, least);
+        high = MostOf(high, most);
         // The sides from corner a on the two axes the segment test decides in (ComputePlane's
-        // 0..2).
-        const Vertex3 ab = b - a;
-        const Vertex3 ac = c - a;
-        const float sideB[3] = {ab.x, ab.y, ab.z};
-        const float sideC[3] = {ac.x, ac.y, ac.z};
-        const int u = triangle.axis[0];
-        const int v = triangle.axis[1];
-        const float bu = sideB[u];
-        const float bv = sideB[v];
-        const float cu = sideC[u];
-        const float cv = sideC[v];
+        // 0..2): those other than the axis w projected away, x or y first, y or z second.
+        const int w = 3 - triangle.axis[0] - triangle.axis[1];
+        const FloatLanes ab = b - a;
+        const FloatLanes ac = c - a;
+        const float bu = w == 0 ? ab[1] : ab[0];
+        const float bv = w == 2 ? ab[1] : ab[2];
+        const float cu = w == 0 ? ac[1] : ac[0];
+        const float cv = w == 2 ? ac[1] : ac[2];
         const float sides = bu * bu + bv * bv + cu * cu + cv * cv;
         thin = thin || !(std::fabs(bu * cv - bv * cu) >= kThinRatio * sides);
-        const int w = 3 - u - v;
-        prismLow[w] = Least(prismLow[w], least);
-        prismHigh[w] = Most(prismHigh[w], most);
+        prismLow[w] = LeastOf(prismLow[w], least);
+        prismHigh[w] = MostOf(prismHigh[w], most);
     }
+    const Vertex3 low3 = PointOf(low);
+    const Vertex3 high3 = PointOf(high);
     if (nonFinite != 0.0f) {
         run.alwaysBox = true;
         run.alwaysRay = true;
         return;
     }
-    run.low = low;
-    run.high = high;
+    run.low = low3;
+    run.high = high3;
     run.coplanar = coplanar;
     if (thin) {
         run.alwaysRay = true;
         return;
     }
-    const float magnitude = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z),
-                                      std::fabs(high.x), std::fabs(high.y), std::fabs(high.z)});
+    const float magnitude = std::max({std::fabs(low3.x), std::fabs(low3.y), std::fabs(low3.z),
+                                      std::fabs(high3.x), std::fabs(high3.y), std::fabs(high3.z)});
     for (int w = 0; w < 3; ++w) {
         Prism& prism = run.prisms[w];
         const int axes[2] = {w == 0 ? 1 : 0, w == 2 ? 1 : 2};

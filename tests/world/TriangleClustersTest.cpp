@@ -204,3 +204,26 @@ TEST(TriangleClusters, AMeshReadFromItsStreamHasTheBoxesPlanesAndNormalsOfOneBui
         }
     }
 }
+
+// A mesh's vertices are all finite unless one coordinate, on any axis and at any place, is
+// infinite or not a number; the largest, the least and zeros of both signs are finite.
+TEST(TriangleClusters, VerticesAreFiniteUnlessOneCoordinateIsNot) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const std::vector<Vertex3> finite = {{-0.0f, 0.0f, kMax},
+                                         {-kMax, std::numeric_limits<float>::denorm_min(), 1.0f},
+                                         {3.0f, -4.0f, 5.0f}};
+    EXPECT_TRUE(TriangleClusters::AllFinite(finite.data(), finite.size()));
+    EXPECT_TRUE(TriangleClusters::AllFinite(finite.data(), 0));
+    for (const float bad :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        for (std::size_t at = 0; at < finite.size(); ++at) {
+            for (int axis = 0; axis < 3; ++axis) {
+                std::vector<Vertex3> points = finite;
+                (axis == 0 ? points[at].x : axis == 1 ? points[at].y : points[at].z) = bad;
+                EXPECT_FALSE(TriangleClusters::AllFinite(points.data(), points.size()))
+                    << bad << " at vertex " << at << " axis " << axis;
+            }
+        }
+    }
+}
