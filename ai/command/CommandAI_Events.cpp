@@ -4,14 +4,15 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/command/TempNavNode.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
@@ -62,13 +63,14 @@ void CommandAI::DoArrivedMessage(const CAIArrivedMsg& message) {
         npc->m_iPathCost = 0;
         npc->m_iRoomCost = 0;
     }
-    AI_TRACE("CommandAI::DoMessage(CAIArrivedMsg) NPC %d at %f,%f,%f \n", npc->m_iID,
-             D(npc->m_vxLoc.x), D(npc->m_vxLoc.y), D(npc->m_vxLoc.z));
-    AI_TRACE("CommandAI::DoMessage(CAIArrivedMsg) pMsg->GetVertex() is %f,%f,%f \n",
-             D(message.GetVertex().x), D(message.GetVertex().y), D(message.GetVertex().z));
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "NPC %d at %f,%f,%f \n", npc->m_iID,
+                          D(npc->m_vxLoc.x), D(npc->m_vxLoc.y), D(npc->m_vxLoc.z));
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "pMsg->GetVertex() is %f,%f,%f \n",
+                          D(message.GetVertex().x), D(message.GetVertex().y),
+                          D(message.GetVertex().z));
     if (npc->m_spSpeed != NPC_SPEED_STOPPED) {
-        AI_TRACE("CommandAI::DoMessage(CAIArrivedMsg) NPC %d still moving at %d speed \n",
-                 npc->m_iID, npc->m_spSpeed);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "NPC %d still moving at %d speed \n",
+                              npc->m_iID, npc->m_spSpeed);
         const CharacterState* state = snapshot->GetCharacterState();
         if (state == nullptr) {
             return;
@@ -78,7 +80,8 @@ void CommandAI::DoArrivedMessage(const CAIArrivedMsg& message) {
             npc->m_spSpeed = state->GetSpeed();
         }
         if (npc->m_spSpeed != NPC_SPEED_STOPPED) {
-            AI_TRACE("CommandAI::DoMessage(CAIArrivedMsg) NPC %d arrival ignored \n", npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "NPC %d arrival ignored \n",
+                                  npc->m_iID);
             return;
         }
     }
@@ -88,8 +91,8 @@ void CommandAI::DoArrivedMessage(const CAIArrivedMsg& message) {
         npc->m_ucClassID != 2 && npc->m_ucClassID != 12 &&
         !(ai.GetControlAI().AreOpforsKnown(*npc) && npc->m_ucHealth < 60)) {
         ReAssignGoal(*npc);
-        AI_TRACE("CommandAI::DoMessage(CAIArrivedMsg) NPC %d reassigning self-preservation goal \n",
-                 npc->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg",
+                              "NPC %d reassigning self-preservation goal \n", npc->m_iID);
         return;
     }
     DoBasicMessage(npc->m_iID, &message);
@@ -100,8 +103,8 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
     BlockedMark mark(control, message.GetBlockedID());
-    AI_TRACE("CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d GetBlockerID=%d \n",
-             message.GetBlockedID(), message.GetBlockerID());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg", "GetBlockedID=%d GetBlockerID=%d \n",
+                          message.GetBlockedID(), message.GetBlockerID());
     NPCPlayer* npc = map.Find(message.GetBlockedID(), true);
     if (npc == nullptr) {
         return;
@@ -127,9 +130,8 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
             npc->m_spSpeed = NPC_SPEED_MOVE;
         }
         snapshot.reset();
-        AI_TRACE(
-            "CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d looking for adjacent vertex \n",
-            npc->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                              "GetBlockedID=%d looking for adjacent vertex \n", npc->m_iID);
         const Vertex3 heading = (npc->m_vxNextNode - npc->m_vxLoc).Normalize();
         Vertex3 side = blocked;
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -144,10 +146,10 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
             if (hasPath()) {
                 pingLater(*npc);
             } else {
-                AI_TRACE(
-                    "CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d moving to adjacent node "
-                    "\n",
-                    npc->m_iID);
+                COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                                      "GetBlockedID=%d moving to adjacent node "
+                                      "\n",
+                                      npc->m_iID);
             }
             return;
         }
@@ -178,23 +180,21 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
             }
         }
         if (stepped) {
-            AI_TRACE(
-                "CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d continuing with new path \n",
-                npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                                  "GetBlockedID=%d continuing with new path \n", npc->m_iID);
             m_tactics->CreateMoveOrder(*npc, next, NPC_SPEED_MOVE);
             return;
         }
-        AI_TRACE("CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d trying adjacent vertex \n",
-                 npc->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                              "GetBlockedID=%d trying adjacent vertex \n", npc->m_iID);
         Vertex3 near;
         control.GetAdjacentVertex(*npc, npc->m_vxLoc, near, npc->m_rWidth + npc->m_rHeight, false);
         m_tactics->MoveToDest(*npc, near, npc->m_iStance);
         if (hasPath()) {
             pingLater(*npc);
         } else {
-            AI_TRACE(
-                "CommandAI::DoMessage(CAIBlockedMsg) GetBlockedID=%d moving to adjacent vertex \n",
-                npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                                  "GetBlockedID=%d moving to adjacent vertex \n", npc->m_iID);
         }
         return;
     }
@@ -258,9 +258,9 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
         }
     }
     if (stepped) {
-        AI_TRACE(
-            "CommandAI::DoMessage(CAIBlockedMsg) GetBlockerID=%d moving to %f,%f,%f on path \n",
-            blocker->m_iID, D(next.x), D(next.y), D(next.z));
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                              "GetBlockerID=%d moving to %f,%f,%f on path \n", blocker->m_iID,
+                              D(next.x), D(next.y), D(next.z));
         m_tactics->CreateMoveOrder(*npc, next, NPC_SPEED_MOVE);
         return;
     }
@@ -275,8 +275,8 @@ void CommandAI::DoBlockedMessage(const CAIBlockedMsg& message) {
     if (hasPath()) {
         pingLater(*npc);
     } else {
-        AI_TRACE("CommandAI::DoMessage(CAIBlockedMsg) GetBlockerID=%d moving to nearby vertex \n",
-                 blocker->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBlockedMsg",
+                              "GetBlockerID=%d moving to nearby vertex \n", blocker->m_iID);
     }
 }
 
@@ -291,8 +291,8 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
     if (killed->m_iTask == NPC_TASK_DUMMY &&
         QueueCall(message.GetKillerID(), killed->m_iID,
                   Vertex3(static_cast<float>(NPC_KILLED), 0.0f, 0.0f), NPC_CALL_KILLED)) {
-        AI_TRACE("CommandAI::DoMessage(CAIKilledMsg) called=%d caller=%d type=%d sent \n",
-                 message.GetKillerID(), killed->m_iID, NPC_CALL_KILLED);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg", "called=%d caller=%d type=%d sent \n",
+                              message.GetKillerID(), killed->m_iID, NPC_CALL_KILLED);
     }
     std::vector<NPCPlayer*> freed;
     {
@@ -303,23 +303,24 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
                 npc->m_iShootTarget = 0;
             }
         }
-        AI_TRACE("CommandAI::DoMessage(CAIKilledMsg) killed=%d squad=%d team=%d goal=%d \n",
-                 killed->m_iID, killed->m_ucSquadID, killed->m_ucTeamID, killed->m_iGoal);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg", "killed=%d squad=%d team=%d goal=%d \n",
+                              killed->m_iID, killed->m_ucSquadID, killed->m_ucTeamID,
+                              killed->m_iGoal);
         for (const auto& [id, npc] : map) {
             if (!npc->IsLive() || npc->m_ucControl != 1 || npc->m_ucTeamID == killed->m_ucTeamID ||
                 !npc->HasState(NPC_CAPTURED_STATE)) {
                 continue;
             }
             NPCTask* flocking = npc->m_taskList.Find(npc->m_iGoal, NPC_TASK_FLOCKING);
-            if (flocking == nullptr || flocking->GetArg(0) != killed->m_iID) {
+            if (flocking == nullptr || task_args::flocking::Captor(*flocking) != killed->m_iID) {
                 continue;
             }
             npc->m_iGoal = npc->m_iOldGoal;
             npc->m_iTask = 0;
             npc->m_dwState &= ~static_cast<uint32_t>(NPC_CAPTURED_STATE);
-            flocking->SetArg(0, 0);
-            AI_TRACE("CommandAI::DoMessage(CAIKilledMsg) %d was guarded by NPC %d \n", id,
-                     killed->m_iID);
+            task_args::flocking::SetCaptor(*flocking, 0);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg", "%d was guarded by NPC %d \n", id,
+                                  killed->m_iID);
             freed.push_back(npc.get());
         }
     }
@@ -334,7 +335,7 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
         std::lock_guard lock(map);
         auto escortOf = [](const NPCPlayer& npc) {
             const NPCTask* task = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_ESCORT);
-            return task != nullptr ? task->GetArg(0) : 0;
+            return task != nullptr ? task_args::escort::Escorted(*task) : 0;
         };
         auto isEscort = [&](const NPCPlayer& npc) {
             return npc.IsLive() && npc.m_ucControl == 1 && npc.m_ucTeamID == killed->m_ucTeamID &&
@@ -343,8 +344,8 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
         if (killed->HasState(NPC_ESCORTED_STATE)) {
             for (const auto& [id, npc] : map) {
                 if (isEscort(*npc) && escortOf(*npc) == killed->m_iID) {
-                    AI_TRACE("CommandAI::DoMessage(CAIKilledMsg) NPC %d was escorted by %d \n",
-                             killed->m_iID, id);
+                    COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg",
+                                          "NPC %d was escorted by %d \n", killed->m_iID, id);
                     pings.push_back(npc.get());
                 }
             }
@@ -359,9 +360,9 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
             if (e != nullptr) {
                 e->m_dwState &= ~static_cast<uint32_t>(NPC_ESCORTED_STATE);
                 if (e->m_iTask != NPC_TASK_WAITESCORT && !e->HasState(NPC_WAITING_STATE)) {
-                    AI_TRACE(
-                        "CommandAI::DoMessage(CAIKilledMsg) %d is no longer escorted by NPC %d \n",
-                        escorted, killed->m_iID);
+                    COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg",
+                                          "%d is no longer escorted by NPC %d \n", escorted,
+                                          killed->m_iID);
                     pings.push_back(e);
                 }
             }
@@ -390,9 +391,9 @@ void CommandAI::DoKilledMessage(const CAIKilledMsg& message) {
 void CommandAI::DoDamagedMessage(const CAIDamagedMsg& message) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::DoMessage(CAIDamagedMsg) damaged=%d inflictor=%d type=%d amt=%d \n",
-             message.GetDamagedID(), message.GetInflictorID(), message.GetDamageType(),
-             message.GetAmount());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIDamagedMsg", "damaged=%d inflictor=%d type=%d amt=%d \n",
+                          message.GetDamagedID(), message.GetInflictorID(), message.GetDamageType(),
+                          message.GetAmount());
     NPCPlayer* npc = map.Find(message.GetDamagedID(), true);
     if (npc == nullptr) {
         return;
@@ -431,8 +432,7 @@ void CommandAI::DoDistressCall(NPCPlayer& npc) {
             continue;
         }
         if (QueueCall(id, npc.m_iID, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_DISTRESS)) {
-            AI_TRACE("CommandAI::DoDistressCall() NPC %d sending distress call to %d \n", npc.m_iID,
-                     id);
+            COMMAND_TRACE("DoDistressCall", "NPC %d sending distress call to %d \n", npc.m_iID, id);
             return;
         }
     }
@@ -441,8 +441,8 @@ void CommandAI::DoDistressCall(NPCPlayer& npc) {
 void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) BrokenNPC=%d BreakerNPC=%d \n",
-             message.GetBrokenID(), message.GetBreakerID());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "BrokenNPC=%d BreakerNPC=%d \n",
+                          message.GetBrokenID(), message.GetBreakerID());
     NPCPlayer* npc = map.Find(message.GetBrokenID(), true);
     if (npc == nullptr) {
         return;
@@ -463,19 +463,19 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
                 npc->m_ucStamina = TruncU8(state->GetStamina());
                 npc->m_iExperience = static_cast<int32_t>(state->GetExperience());
             }
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) morale=%d or %f \n", npc->m_ucMorale,
-                     D(state->GetMorale()));
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) health=%d or %f \n", npc->m_ucHealth,
-                     D(state->GetHealth()));
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "morale=%d or %f \n",
+                                  npc->m_ucMorale, D(state->GetMorale()));
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "health=%d or %f \n",
+                                  npc->m_ucHealth, D(state->GetHealth()));
         }
     }
     if (npc->HasState(NPC_PANIC_STATE | NPC_BERSERK_STATE)) {
         if (npc->HasState(NPC_PANIC_STATE)) {
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is in NPC_PANIC_STATE \n",
-                     npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_PANIC_STATE \n",
+                                  npc->m_iID);
         } else {
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is in NPC_BERSERK_STATE \n",
-                     npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BERSERK_STATE \n",
+                                  npc->m_iID);
         }
         return;
     }
@@ -493,29 +493,29 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
             panic = 80;
         }
     }
-    AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) iBerserkThreshhold=%d iPanicThreshhold=%d \n",
-             berserk, panic);
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg",
+                          "iBerserkThreshhold=%d iPanicThreshhold=%d \n", berserk, panic);
     const int roll = ai.Random(100);
-    AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) iRoll=%d \n", roll);
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "iRoll=%d \n", roll);
     {
         std::lock_guard lock(map);
         if (roll <= berserk) {
             npc->m_dwState |= NPC_BERSERK_STATE;
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is in NPC_BERSERK_STATE \n",
-                     npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BERSERK_STATE \n",
+                                  npc->m_iID);
         } else if (roll <= panic) {
             npc->m_dwState |= NPC_BROKEN_STATE;
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is in NPC_BROKEN_STATE \n",
-                     npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BROKEN_STATE \n",
+                                  npc->m_iID);
         } else {
             npc->m_dwState |= NPC_PANIC_STATE;
-            AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is in NPC_PANIC_STATE \n",
-                     npc->m_iID);
+            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_PANIC_STATE \n",
+                                  npc->m_iID);
         }
     }
     if (npc->m_ucClassID == 1 || npc->m_ucClassID == 11) {
-        AI_TRACE("CommandAI::DoMessage(CAIBrokenMsg) NPC %d is NCO and trying to rally \n",
-                 npc->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is NCO and trying to rally \n",
+                              npc->m_iID);
         ai.SendCmdToGame(std::make_unique<CAIRallyCmd>(ai.GetGameTime() + ControlAI::kMoveDelay,
                                                        npc->m_iID, npc->m_iID));
     } else if (map.FindSquadHPC(npc->m_ucTeamID, npc->m_ucSquadID) != nullptr) {
@@ -528,8 +528,8 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
 void CommandAI::DoStatusMessage(const CAITroopStatusMsg& message) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::DoMessage(CAITroopStatusMsg) NPC=%d Type=%d \n", message.GetNPCID(),
-             message.GetStatusType());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAITroopStatusMsg", "NPC=%d Type=%d \n", message.GetNPCID(),
+                          message.GetStatusType());
     NPCPlayer* npc = map.Find(message.GetNPCID(), true);
     if (npc == nullptr || message.GetStatusType() != ST_RALLY) {
         AI_TRACE("\n");
@@ -540,16 +540,16 @@ void CommandAI::DoStatusMessage(const CAITroopStatusMsg& message) {
         std::lock_guard lock(map);
         npc->m_ucMorale = TruncU8(state.GetMorale());
     }
-    AI_TRACE("CommandAI::DoMessage(CAITroopStatusMsg) ST_RALLY morale=%d or %f \n", npc->m_ucMorale,
-             D(state.GetMorale()));
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAITroopStatusMsg", "ST_RALLY morale=%d or %f \n",
+                          npc->m_ucMorale, D(state.GetMorale()));
     if (npc->m_ucMorale >= 20) {
         {
             std::lock_guard lock(map);
             npc->m_dwState &=
                 ~static_cast<uint32_t>(NPC_BERSERK_STATE | NPC_PANIC_STATE | NPC_BROKEN_STATE);
         }
-        AI_TRACE("CommandAI::DoMessage(CAITroopStatusMsg) NPC %d morale has improved \n",
-                 npc->m_iID);
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAITroopStatusMsg", "NPC %d morale has improved \n",
+                              npc->m_iID);
         DoBasicMessage(npc->m_iID, &message);
     }
     AI_TRACE("\n");
@@ -561,16 +561,15 @@ void CommandAI::ConsiderSelfPreservation(NPCPlayer& npc) {
     if (npc.m_ucHealth > 80 || ai.GetControlAI().IsMoraleBroken(npc)) {
         return;
     }
-    AI_TRACE("CommandAI::ConsiderSelfPreservation() NPC %d \n", npc.m_iID);
+    COMMAND_TRACE("ConsiderSelfPreservation", "NPC %d \n", npc.m_iID);
     {
         std::lock_guard lock(map);
         const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
         if (goal == nullptr || goal->m_ucType == NPC_GOAL_SELFPRESERVE) {
             return;
         }
-        AI_TRACE(
-            "CommandAI::ConsiderSelfPreservation() NPC %d going into self-preservation mode \n",
-            npc.m_iID);
+        COMMAND_TRACE("ConsiderSelfPreservation", "NPC %d going into self-preservation mode \n",
+                      npc.m_iID);
         int32_t linked = 0;
         for (const auto& [id, other] : ai.GetGoals()) {
             if (other->m_ucType == NPC_GOAL_SELFPRESERVE && other->m_iLinkedGoal == npc.m_iGoal) {
@@ -591,10 +590,11 @@ void CommandAI::ConsiderSelfPreservation(NPCPlayer& npc) {
                 record.m_ucKind = 4;
                 record.m_ucTeamID = npc.m_ucTeamID;
                 record.SetWord(0, NPC_GOAL_SELFPRESERVE);
-                for (int i = 0; i < 6; ++i) {
-                    record.SetWord(1 + i, place->GetArg(i));
+                using namespace task_args::objectives;
+                for (int i = 0; i < kCornerSlots; ++i) {
+                    record.SetWord(1 + i, CornerSlot(*place, i));
                 }
-                record.SetWord(18, place->GetArg(18));
+                record.SetWord(kCurrentRoom, CurrentRoom(*place));
                 record.SetWord(19, id);
                 ai.GetTasks().AddSelfPreserveGoal(id, record);
             } else {

@@ -4,12 +4,13 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
@@ -31,8 +32,8 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     const GameObjInfo* info = message.GetInfo();
     NPCPlayer* npc = map.Find(id, true);
     if (npc == nullptr) {
-        AI_TRACE("\nCommandAI::CAICreateMsg received for ID=%d TargetID=%d \n", id,
-                 info != nullptr ? info->GetTargetID() : 0);
+        AI_OWNER_BLOCK_TRACE("CommandAI", "CAICreateMsg received for ID=%d TargetID=%d \n", id,
+                             info != nullptr ? info->GetTargetID() : 0);
         if (info == nullptr || info->GetType() != GameObjInfo::kDestroyableType) {
             return;
         }
@@ -49,9 +50,9 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         const Vertex3 at = object->m_vxLoc;
         const int32_t room = object->m_lRoom;
         map.Add(object);
-        AI_TRACE("CommandAI::CAICreateMsg() NPCPlayer object created at %f,%f,%f in room %d \n\n",
-                 static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-                 room);
+        COMMAND_TRACE("CAICreateMsg", "NPCPlayer object created at %f,%f,%f in room %d \n\n",
+                      static_cast<double>(at.x), static_cast<double>(at.y),
+                      static_cast<double>(at.z), room);
         return;
     }
     if (map.FindSquadHPC(npc->m_ucTeamID, npc->m_ucSquadID) != nullptr) {
@@ -76,15 +77,15 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         std::lock_guard lock(map);
         npc->m_dwState |= NPC_VISIBLE_STATE;
     }
-    AI_TRACE(
-        "\nCommandAI::CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
-        "m_iCountDown=%d \n",
-        npc->m_iID, message.GetOldID(), npc->m_ucSquadID, npc->m_ucTeamID, npc->m_ucControl,
-        m_iCountDown);
-    AI_TRACE("CommandAI::CAICreateMsg at %f,%f,%f room %d \n", static_cast<double>(npc->m_vxLoc.x),
-             static_cast<double>(npc->m_vxLoc.y), static_cast<double>(npc->m_vxLoc.z),
-             npc->m_lRoom);
-    AI_TRACE("CommandAI::CAICreateMsg m_iWeaponRange=%d \n", npc->m_iWeaponRange);
+    AI_OWNER_BLOCK_TRACE("CommandAI",
+                         "CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
+                         "m_iCountDown=%d \n",
+                         npc->m_iID, message.GetOldID(), npc->m_ucSquadID, npc->m_ucTeamID,
+                         npc->m_ucControl, m_iCountDown);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg at %f,%f,%f room %d \n",
+                   static_cast<double>(npc->m_vxLoc.x), static_cast<double>(npc->m_vxLoc.y),
+                   static_cast<double>(npc->m_vxLoc.z), npc->m_lRoom);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg m_iWeaponRange=%d \n", npc->m_iWeaponRange);
     if (snapshot) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
             std::lock_guard lock(map);
@@ -98,8 +99,8 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
             npc->m_ucLeadership = TruncU8(state->GetLeadership());
             npc->m_ucRiskTaking = TruncU8(state->GetRiskTaking());
             npc->m_ucLevel = static_cast<uint8_t>(state->GetLevel());
-            AI_TRACE("CommandAI::CAICreateMsg dependability=%f \n",
-                     static_cast<double>(state->GetDependability()));
+            AI_OWNER_TRACE("CommandAI", "CAICreateMsg dependability=%f \n",
+                           static_cast<double>(state->GetDependability()));
         }
     }
     snapshot.reset();
@@ -123,9 +124,9 @@ void CommandAI::DoDeleteNodes() {
     m_deleteEvent->Reset();
     const uint32_t now = m_pAI->GetGameTime();
     m_pAI->SendCmdToGame(std::make_unique<CAIDeleteNodesCmd>(now + 20, m_deleteEvent));
-    AI_TRACE("CommandAI::DoDeleteNodes() begin wait at time %u \n", m_pAI->GetGameTime());
+    COMMAND_TRACE("DoDeleteNodes", "begin wait at time %u \n", m_pAI->GetGameTime());
     m_deleteEvent->WaitUnlessStopped(m_pAI->StopFlag());
-    AI_TRACE("CommandAI::DoDeleteNodes() end wait at time %u \n\n", m_pAI->GetGameTime());
+    COMMAND_TRACE("DoDeleteNodes", "end wait at time %u \n\n", m_pAI->GetGameTime());
 }
 
 void CommandAI::DoVisibleMessage(const CAIPlayerVisibleMsg& message) {
@@ -176,15 +177,15 @@ void CommandAI::CreateAlarmMessage(NPCPlayer& npc, const NPCGoal& goal) {
         }
         const Vertex3 point(static_cast<float>(goal.m_iID), 0.0f, 0.0f);
         if (QueueCall(mate->m_iID, npc.m_iID, point, NPC_CALL_ALARM)) {
-            AI_TRACE("CommandAI::CreateAlarmMessage() NPC %d switching to goal %d \n", mate->m_iID,
-                     goal.m_iID);
+            COMMAND_TRACE("CreateAlarmMessage", "NPC %d switching to goal %d \n", mate->m_iID,
+                          goal.m_iID);
         }
     }
 }
 
 void CommandAI::DoCallMessage(const CAICallCmd& call) {
-    AI_TRACE("CommandAI::DoMessage(CAICallCmd) called=%d caller=%d type=%d \n", call.GetNPCID(),
-             call.GetCallerID(), call.GetCallType());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAICallCmd", "called=%d caller=%d type=%d \n",
+                          call.GetNPCID(), call.GetCallerID(), call.GetCallType());
     switch (call.GetCallType()) {
         case NPC_CALL_RALLY:
         case NPC_CALL_REPAIR:
@@ -232,8 +233,8 @@ void CommandAI::DoBasicMessage(int32_t npcId, const CAIMessage* message) {
         return;
     }
     if (npc->m_iTask == 0 && npc->m_iGoal != 0) {
-        AI_TRACE("CommandAI::DoBasicMessage() NPC %d no task assigned to goal %d \n", npc->m_iID,
-                 npc->m_iGoal);
+        COMMAND_TRACE("DoBasicMessage", "NPC %d no task assigned to goal %d \n", npc->m_iID,
+                      npc->m_iGoal);
         InitNPCTasks(*npc, true);
     }
     UpdateTasks(*npc, message);
@@ -318,8 +319,8 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     if (const std::string* name = ai.TaskNames().GetName(npc.m_iTask)) {
-        AI_TRACE("CommandAI::AssignTasks() NPC %d Team %d has task %s \n", npc.m_iID,
-                 npc.m_ucTeamID, name->c_str());
+        COMMAND_TRACE("AssignTasks", "NPC %d Team %d has task %s \n", npc.m_iID, npc.m_ucTeamID,
+                      name->c_str());
     }
     const NPCTask* best = nullptr;
     {
@@ -401,8 +402,8 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
             m_tactics->SquadFormationAlert(npc);
         }
         if (const std::string* name = ai.TaskNames().GetName(npc.m_iTask)) {
-            AI_TRACE("CommandAI::AssignTasks() NPC %d Team %d assigned task %s \n\n", npc.m_iID,
-                     npc.m_ucTeamID, name->c_str());
+            COMMAND_TRACE("AssignTasks", "NPC %d Team %d assigned task %s \n\n", npc.m_iID,
+                          npc.m_ucTeamID, name->c_str());
         }
         if (npc.m_iTask != old && npc.m_pvxPath3D) {
             std::lock_guard lock(map);
@@ -426,11 +427,9 @@ void CommandAI::SetObjectiveVertex(NPCPlayer& npc, const Vertex3& point) {
     const bool yGiven = point.y != kNoCoord;
     const bool zGiven = point.z != kNoCoord;
     if (xGiven && yGiven && zGiven) {
-        task->SetArg(0, Trunc(point.x));
-        task->SetArg(1, Trunc(point.y));
-        task->SetArg(2, Trunc(point.z));
+        task_args::objectives::SetCorner(*task, 0, point);
     } else if (xGiven && !yGiven && !zGiven) {
-        task->SetArg(8, Trunc(point.x));
-        task->SetArg(18, Trunc(point.x));
+        task_args::objectives::SetRoom(*task, 0, Trunc(point.x));
+        task_args::objectives::SetCurrentRoom(*task, Trunc(point.x));
     }
 }

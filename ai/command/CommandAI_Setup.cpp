@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/TokenSplitter.h"
 #include "ai/frame/ZelAI.h"
@@ -64,8 +65,8 @@ bool CommandAI::Init() {
     const bool coverMe = IsTrue(value);
     const int32_t outside = reader->GetInt("CurrentMission", "OUTSIDEROOM", 0);
     ai.GetControlAI().m_lOutsideRoom.store(outside);
-    AI_TRACE("CommandAI::Init() CurrentMission=%s random seed=%u CoverMe=%d OutsideRoom=%d \n\n",
-             mission.c_str(), ai.GetRandomState(), coverMe ? 1 : 0, outside);
+    COMMAND_TRACE("Init", "CurrentMission=%s random seed=%u CoverMe=%d OutsideRoom=%d \n\n",
+                  mission.c_str(), ai.GetRandomState(), coverMe ? 1 : 0, outside);
     std::string locations;
     reader->GetString("CurrentMission", "LOCATIONS", locations, std::string());
     if (!locations.empty()) {
@@ -75,7 +76,7 @@ bool CommandAI::Init() {
     int32_t lastType = 0;
     std::string teams;
     reader->GetString("CurrentMission", "TEAMS", teams, std::string());
-    AI_TRACE("CommandAI:: TEAMS=%s  \n", teams.c_str());
+    AI_OWNER_TRACE("CommandAI", " TEAMS=%s  \n", teams.c_str());
     std::list<std::string> teamKeys;
     TokenSplitter::Split(teams, teamKeys);
     for (const std::string& key : teamKeys) {
@@ -100,7 +101,7 @@ bool CommandAI::Init() {
         m_goalMgr.AssignDefaultPriorities(100);
     }
 
-    AI_TRACE("CommandAI::Init() CreatePlayers \n");
+    COMMAND_TRACE("Init", "CreatePlayers \n");
     bool hasPlayer = false;
     int sent = 0;
     if (map.Size() != 0) {
@@ -130,12 +131,12 @@ bool CommandAI::Init() {
                 }
                 continue;
             }
-            AI_TRACE("CommandAI::Init() processing NPC %d %s \n", id, npc->m_strCallSign.c_str());
+            COMMAND_TRACE("Init", "processing NPC %d %s \n", id, npc->m_strCallSign.c_str());
             std::string type;
             objects->GetString("Objects", npc->m_strObjType, type, "Unknown");
             if (type == "Unknown") {
-                AI_TRACE("CommandAI::Init() create failure on NPC %d class type %s \n", id,
-                         npc->m_strObjType.c_str());
+                COMMAND_TRACE("Init", "create failure on NPC %d class type %s \n", id,
+                              npc->m_strObjType.c_str());
                 if (players) {
                     ReportSetupFault("Objects.ini: [Objects] has no \"" + npc->m_strObjType +
                                      "\" for " + npc->m_strCallSign);
@@ -148,9 +149,9 @@ bool CommandAI::Init() {
                 npc->m_strObjType = type;
             }
             if (!SnapToNode(at, npc->m_lRoom)) {
-                AI_TRACE("CommandAI::Init() unable to place NPC %d at %f,%f,%f  room %d \n", id,
-                         static_cast<double>(at.x), static_cast<double>(at.y),
-                         static_cast<double>(at.z), npc->m_lRoom);
+                COMMAND_TRACE("Init", "unable to place NPC %d at %f,%f,%f  room %d \n", id,
+                              static_cast<double>(at.x), static_cast<double>(at.y),
+                              static_cast<double>(at.z), npc->m_lRoom);
                 if (players) {
                     ReportSetupFault(m_strMissionFile + ": no nav node for " + npc->m_strCallSign +
                                      " in room " + std::to_string(npc->m_lRoom));
@@ -162,9 +163,9 @@ bool CommandAI::Init() {
                 npc->m_vxLoc = at;
             }
             const uint32_t time = ai.GetGameTime() + ControlAI::kMoveDelay;
-            AI_TRACE("CommandAI::Init() NPC %d Team %d type %s created at %f,%f,%f time=%u \n", id,
-                     npc->m_ucTeamID, type.c_str(), static_cast<double>(at.x),
-                     static_cast<double>(at.y), static_cast<double>(at.z), time);
+            COMMAND_TRACE("Init", "NPC %d Team %d type %s created at %f,%f,%f time=%u \n", id,
+                          npc->m_ucTeamID, type.c_str(), static_cast<double>(at.x),
+                          static_cast<double>(at.y), static_cast<double>(at.z), time);
             Location4D place;
             place.SetPosition(at, static_cast<int32_t>(time));
             place.SetRoomID(npc->m_lRoom);
@@ -198,8 +199,7 @@ bool CommandAI::Init() {
         for (const auto& [id, npc] : map) {
             if (npc->m_ucControl != 0 && !npc->HasState(NPC_DELAYED_STATE) &&
                 npc->m_ucTeamID == hpc->m_ucTeamID && npc->m_ucSquadID == hpc->m_ucSquadID) {
-                AI_TRACE("CommandAI::Init() NPC %d assigned to cover me goal %d \n", id,
-                         npc->m_iGoal);
+                COMMAND_TRACE("Init", "NPC %d assigned to cover me goal %d \n", id, npc->m_iGoal);
                 npc->m_iOldGoal = npc->m_iGoal;
                 npc->m_iGoal = goal;
                 npc->m_iTask = 0;
@@ -222,7 +222,7 @@ void CommandAI::StartScenario() {
 }
 
 void CommandAI::ReportSetupFault(const std::string& text) {
-    AI_TRACE("CommandAI::ReportSetupFault() %s \n", text.c_str());
+    COMMAND_TRACE("ReportSetupFault", "%s \n", text.c_str());
     m_setupFaults.push_back(text);
 }
 
@@ -240,7 +240,7 @@ void CommandAI::SendSetupFaults() {
 void CommandAI::ErasePlayers() {
     NPCMap& map = m_pAI->GetNPCMap();
     std::lock_guard lock(map);
-    AI_TRACE("\nCommandAI::ErasePlayers() iCnt=%d \n", static_cast<int>(map.Size()));
+    COMMAND_BLOCK_TRACE("ErasePlayers", "iCnt=%d \n", static_cast<int>(map.Size()));
     std::vector<int32_t> erase;
     for (const auto& [id, npc] : map) {
         if (npc->IsLive() && id < 0) {
@@ -248,16 +248,16 @@ void CommandAI::ErasePlayers() {
         }
     }
     for (const int32_t id : erase) {
-        AI_TRACE("\nCommandAI::ErasePlayers() erasing %d \n", id);
+        COMMAND_BLOCK_TRACE("ErasePlayers", "erasing %d \n", id);
         map.Delete(id);
     }
-    AI_TRACE("\nCommandAI::ErasePlayers() m_map.size() is %d \n", static_cast<int>(map.Size()));
+    COMMAND_BLOCK_TRACE("ErasePlayers", "m_map.size() is %d \n", static_cast<int>(map.Size()));
 }
 
 void CommandAI::InitScenario() {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("\nCommandAI::InitScenario() time=%u \n\n", ai.GetGameTime());
+    COMMAND_BLOCK_TRACE("InitScenario", "time=%u \n\n", ai.GetGameTime());
     // The NPCs that take part, collected under the lock; tasks and orders are given without
     // holding it across the behaviours, which talk to the game.
     std::vector<int32_t> members;
@@ -269,7 +269,7 @@ void CommandAI::InitScenario() {
                 continue;
             }
             if (id < 0) {
-                AI_TRACE("CommandAI::InitScenario() NPC %d has been DISABLED \n\n", id);
+                COMMAND_TRACE("InitScenario", "NPC %d has been DISABLED \n\n", id);
                 npc->m_dwState |= NPC_DEAD_STATE;
                 continue;
             }
@@ -309,7 +309,7 @@ void CommandAI::InitScenario() {
         }
         const uint8_t opposing = goal->m_ucSide == 50 ? 100 : 50;
         for (int i = 0; i < task->m_iUsed; ++i) {
-            const int32_t target = task->GetArg(i);
+            const int32_t target = task_args::targets::Target(*task, i);
             if (target == 0) {
                 continue;
             }

@@ -3,10 +3,11 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-constexpr int kTrigger = 12;
-constexpr int kCompletion = 13;
-constexpr int kCount = 14;
-constexpr int kNotify = 15;
-constexpr int kLinked = 16;
-constexpr int kCompleted = 17;
+using namespace task_args::training;
 
 float F(int32_t value) {
     return static_cast<float>(value);
@@ -48,14 +44,12 @@ void CommandAI::NotifyTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
             continue;
         }
         const NPCTask* own = mate->m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
-        if (own == nullptr || own->m_iPriority >= 9 ||
-            own->GetArg(kTrigger) != task.GetArg(kTrigger)) {
+        if (own == nullptr || own->m_iPriority >= 9 || Trigger(*own) != Trigger(task)) {
             continue;
         }
-        if (QueueCall(id, npc.m_iID, Vertex3(F(task.GetArg(kTrigger)), 0.0f, 0.0f),
-                      NPC_CALL_TRAINING1)) {
-            AI_TRACE("CommandAI::NotifyTrainingPartners() called=%d caller=%d type=%d \n", id,
-                     npc.m_iID, NPC_CALL_TRAINING1);
+        if (QueueCall(id, npc.m_iID, Vertex3(F(Trigger(task)), 0.0f, 0.0f), NPC_CALL_TRAINING1)) {
+            COMMAND_TRACE("NotifyTrainingPartners", "called=%d caller=%d type=%d \n", id, npc.m_iID,
+                          NPC_CALL_TRAINING1);
         }
     }
 }
@@ -68,10 +62,10 @@ void CommandAI::CallTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
             mate->m_iGoal != npc.m_iGoal || mate->m_iTask != npc.m_iTask) {
             continue;
         }
-        const Vertex3 point(F(task.GetArg(kCompletion)), F(npc.m_iGoal), F(task.m_iOrder));
+        const Vertex3 point(F(Completion(task)), F(npc.m_iGoal), F(task.m_iOrder));
         if (QueueCall(id, npc.m_iID, point, NPC_CALL_TRAINING2)) {
-            AI_TRACE("CommandAI::CallTrainingPartners() called=%d caller=%d type=%d \n", id,
-                     npc.m_iID, NPC_CALL_TRAINING2);
+            COMMAND_TRACE("CallTrainingPartners", "called=%d caller=%d type=%d \n", id, npc.m_iID,
+                          NPC_CALL_TRAINING2);
         }
     }
 }
@@ -84,11 +78,11 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
     NPCMap& map = ai.GetNPCMap();
     std::lock_guard lock(map);
     if (const std::string* name = ai.TaskNames().GetName(npc.m_iTask)) {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() NPC %d has goal %d task %s \n", npc.m_iID,
-                 npc.m_iGoal, name->c_str());
+        COMMAND_TRACE("UpdateTrainingTasks", "NPC %d has goal %d task %s \n", npc.m_iID,
+                      npc.m_iGoal, name->c_str());
     } else {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() NPC %d has no current task for goal %d \n",
-                 npc.m_iID, npc.m_iGoal);
+        COMMAND_TRACE("UpdateTrainingTasks", "NPC %d has no current task for goal %d \n", npc.m_iID,
+                      npc.m_iGoal);
     }
     NPCTask* current = nullptr;
     if (npc.m_iTask != 0) {
@@ -118,98 +112,94 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
     }
     NPCTask& t = *current;
     if (t.m_iPriority == 0) {
-        t.m_iPriority = t.GetArg(kTrigger) != 0 ? 8 : 9;
+        t.m_iPriority = Trigger(t) != 0 ? 8 : 9;
     }
     if (const std::string* name = ai.TaskNames().GetName(static_cast<int32_t>(t.m_uType))) {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() current task %s objective id=%d priority %d \n",
-                 name->c_str(), t.m_iOrder, t.m_iPriority);
+        COMMAND_TRACE("UpdateTrainingTasks", "current task %s objective id=%d priority %d \n",
+                      name->c_str(), t.m_iOrder, t.m_iPriority);
     }
     bool completed = false;
     bool notify = false;
     if (message != nullptr) {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() msg=%d completion=%d \n", message->GetType(),
-                 t.GetArg(kCompletion));
+        COMMAND_TRACE("UpdateTrainingTasks", "msg=%d completion=%d \n", message->GetType(),
+                      Completion(t));
     }
     auto countOne = [&] {
-        t.SetArg(kCompleted, t.GetArg(kCompleted) + 1);
-        completed = t.GetArg(kCompleted) >= t.GetArg(kCount);
-        notify = completed && t.GetArg(kNotify) != 0;
+        SetCompleted(t, Completed(t) + 1);
+        completed = Completed(t) >= Count(t);
+        notify = completed && Notify(t) != 0;
     };
-    if (message != nullptr && message->GetType() == t.GetArg(kCompletion)) {
+    if (message != nullptr && message->GetType() == Completion(t)) {
         if (message->GetType() == NPC_ARRIVED) {
             const int h = static_cast<int>(npc.m_rHeight);
-            const Vertex3 a(F(t.GetArg(1)), F(t.GetArg(2)), F(t.GetArg(3) - h));
-            const Vertex3 b(F(t.GetArg(4)), F(t.GetArg(5)), F(t.GetArg(6) + h));
+            const Vertex3 a(F(AreaSlot(t, 0, 0)), F(AreaSlot(t, 0, 1)), F(AreaSlot(t, 0, 2) - h));
+            const Vertex3 b(F(AreaSlot(t, 1, 0)), F(AreaSlot(t, 1, 1)), F(AreaSlot(t, 1, 2) + h));
             const BBox box(a, b);
             const uint32_t type = t.m_uType;
             if (type == NPC_TASK_OVERWATCH || type == NPC_TASK_MOVERUN ||
                 type == NPC_TASK_MOVECRAWL || type == NPC_TASK_MOVECROUCH) {
                 completed = IsTeamInArea(npc, box);
                 if (completed) {
-                    AI_TRACE("CommandAI::UpdateTrainingTasks() AllSquadMembersArrived() \n");
-                    AI_TRACE("CommandAI::UpdateTrainingTasks() from %f,%f,%f to %f,%f,%f \n",
-                             static_cast<double>(a.x), static_cast<double>(a.y),
-                             static_cast<double>(a.z), static_cast<double>(b.x),
-                             static_cast<double>(b.y), static_cast<double>(b.z));
+                    COMMAND_TRACE("UpdateTrainingTasks", "AllSquadMembersArrived() \n");
+                    COMMAND_TRACE("UpdateTrainingTasks", "from %f,%f,%f to %f,%f,%f \n",
+                                  static_cast<double>(a.x), static_cast<double>(a.y),
+                                  static_cast<double>(a.z), static_cast<double>(b.x),
+                                  static_cast<double>(b.y), static_cast<double>(b.z));
                 }
             } else {
                 completed = box.Contains(npc.m_vxLoc);
             }
-            notify = completed && t.GetArg(kNotify) != 0;
+            notify = completed && Notify(t) != 0;
         } else {
             countOne();
         }
     } else if (message != nullptr && message->GetType() == NPC_CALL_CMD) {
         const auto& call = static_cast<const CAICallCmd&>(*message);
-        AI_TRACE("CommandAI::UpdateTrainingTasks() NPC_CALL_CMD type=%d \n", call.GetCallType());
+        COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD type=%d \n", call.GetCallType());
         const int x = static_cast<int>(call.GetVertex().x);
         const int y = static_cast<int>(call.GetVertex().y);
         const int z = static_cast<int>(call.GetVertex().z);
         auto fire = [&](int trigger) {
-            AI_TRACE("CommandAI::UpdateTrainingTasks() NPC_CALL_CMD trigger=%d \n", trigger);
+            COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD trigger=%d \n", trigger);
             t.m_iPriority = 9;
-            t.SetArg(kTrigger, 0);
+            SetTrigger(t, 0);
         };
         switch (call.GetCallType()) {
             case NPC_CALL_TRAINING1:
-                if (x == t.GetArg(kTrigger)) {
-                    AI_TRACE("CommandAI::UpdateTrainingTasks() NPC_CALL_CMD trigger=%d \n", x);
+                if (x == Trigger(t)) {
+                    COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD trigger=%d \n", x);
                     NotifyTrainingPartners(npc, t);
                     t.m_iPriority = 9;
-                    t.SetArg(kTrigger, 0);
+                    SetTrigger(t, 0);
                     return;
                 }
                 break;
             case NPC_CALL_TRAINING2:
-                if (x == t.GetArg(kCompletion) && (y == 0 || y == npc.m_iGoal)) {
-                    completed = t.GetArg(kTrigger) == 0 && npc.m_spSpeed == NPC_SPEED_STOPPED;
-                    if (completed && t.m_uType == NPC_TASK_ORDER && t.GetArg(kCount) != 0 &&
-                        z != 0) {
-                        if (t.GetArg(kCount) == z) {
-                            t.SetArg(kCount, 0);
+                if (x == Completion(t) && (y == 0 || y == npc.m_iGoal)) {
+                    completed = Trigger(t) == 0 && npc.m_spSpeed == NPC_SPEED_STOPPED;
+                    if (completed && t.m_uType == NPC_TASK_ORDER && Count(t) != 0 && z != 0) {
+                        if (Count(t) == z) {
+                            SetCount(t, 0);
                         } else {
                             completed = false;
                         }
                     }
-                    AI_TRACE(
-                        "CommandAI::UpdateTrainingTasks() NPC_CALL_CMD completed task type=%d \n",
-                        x);
-                    AI_TRACE(
-                        "CommandAI::UpdateTrainingTasks() NPC_CALL_CMD training objective ID=%d \n",
-                        z);
-                    AI_TRACE("CommandAI::UpdateTrainingTasks() current task MISSION_TRIGGER=%d \n",
-                             t.GetArg(kTrigger));
-                    AI_TRACE(
-                        "CommandAI::UpdateTrainingTasks() current task MISSION_COMPCOUNT=%d \n",
-                        t.GetArg(kCount));
+                    COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD completed task type=%d \n",
+                                  x);
+                    COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD training objective ID=%d \n",
+                                  z);
+                    COMMAND_TRACE("UpdateTrainingTasks", "current task MISSION_TRIGGER=%d \n",
+                                  Trigger(t));
+                    COMMAND_TRACE("UpdateTrainingTasks", "current task MISSION_COMPCOUNT=%d \n",
+                                  Count(t));
                 }
-                if (!completed && z != 0 && t.GetArg(kTrigger) == z) {
+                if (!completed && z != 0 && Trigger(t) == z) {
                     fire(z);
                     return;
                 }
                 break;
             case NPC_CALL_KILLED:
-                if (x == t.GetArg(kCompletion)) {
+                if (x == Completion(t)) {
                     countOne();
                 }
                 break;
@@ -218,15 +208,15 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
         }
     }
     if (notify && t.m_uType != NPC_TASK_ORDER) {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() MISSION PC=%d \n", t.GetArg(kNotify));
-        NPCPlayer* partner = map.FindByTargetID(t.GetArg(kNotify));
+        COMMAND_TRACE("UpdateTrainingTasks", "MISSION PC=%d \n", Notify(t));
+        NPCPlayer* partner = map.FindByTargetID(Notify(t));
         if (partner == nullptr) {
-            AI_TRACE("CommandAI::UpdateTrainingTasks() pNotifyNPC==NULL \n");
+            COMMAND_TRACE("UpdateTrainingTasks", "pNotifyNPC==NULL \n");
         } else {
-            const Vertex3 point(F(t.GetArg(kCompletion)), 0.0f, F(t.m_iOrder));
+            const Vertex3 point(F(Completion(t)), 0.0f, F(t.m_iOrder));
             if (QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
-                AI_TRACE("CommandAI::UpdateTrainingTasks() called=%d caller=%d type=%d \n",
-                         partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
+                COMMAND_TRACE("UpdateTrainingTasks", "called=%d caller=%d type=%d \n",
+                              partner->m_iID, npc.m_iID, NPC_CALL_TRAINING2);
             }
             CallTrainingPartners(*partner, t);
         }
@@ -235,17 +225,17 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
         return;
     }
     t.m_iPriority = 0;
-    const int32_t next = t.GetArg(kLinked);
+    const int32_t next = Linked(t);
     CallTrainingPartners(npc, t);
     if (const std::string* name = ai.TaskNames().GetName(static_cast<int32_t>(t.m_uType))) {
-        AI_TRACE("CommandAI::UpdateTrainingTasks() task %s completed, next id=%d \n", name->c_str(),
-                 next);
+        COMMAND_TRACE("UpdateTrainingTasks", "task %s completed, next id=%d \n", name->c_str(),
+                      next);
     }
     if (next != 0) {
         for (const auto& [key, task] : npc.m_taskList) {
             if (task->m_iOwner == npc.m_iGoal && task->m_iOrder == next &&
                 task->m_iOrder != t.m_iOrder) {
-                task->m_iPriority = task->GetArg(kTrigger) != 0 ? 8 : 9;
+                task->m_iPriority = Trigger(*task) != 0 ? 8 : 9;
                 break;
             }
         }

@@ -9,13 +9,14 @@
 #include <mutex>
 #include <set>
 
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -54,8 +55,8 @@ void NPCGoalMgr::CreateGoals() {
         if (id == 0) {
             continue;
         }
-        AI_TRACE("NPCGoalMgr::CreateGoals() New Goal %d type %s for side %d ", id,
-                 NameOr(ai.GoalNames().GetName(type)), record->m_ucTeamID);
+        GOAL_MGR_TRACE("CreateGoals", "New Goal %d type %s for side %d ", id,
+                       NameOr(ai.GoalNames().GetName(type)), record->m_ucTeamID);
         record->SetWord(19, id);
         if (type == MISSION_STARTAREA) {
             CreateMissionStartAreaTask(id, *record);
@@ -88,7 +89,8 @@ void NPCGoalMgr::CreateGoals() {
                 break;
             }
             for (int k = 0; k < 3; ++k) {
-                patrol->SetArg(patrol->m_iUsed + k, record->GetWord(first + k));
+                task_args::patrol::SetWaypointSlot(*patrol, patrol->m_iUsed + k,
+                                                   record->GetWord(first + k));
             }
             patrol->m_iUsed += 3;
         }
@@ -152,11 +154,12 @@ void NPCGoalMgr::CreateGoalTasks(int32_t goalId, const MissionData& record) {
 
 void NPCGoalMgr::CreateMissionStartAreaTask(int32_t goalId, const MissionData& record) {
     m_pAI->GetTasks().AddStartAreaTask(goalId, record);
-    AI_TRACE(
-        "NPCGoalMgr::CreateMissionStartAreaTask() goal %d from %d,%d,%d to %d,%d,%d room %d "
-        "linked to %d ",
-        goalId, record.GetWord(1), record.GetWord(2), record.GetWord(3), record.GetWord(4),
-        record.GetWord(5), record.GetWord(6), record.GetWord(18), record.GetWord(16));
+    GOAL_MGR_TRACE("CreateMissionStartAreaTask",
+                   "goal %d from %d,%d,%d to %d,%d,%d room %d "
+                   "linked to %d ",
+                   goalId, record.GetWord(1), record.GetWord(2), record.GetWord(3),
+                   record.GetWord(4), record.GetWord(5), record.GetWord(6), record.GetWord(18),
+                   record.GetWord(16));
 }
 
 void NPCGoalMgr::AssignAllNPCsGoals() {
@@ -200,8 +203,8 @@ bool NPCGoalMgr::AssignNPCsGoal(const MissionData& objective) {
         }
         npc->m_iGoal = goal->m_iID;
         npc->m_iTask = goal->m_iDefaultTask;
-        AI_TRACE("NPCGoalMgr::AssignNPCsGoal() NPC %d Team %d assigned goal %d task %d  ", id,
-                 npc->m_ucTeamID, goal->m_iID, goal->m_iDefaultTask);
+        GOAL_MGR_TRACE("AssignNPCsGoal", "NPC %d Team %d assigned goal %d task %d  ", id,
+                       npc->m_ucTeamID, goal->m_iID, goal->m_iDefaultTask);
     }
     return left;
 }
@@ -220,8 +223,8 @@ void NPCGoalMgr::LinkGoals() {
         if (leaf != 0) {
             npc->m_iGoal = leaf;
             npc->m_iTask = GetDefaultTask(leaf);
-            AI_TRACE("NPCGoalMgr::LinkGoals() NPC %d is now assigned goal %d task %d ", id, leaf,
-                     npc->m_iTask);
+            GOAL_MGR_TRACE("LinkGoals", "NPC %d is now assigned goal %d task %d ", id, leaf,
+                           npc->m_iTask);
         }
     }
 }
@@ -241,8 +244,8 @@ void NPCGoalMgr::LinkObjectiveGoal(const MissionData& objective) {
         return;
     }
     goal->m_iLinkedGoal = linked->GetWord(19);
-    AI_TRACE("NPCGoalMgr::LinkObjectiveGoal() for goal %d  is linked to execute %d  on completion ",
-             goal->m_iID, goal->m_iLinkedGoal);
+    GOAL_MGR_TRACE("LinkObjectiveGoal", "for goal %d  is linked to execute %d  on completion ",
+                   goal->m_iID, goal->m_iLinkedGoal);
 }
 
 int32_t NPCGoalMgr::GetSubGoal(int32_t goalId, int& index) const {
@@ -351,19 +354,17 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
     }
     const NPCTask* place = ai.GetTasks().Find(goalId, NPC_TASK_OBJECTIVES);
     if (place != nullptr) {
-        bool cornersZero = true;
-        for (int i = 0; i < 6; ++i) {
-            cornersZero = cornersZero && place->GetArg(i) == 0;
-        }
-        if ((place->m_iUsed == 0 && place->GetArg(18) != 0) ||
-            (place->m_iUsed != 3 && cornersZero && place->GetArg(18) != 0)) {
+        using namespace task_args::objectives;
+        const bool cornersZero = !HasCorner(*place, 0) && !HasCorner(*place, 1);
+        if ((place->m_iUsed == 0 && CurrentRoom(*place) != 0) ||
+            (place->m_iUsed != 3 && cornersZero && CurrentRoom(*place) != 0)) {
             AssignRoomStartArea(objective);
             return;
         }
     }
-    AI_TRACE("NPCGoalMgr::AssignStartAreas() for goal %d from %d,%d,%d to %d,%d,%d ", goalId,
-             objective.GetWord(1), objective.GetWord(2), objective.GetWord(3), objective.GetWord(4),
-             objective.GetWord(5), objective.GetWord(6));
+    GOAL_MGR_TRACE("AssignStartAreas", "for goal %d from %d,%d,%d to %d,%d,%d ", goalId,
+                   objective.GetWord(1), objective.GetWord(2), objective.GetWord(3),
+                   objective.GetWord(4), objective.GetWord(5), objective.GetWord(6));
     int count = 0;
     for (const auto& record : ai.GetMissionData()) {
         if (record->m_ucKind == kObjectiveRecord && record->GetWord(0) == MISSION_STARTAREA &&
@@ -372,11 +373,10 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
             ++count;
         }
     }
-    AI_TRACE("NPCGoalMgr::AssignStartAreas() counted %d start areas for goal %d ", count, goalId);
+    GOAL_MGR_TRACE("AssignStartAreas", "counted %d start areas for goal %d ", count, goalId);
     // One of the count start areas, numbered 0 to count - 1.
     int index = count > 1 ? ai.Random(count - 1) : 0;
-    AI_TRACE("NPCGoalMgr::AssignStartAreas() picked random start area %d for goal %d ", index,
-             goalId);
+    GOAL_MGR_TRACE("AssignStartAreas", "picked random start area %d for goal %d ", index, goalId);
     MissionData* area = nullptr;
     for (const auto& record : ai.GetMissionData()) {
         if (record->m_ucKind == kObjectiveRecord && record->GetWord(0) == MISSION_STARTAREA &&
@@ -401,17 +401,19 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
         AssignRoomStartArea(*area);
         return;
     }
-    AI_TRACE("NPCGoalMgr::AssignStartAreas() start area from %f,%f,%f to %f,%f,%f in room %d ",
-             static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z),
-             static_cast<double>(b.x), static_cast<double>(b.y), static_cast<double>(b.z), room);
+    GOAL_MGR_TRACE("AssignStartAreas", "start area from %f,%f,%f to %f,%f,%f in room %d ",
+                   static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z),
+                   static_cast<double>(b.x), static_cast<double>(b.y), static_cast<double>(b.z),
+                   room);
     if (!AdjustCorner(a, room) || !AdjustCorner(b, room)) {
         return;
     }
-    AI_TRACE(
-        "NPCGoalMgr::AssignStartAreas() start area adjusted to nodes %f,%f,%f to %f,%f,%f in "
-        "room %d ",
-        static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z),
-        static_cast<double>(b.x), static_cast<double>(b.y), static_cast<double>(b.z), room);
+    GOAL_MGR_TRACE("AssignStartAreas",
+                   "start area adjusted to nodes %f,%f,%f to %f,%f,%f in "
+                   "room %d ",
+                   static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z),
+                   static_cast<double>(b.x), static_cast<double>(b.y), static_cast<double>(b.z),
+                   room);
     BBox box(a, b);
     box.min.z -= 1.0f;
     box.max.z += 1.0f;
@@ -425,10 +427,9 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
         npc->m_vxLoc = cursor;
         ai.GetNPCMap().SetRoom(*npc, room);
         npc->m_lLastRoom = room;
-        AI_TRACE(
-            "NPCGoalMgr::AssignStartAreas() NPC %d with goal %d placed at %f,%f,%f in room %d ", id,
-            goalId, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
-            static_cast<double>(cursor.z), room);
+        GOAL_MGR_TRACE("AssignStartAreas", "NPC %d with goal %d placed at %f,%f,%f in room %d ", id,
+                       goalId, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
+                       static_cast<double>(cursor.z), room);
         cursor.x += step.x;
         if (!box.Contains(cursor)) {
             cursor.x = a.x;
@@ -446,11 +447,10 @@ void NPCGoalMgr::AssignRoomStartArea(const MissionData& record) {
             continue;
         }
         FindFreeStartNode(*npc, record.GetWord(18));
-        AI_TRACE(
-            "NPCGoalMgr::AssignRoomStartArea() NPC %d with goal %d placed at %f,%f,%f  in room %d ",
-            id, npc->m_iGoal, static_cast<double>(npc->m_vxLoc.x),
-            static_cast<double>(npc->m_vxLoc.y), static_cast<double>(npc->m_vxLoc.z),
-            record.GetWord(18));
+        GOAL_MGR_TRACE("AssignRoomStartArea", "NPC %d with goal %d placed at %f,%f,%f  in room %d ",
+                       id, npc->m_iGoal, static_cast<double>(npc->m_vxLoc.x),
+                       static_cast<double>(npc->m_vxLoc.y), static_cast<double>(npc->m_vxLoc.z),
+                       record.GetWord(18));
     }
 }
 
@@ -527,8 +527,8 @@ void NPCGoalMgr::CreateTasks(int32_t goalId) {
     std::lock_guard lock(ai.GetNPCMap());
     for (const auto& record : ai.GetMissionData()) {
         if (record->m_ucKind == kTrainingTaskRecord && record->GetWord(19) == goalId) {
-            AI_TRACE("NPCGoalMgr::CreateTasks() Goal %d Task %s for side %d ", goalId,
-                     NameOr(ai.TaskNames().GetName(record->GetWord(0))), record->m_ucTeamID);
+            GOAL_MGR_TRACE("CreateTasks", "Goal %d Task %s for side %d ", goalId,
+                           NameOr(ai.TaskNames().GetName(record->GetWord(0))), record->m_ucTeamID);
             ai.GetTasks().AddTrainingTask(*record);
         }
     }
@@ -675,17 +675,18 @@ NPCTask* NPCGoalMgr::FindMatchingTask(int goalType, int taskType,
         // area, words 1-6), 8-15 (the rooms) and 18 (the current room).
         bool match = true;
         if (taskType == NPC_TASK_TARGETS) {
-            for (int k = 0; k <= 14; ++k) {
-                match = match && task->GetArg(k) == description.GetWord(k + 1);
+            for (int k = 0; k < task_args::targets::kCount; ++k) {
+                match = match && task_args::targets::Target(*task, k) == description.GetWord(k + 1);
             }
         } else {
-            for (int k = 0; k <= 5; ++k) {
-                match = match && task->GetArg(k) == description.GetWord(k + 1);
+            using namespace task_args::objectives;
+            for (int k = 0; k < kCornerSlots; ++k) {
+                match = match && CornerSlot(*task, k) == description.GetWord(k + 1);
             }
-            for (int k = 8; k <= 15; ++k) {
-                match = match && task->GetArg(k) == description.GetWord(k);
+            for (int k = 0; k < kRoomCount; ++k) {
+                match = match && Room(*task, k) == description.GetWord(kFirstRoom + k);
             }
-            match = match && task->GetArg(18) == description.GetWord(18);
+            match = match && CurrentRoom(*task) == description.GetWord(kCurrentRoom);
         }
         if (match) {
             return task;
@@ -776,10 +777,10 @@ int32_t NPCGoalMgr::GetChainPriority(int32_t goalId) const {
 }
 
 bool NPCGoalMgr::ReassignAvailable(const NPCGoal& goal, int team, int& squad) const {
-    AI_TRACE("NPCGoalMgr::ReassignAvailable() goal %d ", goal.m_iID);
+    GOAL_MGR_TRACE("ReassignAvailable", "goal %d ", goal.m_iID);
     const int32_t wanted =
         goal.m_iPriority != 0 ? goal.m_iPriority : GetChainPriority(goal.m_iLinkedGoal);
-    AI_TRACE("NPCGoalMgr::ReassignAvailable() iReassignPriority=%d ", wanted);
+    GOAL_MGR_TRACE("ReassignAvailable", "iReassignPriority=%d ", wanted);
     if (wanted == 0) {
         return false;
     }
@@ -794,11 +795,11 @@ bool NPCGoalMgr::ReassignAvailable(const NPCGoal& goal, int team, int& squad) co
         }
         if (IsGoalAssigned(*donor, team) || HasAssignedSubGoals(id, team)) {
             squad = FindAvailableSquad(id, team);
-            AI_TRACE("NPCGoalMgr::ReassignAvailable() goal=%d team=%d squad=%d ", id, team, squad);
+            GOAL_MGR_TRACE("ReassignAvailable", "goal=%d team=%d squad=%d ", id, team, squad);
             return true;
         }
     }
-    AI_TRACE("NPCGoalMgr::ReassignAvailable() no squad found ");
+    GOAL_MGR_TRACE("ReassignAvailable", "no squad found ");
     return false;
 }
 
@@ -835,8 +836,8 @@ void NPCGoalMgr::ReassignSquad(const NPCGoal& goal, int team, int squad) {
         npc->m_iGoal = goal.m_iID;
         npc->m_iTask = goal.m_iDefaultTask;
         npc->ClearPath();
-        AI_TRACE("NPCGoalMgr::ReassignSquad() NPC %d Team %d reassigned goal %d task %d  ", id,
-                 team, goal.m_iID, goal.m_iDefaultTask);
+        GOAL_MGR_TRACE("ReassignSquad", "NPC %d Team %d reassigned goal %d task %d  ", id, team,
+                       goal.m_iID, goal.m_iDefaultTask);
         auto call =
             std::make_unique<CAICallCmd>(0, id, id, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_RESTART);
         if (!ai.GetMsgQueue().IsQueued(*call)) {
@@ -855,13 +856,13 @@ void NPCGoalMgr::ReassessGoals(const NPCPlayer& npc) {
     if (IsGoalAssigned(*goal, npc.m_ucTeamID)) {
         return;
     }
-    AI_TRACE("NPCGoalMgr::ReassessGoals() goal %d %s priority=%d links to=%d and is unassigned ",
-             goal->m_iID, NameOr(ai.GoalNames().GetName(goal->m_ucType)), goal->m_iPriority,
-             goal->m_iLinkedGoal);
+    GOAL_MGR_TRACE("ReassessGoals", "goal %d %s priority=%d links to=%d and is unassigned ",
+                   goal->m_iID, NameOr(ai.GoalNames().GetName(goal->m_ucType)), goal->m_iPriority,
+                   goal->m_iLinkedGoal);
     if (HasAssignedSubGoals(goal->m_iID, npc.m_ucTeamID)) {
         return;
     }
-    AI_TRACE("NPCGoalMgr::ReassessGoals() goal %d has no sub-goals assigned ", goal->m_iID);
+    GOAL_MGR_TRACE("ReassessGoals", "goal %d has no sub-goals assigned ", goal->m_iID);
     int squad = 0;
     if (ReassignAvailable(*goal, npc.m_ucTeamID, squad)) {
         ReassignSquad(*goal, npc.m_ucTeamID, squad);
@@ -873,9 +874,10 @@ void NPCGoalMgr::ReassessGoals(int side) {
     std::lock_guard lock(ai.GetNPCMap());
     for (const auto& [id, goal] : ai.GetGoals()) {
         if (goal->m_ucSide == side && goal->m_ucType != MISSION_STARTAREA) {
-            AI_TRACE("NPCGoalMgr::ReassessGoals() goal %d %s priority=%d links to=%d and is %s ",
-                     id, NameOr(ai.GoalNames().GetName(goal->m_ucType)), goal->m_iPriority,
-                     goal->m_iLinkedGoal, IsGoalAssigned(*goal, side) ? "assigned" : "unassigned");
+            GOAL_MGR_TRACE("ReassessGoals", "goal %d %s priority=%d links to=%d and is %s ", id,
+                           NameOr(ai.GoalNames().GetName(goal->m_ucType)), goal->m_iPriority,
+                           goal->m_iLinkedGoal,
+                           IsGoalAssigned(*goal, side) ? "assigned" : "unassigned");
         }
     }
 }

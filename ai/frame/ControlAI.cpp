@@ -4,15 +4,16 @@
 #include <exception>
 #include <string>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
 #include "ai/frame/FormationTable.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
 #include "ai/frame/RoomPath.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -48,8 +49,8 @@ void ControlAI::SendMsgToCmdAI(std::unique_ptr<CAIMessage> message) {
     const uint32_t now = m_pAI->GetGameTime();
     m_pAI->GetMsgQueue().Push(std::move(message));
     if (name != nullptr) {
-        AI_TRACE("ControlAI::SendMsgToCmdAI() %s message placed in shared queue  time %u \n\n",
-                 name->c_str(), now);
+        CONTROL_TRACE("SendMsgToCmdAI", "%s message placed in shared queue  time %u \n\n",
+                      name->c_str(), now);
     }
 }
 
@@ -80,8 +81,8 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
     NPCMap& map = ai.GetNPCMap();
     const int32_t kind = message->GetType();
     if (const std::string* name = ai.KindName(kind)) {
-        AI_TRACE("\nControlAI::ReceiveMessage() msg=%s received from game engine at time %u \n",
-                 name->c_str(), ai.GetGameTime());
+        CONTROL_BLOCK_TRACE("ReceiveMessage", "msg=%s received from game engine at time %u \n",
+                            name->c_str(), ai.GetGameTime());
     }
     if (kind == NPC_MISSION_END) {
         // Waits for the AI thread, so it must not hold the AI lock.
@@ -107,9 +108,9 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
             break;
         case NPC_SHOT_AT: {
             const auto& shot = static_cast<const CAIShotAtMsg&>(*message);
-            AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_SHOT_AT shot at=%d shooter=%d \n",
-                     shot.GetShotAtID(), shot.GetShooterID());
-            AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_SHOT_AT is being ignored \n\n");
+            CONTROL_TRACE("ReceiveMessage", "msg=NPC_SHOT_AT shot at=%d shooter=%d \n",
+                          shot.GetShotAtID(), shot.GetShooterID());
+            CONTROL_TRACE("ReceiveMessage", "msg=NPC_SHOT_AT is being ignored \n\n");
             return;
         }
         case NPC_SPOTTED:
@@ -145,15 +146,14 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
             SendMsgToCmdAI(std::move(message));
             return;
         case NPC_TIME_TOGGLE:
-            AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_TIME_TOGGLE ClockTicking() is %d \n\n",
-                     static_cast<const CAITimeToggleMsg&>(*message).ClockTicking() ? 1 : 0);
+            CONTROL_TRACE("ReceiveMessage", "msg=NPC_TIME_TOGGLE ClockTicking() is %d \n\n",
+                          static_cast<const CAITimeToggleMsg&>(*message).ClockTicking() ? 1 : 0);
             SendMsgToCmdAI(std::move(message));
             return;
         case NPC_BROKEN: {
             const int32_t id = static_cast<const CAIBrokenMsg&>(*message).GetBrokenID();
             if (map.Find(id, true) == nullptr) {
-                AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_BROKEN received for NULL npc=%d \n",
-                         id);
+                CONTROL_TRACE("ReceiveMessage", "msg=NPC_BROKEN received for NULL npc=%d \n", id);
                 return;
             }
             SendMsgToCmdAI(std::move(message));
@@ -162,8 +162,7 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         case NPC_STATUS: {
             const int32_t id = static_cast<const CAITroopStatusMsg&>(*message).GetNPCID();
             if (map.Find(id, true) == nullptr) {
-                AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_STATUS received for NULL npc=%d \n",
-                         id);
+                CONTROL_TRACE("ReceiveMessage", "msg=NPC_STATUS received for NULL npc=%d \n", id);
                 return;
             }
             SendMsgToCmdAI(std::move(message));
@@ -171,7 +170,7 @@ void ControlAI::ReceiveMessage(std::unique_ptr<CAIMessage> message) {
         }
         case NPC_VOICE_MSG: {
             const int32_t id = static_cast<const CAIVoiceMessage&>(*message).GetSpeakerID();
-            AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_VOICE_MSG for NPC %d received \n\n", id);
+            CONTROL_TRACE("ReceiveMessage", "msg=NPC_VOICE_MSG for NPC %d received \n\n", id);
             if (map.Find(id, true) != nullptr) {
                 SendMsgToCmdAI(std::move(message));
             }
@@ -190,21 +189,21 @@ NPCPlayer* ControlAI::TakePlayerVisible(const CAIMessage& message) {
     const auto& visible = static_cast<const CAIPlayerVisibleMsg&>(message);
     const int32_t spottedId = visible.GetSpottedID();
     const int32_t spotterId = visible.GetSpotterID();
-    AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE spotted=%d spotter=%d \n",
-             spottedId, spotterId);
+    CONTROL_TRACE("ReceiveMessage", "msg=NPC_PLAYER_VISIBLE spotted=%d spotter=%d \n", spottedId,
+                  spotterId);
 
     NPCPlayer* spotted = map.Find(spottedId, true);
     if (spotted == nullptr) {
         if (std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(spottedId)) {
-            AI_TRACE(
-                "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE some object %d "
-                "GetTargetID()=%d was seen \n\n",
-                spottedId, info->GetTargetID());
+            CONTROL_TRACE("ReceiveMessage",
+                          "msg=NPC_PLAYER_VISIBLE some object %d "
+                          "GetTargetID()=%d was seen \n\n",
+                          spottedId, info->GetTargetID());
         } else {
-            AI_TRACE(
-                "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE for object %d arrived - Object "
-                "NOT FOUND \n\n",
-                spottedId);
+            CONTROL_TRACE("ReceiveMessage",
+                          "msg=NPC_PLAYER_VISIBLE for object %d arrived - Object "
+                          "NOT FOUND \n\n",
+                          spottedId);
         }
         return nullptr;  // the step traces "NPC was NULL"
     }
@@ -216,14 +215,14 @@ NPCPlayer* ControlAI::TakePlayerVisible(const CAIMessage& message) {
         spotted->m_ucClassID == kObjectClass || spotter->m_ucTeamID == spotted->m_ucTeamID ||
         spotter->HasState(kNotSpotting) || spotted->HasState(kNotSpotting)) {
         if (spotter == nullptr) {
-            AI_TRACE(
-                "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE Spotter NPC %d - player NOT "
-                "FOUND \n\n",
-                spotterId);
+            CONTROL_TRACE("ReceiveMessage",
+                          "msg=NPC_PLAYER_VISIBLE Spotter NPC %d - player NOT "
+                          "FOUND \n\n",
+                          spotterId);
         } else {
-            AI_TRACE(
-                "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE same team or captive spotting "
-                "\n\n");
+            CONTROL_TRACE("ReceiveMessage",
+                          "msg=NPC_PLAYER_VISIBLE same team or captive spotting "
+                          "\n\n");
         }
         m_bVisibilityChanged = false;
         return spotted;  // released by the caller: nothing changed
@@ -243,15 +242,15 @@ NPCPlayer* ControlAI::TakePlayerVisible(const CAIMessage& message) {
         }
     }
     if (visible.IsVisible()) {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE for NPC %d arrived VISIBLE spotter "
-            "%d \n\n",
-            spottedId, spotterId);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_PLAYER_VISIBLE for NPC %d arrived VISIBLE spotter "
+                      "%d \n\n",
+                      spottedId, spotterId);
     } else {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_PLAYER_VISIBLE for NPC %d arrived NOT visible  "
-            "spotter %d \n\n",
-            spottedId, spotterId);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_PLAYER_VISIBLE for NPC %d arrived NOT visible  "
+                      "spotter %d \n\n",
+                      spottedId, spotterId);
     }
     return spotted;
 }
@@ -278,10 +277,10 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
     };
 
     if (m_bMissionSetUp.load()) {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_ARRIVED for NPC %d while CmdAI is still creating "
-            "\n",
-            npc->m_iID);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_ARRIVED for NPC %d while CmdAI is still creating "
+                      "\n",
+                      npc->m_iID);
         takeSnapshotPlace();
         message.reset();
         return nullptr;
@@ -293,18 +292,18 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
         lastArrive = npc->m_vxLastArrive;
     }
     if (p == lastArrive || ai.GetMsgQueue().IsQueued(*message)) {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() DUPLICATE msg=NPC_ARRIVED for NPC %d at %f,%f,%f in room "
-            "%d \n",
-            npc->m_iID, p.x, p.y, p.z, npc->m_lRoom);
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() DUPLICATE msg=NPC_ARRIVED vxMsg=%f,%f,%f  "
-            "m_vxLastArrive=%f,%f,%f \n",
-            p.x, p.y, p.z, lastArrive.x, lastArrive.y, lastArrive.z);
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() DUPLICATE msg=NPC_ARRIVED msg_queue.Size() is %d "
-            "vxObjInfo=%f,%f,%f \n\n",
-            ai.GetMsgQueue().Size(), q.x, q.y, q.z);
+        CONTROL_TRACE("ReceiveMessage",
+                      "DUPLICATE msg=NPC_ARRIVED for NPC %d at %f,%f,%f in room "
+                      "%d \n",
+                      npc->m_iID, p.x, p.y, p.z, npc->m_lRoom);
+        CONTROL_TRACE("ReceiveMessage",
+                      "DUPLICATE msg=NPC_ARRIVED vxMsg=%f,%f,%f  "
+                      "m_vxLastArrive=%f,%f,%f \n",
+                      p.x, p.y, p.z, lastArrive.x, lastArrive.y, lastArrive.z);
+        CONTROL_TRACE("ReceiveMessage",
+                      "DUPLICATE msg=NPC_ARRIVED msg_queue.Size() is %d "
+                      "vxObjInfo=%f,%f,%f \n\n",
+                      ai.GetMsgQueue().Size(), q.x, q.y, q.z);
         if (IsAtVertex(*npc, q) && npc->m_spSpeed == NPC_SPEED_STOPPED) {
             takeSnapshotPlace();
             message.reset();
@@ -345,23 +344,23 @@ NPCPlayer* ControlAI::TakeArrival(std::unique_ptr<CAIMessage>& message) {
         m_bVisibilityChanged = true;
     }
     if (seen) {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_ARRIVED for NPC %d is VISIBLE at %f,%f,%f in room "
-            "%d \n",
-            npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_ARRIVED for NPC %d is VISIBLE at %f,%f,%f in room "
+                      "%d \n",
+                      npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom);
     } else {
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_ARRIVED for NPC %d is NOT VISIBLE at %f,%f,%f in "
-            "room %d \n",
-            npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_ARRIVED for NPC %d is NOT VISIBLE at %f,%f,%f in "
+                      "room %d \n",
+                      npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom);
     }
-    AI_TRACE(
-        "ControlAI::ReceiveMessage() msg=NPC_ARRIVED for NPC %d arriving %f,%f,%f in room=%d "
-        "lastroom=%d \n\n",
-        npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom, npc->m_lLastRoom);
+    CONTROL_TRACE("ReceiveMessage",
+                  "msg=NPC_ARRIVED for NPC %d arriving %f,%f,%f in room=%d "
+                  "lastroom=%d \n\n",
+                  npc->m_iID, loc.x, loc.y, loc.z, npc->m_lRoom, npc->m_lLastRoom);
     if (Trunc(loc.x) == 0 && Trunc(loc.y) == 0 && Trunc(loc.z) == 0) {
-        AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_ARRIVED for NPC %d has ZERO LOCATION \n\n",
-                 npc->m_iID);
+        CONTROL_TRACE("ReceiveMessage", "msg=NPC_ARRIVED for NPC %d has ZERO LOCATION \n\n",
+                      npc->m_iID);
     }
     return npc;
 }
@@ -377,9 +376,9 @@ NPCPlayer* ControlAI::TakeBlocked(const CAIMessage& message, bool bumped) {
             bumper->m_vxLoc = point;
         }
     }
-    AI_TRACE("ControlAI::ReceiveMessage() msg=%s blocked=%d blocker=%d at %f,%f,%f \n",
-             bumped ? "NPC_BUMPED" : "NPC_BLOCKED", blocked.GetBlockedID(), blocked.GetBlockerID(),
-             point.x, point.y, point.z);
+    CONTROL_TRACE("ReceiveMessage", "msg=%s blocked=%d blocker=%d at %f,%f,%f \n",
+                  bumped ? "NPC_BUMPED" : "NPC_BLOCKED", blocked.GetBlockedID(),
+                  blocked.GetBlockerID(), point.x, point.y, point.z);
     return map.Find(blocked.GetBlockedID(), true);
 }
 
@@ -388,12 +387,12 @@ void ControlAI::TakeKilled(std::unique_ptr<CAIMessage> message) {
     const int32_t id = static_cast<const CAIKilledMsg&>(*message).GetNPCID();
     NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true);
     if (npc == nullptr) {
-        AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_KILLED duplicate received for npc=%d \n", id);
+        CONTROL_TRACE("ReceiveMessage", "msg=NPC_KILLED duplicate received for npc=%d \n", id);
         return;
     }
     SetStateBit(*npc, NPC_DEAD_STATE, true);
-    AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_KILLED npc=%d squad=%d team=%d \n", id,
-             npc->m_ucSquadID, npc->m_ucTeamID);
+    CONTROL_TRACE("ReceiveMessage", "msg=NPC_KILLED npc=%d squad=%d team=%d \n", id,
+                  npc->m_ucSquadID, npc->m_ucTeamID);
     if (npc->m_ucTeamID != 0) {
         SendMsgToCmdAI(std::move(message));
     }
@@ -412,16 +411,16 @@ NPCPlayer* ControlAI::TakeDamaged(const CAIMessage& message) {
         npc->m_iStance = state->GetStance();
         npc->m_spSpeed = state->GetSpeed();
     }
-    AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_DAMAGED npc=%d inflictor=%d type=%d amount=%d \n",
-             damaged.GetDamagedID(), damaged.GetInflictorID(), damaged.GetDamageType(),
-             damaged.GetAmount());
+    CONTROL_TRACE("ReceiveMessage", "msg=NPC_DAMAGED npc=%d inflictor=%d type=%d amount=%d \n",
+                  damaged.GetDamagedID(), damaged.GetInflictorID(), damaged.GetDamageType(),
+                  damaged.GetAmount());
     if (state != nullptr) {
         const Vertex3 velocity = info->GetVelocity();
-        AI_TRACE(
-            "ControlAI::ReceiveMessage() msg=NPC_DAMAGED health=%f morale=%f stamina=%f stance=%d "
-            "speed=%d velocity=%f,%f,%f \n",
-            state->GetHealth(), state->GetMorale(), state->GetStamina(), state->GetStance(),
-            state->GetSpeed(), velocity.x, velocity.y, velocity.z);
+        CONTROL_TRACE("ReceiveMessage",
+                      "msg=NPC_DAMAGED health=%f morale=%f stamina=%f stance=%d "
+                      "speed=%d velocity=%f,%f,%f \n",
+                      state->GetHealth(), state->GetMorale(), state->GetStamina(),
+                      state->GetStance(), state->GetSpeed(), velocity.x, velocity.y, velocity.z);
     }
     return npc;
 }
@@ -432,14 +431,14 @@ void ControlAI::TakeCreate(std::unique_ptr<CAIMessage> message) {
     const int32_t oldId = create.GetOldID();
     const int32_t newId = create.GetNewID();
     if (ai.GetNPCMap().Find(oldId, true) == nullptr) {
-        AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_CREATE for NULL NPC new=%d \n", newId);
+        CONTROL_TRACE("ReceiveMessage", "msg=NPC_CREATE for NULL NPC new=%d \n", newId);
     } else {
-        AI_TRACE("ControlAI::ReceiveMessage() msg=NPC_CREATE old=%d new=%d \n", oldId, newId);
+        CONTROL_TRACE("ReceiveMessage", "msg=NPC_CREATE old=%d new=%d \n", oldId, newId);
         if (!ai.GetNPCMap().Rekey(oldId, newId)) {
-            AI_TRACE(
-                "ControlAI::ReceiveMessage() msg=NPC_CREATE new id %d is taken, NPC keeps id %d "
-                "\n",
-                newId, oldId);
+            CONTROL_TRACE("ReceiveMessage",
+                          "msg=NPC_CREATE new id %d is taken, NPC keeps id %d "
+                          "\n",
+                          newId, oldId);
         }
     }
     SendMsgToCmdAI(std::move(message));
@@ -449,7 +448,7 @@ void ControlAI::TakeCreate(std::unique_ptr<CAIMessage> message) {
 
 void ControlAI::RunTaskStep(NPCPlayer* npc, std::unique_ptr<CAIMessage> message) {
     if (npc == nullptr) {
-        AI_TRACE("ControlAI::ReceiveMessage() NPC was NULL \n\n");
+        CONTROL_TRACE("ReceiveMessage", "NPC was NULL \n\n");
         return;
     }
     if (npc->HasState(NPC_PANIC_STATE | NPC_BERSERK_STATE)) {
@@ -532,7 +531,7 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
         return;
     }
     if (state->GetSpeed() != NPC_SPEED_STOPPED) {
-        AI_TRACE("ControlAI::PingNPC() NPC %d ignored NPC still moving \n", npc.m_iID);
+        CONTROL_TRACE("PingNPC", "NPC %d ignored NPC still moving \n", npc.m_iID);
         return;
     }
     Vertex3 loc;
@@ -549,8 +548,8 @@ void ControlAI::PingNPC(NPCPlayer& npc) {
     if (ai.GetMsgQueue().IsQueued(*arrival)) {
         return;
     }
-    AI_TRACE("ControlAI::PingNPC() NPC %d at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y,
-             loc.z, room);
+    CONTROL_TRACE("PingNPC", "NPC %d at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y, loc.z,
+                  room);
     SendMsgToCmdAI(std::move(arrival));
 }
 
@@ -591,7 +590,7 @@ void ControlAI::SetNPCPingCallBack(int32_t id, uint32_t delayMs) {
         return;
     }
     const uint32_t now = m_pAI->GetGameTime();
-    AI_TRACE("ControlAI::SetNPCPingCallBack() for NPC %d in %u ms \n", id, delayMs);
+    CONTROL_TRACE("SetNPCPingCallBack", "for NPC %d in %u ms \n", id, delayMs);
     // A ping of the NPC still to come and due by then looks at it in time. Each look that asks
     // for one more would otherwise keep every earlier chain of pings going beside its own: the
     // NPC's arrivals would grow with every arrival from elsewhere. One overdue is not counted on
@@ -601,8 +600,8 @@ void ControlAI::SetNPCPingCallBack(int32_t id, uint32_t delayMs) {
         for (const auto& [argument, pending] : m_pendingCallbacks) {
             if (pending->m_procedure == NPCPingCallBackProc && pending->m_iNPC == id &&
                 pending->m_dwFireTime >= now && pending->m_dwFireTime <= now + delayMs) {
-                AI_TRACE("ControlAI::SetNPCPingCallBack() NPC %d is pinged at %u already \n", id,
-                         pending->m_dwFireTime);
+                CONTROL_TRACE("SetNPCPingCallBack", "NPC %d is pinged at %u already \n", id,
+                              pending->m_dwFireTime);
                 return;
             }
         }
@@ -627,7 +626,7 @@ void ControlAI::MoveShootCallBack(int32_t id, uint32_t fireTime) {
         return;
     }
     std::lock_guard aiLock(m_pAI->AILock());
-    AI_TRACE("ControlAI::MoveShootCallBack() received for NPC %d time %u \n", id, fireTime);
+    CONTROL_TRACE("MoveShootCallBack", "received for NPC %d time %u \n", id, fireTime);
     NPCPlayer* npc = m_pAI->GetNPCMap().Find(id, true);
     if (npc == nullptr) {
         return;
@@ -683,15 +682,14 @@ void ControlAI::SetHPCPositionCallBack(int32_t id) {
         std::lock_guard guard(ai.AILock());
         loc = npc->m_vxLoc;
     }
-    AI_TRACE("ControlAI::SetHPCPositionCallBack()  for HPC %d is at %f,%f,%f  room %d \n", id,
-             loc.x, loc.y, loc.z, npc->m_lRoom);
-    AI_TRACE(
-        "ControlAI::SetHPCPositionCallBack()  GetVelocity() is %f,%f,%f  bPing=%d bStopped=%d \n",
-        velocity.x, velocity.y, velocity.z, moved ? 1 : 0, stopped ? 1 : 0);
+    CONTROL_TRACE("SetHPCPositionCallBack", " for HPC %d is at %f,%f,%f  room %d \n", id, loc.x,
+                  loc.y, loc.z, npc->m_lRoom);
+    CONTROL_TRACE("SetHPCPositionCallBack", " GetVelocity() is %f,%f,%f  bPing=%d bStopped=%d \n",
+                  velocity.x, velocity.y, velocity.z, moved ? 1 : 0, stopped ? 1 : 0);
     const uint32_t now = ai.GetGameTime();
     RequestCallBack(now, now + kHPCTrackingPeriod, HPCPositionCallBackProc, id, 0);
     if (stopped && moved) {
-        AI_TRACE("ControlAI::SetHPCPositionCallBack() pinging HPC %d \n", id);
+        CONTROL_TRACE("SetHPCPositionCallBack", "pinging HPC %d \n", id);
         PingNPC(*npc);
     }
 }
@@ -709,8 +707,8 @@ void ControlAI::SetReinforcementCallBacks() {
                                                    static_cast<int>(npc->m_dwTime / 10U), *npc));
         const uint32_t now = ai.GetGameTime();
         RequestCallBack(now, now + delay, ReinforcementCallBackProc, npc->m_iID, 0);
-        AI_TRACE("ControlAI::SetReinforcementCallBacks()  for NPC %d to occur at %u \n", npc->m_iID,
-                 now + delay);
+        CONTROL_TRACE("SetReinforcementCallBacks", " for NPC %d to occur at %u \n", npc->m_iID,
+                      now + delay);
     }
 }
 
@@ -740,10 +738,9 @@ void ControlAI::CreateReinforcement(int32_t id) {
     placement.SetPosition(npc->m_vxLoc, 0);
     placement.SetRoomID(npc->m_lRoom);
     const uint32_t time = ai.GetGameTime() + kMoveDelay;
-    AI_TRACE(
-        "ControlAI::CreateReinforcement() NPC %d Team %d type %s created at %f,%f,%f time=%u \n",
-        npc->m_iID, npc->m_ucTeamID, objectType.c_str(), npc->m_vxLoc.x, npc->m_vxLoc.y,
-        npc->m_vxLoc.z, time);
+    CONTROL_TRACE("CreateReinforcement", "NPC %d Team %d type %s created at %f,%f,%f time=%u \n",
+                  npc->m_iID, npc->m_ucTeamID, objectType.c_str(), npc->m_vxLoc.x, npc->m_vxLoc.y,
+                  npc->m_vxLoc.z, time);
     ai.SendCmdToGame(std::make_unique<CAICreateCmd>(
         time, npc->m_iID, objectType, placement, npc->m_iStance, CAICreateCmd::kAIControlled,
         npc->m_strCallSign, npc->m_ucTeamID, npc->m_ucSquadID, npc->m_strTeamName,
@@ -793,15 +790,15 @@ void ControlAI::FormationFollowCallBack(int32_t leaderId, int32_t followerId) {
         return;
     }
     int32_t slot = 0;
-    for (int i = 1; i <= 3 && slot == 0; ++i) {
-        if (task->GetArg(i) == followerId) {
+    for (int i = 1; i <= task_args::formation::kSlots && slot == 0; ++i) {
+        if (task_args::formation::Holder(*task, i) == followerId) {
             slot = i;
         }
     }
     if (slot == 0) {
         return;
     }
-    const FormationSlot* station = ai.GetFormations().Find(task->GetArg(0), slot);
+    const FormationSlot* station = ai.GetFormations().Find(task_args::formation::Kind(*task), slot);
     if (station == nullptr) {
         return;
     }
@@ -868,8 +865,8 @@ bool ControlAI::CallSquadSupport(NPCPlayer& npc) {
             continue;
         }
         ai.GetMsgQueue().Push(std::move(call));
-        AI_TRACE("ControlAI::CallSquadSupport() NPC %d needs NPC %d to help with goal %d \n",
-                 mate->m_iID, npc.m_iID, mate->m_iGoal);
+        CONTROL_TRACE("CallSquadSupport", "NPC %d needs NPC %d to help with goal %d \n",
+                      mate->m_iID, npc.m_iID, mate->m_iGoal);
         return true;
     }
     return false;
@@ -895,8 +892,8 @@ void ControlAI::CreateAlarmMessage(NPCPlayer& npc, const NPCGoal& goal) {
             continue;
         }
         ai.GetMsgQueue().Push(std::move(call));
-        AI_TRACE("ControlAI::CreateAlarmMessage() NPC %d switching to goal %d \n", mate->m_iID,
-                 goal.m_iID);
+        CONTROL_TRACE("CreateAlarmMessage", "NPC %d switching to goal %d \n", mate->m_iID,
+                      goal.m_iID);
     }
 }
 

@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ArrivalReach.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/ZelAI.h"
@@ -142,21 +142,20 @@ int32_t ControlAI::SendMoveCommand(NPCPlayer& npc, const Vertex3& point) {
         return 0;
     }
     const uint32_t now = ai.GetGameTime();
-    AI_TRACE(
-        "ControlAI::SendMoveCommand() for NPC %d Team %d Stance=%d Speed=%d going to %f,%f,%f  "
-        "time %u \n",
-        id, team, stance, speed, point.x, point.y, point.z, now);
+    CONTROL_TRACE("SendMoveCommand",
+                  "for NPC %d Team %d Stance=%d Speed=%d going to %f,%f,%f  "
+                  "time %u \n",
+                  id, team, stance, speed, point.x, point.y, point.z, now);
     const Vertex3 at = info->GetPosition();
-    AI_TRACE(
-        "ControlAI::SendMoveCommand() GameObjInfo GetStance=%d GetPosition=%f,%f,%f GetRoomID=%d "
-        "time %u \n\n",
-        info->GetCharacterState()->GetStance(), at.x, at.y, at.z, info->GetRoomID(), now);
+    CONTROL_TRACE("SendMoveCommand",
+                  "GameObjInfo GetStance=%d GetPosition=%f,%f,%f GetRoomID=%d "
+                  "time %u \n\n",
+                  info->GetCharacterState()->GetStance(), at.x, at.y, at.z, info->GetRoomID(), now);
     info.reset();
     if (point == lastArrive && IsWithinArrivalReach(at, point)) {
         // The move it has just arrived from: the game would report the same arrival at once,
         // without a step, and the same orders would follow. It is looked at again later.
-        AI_TRACE("ControlAI::SendMoveCommand() NPC %d has just arrived from there: not sent \n",
-                 id);
+        CONTROL_TRACE("SendMoveCommand", "NPC %d has just arrived from there: not sent \n", id);
         SetNPCPingCallBack(id, kArrivedRecheckMs);
         return 0;
     }
@@ -172,43 +171,43 @@ void ControlAI::GetNPCPath(NPCPlayer& npc, bool slot1) {
     const float w = npc.m_rWidth;
     const float h = npc.m_rHeight;
     if (loc == dest) {
-        AI_TRACE("ControlAI::GetNPCPath() for NPC %d vxNPC == vxDest \n", npc.m_iID);
+        CONTROL_TRACE("GetNPCPath", "for NPC %d vxNPC == vxDest \n", npc.m_iID);
         m_bCutLink.store(false);
         return;
     }
     if (dest.x == kNoCoord || dest.y == kNoCoord || dest.z == kNoCoord) {
-        AI_TRACE("ControlAI::GetNPCPath() for NPC %d vxDest is invalid \n", npc.m_iID);
+        CONTROL_TRACE("GetNPCPath", "for NPC %d vxDest is invalid \n", npc.m_iID);
         m_bCutLink.store(false);
         return;
     }
-    AI_TRACE("ControlAI::GetNPCPath() requested for NPC %d from %f,%f,%f to %f,%f,%f \n", npc.m_iID,
-             loc.x, loc.y, loc.z, dest.x, dest.y, dest.z);
+    CONTROL_TRACE("GetNPCPath", "requested for NPC %d from %f,%f,%f to %f,%f,%f \n", npc.m_iID,
+                  loc.x, loc.y, loc.z, dest.x, dest.y, dest.z);
     PointNode from(ai, room);
     if (from.Find(loc, w, h, true) == nullptr) {
-        AI_TRACE("ControlAI::GetNPCPath() NULL could not place from node \n\n");
+        CONTROL_TRACE("GetNPCPath", "NULL could not place from node \n\n");
         m_bCutLink.store(false);
         return;
     }
     if (from.From() == PointNode::Source::kPlacedSnapped) {
-        AI_TRACE("ControlAI::GetNPCPath() pnodeFrom was placed \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeFrom was placed \n");
     } else if (from.From() == PointNode::Source::kNearest) {
-        AI_TRACE("ControlAI::GetNPCPath() pnodeFrom was nearest node \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeFrom was nearest node \n");
     }
     PointNode to(ai, room);
     if (to.Find(dest, w, h, true) == nullptr) {
-        AI_TRACE("ControlAI::GetNPCPath() NULL could not place to node \n\n");
+        CONTROL_TRACE("GetNPCPath", "NULL could not place to node \n\n");
         m_bCutLink.store(false);
         return;
     }
     if (to.From() == PointNode::Source::kPlacedSnapped) {
-        AI_TRACE("ControlAI::GetNPCPath() pnodeTo was placed \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeTo was placed \n");
     } else if (to.From() == PointNode::Source::kNearest) {
-        AI_TRACE("ControlAI::GetNPCPath() pnodeTo was nearest node \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeTo was nearest node \n");
     }
     const Vertex3 a = from.Node()->GetPosition();
     const Vertex3 b = to.Node()->GetPosition();
-    AI_TRACE("ControlAI::GetNPCPath() FindPath() actually from %f,%f,%f to %f,%f,%f \n", a.x, a.y,
-             a.z, b.x, b.y, b.z);
+    CONTROL_TRACE("GetNPCPath", "FindPath() actually from %f,%f,%f to %f,%f,%f \n", a.x, a.y, a.z,
+                  b.x, b.y, b.z);
     if (m_bCutLink.exchange(false)) {
         ai.CutNavLink(npc.m_vxLastLoc, npc.m_vxNextNode, room, w, h);
     }
@@ -218,42 +217,42 @@ void ControlAI::GetNPCPath(NPCPlayer& npc, bool slot1) {
     astar.m_bOccupied = 1;
     auto path = astar.FindPath(&npc, from.Node(), to.Node(), steps, cost);
     if (!path) {
-        AI_TRACE("ControlAI::GetNPCPath() finding path without occupation testing \n");
+        CONTROL_TRACE("GetNPCPath", "finding path without occupation testing \n");
         path = astar.FindPath(&npc, from.Node(), to.Node(), steps, cost);
     }
     if (path) {
         npc.SetPath(std::move(path), steps);
         npc.m_vxLastLoc = kNoPosition;
-        AI_TRACE("ControlAI::GetNPCPath() returned of %d nodes from %d,%d,%d to %d,%d,%d \n", steps,
-                 Truncated(a.x), Truncated(a.y), Truncated(a.z), Truncated(b.x), Truncated(b.y),
-                 Truncated(b.z));
+        CONTROL_TRACE("GetNPCPath", "returned of %d nodes from %d,%d,%d to %d,%d,%d \n", steps,
+                      Truncated(a.x), Truncated(a.y), Truncated(a.z), Truncated(b.x),
+                      Truncated(b.y), Truncated(b.z));
     } else if (a == b) {
         auto single = std::make_unique<Vertex3[]>(1);
         single[0] = dest;
         npc.SetPath(std::move(single), 1);
         npc.m_vxLastLoc = kNoPosition;
-        AI_TRACE("ControlAI::GetNPCPath() single node path from %d,%d,%d to %d,%d,%d \n\n",
-                 Truncated(a.x), Truncated(a.y), Truncated(a.z), Truncated(b.x), Truncated(b.y),
-                 Truncated(b.z));
+        CONTROL_TRACE("GetNPCPath", "single node path from %d,%d,%d to %d,%d,%d \n\n",
+                      Truncated(a.x), Truncated(a.y), Truncated(a.z), Truncated(b.x),
+                      Truncated(b.y), Truncated(b.z));
     } else {
         npc.ClearPath();
-        AI_TRACE("ControlAI::GetNPCPath() NULL path returned \n");
+        CONTROL_TRACE("GetNPCPath", "NULL path returned \n");
     }
     if (to.IsTemporary()) {
         to.Release();
-        AI_TRACE("ControlAI::GetNPCPath() pnodeTo was deleted \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeTo was deleted \n");
     }
     if (from.IsTemporary()) {
         from.Release();
-        AI_TRACE("ControlAI::GetNPCPath() pnodeFrom was deleted \n");
+        CONTROL_TRACE("GetNPCPath", "pnodeFrom was deleted \n");
     }
 }
 
 int32_t ControlAI::GetTruePathLength(NPCPlayer& npc, const Vertex3& from, const Vertex3& to,
                                      int32_t room, bool slot1) {
     ZelAI& ai = Owner();
-    AI_TRACE("\nControlAI::GetTruePathLength() vxFrom=%f,%f,%f vxTo=%f,%f,%f in room %d \n", from.x,
-             from.y, from.z, to.x, to.y, to.z, room);
+    CONTROL_BLOCK_TRACE("GetTruePathLength", "vxFrom=%f,%f,%f vxTo=%f,%f,%f in room %d \n", from.x,
+                        from.y, from.z, to.x, to.y, to.z, room);
     NavWalkGuard guard(ai);
     if (ai.IsStopping() || npc.HasState(NPC_DEAD_STATE)) {
         return 0;
@@ -263,15 +262,16 @@ int32_t ControlAI::GetTruePathLength(NPCPlayer& npc, const Vertex3& from, const 
     PointNode fromNode(ai, room);
     PointNode toNode(ai, room);
     if (fromNode.Find(from, w, h, true) == nullptr || toNode.Find(to, w, h, true) == nullptr) {
-        AI_TRACE("ControlAI::GetTruePathLength() no node for a point \n");
+        CONTROL_TRACE("GetTruePathLength", "no node for a point \n");
         return 0;
     }
     const Vertex3 a = fromNode.Node()->GetPosition();
     const Vertex3 b = toNode.Node()->GetPosition();
-    AI_TRACE(
-        "ControlAI::GetTruePathLength() from node %f,%f,%f temporary=%d to node %f,%f,%f "
-        "temporary=%d \n",
-        a.x, a.y, a.z, fromNode.IsTemporary() ? 1 : 0, b.x, b.y, b.z, toNode.IsTemporary() ? 1 : 0);
+    CONTROL_TRACE("GetTruePathLength",
+                  "from node %f,%f,%f temporary=%d to node %f,%f,%f "
+                  "temporary=%d \n",
+                  a.x, a.y, a.z, fromNode.IsTemporary() ? 1 : 0, b.x, b.y, b.z,
+                  toNode.IsTemporary() ? 1 : 0);
     const int32_t d1 = Truncated(from.Distance(a));
     const int32_t d2 = Truncated(to.Distance(b));
     int32_t length = 0;
@@ -285,12 +285,12 @@ int32_t ControlAI::GetTruePathLength(NPCPlayer& npc, const Vertex3& from, const 
         toNode.Release();
         fromNode.Release();
         if (!path) {
-            AI_TRACE("ControlAI::GetTruePathLength() NULL path 0 cost \n");
+            CONTROL_TRACE("GetTruePathLength", "NULL path 0 cost \n");
             return 0;
         }
         length = cost + d1 + d2;
     }
-    AI_TRACE("ControlAI::GetTruePathLength() cost %d  \n", length);
+    CONTROL_TRACE("GetTruePathLength", "cost %d  \n", length);
     return length;
 }
 
@@ -333,17 +333,17 @@ void ControlAI::GetAdjacentVertex(NPCPlayer& npc, const Vertex3& base, Vertex3& 
                                   bool nearest) {
     ZelAI& ai = Owner();
     NavWalkGuard guard(ai);
-    AI_TRACE("ControlAI::GetAdjacentVertex() vxFrom=%f,%f,%f \n", base.x, base.y, base.z);
+    CONTROL_TRACE("GetAdjacentVertex", "vxFrom=%f,%f,%f \n", base.x, base.y, base.z);
     const int32_t room = npc.m_lRoom;
     PointNode baseNode(ai, room);
     if (baseNode.Find(base, npc.m_rWidth, npc.m_rHeight, false) == nullptr) {
-        AI_TRACE("ControlAI::GetAdjacentVertex() could not get/place node at %f,%f,%f \n", base.x,
-                 base.y, base.z);
+        CONTROL_TRACE("GetAdjacentVertex", "could not get/place node at %f,%f,%f \n", base.x,
+                      base.y, base.z);
         return;
     }
     NavNode* b = baseNode.Node();
     const Vertex3 bp = b->GetPosition();
-    AI_TRACE("ControlAI::GetAdjacentVertex() vxBase=%f,%f,%f rrSize=%f \n", bp.x, bp.y, bp.z, step);
+    CONTROL_TRACE("GetAdjacentVertex", "vxBase=%f,%f,%f rrSize=%f \n", bp.x, bp.y, bp.z, step);
     const Vertex3 loc = npc.m_vxLoc;
     const bool nearestMode = nearest && loc != base;
     const bool slot1 = ai.CallerSlot() == ZelAI::kGameSlot;
@@ -355,8 +355,8 @@ void ControlAI::GetAdjacentVertex(NPCPlayer& npc, const Vertex3& base, Vertex3& 
             continue;
         }
         const Vertex3 candidate = bp + UnitStep(bp, neighbour->GetPosition()) * step;
-        AI_TRACE("ControlAI::GetAdjacentVertex() testing step at %f,%f,%f \n", candidate.x,
-                 candidate.y, candidate.z);
+        CONTROL_TRACE("GetAdjacentVertex", "testing step at %f,%f,%f \n", candidate.x, candidate.y,
+                      candidate.z);
         ++tests;
         if (ai.GetNPCMap().IsOccupied(candidate, room, 0)) {
             continue;
@@ -367,7 +367,7 @@ void ControlAI::GetAdjacentVertex(NPCPlayer& npc, const Vertex3& base, Vertex3& 
             continue;
         }
         const Vertex3 sp = placed->GetPosition();
-        AI_TRACE("ControlAI::GetAdjacentVertex() step node found at %f,%f,%f \n", sp.x, sp.y, sp.z);
+        CONTROL_TRACE("GetAdjacentVertex", "step node found at %f,%f,%f \n", sp.x, sp.y, sp.z);
         if (!CanReach(npc, placed, slot1)) {
             continue;
         }
@@ -405,14 +405,14 @@ void ControlAI::GetAdjacentVertexRnd(NPCPlayer& npc, const Vertex3& base, Vertex
             continue;
         }
         const Vertex3 p = found->GetPosition();
-        AI_TRACE("ControlAI::GetAdjacentVertexRnd() for NPC %d placed test node at %f,%f,%f \n",
-                 npc.m_iID, p.x, p.y, p.z);
+        CONTROL_TRACE("GetAdjacentVertexRnd", "for NPC %d placed test node at %f,%f,%f \n",
+                      npc.m_iID, p.x, p.y, p.z);
         if (!found->IsPortal()) {
             out = p;
             return;
         }
-        AI_TRACE("ControlAI::GetAdjacentVertexRnd() for NPC %d test node %f,%f,%f has %d links \n",
-                 npc.m_iID, p.x, p.y, p.z, CountLinks(found));
+        CONTROL_TRACE("GetAdjacentVertexRnd", "for NPC %d test node %f,%f,%f has %d links \n",
+                      npc.m_iID, p.x, p.y, p.z, CountLinks(found));
     }
 }
 
@@ -425,8 +425,8 @@ void ControlAI::GetAdjacentNode(NPCPlayer& npc, const Vertex3& point, Vertex3& o
     if (n == nullptr || p == nullptr) {
         return;
     }
-    AI_TRACE("ControlAI::GetAdjacentNode() for NPC %d at %f,%f,%f next to %f,%f,%f \n", npc.m_iID,
-             npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z);
+    CONTROL_TRACE("GetAdjacentNode", "for NPC %d at %f,%f,%f next to %f,%f,%f \n", npc.m_iID,
+                  npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, point.x, point.y, point.z);
     std::array<Vertex3, 9> accepted;
     int count = 0;
     Astar& astar = ai.GetAstar(ZelAI::kGameSlot);
@@ -439,7 +439,7 @@ void ControlAI::GetAdjacentNode(NPCPlayer& npc, const Vertex3& point, Vertex3& o
         if (ai.GetNPCMap().IsOccupied(mp, room, 0) || ai.GetNPCMap().IsDestinationTaken(mp, npc)) {
             continue;
         }
-        AI_TRACE("ControlAI::GetAdjacentNode() testing %f,%f,%f \n", mp.x, mp.y, mp.z);
+        CONTROL_TRACE("GetAdjacentNode", "testing %f,%f,%f \n", mp.x, mp.y, mp.z);
         int32_t steps = 0;
         int32_t cost = 0;
         if (astar.FindPath(&npc, n, m, steps, cost)) {
@@ -449,13 +449,13 @@ void ControlAI::GetAdjacentNode(NPCPlayer& npc, const Vertex3& point, Vertex3& o
     if (count == 0) {
         return;
     }
-    AI_TRACE("ControlAI::GetAdjacentNode() found %d adjacent nodes \n", count);
+    CONTROL_TRACE("GetAdjacentNode", "found %d adjacent nodes \n", count);
     int pick = 0;
     if (count > 1) {
         // The draw ranges over 0..count; its top value stands for the last candidate.
         pick = std::min(ai.Random(count), count - 1);
     }
-    AI_TRACE("ControlAI::GetAdjacentNode() picked node at offset %d \n", pick);
+    CONTROL_TRACE("GetAdjacentNode", "picked node at offset %d \n", pick);
     out = accepted[static_cast<size_t>(pick)];
 }
 
@@ -578,18 +578,18 @@ void ControlAI::FudgePath(NPCPlayer& npc, Vertex3* path, int32_t count) {
         dest = npc.m_vxDest;
     }
     const Vertex3 shift = dest - path[count - 1];
-    AI_TRACE("ControlAI::FudgePath() by vector %d,%d,%d  path length is %d \n", Truncated(shift.x),
-             Truncated(shift.y), Truncated(shift.z), count);
+    CONTROL_TRACE("FudgePath", "by vector %d,%d,%d  path length is %d \n", Truncated(shift.x),
+                  Truncated(shift.y), Truncated(shift.z), count);
     for (int32_t i = 0; i + 1 < count; ++i) {
         const Vertex3 old = path[i];
         path[i] += shift;
-        AI_TRACE("ControlAI::FudgePath() old step %d was %d,%d,%d  new step is %d,%d,%d \n", i,
-                 Truncated(old.x), Truncated(old.y), Truncated(old.z), Truncated(path[i].x),
-                 Truncated(path[i].y), Truncated(path[i].z));
+        CONTROL_TRACE("FudgePath", "old step %d was %d,%d,%d  new step is %d,%d,%d \n", i,
+                      Truncated(old.x), Truncated(old.y), Truncated(old.z), Truncated(path[i].x),
+                      Truncated(path[i].y), Truncated(path[i].z));
     }
     path[count - 1] = dest;
-    AI_TRACE("ControlAI::FudgePath() last step %d is %d,%d,%d  \n\n", count - 1, Truncated(dest.x),
-             Truncated(dest.y), Truncated(dest.z));
+    CONTROL_TRACE("FudgePath", "last step %d is %d,%d,%d  \n\n", count - 1, Truncated(dest.x),
+                  Truncated(dest.y), Truncated(dest.z));
 }
 
 bool ControlAI::IsLinkedTo(const NavNode* node, const Vertex3& point) {
@@ -614,15 +614,15 @@ void ControlAI::ShowLinks(const NavNode* node) const {
         return;
     }
     const Vertex3& p = node->GetPosition();
-    AI_TRACE("ControlAI::ShowLinks() Temp NavNode %f,%f,%f \n", p.x, p.y, p.z);
+    CONTROL_TRACE("ShowLinks", "Temp NavNode %f,%f,%f \n", p.x, p.y, p.z);
     for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
         const NavNode* other = link->OtherEnd(node);
         if (other == nullptr) {
             continue;
         }
         const Vertex3& o = other->GetPosition();
-        AI_TRACE("ControlAI::ShowLinks() NavLink cost=%d connected to %f,%f,%f \n",
-                 Truncated(link->GetLength()), o.x, o.y, o.z);
+        CONTROL_TRACE("ShowLinks", "NavLink cost=%d connected to %f,%f,%f \n",
+                      Truncated(link->GetLength()), o.x, o.y, o.z);
     }
 }
 

@@ -4,13 +4,14 @@
 #include <mutex>
 #include <vector>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCOrderMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -21,9 +22,6 @@ namespace {
 
 int32_t Truncated(float value) {
     return static_cast<int32_t>(value);
-}
-float Arg(const NPCTask& task, int i) {
-    return static_cast<float>(task.GetArg(i));
 }
 
 bool SameSquad(const NPCPlayer& a, const NPCPlayer& b) {
@@ -119,7 +117,7 @@ void ControlAI::CheckRallyNeed(const NPCPlayer& npc, bool& need, bool& checked) 
     need = SquadNeedsRally(npc);
     if (!need && npc.m_iTask == NPC_TASK_RALLY) {
         const NPCTask* task = GoalTask(npc, NPC_TASK_RALLY);
-        need = task != nullptr && task->GetArg(0) != 0;
+        need = task != nullptr && task_args::support::Patient(*task) != 0;
     }
 }
 
@@ -132,7 +130,7 @@ void ControlAI::CheckRepairNeed(const NPCPlayer& npc, bool& need, bool& checked)
     need = SquadNeedsRepair(npc);
     if (!need && npc.m_iTask == NPC_TASK_REPAIR) {
         const NPCTask* task = GoalTask(npc, NPC_TASK_REPAIR);
-        need = task != nullptr && task->GetArg(0) != 0;
+        need = task != nullptr && task_args::support::Patient(*task) != 0;
     }
 }
 
@@ -163,8 +161,8 @@ bool ControlAI::IsSquadAtGoalObjective(NPCPlayer& npc) {
                 r.m_vxLoc = info->GetPosition();
             }
         }
-        AI_TRACE("ControlAI::IsSquadAtGoalObjective() testing NPC %d at %f,%f,%f room %d \n",
-                 r.m_iID, r.m_vxLoc.x, r.m_vxLoc.y, r.m_vxLoc.z, r.m_lRoom);
+        CONTROL_TRACE("IsSquadAtGoalObjective", "testing NPC %d at %f,%f,%f room %d \n", r.m_iID,
+                      r.m_vxLoc.x, r.m_vxLoc.y, r.m_vxLoc.z, r.m_lRoom);
         Vertex3 point;
         int32_t room = 0;
         if (!IsAtGoalObjective(r, point, room)) {
@@ -181,14 +179,14 @@ bool ControlAI::AreTargetsActive(const NPCPlayer& npc) const {
     if (task == nullptr) {
         return false;
     }
-    for (int i = 0; i < 16; ++i) {
-        const int32_t target = task->GetArg(i);
+    for (int i = 0; i < task_args::targets::kListEnd; ++i) {
+        const int32_t target = task_args::targets::Target(*task, i);
         if (target == 0) {
             break;
         }
         if (map.FindByTargetID(target) != nullptr) {
-            AI_TRACE("ControlAI::AreTargetsActive() NPC %d found target %d/%d still active \n",
-                     npc.m_iID, i, target);
+            CONTROL_TRACE("AreTargetsActive", "NPC %d found target %d/%d still active \n",
+                          npc.m_iID, i, target);
             return true;
         }
     }
@@ -203,14 +201,14 @@ bool ControlAI::IsInTargetRoom(const NPCPlayer& npc) const {
         return false;
     }
     for (int i = 0; i < task->m_iUsed; ++i) {
-        const int32_t target = task->GetArg(i);
+        const int32_t target = task_args::targets::Target(*task, i);
         if (target == 0) {
             continue;
         }
         if (const NPCPlayer* r = map.FindByTargetID(target)) {
             if (npc.m_lRoom == 4) {
-                AI_TRACE("ControlAI::IsInTargetRoom() NPC %d target %d in room %d \n", npc.m_iID,
-                         target, r->m_lRoom);
+                CONTROL_TRACE("IsInTargetRoom", "NPC %d target %d in room %d \n", npc.m_iID, target,
+                              r->m_lRoom);
             }
             return r->m_lRoom == npc.m_lRoom;
         }
@@ -225,20 +223,20 @@ bool ControlAI::IsObjectiveClear(const NPCPlayer& npc) const {
     if (task == nullptr) {
         return false;
     }
-    if (task->GetArg(8) != 0) {
+    using namespace task_args::objectives;
+    if (Room(*task, 0) != 0) {
         return true;
     }
     const float w = npc.m_rWidth;
     const float h = npc.m_rHeight;
     BBox area;
     if (task->m_iUsed > 2) {
-        const auto ht = static_cast<float>(Truncated(h));
-        area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
-                    Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+        const Vertex3 lift(0.0f, 0.0f, static_cast<float>(Truncated(h)));
+        area = BBox(Corner(*task, 0) - lift, Corner(*task, 1) + lift);
     } else {
-        area = AroundPoint(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2)), Vertex3(w, w, h));
+        area = AroundPoint(Corner(*task, 0), Vertex3(w, w, h));
     }
-    const int32_t room = task->GetArg(18);
+    const int32_t room = CurrentRoom(*task);
     for (const auto& [id, r] : map) {
         if (r->IsLive() && r->m_ucTeamID != npc.m_ucTeamID && r->m_lRoom == room &&
             area.Contains(r->m_vxLoc)) {
@@ -257,27 +255,26 @@ bool ControlAI::IsAtGoalObjective(NPCPlayer& npc, Vertex3& point, int32_t& room)
     BBox area;
     bool pointGiven = false;
     if (const NPCTask* task = GoalTask(npc, NPC_TASK_OBJECTIVES)) {
-        if (task->GetArg(8) != 0 && task->GetArg(0) == 0 && task->GetArg(1) == 0 &&
-            task->GetArg(2) == 0) {
-            room = task->GetArg(18);
+        using namespace task_args::objectives;
+        if (Room(*task, 0) != 0 && !HasCorner(*task, 0)) {
+            room = CurrentRoom(*task);
             if (npc.m_lRoom == room) {
-                AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is at objective room %d \n",
-                         npc.m_iID, room);
+                CONTROL_TRACE("IsAtGoalObjective", "NPC %d is at objective room %d \n", npc.m_iID,
+                              room);
                 return true;
             }
-            AI_TRACE(
-                "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective room is %d \n",
-                npc.m_iID, npc.m_lRoom, room);
+            CONTROL_TRACE("IsAtGoalObjective", "NPC %d is in room %d and objective room is %d \n",
+                          npc.m_iID, npc.m_lRoom, room);
             return false;
         }
-        room = task->GetArg(18);
+        room = CurrentRoom(*task);
         if (task->m_iUsed == 2) {
-            point = Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2));
+            point = Corner(*task, 0);
             area = AroundPoint(point, Vertex3(w, w, h));
             pointGiven = true;
         } else {
-            area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
-                        Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+            const Vertex3 lift(0.0f, 0.0f, ht);
+            area = BBox(Corner(*task, 0) - lift, Corner(*task, 1) + lift);
         }
     } else {
         const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
@@ -286,32 +283,34 @@ bool ControlAI::IsAtGoalObjective(NPCPlayer& npc, Vertex3& point, int32_t& room)
                 ? npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask))
                 : nullptr;
         if (training == nullptr) {
-            AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d pTaskObj=%d pGoal=%d \n", npc.m_iID, 0,
-                     goal != nullptr ? goal->m_iID : 0);
+            CONTROL_TRACE("IsAtGoalObjective", "NPC %d pTaskObj=%d pGoal=%d \n", npc.m_iID, 0,
+                          goal != nullptr ? goal->m_iID : 0);
             return false;
         }
-        area = BBox(Vertex3(Arg(*training, 1), Arg(*training, 2), Arg(*training, 3) - h),
-                    Vertex3(Arg(*training, 4), Arg(*training, 5), Arg(*training, 6) + h));
-        room = training->GetArg(18);
+        const Vertex3 lift(0.0f, 0.0f, h);
+        area = BBox(task_args::training::AreaCorner(*training, 0) - lift,
+                    task_args::training::AreaCorner(*training, 1) + lift);
+        room = task_args::training::Room(*training);
     }
     if (!pointGiven) {
         Vertex3 free = kNoPosition;
         point = ai.GetFreeNodeInBox(area, room, free) ? free : (area.min + area.max) * 0.5f;
     }
-    AI_TRACE(
-        "ControlAI::IsAtGoalObjective() NPC %d objective area is %f,%f,%f to %f,%f,%f in room "
-        "%d \n",
-        npc.m_iID, area.min.x, area.min.y, area.min.z, area.max.x, area.max.y, area.max.z, room);
+    CONTROL_TRACE("IsAtGoalObjective",
+                  "NPC %d objective area is %f,%f,%f to %f,%f,%f in room "
+                  "%d \n",
+                  npc.m_iID, area.min.x, area.min.y, area.min.z, area.max.x, area.max.y, area.max.z,
+                  room);
     if (npc.m_lRoom != room) {
-        AI_TRACE(
-            "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective AREA is in room "
-            "%d \n",
-            npc.m_iID, npc.m_lRoom, room);
+        CONTROL_TRACE("IsAtGoalObjective",
+                      "NPC %d is in room %d and objective AREA is in room "
+                      "%d \n",
+                      npc.m_iID, npc.m_lRoom, room);
         return false;
     }
     if (area.Contains(npc.m_vxLoc)) {
-        AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is within area at %f,%f,%f in room %d \n",
-                 npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, room);
+        CONTROL_TRACE("IsAtGoalObjective", "NPC %d is within area at %f,%f,%f in room %d \n",
+                      npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, room);
         point = kNoPosition;
         return true;
     }
@@ -333,7 +332,7 @@ int32_t ControlAI::GetTarget(NPCPlayer& npc) {
             return false;
         }
         for (int i = 0; i < targets->m_iUsed; ++i) {
-            if (targets->GetArg(i) == targetId) {
+            if (task_args::targets::Target(*targets, i) == targetId) {
                 return true;
             }
         }
@@ -355,9 +354,9 @@ int32_t ControlAI::GetTarget(NPCPlayer& npc) {
                 answer = c.m_iID;
             }
         } else {
-            AI_TRACE("ControlAI::GetTarget() NPC %d at %f,%f,%f cannot see %d at %f,%f,%f \n",
-                     npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, c.m_iID, c.m_vxLoc.x,
-                     c.m_vxLoc.y, c.m_vxLoc.z);
+            CONTROL_TRACE("GetTarget", "NPC %d at %f,%f,%f cannot see %d at %f,%f,%f \n", npc.m_iID,
+                          npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, c.m_iID, c.m_vxLoc.x,
+                          c.m_vxLoc.y, c.m_vxLoc.z);
         }
     }
     return answer;
@@ -371,7 +370,8 @@ NPCPlayer* ControlAI::GetExtraEscort(const NPCPlayer& npc) const {
             return false;
         }
         const NPCTask* escort = GoalTask(r, NPC_TASK_ESCORT);
-        return escort != nullptr && escort->GetArg(0) == npc.m_iID && ++found == 2;
+        return escort != nullptr && task_args::escort::Escorted(*escort) == npc.m_iID &&
+               ++found == 2;
     });
 }
 
@@ -385,12 +385,11 @@ bool ControlAI::IsWaitingOnEscort(const NPCPlayer& npc) const {
             continue;
         }
         const NPCTask* escort = GoalTask(*r, NPC_TASK_ESCORT);
-        if (escort == nullptr || escort->GetArg(0) != npc.m_iID) {
+        if (escort == nullptr || task_args::escort::Escorted(*escort) != npc.m_iID) {
             continue;
         }
-        AI_TRACE(
-            "ControlAI::IsWaitingOnEscort() NPC %d is escorting %d and escort is in room %d \n",
-            r->m_iID, npc.m_iID, r->m_lRoom);
+        CONTROL_TRACE("IsWaitingOnEscort", "NPC %d is escorting %d and escort is in room %d \n",
+                      r->m_iID, npc.m_iID, r->m_lRoom);
         if (r->m_lRoom == npc.m_lRoom) {
             return false;
         }
@@ -426,9 +425,9 @@ void ControlAI::SetTeamNextRoom(const NPCPlayer& npc, int32_t room) {
             continue;
         }
         if (NPCTask* task = GoalTask(*r, r->m_iTask)) {
-            task->SetArg(0, room);
+            task_args::team_room::SetNextRoom(*task, room);
         }
-        AI_TRACE("ControlAI::SetTeamNextRoom() NPC %d team next room %d \n", r->m_iID, room);
+        CONTROL_TRACE("SetTeamNextRoom", "NPC %d team next room %d \n", r->m_iID, room);
     }
 }
 
@@ -440,19 +439,19 @@ bool ControlAI::GetTeamNextRoom(NPCPlayer& npc, NPCTask& task, int32_t& room) {
         return r.IsLive() && r.IsFit() && &r != &npc && SameSquad(r, npc) &&
                r.m_iGoal == npc.m_iGoal && r.m_iTask == NPC_TASK_CAPTURE;
     };
-    if (task.GetArg(0) == npc.m_lRoom) {
-        task.SetArg(0, 0);
-    } else if (task.GetArg(0) != 0) {
-        room = task.GetArg(0);
-        AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room %d \n", npc.m_iID, room);
+    using namespace task_args::team_room;
+    if (NextRoom(task) == npc.m_lRoom) {
+        SetNextRoom(task, 0);
+    } else if (NextRoom(task) != 0) {
+        room = NextRoom(task);
+        CONTROL_TRACE("GetTeamNextRoom", "NPC %d team next room %d \n", npc.m_iID, room);
         for (const auto& [id, r] : map) {
             if (!isCaptureMate(*r) || IsMoraleBroken(*r)) {
                 continue;
             }
             if (NPCTask* mate = GoalTask(*r, kind)) {
-                mate->SetArg(0, room);
-                AI_TRACE("ControlAI::GetTeamNextRoom() set NPC %d next room to %d \n", r->m_iID,
-                         room);
+                SetNextRoom(*mate, room);
+                CONTROL_TRACE("GetTeamNextRoom", "set NPC %d next room to %d \n", r->m_iID, room);
             }
         }
         return true;
@@ -466,15 +465,14 @@ bool ControlAI::GetTeamNextRoom(NPCPlayer& npc, NPCTask& task, int32_t& room) {
             mateInLastRoom = true;
         }
         const NPCTask* mate = GoalTask(*r, kind);
-        if (mate != nullptr && mate->GetArg(0) != 0 && mate->GetArg(0) != npc.m_lRoom) {
-            task.SetArg(0, mate->GetArg(0));
-            room = mate->GetArg(0);
-            AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room set to %d \n", npc.m_iID,
-                     room);
+        if (mate != nullptr && NextRoom(*mate) != 0 && NextRoom(*mate) != npc.m_lRoom) {
+            SetNextRoom(task, NextRoom(*mate));
+            room = NextRoom(*mate);
+            CONTROL_TRACE("GetTeamNextRoom", "NPC %d team next room set to %d \n", npc.m_iID, room);
             return true;
         }
     }
-    AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d NO next room for team assigned \n", npc.m_iID);
+    CONTROL_TRACE("GetTeamNextRoom", "NPC %d NO next room for team assigned \n", npc.m_iID);
     if (mateInLastRoom) {
         SetTeamNextRoom(npc, npc.m_lRoom);
     }
@@ -536,7 +534,7 @@ int32_t ControlAI::GetBoundingMember(NPCPlayer& npc, const Vertex3& point) {
             continue;
         }
         const int32_t d = Truncated(r.m_vxLoc.Distance(point));
-        AI_TRACE("ControlAI::GetBoundingMember() NPC %d dist is %d \n", r.m_iID, d);
+        CONTROL_TRACE("GetBoundingMember", "NPC %d dist is %d \n", r.m_iID, d);
         if (d < nearDist) {
             nearDist = d;
             nearest = r.m_iID;
@@ -563,7 +561,7 @@ bool ControlAI::IsClosestInSquad(const NPCPlayer&, const Vertex3&) const {
 
 void ControlAI::PingEscorts(NPCPlayer& npc) {
     ZelAI& ai = Owner();
-    AI_TRACE("ControlAI::PingEscorts() for NPC %d \n", npc.m_iID);
+    CONTROL_TRACE("PingEscorts", "for NPC %d \n", npc.m_iID);
     std::vector<NPCPlayer*> escorts;
     {
         NPCMap& map = ai.GetNPCMap();
@@ -591,12 +589,12 @@ void ControlAI::PingEscorts(NPCPlayer& npc) {
             loc = escort->m_vxLoc;
         }
         if (AroundPoint(at, Vertex3(w, w, h)).Contains(loc)) {
-            AI_TRACE("ControlAI::PingEscorts() Escort %d was pinged \n", escort->m_iID);
+            CONTROL_TRACE("PingEscorts", "Escort %d was pinged \n", escort->m_iID);
             PingNPC(*escort);
         } else {
-            AI_TRACE("ControlAI::PingEscorts() Escort %d NOT pinged \n", escort->m_iID);
-            AI_TRACE("ControlAI::PingEscorts() escort at %f,%f,%f game position %f,%f,%f \n", loc.x,
-                     loc.y, loc.z, at.x, at.y, at.z);
+            CONTROL_TRACE("PingEscorts", "Escort %d NOT pinged \n", escort->m_iID);
+            CONTROL_TRACE("PingEscorts", "escort at %f,%f,%f game position %f,%f,%f \n", loc.x,
+                          loc.y, loc.z, at.x, at.y, at.z);
         }
     }
 }
@@ -680,8 +678,8 @@ bool ControlAI::AvoidedOccupation(NPCPlayer& npc) {
         } else {
             SnapToFloorLevel(heights.data(), point);
         }
-        AI_TRACE("ControlAI::AvoidedOccupation() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
-                 point.y, point.z);
+        CONTROL_TRACE("AvoidedOccupation", "NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
+                      point.y, point.z);
         npc.m_spSpeed = NPC_SPEED_MOVE;
         npc.m_vxLastLoc = loc;
         npc.m_vxNextNode = point;

@@ -3,13 +3,14 @@
 // message it is given exactly once: it hands it on, or releases it (lets it go out of scope).
 #include <string>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -118,8 +119,8 @@ ControlAI::Leg ControlAI::LegTo(NPCPlayer& npc, const Vertex3& vertex, LegKind k
     Vertex3 target = vertex;
     if (kind == LegKind::kMoving && ai.GetNPCMap().IsOccupied(vertex, npc.m_lRoom, npc.m_iID)) {
         GetAdjacentVertex(npc, vertex, target, npc.m_rWidth + npc.m_rHeight, false);
-        AI_TRACE("ControlAI::DoNPCmoving() NPC %d GetAdjacentVertex %f,%f,%f \n", npc.m_iID,
-                 target.x, target.y, target.z);
+        CONTROL_TRACE("DoNPCmoving", "NPC %d GetAdjacentVertex %f,%f,%f \n", npc.m_iID, target.x,
+                      target.y, target.z);
     }
     bool empty;
     {
@@ -149,18 +150,17 @@ ControlAI::Leg ControlAI::LegTo(NPCPlayer& npc, const Vertex3& vertex, LegKind k
     const int vz = Trunc(vertex.z);
     switch (kind) {
         case LegKind::kMoving:
-            AI_TRACE("ControlAI::DoNPCmoving() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
+            CONTROL_TRACE("DoNPCmoving", "NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
             break;
         case LegKind::kStealth:
-            AI_TRACE("ControlAI::DoNPCmovestealth() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy,
-                     vz);
+            CONTROL_TRACE("DoNPCmovestealth", "NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
             break;
         case LegKind::kPatrol:
-            AI_TRACE("ControlAI::DoNPCpatrol() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
+            CONTROL_TRACE("DoNPCpatrol", "NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
             break;
         case LegKind::kCircleStrafe:
-            AI_TRACE("ControlAI::DoNPCcirclestrafe() NPC %d going to %d,%d,%d \n", npc.m_iID, vx,
-                     vy, vz);
+            CONTROL_TRACE("DoNPCcirclestrafe", "NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy,
+                          vz);
             break;
         case LegKind::kPlain:
             break;
@@ -172,16 +172,16 @@ ControlAI::Leg ControlAI::LegTo(NPCPlayer& npc, const Vertex3& vertex, LegKind k
     const int hz = Trunc(heading.z);
     switch (kind) {
         case LegKind::kMoving:
-            AI_TRACE("ControlAI::DoNPCmoving() NPC %d current vector is %d,%d,%d  \n\n", npc.m_iID,
-                     hx, hy, hz);
+            CONTROL_TRACE("DoNPCmoving", "NPC %d current vector is %d,%d,%d  \n\n", npc.m_iID, hx,
+                          hy, hz);
             break;
         case LegKind::kStealth:
-            AI_TRACE("ControlAI::DoNPCmovestealth() NPC %d current vector is %d,%d,%d  \n\n",
-                     npc.m_iID, hx, hy, hz);
+            CONTROL_TRACE("DoNPCmovestealth", "NPC %d current vector is %d,%d,%d  \n\n", npc.m_iID,
+                          hx, hy, hz);
             break;
         case LegKind::kPatrol:
-            AI_TRACE("ControlAI::DoNPCpatrol() NPC %d new vector is %d,%d,%d  \n\n", npc.m_iID, hx,
-                     hy, hz);
+            CONTROL_TRACE("DoNPCpatrol", "NPC %d new vector is %d,%d,%d  \n\n", npc.m_iID, hx, hy,
+                          hz);
             break;
         case LegKind::kCircleStrafe:
         case LegKind::kPlain:
@@ -217,7 +217,7 @@ void ControlAI::DoNPCstance(NPCPlayer& npc, int32_t stance) {
     if (stance != NPC_STANCE_STAND && !m_bAllowOverwatch.load()) {
         return;
     }
-    AI_TRACE("ControlAI::DoNPCstance() NPC %d changes stance to %d \n", npc.m_iID, stance);
+    CONTROL_TRACE("DoNPCstance", "NPC %d changes stance to %d \n", npc.m_iID, stance);
     m_pAI->SendCmdToGame(
         std::make_unique<CAIStanceCmd>(m_pAI->GetGameTime() + kStanceDelay, npc.m_iID, stance));
     std::lock_guard guard(m_pAI->AILock());
@@ -237,12 +237,11 @@ bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
         return true;
     }
     if (npc.m_lRoom != target.m_lRoom) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, not in target room \n",
-                 npc.m_iID);
+        CONTROL_TRACE("DoNPCShootTarget", "NPC %d can't shoot, not in target room \n", npc.m_iID);
         return false;
     }
     if (IsCivilian(npc)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, is civilian \n", npc.m_iID);
+        CONTROL_TRACE("DoNPCShootTarget", "NPC %d can't shoot, is civilian \n", npc.m_iID);
         return false;
     }
     const NPCWeapon* weapon = npc.m_weaponList.Find(npc.m_iWeapon);
@@ -250,8 +249,7 @@ bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
         return false;
     }
     if (IsOnTrainingGoal(npc) && IsCivilian(target)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, target is civilian \n",
-                 npc.m_iID);
+        CONTROL_TRACE("DoNPCShootTarget", "NPC %d can't shoot, target is civilian \n", npc.m_iID);
         return false;
     }
     Vertex3 targetLoc;
@@ -264,33 +262,33 @@ bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
     const int range = weapon->m_iRange;
     const bool melee = HasMeleeWeapon(npc);
     if (melee && range < distance) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d melee range FAILED \n",
-                 npc.m_iID, target.m_iID);
+        CONTROL_TRACE("DoNPCShootTarget", "NPC %d can't shoot at %d melee range FAILED \n",
+                      npc.m_iID, target.m_iID);
         return false;
     }
     if (range < distance) {
-        AI_TRACE(
-            "ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d weapon range %d FAILED to "
-            "reach target at %d \n",
-            npc.m_iID, target.m_iID, range, distance);
+        CONTROL_TRACE("DoNPCShootTarget",
+                      "NPC %d can't shoot at %d weapon range %d FAILED to "
+                      "reach target at %d \n",
+                      npc.m_iID, target.m_iID, range, distance);
         return false;
     }
     if (!melee && distance > range / 2 && !LongRangeChancePasses(npc, range, distance)) {
-        AI_TRACE(
-            "ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d long range %d/%d chance "
-            "FAILED \n",
-            npc.m_iID, target.m_iID, range, distance);
+        CONTROL_TRACE("DoNPCShootTarget",
+                      "NPC %d can't shoot at %d long range %d/%d chance "
+                      "FAILED \n",
+                      npc.m_iID, target.m_iID, range, distance);
         return false;
     }
     if (!ai.CheckVisible(npc.m_iID, target.m_iID, targetLoc, target.m_lRoom, 1)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d pCheckVisible FAILED \n",
-                 npc.m_iID, target.m_iID);
+        CONTROL_TRACE("DoNPCShootTarget", "NPC %d can't shoot at %d pCheckVisible FAILED \n",
+                      npc.m_iID, target.m_iID);
         return false;
     }
     if (!npc.HasState(NPC_ENGAGED_STATE)) {
         SetStateBit(npc, NPC_ENGAGED_STATE, true);
     }
-    AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d shooting at %d \n", npc.m_iID, target.m_iID);
+    CONTROL_TRACE("DoNPCShootTarget", "NPC %d shooting at %d \n", npc.m_iID, target.m_iID);
     {
         std::lock_guard guard(ai.AILock());
         npc.m_iShootTarget = target.m_iID;
@@ -326,13 +324,13 @@ int32_t ControlAI::DoNPCShoot(NPCPlayer& npc, const CAIMessage* message) {
         npc.m_iShootTarget = targetId;
     }
     if (targetId == 0) {
-        AI_TRACE("ControlAI::DoNPCshoot() NPC %d found no target \n", npc.m_iID);
+        CONTROL_TRACE("DoNPCshoot", "NPC %d found no target \n", npc.m_iID);
         return 0;
     }
     if (target == nullptr) {
         target = map.Find(targetId, true);
         if (target == nullptr) {
-            AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't find target %d \n", npc.m_iID, targetId);
+            CONTROL_TRACE("DoNPCShoot", "NPC %d can't find target %d \n", npc.m_iID, targetId);
             return 0;
         }
     }
@@ -344,38 +342,38 @@ int32_t ControlAI::DoNPCShoot(NPCPlayer& npc, const CAIMessage* message) {
         }
         if (HasMeleeWeapon(npc)) {
             if (exactDistance > 3.0f * npc.m_rWidth) {
-                AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't shoot at %d melee range FAILED \n",
-                         npc.m_iID, targetId);
+                CONTROL_TRACE("DoNPCShoot", "NPC %d can't shoot at %d melee range FAILED \n",
+                              npc.m_iID, targetId);
                 return 0;
             }
         } else {
             const int distance = Trunc(exactDistance);
             const int range = weapon->m_iRange;
             if (range < distance) {
-                AI_TRACE(
-                    "ControlAI::DoNPCShoot() NPC %d can't shoot at %d weapon range %d FAILED to "
-                    "reach target at %d \n",
-                    npc.m_iID, targetId, range, distance);
+                CONTROL_TRACE("DoNPCShoot",
+                              "NPC %d can't shoot at %d weapon range %d FAILED to "
+                              "reach target at %d \n",
+                              npc.m_iID, targetId, range, distance);
                 return 0;
             }
             if (distance > range / 2 && !LongRangeChancePasses(npc, range, distance)) {
-                AI_TRACE(
-                    "ControlAI::DoNPCShoot() NPC %d can't shoot at %d long range %d/%d chance "
-                    "FAILED \n",
-                    npc.m_iID, targetId, range, distance);
+                CONTROL_TRACE("DoNPCShoot",
+                              "NPC %d can't shoot at %d long range %d/%d chance "
+                              "FAILED \n",
+                              npc.m_iID, targetId, range, distance);
                 return 0;
             }
         }
     }
     if (IsOnTrainingGoal(npc) && IsCivilian(*target)) {
-        AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't shoot, target is civilian \n", npc.m_iID);
+        CONTROL_TRACE("DoNPCShoot", "NPC %d can't shoot, target is civilian \n", npc.m_iID);
         return 0;
     }
     if (!npc.HasState(NPC_ENGAGED_STATE)) {
         SetStateBit(npc, NPC_ENGAGED_STATE, true);
     }
-    AI_TRACE("ControlAI::DoNPCshoot() NPC %d shooting at %d a %d class type target \n", npc.m_iID,
-             targetId, target->m_ucClassID);
+    CONTROL_TRACE("DoNPCshoot", "NPC %d shooting at %d a %d class type target \n", npc.m_iID,
+                  targetId, target->m_ucClassID);
     ai.SendCmdToGame(
         std::make_unique<CAIShootCmd>(ai.GetGameTime() + kStanceDelay, npc.m_iID, targetId));
     return targetId;
@@ -383,8 +381,7 @@ int32_t ControlAI::DoNPCShoot(NPCPlayer& npc, const CAIMessage* message) {
 
 void ControlAI::DoNPCdodge(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
-    AI_TRACE("ControlAI::DoNPCdodge() NPC %d attempting to dodge in room %d \n", npc.m_iID,
-             npc.m_lRoom);
+    CONTROL_TRACE("DoNPCdodge", "NPC %d attempting to dodge in room %d \n", npc.m_iID, npc.m_lRoom);
     Vertex3 loc;
     {
         std::lock_guard guard(ai.AILock());
@@ -399,8 +396,7 @@ void ControlAI::DoNPCdodge(NPCPlayer& npc) {
     if (dodge == loc) {
         return;
     }
-    AI_TRACE("ControlAI::DoNPCdodge() NPC %d to %f,%f,%f \n\n", npc.m_iID, dodge.x, dodge.y,
-             dodge.z);
+    CONTROL_TRACE("DoNPCdodge", "NPC %d to %f,%f,%f \n\n", npc.m_iID, dodge.x, dodge.y, dodge.z);
     SetStanceIfDifferent(npc, NPC_STANCE_PRONE);
     {
         std::lock_guard guard(ai.AILock());
@@ -425,8 +421,7 @@ void ControlAI::ShootAgain(NPCPlayer& npc, int32_t lastShot) {
 // ---- Step routines ----
 
 void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
-    AI_TRACE("ControlAI::DoNPCmoving() NPC %d Goal %d Task %d \n", npc.m_iID, npc.m_iGoal,
-             npc.m_iTask);
+    CONTROL_TRACE("DoNPCmoving", "NPC %d Goal %d Task %d \n", npc.m_iID, npc.m_iGoal, npc.m_iTask);
     const CAIMessage* m = message.get();
     if (npc.m_iTask == NPC_TASK_FORMATION) {
         if (IsKind(m, NPC_ARRIVED) || IsKind(m, NPC_PLAYER_VISIBLE)) {
@@ -487,8 +482,7 @@ void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         HandOn(std::move(message));
         return;
     }
-    AI_TRACE("ControlAI::DoNPCmoving() NPC %d is at %f,%f,%f \n", npc.m_iID, point.x, point.y,
-             point.z);
+    CONTROL_TRACE("DoNPCmoving", "NPC %d is at %f,%f,%f \n", npc.m_iID, point.x, point.y, point.z);
     switch (LegStep(npc, LegKind::kMoving)) {
         case Leg::kSent:
             ShootAgain(npc, shot);
@@ -541,8 +535,8 @@ void ControlAI::DoNPCpatrol(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
             std::lock_guard guard(m_pAI->AILock());
             loc = npc.m_vxLoc;
         }
-        AI_TRACE("ControlAI::DoNPCpatrol() NPC %d is at %f,%f,%f in room %d \n", npc.m_iID, loc.x,
-                 loc.y, loc.z, npc.m_lRoom);
+        CONTROL_TRACE("DoNPCpatrol", "NPC %d is at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y,
+                      loc.z, npc.m_lRoom);
     }
     if (npc.HasState(NPC_WAITING_STATE)) {
         return;  // released
@@ -591,7 +585,7 @@ void ControlAI::DoNPCcirclestrafe(NPCPlayer& npc, std::unique_ptr<CAIMessage> me
         const NPCTask* task = npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
         hasTask = task != nullptr;
         if (hasTask) {
-            circledId = task->GetArg(0);
+            circledId = task_args::circle_strafe::Circled(*task);
         }
     }
     NPCPlayer* circled = hasTask ? m_pAI->GetNPCMap().Find(circledId, true) : nullptr;
@@ -613,7 +607,7 @@ void ControlAI::DoNPCcirclestrafe(NPCPlayer& npc, std::unique_ptr<CAIMessage> me
 }
 
 void ControlAI::DoNPCoverwatch(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
-    AI_TRACE("ControlAI::DoNPCoverwatch() NPC %d executing \n", npc.m_iID);
+    CONTROL_TRACE("DoNPCoverwatch", "NPC %d executing \n", npc.m_iID);
     const bool mayShoot = !IsOnTrainingGoal(npc);
     const CAIMessage* m = message.get();
     if (IsKind(m, NPC_DAMAGED)) {
@@ -708,14 +702,14 @@ void ControlAI::MoveShootDelay(NPCPlayer& npc, uint32_t now, DelayTrace trace, i
     }
     switch (trace) {
         case DelayTrace::kMoveShoot:
-            AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d delaying until %u \n", npc.m_iID, until);
+            CONTROL_TRACE("DoNPCmoveshoot", "NPC %d delaying until %u \n", npc.m_iID, until);
             break;
         case DelayTrace::kHitRunCount:
-            AI_TRACE("ControlAI::DoNPChitrun() NPC %d delaying until %u  with hit count at %d \n",
-                     npc.m_iID, until, hitsLeft);
+            CONTROL_TRACE("DoNPChitrun", "NPC %d delaying until %u  with hit count at %d \n",
+                          npc.m_iID, until, hitsLeft);
             break;
         case DelayTrace::kHitRun:
-            AI_TRACE("ControlAI::DoNPChitrun() NPC %d delaying until %u \n", npc.m_iID, until);
+            CONTROL_TRACE("DoNPChitrun", "NPC %d delaying until %u \n", npc.m_iID, until);
             break;
     }
     SetMoveShootCallBack(npc, now);
@@ -726,8 +720,8 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
     const CAIMessage* m = message.get();
     if (m != nullptr) {
         if (const std::string* name = ai.KindName(m->GetType())) {
-            AI_TRACE("\nControlAI::DoNPCmoveshoot() NPC %d responding to %s message \n", npc.m_iID,
-                     name->c_str());
+            CONTROL_BLOCK_TRACE("DoNPCmoveshoot", "NPC %d responding to %s message \n", npc.m_iID,
+                                name->c_str());
         }
     }
     const uint32_t now = ai.GetGameTime();
@@ -746,7 +740,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
     if (npc.m_iTask != NPC_TASK_SHOOTCOVER) {
         return;  // released
     }
-    AI_TRACE("\nControlAI::DoNPCmoveshoot() NPC %d NPC_TASK_SHOOTCOVER \n", npc.m_iID);
+    CONTROL_BLOCK_TRACE("DoNPCmoveshoot", "NPC %d NPC_TASK_SHOOTCOVER \n", npc.m_iID);
     auto waiting = [&] {
         std::lock_guard guard(ai.AILock());
         return npc.m_dwTime;
@@ -767,7 +761,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
         }
     };
     if (IsVisible(npc)) {
-        AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d NPC_VISIBLE_STATE \n", npc.m_iID);
+        CONTROL_TRACE("DoNPCmoveshoot", "NPC %d NPC_VISIBLE_STATE \n", npc.m_iID);
         SetStanceIfDifferent(npc, NPC_STANCE_KNEEL);
         if (IsSteady(npc)) {
             DoNPCShoot(npc, m);
@@ -780,7 +774,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
         wakeUp(true);
         return;
     }
-    AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d not in view \n", npc.m_iID);
+    CONTROL_TRACE("DoNPCmoveshoot", "NPC %d not in view \n", npc.m_iID);
     if (waiting() == 0) {
         MoveShootDelay(npc, now, DelayTrace::kMoveShoot, 0);
         return;  // released
@@ -798,7 +792,7 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         std::lock_guard guard(ai.AILock());
         task = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_HITRUN);
         if (task != nullptr) {
-            hits = task->GetArg(0);
+            hits = task_args::hit_run::Hits(*task);
         }
     }
     if (task == nullptr) {
@@ -813,7 +807,7 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
     if (hits != 0) {
         {
             std::lock_guard guard(ai.AILock());
-            task->SetArg(0, hits - 1);
+            task_args::hit_run::SetHits(*task, hits - 1);
         }
         if (IsVisible(npc)) {
             SetStanceIfDifferent(npc, NPC_STANCE_PRONE);
@@ -847,7 +841,7 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
 
 void ControlAI::DoNPCsupport(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
     ZelAI& ai = *m_pAI;
-    AI_TRACE("ControlAI::DoNPCsupport() NPC %d \n", npc.m_iID);
+    CONTROL_TRACE("DoNPCsupport", "NPC %d \n", npc.m_iID);
     if (!IsKind(message.get(), NPC_ARRIVED)) {
         Tail(std::move(message));
         return;
@@ -862,9 +856,9 @@ void ControlAI::DoNPCsupport(NPCPlayer& npc, std::unique_ptr<CAIMessage> message
         std::lock_guard guard(ai.AILock());
         task = npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
         if (task != nullptr && task->m_iUsed >= 5) {
-            const int a3 = task->GetArg(3);
-            const int a4 = task->GetArg(4);
-            const int a5 = task->GetArg(5);
+            const int a3 = task_args::support::MeetingCoord(*task, 0);
+            const int a4 = task_args::support::MeetingCoord(*task, 1);
+            const int a5 = task_args::support::MeetingCoord(*task, 2);
             const int w = Trunc(npc.m_rWidth);
             const int h = Trunc(npc.m_rHeight);
             meeting =
@@ -906,13 +900,13 @@ void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
     int32_t patientId;
     {
         std::lock_guard guard(ai.AILock());
-        patientId = task.GetArg(0);
+        patientId = task_args::support::Patient(task);
     }
     NPCPlayer* patient = ai.GetNPCMap().Find(patientId, true);
     if (patient == nullptr) {
         return;
     }
-    AI_TRACE("ControlAI::DoNPCrallyrepair() NPC %d helping %d \n", npc.m_iID, patient->m_iID);
+    CONTROL_TRACE("DoNPCrallyrepair", "NPC %d helping %d \n", npc.m_iID, patient->m_iID);
     const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(patient->m_iID);
     if (!info) {
         return;
@@ -935,15 +929,15 @@ void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
         action = 110;  // NPC_WEAPON_CMD
     }
     if (const std::string* name = ai.CommandNames().GetName(action)) {
-        AI_TRACE("ControlAI::DoNPCrallyrepair() NPC %d attempting %s on NPC %d \n\n", npc.m_iID,
-                 name->c_str(), patient->m_iID);
+        CONTROL_TRACE("DoNPCrallyrepair", "NPC %d attempting %s on NPC %d \n\n", npc.m_iID,
+                      name->c_str(), patient->m_iID);
     }
     const uint32_t now = ai.GetGameTime();
     switch (supportTask) {
         case NPC_TASK_RALLY: {
             const CharacterState* state = info->GetCharacterState();
-            AI_TRACE("ControlAI::DoNPCrallyrepair() morale for NPC %d before rally %f \n",
-                     patient->m_iID, state != nullptr ? state->GetMorale() : 0.0f);
+            CONTROL_TRACE("DoNPCrallyrepair", "morale for NPC %d before rally %f \n",
+                          patient->m_iID, state != nullptr ? state->GetMorale() : 0.0f);
             ai.SendCmdToGame(
                 std::make_unique<CAIRallyCmd>(now + kMoveDelay, npc.m_iID, patient->m_iID));
             std::lock_guard guard(ai.AILock());
@@ -973,10 +967,8 @@ void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
     {
         std::lock_guard guard(ai.AILock());
         patient->m_dwState &= ~static_cast<uint32_t>(NPC_WAITING_STATE);
-        task.SetArg(0, 0);
-        task.SetArg(3, 0);
-        task.SetArg(4, 0);
-        task.SetArg(5, 0);
+        task_args::support::SetPatient(task, 0);
+        task_args::support::ClearMeeting(task);
     }
     PingNPC(*patient);
 }

@@ -16,6 +16,8 @@ namespace task_args {
 namespace objectives {
 
 inline constexpr int kCorners = 2;
+// The corners' coordinates, corner 0's x, y, z then corner 1's.
+inline constexpr int kCornerSlots = 6;
 inline constexpr int kFirstRoom = 8;
 inline constexpr int kRoomCount = 8;
 inline constexpr int kLinked = 16;
@@ -27,6 +29,10 @@ inline constexpr int kGoal = 19;
 inline constexpr int32_t kNoPoint = 32767;
 
 // Corner 0 is the objective's point; corner 1 the far corner of its area.
+// One whole-unit coordinate of the corners, 0 to kCornerSlots - 1.
+inline int32_t CornerSlot(const NPCTask& task, int slot) {
+    return task.GetArg(slot);
+}
 inline Vertex3 Corner(const NPCTask& task, int corner) {
     const int first = corner * 3;
     return Vertex3(static_cast<float>(task.GetArg(first)),
@@ -45,8 +51,20 @@ inline bool HasCorner(const NPCTask& task, int corner) {
     return task.GetArg(first) != 0 || task.GetArg(first + 1) != 0 || task.GetArg(first + 2) != 0;
 }
 
+// Marks corner 0 as holding no point.
+inline void ClearPoint(NPCTask& task) {
+    for (int i = 0; i < 3; ++i) {
+        task.SetArg(i, kNoPoint);
+    }
+}
+
+// The room list ends at its first 0. Index kRoomCount reads the slot after the list (the
+// linked objective), which some walks over the list take in.
 inline int32_t Room(const NPCTask& task, int index) {
     return task.GetArg(kFirstRoom + index);
+}
+inline void SetRoom(NPCTask& task, int index, int32_t room) {
+    task.SetArg(kFirstRoom + index, room);
 }
 inline int32_t CurrentRoom(const NPCTask& task) {
     return task.GetArg(kCurrentRoom);
@@ -57,10 +75,195 @@ inline void SetCurrentRoom(NPCTask& task, int32_t room) {
 
 }  // namespace objectives
 
+// ---- Training: a training task keeps its mission record as it stands (argument k is word k) ----
+// Arguments 1-6 the area's corners, 1-9 the targets to shoot, 10 the NPC given the order, 11 the
+// response said with it, 12 the trigger, 13 the message kind that completes the task, 14 the
+// completions needed, 15 the partner to notify, 16 the linked training objective, 17 the
+// completions counted, 18 the room.
+namespace training {
+
+inline constexpr int kShootTargets = 9;
+
+inline constexpr int kFirstTarget = 1;
+inline constexpr int kOrdered = 10;
+inline constexpr int kResponse = 11;
+inline constexpr int kTrigger = 12;
+inline constexpr int kCompletion = 13;
+inline constexpr int kCount = 14;
+inline constexpr int kNotify = 15;
+inline constexpr int kLinked = 16;
+inline constexpr int kCompleted = 17;
+inline constexpr int kRoom = 18;
+
+// Corner 0 (arguments 1-3) or 1 (arguments 4-6) of the task's area, as whole units.
+inline int32_t AreaSlot(const NPCTask& task, int corner, int axis) {
+    return task.GetArg(1 + corner * 3 + axis);
+}
+inline Vertex3 AreaCorner(const NPCTask& task, int corner) {
+    return Vertex3(static_cast<float>(AreaSlot(task, corner, 0)),
+                   static_cast<float>(AreaSlot(task, corner, 1)),
+                   static_cast<float>(AreaSlot(task, corner, 2)));
+}
+inline int32_t ShootTarget(const NPCTask& task, int index) {
+    return task.GetArg(kFirstTarget + index);
+}
+inline int32_t Ordered(const NPCTask& task) {
+    return task.GetArg(kOrdered);
+}
+inline int32_t Response(const NPCTask& task) {
+    return task.GetArg(kResponse);
+}
+inline int32_t Trigger(const NPCTask& task) {
+    return task.GetArg(kTrigger);
+}
+inline void SetTrigger(NPCTask& task, int32_t trigger) {
+    task.SetArg(kTrigger, trigger);
+}
+inline int32_t Completion(const NPCTask& task) {
+    return task.GetArg(kCompletion);
+}
+inline int32_t Count(const NPCTask& task) {
+    return task.GetArg(kCount);
+}
+inline void SetCount(NPCTask& task, int32_t count) {
+    task.SetArg(kCount, count);
+}
+inline int32_t Notify(const NPCTask& task) {
+    return task.GetArg(kNotify);
+}
+inline int32_t Linked(const NPCTask& task) {
+    return task.GetArg(kLinked);
+}
+inline int32_t Completed(const NPCTask& task) {
+    return task.GetArg(kCompleted);
+}
+inline void SetCompleted(NPCTask& task, int32_t completed) {
+    task.SetArg(kCompleted, completed);
+}
+inline int32_t Room(const NPCTask& task) {
+    return task.GetArg(kRoom);
+}
+
+}  // namespace training
+
+// ---- FORMATION: argument 0 the formation, 1-3 the NPCs holding its slots ----
+namespace formation {
+
+inline constexpr int kSlots = 3;
+
+inline int32_t Kind(const NPCTask& task) {
+    return task.GetArg(0);
+}
+inline void SetKind(NPCTask& task, int32_t kind) {
+    task.SetArg(0, kind);
+}
+// The holder of slot 1 to kSlots (0: free).
+inline int32_t Holder(const NPCTask& task, int slot) {
+    return task.GetArg(slot);
+}
+
+}  // namespace formation
+
+// ---- PATROL: the waypoints, three whole-unit coordinates each, from argument 0 ----
+namespace patrol {
+
+inline void SetWaypointSlot(NPCTask& task, int slot, int32_t value) {
+    task.SetArg(slot, value);
+}
+
+}  // namespace patrol
+
+// ---- RALLY, REPAIR, RECHARGE, RELOAD, SUPPORT: argument 0 the NPC helped, 3-5 the meeting ----
+namespace support {
+
+inline constexpr int kFirstMeeting = 3;
+
+inline int32_t Patient(const NPCTask& task) {
+    return task.GetArg(0);
+}
+inline void SetPatient(NPCTask& task, int32_t npc) {
+    task.SetArg(0, npc);
+}
+// The meeting point's whole-unit coordinate on axis 0 (x), 1 (y) or 2 (z).
+inline int32_t MeetingCoord(const NPCTask& task, int axis) {
+    return task.GetArg(kFirstMeeting + axis);
+}
+inline void ClearMeeting(NPCTask& task) {
+    for (int axis = 0; axis < 3; ++axis) {
+        task.SetArg(kFirstMeeting + axis, 0);
+    }
+}
+
+}  // namespace support
+
+// ---- Kinds with one argument, at 0 ----
+namespace escort {
+// The NPC escorted (0: none yet).
+inline int32_t Escorted(const NPCTask& task) {
+    return task.GetArg(0);
+}
+}  // namespace escort
+
+namespace flocking {
+// The captor the captive follows (0: freed).
+inline int32_t Captor(const NPCTask& task) {
+    return task.GetArg(0);
+}
+inline void SetCaptor(NPCTask& task, int32_t npc) {
+    task.SetArg(0, npc);
+}
+}  // namespace flocking
+
+namespace circle_strafe {
+// The NPC circled.
+inline int32_t Circled(const NPCTask& task) {
+    return task.GetArg(0);
+}
+}  // namespace circle_strafe
+
+namespace hit_run {
+// The shots left before the run.
+inline int32_t Hits(const NPCTask& task) {
+    return task.GetArg(0);
+}
+inline void SetHits(NPCTask& task, int32_t hits) {
+    task.SetArg(0, hits);
+}
+}  // namespace hit_run
+
+// The room a squad on a capture or overwatch move goes to next (0: none), in argument 0 of the
+// move's task.
+namespace team_room {
+inline int32_t NextRoom(const NPCTask& task) {
+    return task.GetArg(0);
+}
+inline void SetNextRoom(NPCTask& task, int32_t room) {
+    task.SetArg(0, room);
+}
+}  // namespace team_room
+
+// ---- STANDSHOOT of a training goal: argument 0 the target, 1 the shots (record words 1, 14) ----
+namespace stand_shoot {
+inline void Set(NPCTask& task, int32_t target, int32_t shots) {
+    task.SetArg(0, target);
+    task.SetArg(1, shots);
+}
+}  // namespace stand_shoot
+
+// ---- CHANGETEAM: arguments 0 and 1 from the betrayal record's words 1 and 2 ----
+namespace change_team {
+inline void Set(NPCTask& task, int32_t first, int32_t second) {
+    task.SetArg(0, first);
+    task.SetArg(1, second);
+}
+}  // namespace change_team
+
 // ---- TARGETS: up to fifteen object ids, from argument 0 ----
 namespace targets {
 
 inline constexpr int kCount = 15;
+// A walk of the list to its first 0 stops at the slot after the fifteen at the latest.
+inline constexpr int kListEnd = kCount + 1;
 
 inline int32_t Target(const NPCTask& task, int index) {
     return task.GetArg(index);
