@@ -16,7 +16,9 @@
 //   CommandAI_Orders.cpp       task copies, order set-up, training orders
 //   CommandAI_Reactions.cpp    call reactions, goal changes, reports, the outside room
 //   CommandAI_Voice.cpp        voice orders and spoken responses
-//   CommandAI_Events.cpp       arrival, blocking, death, damage, morale and rally handlers
+//   CommandAI_Moves.cpp        arrival and blocking handlers
+//   CommandAI_Events.cpp       death and damage handlers, the distress call
+//   CommandAI_Morale.cpp       broken morale and rally handlers, self-preservation
 #include <cstdint>
 #include <istream>
 #include <memory>
