@@ -214,6 +214,14 @@ public:
     int32_t m_iCountDown = 0;
 
 private:
+    // Init's phases: the mission's head keys (false: no mission named), the teams (answers the
+    // last team's type), the creations sent to the game (answers their count, and notes whether
+    // a player's character is among the NPCs), the cover-me goal of the player's squad.
+    bool ReadMissionHead(const fwini& reader, std::string& mission, bool& coverMe);
+    int32_t CreateTeams(const fwini& reader, const std::string& mission);
+    int SendCreations(bool& hasPlayer);
+    bool SendCreation(NPCPlayer& npc, const fwini& objects);
+    void AssignCoverMeGoal();
     // The node at the point for a start place: a near node, else one the game places (a second
     // try snapped to a floor height). Nodes placed meanwhile are removed again; false: none.
     bool SnapToNode(Vertex3& point, int32_t room);

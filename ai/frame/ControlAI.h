@@ -4,8 +4,9 @@
 // runs the NPC's current task step, and owns the library's timed callbacks.
 //
 // The class is spread over several files by behaviour:
-//   ControlAI.cpp           intake, hand-over to Command AI, pings, timed requests, reinforcements,
-//                           formation following, squad support, state form
+//   ControlAI.cpp           hand-over to Command AI, pings, squad support, state form
+//   ControlAI_Intake.cpp    intake of game messages and the task-step dispatch
+//   ControlAI_CallBacks.cpp timed requests, reinforcements, formation following, the procedures
 //   ControlAI_Steps.cpp     task steps: stance, shooting, dodging and the step of every task kind
 //   ControlAI_Queries.cpp   squad and goal queries
 //   ControlAI_Paths.cpp     path helpers and move commands
@@ -192,8 +193,18 @@ public:
 private:
     // Intake of the kinds that need more than a look-up; each returns the NPC for the task step
     // (null to release), or takes the message itself and answers null with message emptied.
+    // Hands the message on to Command AI, or drops it, for the kinds that run no task step here;
+    // false for the other kinds.
+    bool PassOn(int32_t kind, std::unique_ptr<CAIMessage>& message);
+    // The NPC whose step the message runs; the message is released (reset) when it runs none.
+    NPCPlayer* TakeForStep(int32_t kind, std::unique_ptr<CAIMessage>& message);
     NPCPlayer* TakePlayerVisible(const CAIMessage& message);
     NPCPlayer* TakeArrival(std::unique_ptr<CAIMessage>& message);
+    // An arrival at the place of the last one, or queued already, while the NPC stands there.
+    bool IsSettledDuplicate(const NPCPlayer& npc, const CAIMessage& message, const Vertex3& point,
+                            const Vertex3& reported);
+    // The visibility of the arrived NPC at `loc` to the game's other side, noted and traced.
+    void NoteArrivalSight(NPCPlayer& npc, const Vertex3& loc, bool seen);
     NPCPlayer* TakeBlocked(const CAIMessage& message, bool bumped);
     void TakeKilled(std::unique_ptr<CAIMessage> message);
     NPCPlayer* TakeDamaged(const CAIMessage& message);
