@@ -14,7 +14,8 @@
 //   CommandAI_Rules.cpp        the thirteen table rule sets of task priorities
 //   CommandAI_Training.cpp     the training rule set and its partner calls
 //   CommandAI_Orders.cpp       task copies, order set-up, training orders
-//   CommandAI_Reactions.cpp    call reactions, goal changes, reports, the outside room
+//   CommandAI_Reactions.cpp    call reactions, goal changes
+//   CommandAI_Reports.cpp      reports to the trace log, the outside room
 //   CommandAI_Voice.cpp        voice orders and spoken responses
 //   CommandAI_Moves.cpp        arrival and blocking handlers
 //   CommandAI_Events.cpp       death and damage handlers, the distress call

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ai/command/CharacterVitals.h"
 #include "ai/command/CommandAI.h"
 #include "ai/command/CommandTrace.h"
 #include "ai/frame/ControlAI.h"
@@ -20,17 +21,13 @@
 
 namespace {
 
-uint8_t TruncU8(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value));
-}
-
 #define KILLED_TRACE(format, ...) \
     COMMAND_MESSAGE_TRACE("DoMessage", "CAIKilledMsg", format __VA_OPT__(, ) __VA_ARGS__)
 
 // The escorted NPC of an NPC's escort task; 0 for none.
 int32_t EscortedBy(const NPCPlayer& npc) {
     const NPCTask* task = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_ESCORT);
-    return task != nullptr ? task_args::escort::Escorted(*task) : 0;
+    return task != nullptr ? task_args::escort::Escorted::Get(*task) : 0;
 }
 
 // An NPC on the killed one's team escorting someone.
@@ -58,13 +55,13 @@ std::vector<NPCPlayer*> ForgetKilled(NPCMap& map, const NPCPlayer& killed) {
             continue;
         }
         NPCTask* flocking = npc->m_taskList.Find(npc->m_iGoal, NPC_TASK_FLOCKING);
-        if (flocking == nullptr || task_args::flocking::Captor(*flocking) != killed.m_iID) {
+        if (flocking == nullptr || task_args::flocking::Captor::Get(*flocking) != killed.m_iID) {
             continue;
         }
         npc->m_iGoal = npc->m_iOldGoal;
         npc->m_iTask = 0;
         npc->m_dwState &= ~static_cast<uint32_t>(NPC_CAPTURED_STATE);
-        task_args::flocking::SetCaptor(*flocking, 0);
+        task_args::flocking::Captor::Set(*flocking, 0);
         KILLED_TRACE("%d was guarded by NPC %d \n", id, killed.m_iID);
         freed.push_back(npc.get());
     }
@@ -175,11 +172,7 @@ void CommandAI::DoDamagedMessage(const CAIDamagedMsg& message) {
     if (std::unique_ptr<GameObjInfo> snapshot = ai.GetCharacterInfo(npc->m_iID)) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
             std::lock_guard lock(map);
-            npc->m_ucAccuracy = TruncU8(state->GetAccuracy());
-            npc->m_ucShields = TruncU8(state->GetShields());
-            npc->m_ucHealth = TruncU8(state->GetHealth());
-            npc->m_ucMorale = TruncU8(state->GetMorale());
-            npc->m_ucStamina = TruncU8(state->GetStamina());
+            TakeVitals(*npc, *state);
             npc->m_iStance = state->GetStance();
             npc->m_spSpeed = state->GetSpeed();
         }

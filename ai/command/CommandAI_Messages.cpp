@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ai/command/CharacterVitals.h"
 #include "ai/command/CommandAI.h"
 #include "ai/command/CommandTrace.h"
 #include "ai/frame/Astar.h"
@@ -17,13 +18,7 @@
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 
-namespace {
-
-uint8_t TruncU8(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     ZelAI& ai = *m_pAI;
@@ -89,12 +84,8 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     if (snapshot) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
             std::lock_guard lock(map);
-            npc->m_ucAccuracy = TruncU8(state->GetAccuracy());
-            npc->m_ucShields = TruncU8(state->GetShields());
-            npc->m_ucHealth = TruncU8(state->GetHealth());
-            npc->m_ucMorale = TruncU8(state->GetMorale());
+            TakeVitals(*npc, *state);
             npc->m_ucObservation = TruncU8(state->GetObservation());
-            npc->m_ucStamina = TruncU8(state->GetStamina());
             npc->m_iExperience = Trunc(state->GetExperience());
             npc->m_ucLeadership = TruncU8(state->GetLeadership());
             npc->m_ucRiskTaking = TruncU8(state->GetRiskTaking());

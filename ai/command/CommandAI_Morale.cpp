@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ai/command/CharacterVitals.h"
 #include "ai/command/CommandAI.h"
 #include "ai/command/CommandTrace.h"
 #include "ai/frame/ControlAI.h"
@@ -19,10 +20,6 @@
 #include "core/GameObjInfo.h"
 
 namespace {
-
-uint8_t TruncU8(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value));
-}
 
 double D(float value) {
     return static_cast<double>(value);
@@ -48,11 +45,7 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
             {
                 std::lock_guard lock(map);
-                npc->m_ucAccuracy = TruncU8(state->GetAccuracy());
-                npc->m_ucShields = TruncU8(state->GetShields());
-                npc->m_ucHealth = TruncU8(state->GetHealth());
-                npc->m_ucMorale = TruncU8(state->GetMorale());
-                npc->m_ucStamina = TruncU8(state->GetStamina());
+                TakeVitals(*npc, *state);
                 npc->m_iExperience = static_cast<int32_t>(state->GetExperience());
             }
             COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "morale=%d or %f \n",

@@ -217,7 +217,7 @@ void CommandAI::CreateTrainingShoot(NPCPlayer& npc, NPCTask& task) {
         m_pAI->GetControlAI().DoNPCShootTarget(npc, *target);
     } else {
         std::lock_guard lock(map);
-        SetCompleted(task, Count(task));
+        Completed::Set(task, Count::Get(task));
     }
 }
 
@@ -235,7 +235,7 @@ void CommandAI::CreateTrainingOrder(NPCPlayer& npc, NPCTask& task) {
         task.m_iPriority = 8;
     }
     for (const int32_t targetId :
-         {task_args::training::Notify(task), task_args::training::Ordered(task)}) {
+         {task_args::training::Notify::Get(task), task_args::training::Ordered::Get(task)}) {
         NPCPlayer* ordered = map.FindByTargetID(targetId);
         if (ordered == nullptr) {
             continue;
@@ -252,7 +252,7 @@ void CommandAI::CreateTrainingOrder(NPCPlayer& npc, NPCTask& task) {
                 }
             }
         }
-        const int32_t response = task_args::training::Response(task);
+        const int32_t response = task_args::training::Response::Get(task);
         const std::string* text = ai.DisplayResponses().GetName(response);
         if (text == nullptr) {
             return;

@@ -44,10 +44,11 @@ void CommandAI::NotifyTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
             continue;
         }
         const NPCTask* own = mate->m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
-        if (own == nullptr || own->m_iPriority >= 9 || Trigger(*own) != Trigger(task)) {
+        if (own == nullptr || own->m_iPriority >= 9 || Trigger::Get(*own) != Trigger::Get(task)) {
             continue;
         }
-        if (QueueCall(id, npc.m_iID, Vertex3(F(Trigger(task)), 0.0f, 0.0f), NPC_CALL_TRAINING1)) {
+        if (QueueCall(id, npc.m_iID, Vertex3(F(Trigger::Get(task)), 0.0f, 0.0f),
+                      NPC_CALL_TRAINING1)) {
             COMMAND_TRACE("NotifyTrainingPartners", "called=%d caller=%d type=%d \n", id, npc.m_iID,
                           NPC_CALL_TRAINING1);
         }
@@ -62,7 +63,7 @@ void CommandAI::CallTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
             mate->m_iGoal != npc.m_iGoal || mate->m_iTask != npc.m_iTask) {
             continue;
         }
-        const Vertex3 point(F(Completion(task)), F(npc.m_iGoal), F(task.m_iOrder));
+        const Vertex3 point(F(Completion::Get(task)), F(npc.m_iGoal), F(task.m_iOrder));
         if (QueueCall(id, npc.m_iID, point, NPC_CALL_TRAINING2)) {
             COMMAND_TRACE("CallTrainingPartners", "called=%d caller=%d type=%d \n", id, npc.m_iID,
                           NPC_CALL_TRAINING2);
@@ -104,9 +105,9 @@ NPCTask* CurrentTrainingTask(NPCPlayer& npc) {
 }
 
 void TrainingOutcome::CountOne(NPCTask& t) {
-    SetCompleted(t, Completed(t) + 1);
-    completed = Completed(t) >= Count(t);
-    notify = completed && Notify(t) != 0;
+    Completed::Set(t, Completed::Get(t) + 1);
+    completed = Completed::Get(t) >= Count::Get(t);
+    notify = completed && Notify::Get(t) != 0;
 }
 
 TrainingOutcome JudgeCompletionMessage(CommandAI& command, NPCPlayer& npc, NPCTask& t,
@@ -135,17 +136,17 @@ TrainingOutcome JudgeCompletionMessage(CommandAI& command, NPCPlayer& npc, NPCTa
     } else {
         outcome.completed = box.Contains(npc.m_vxLoc);
     }
-    outcome.notify = outcome.completed && Notify(t) != 0;
+    outcome.notify = outcome.completed && Notify::Get(t) != 0;
     return outcome;
 }
 
 // A partner completed the task: done once the NPC stands with no trigger pending; an order that
 // waits on one objective (its count) takes that objective's call alone, and then waits on none.
 bool IsPartnerCompletion(const NPCPlayer& npc, NPCTask& t, int objective) {
-    bool completed = Trigger(t) == 0 && npc.m_spSpeed == NPC_SPEED_STOPPED;
-    if (completed && t.m_uType == NPC_TASK_ORDER && Count(t) != 0 && objective != 0) {
-        if (Count(t) == objective) {
-            SetCount(t, 0);
+    bool completed = Trigger::Get(t) == 0 && npc.m_spSpeed == NPC_SPEED_STOPPED;
+    if (completed && t.m_uType == NPC_TASK_ORDER && Count::Get(t) != 0 && objective != 0) {
+        if (Count::Get(t) == objective) {
+            Count::Set(t, 0);
         } else {
             completed = false;
         }
@@ -162,33 +163,33 @@ bool JudgeTrainingCall(CommandAI& command, NPCPlayer& npc, NPCTask& t, const CAI
     switch (call.GetCallType()) {
         case NPC_CALL_TRAINING1:
             // A partner fired the trigger this task waits on: on with the partners' turn.
-            if (x == Trigger(t)) {
+            if (x == Trigger::Get(t)) {
                 COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD trigger=%d \n", x);
                 command.NotifyTrainingPartners(npc, t);
                 t.m_iPriority = 9;
-                SetTrigger(t, 0);
+                Trigger::Set(t, 0);
                 return false;
             }
             break;
         case NPC_CALL_TRAINING2:
-            if (x == Completion(t) && (y == 0 || y == npc.m_iGoal)) {
+            if (x == Completion::Get(t) && (y == 0 || y == npc.m_iGoal)) {
                 outcome.completed = IsPartnerCompletion(npc, t, z);
                 COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD completed task type=%d \n", x);
                 COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD training objective ID=%d \n", z);
                 COMMAND_TRACE("UpdateTrainingTasks", "current task MISSION_TRIGGER=%d \n",
-                              Trigger(t));
+                              Trigger::Get(t));
                 COMMAND_TRACE("UpdateTrainingTasks", "current task MISSION_COMPCOUNT=%d \n",
-                              Count(t));
+                              Count::Get(t));
             }
-            if (!outcome.completed && z != 0 && Trigger(t) == z) {
+            if (!outcome.completed && z != 0 && Trigger::Get(t) == z) {
                 COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD trigger=%d \n", z);
                 t.m_iPriority = 9;
-                SetTrigger(t, 0);
+                Trigger::Set(t, 0);
                 return false;
             }
             break;
         case NPC_CALL_KILLED:
-            if (x == Completion(t)) {
+            if (x == Completion::Get(t)) {
                 outcome.CountOne(t);
             }
             break;
@@ -199,13 +200,13 @@ bool JudgeTrainingCall(CommandAI& command, NPCPlayer& npc, NPCTask& t, const CAI
 }
 
 void NotifyTrainingPartner(CommandAI& command, NPCPlayer& npc, const NPCTask& t) {
-    COMMAND_TRACE("UpdateTrainingTasks", "MISSION PC=%d \n", Notify(t));
-    NPCPlayer* partner = command.Owner().GetNPCMap().FindByTargetID(Notify(t));
+    COMMAND_TRACE("UpdateTrainingTasks", "MISSION PC=%d \n", Notify::Get(t));
+    NPCPlayer* partner = command.Owner().GetNPCMap().FindByTargetID(Notify::Get(t));
     if (partner == nullptr) {
         COMMAND_TRACE("UpdateTrainingTasks", "pNotifyNPC==NULL \n");
         return;
     }
-    const Vertex3 point(F(Completion(t)), 0.0f, F(t.m_iOrder));
+    const Vertex3 point(F(Completion::Get(t)), 0.0f, F(t.m_iOrder));
     if (command.QueueCall(partner->m_iID, npc.m_iID, point, NPC_CALL_TRAINING2)) {
         COMMAND_TRACE("UpdateTrainingTasks", "called=%d caller=%d type=%d \n", partner->m_iID,
                       npc.m_iID, NPC_CALL_TRAINING2);
@@ -217,7 +218,7 @@ void NotifyTrainingPartner(CommandAI& command, NPCPlayer& npc, const NPCTask& t)
 void FinishTrainingTask(CommandAI& command, NPCPlayer& npc, NPCTask& t) {
     ZelAI& ai = command.Owner();
     t.m_iPriority = 0;
-    const int32_t next = Linked(t);
+    const int32_t next = Linked::Get(t);
     command.CallTrainingPartners(npc, t);
     if (const std::string* name = ai.TaskNames().GetName(static_cast<int32_t>(t.m_uType))) {
         COMMAND_TRACE("UpdateTrainingTasks", "task %s completed, next id=%d \n", name->c_str(),
@@ -227,7 +228,7 @@ void FinishTrainingTask(CommandAI& command, NPCPlayer& npc, NPCTask& t) {
         for (const auto& [key, task] : npc.m_taskList) {
             if (task->m_iOwner == npc.m_iGoal && task->m_iOrder == next &&
                 task->m_iOrder != t.m_iOrder) {
-                task->m_iPriority = Trigger(*task) != 0 ? 8 : 9;
+                task->m_iPriority = Trigger::Get(*task) != 0 ? 8 : 9;
                 break;
             }
         }
@@ -260,7 +261,7 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
     }
     NPCTask& t = *current;
     if (t.m_iPriority == 0) {
-        t.m_iPriority = Trigger(t) != 0 ? 8 : 9;
+        t.m_iPriority = Trigger::Get(t) != 0 ? 8 : 9;
     }
     if (const std::string* name = ai.TaskNames().GetName(static_cast<int32_t>(t.m_uType))) {
         COMMAND_TRACE("UpdateTrainingTasks", "current task %s objective id=%d priority %d \n",
@@ -269,8 +270,8 @@ void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
     TrainingOutcome outcome;
     if (message != nullptr) {
         COMMAND_TRACE("UpdateTrainingTasks", "msg=%d completion=%d \n", message->GetType(),
-                      Completion(t));
-        if (message->GetType() == Completion(t)) {
+                      Completion::Get(t));
+        if (message->GetType() == Completion::Get(t)) {
             outcome = JudgeCompletionMessage(*this, npc, t, *message);
         } else if (message->GetType() == NPC_CALL_CMD &&
                    !JudgeTrainingCall(*this, npc, t, static_cast<const CAICallCmd&>(*message),

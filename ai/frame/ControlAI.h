@@ -4,12 +4,17 @@
 // runs the NPC's current task step, and owns the library's timed callbacks.
 //
 // The class is spread over several files by behaviour:
-//   ControlAI.cpp           hand-over to Command AI, pings, squad support, state form
-//   ControlAI_Intake.cpp    intake of game messages and the task-step dispatch
-//   ControlAI_CallBacks.cpp timed requests, reinforcements, formation following, the procedures
-//   ControlAI_Steps.cpp     task steps: stance, shooting, dodging and the step of every task kind
-//   ControlAI_Queries.cpp   squad and goal queries
-//   ControlAI_Paths.cpp     path helpers and move commands
+//   ControlAI.cpp              hand-over to Command AI, pings, squad support, state form
+//   ControlAI_Intake.cpp       intake of game messages and the task-step dispatch
+//   ControlAI_CallBacks.cpp    timed requests, reinforcements, formation following, the procedures
+//   ControlAI_Steps.cpp        the words of the steps and the step of every task kind
+//   ControlAI_Legs.cpp         the leg step along a path
+//   ControlAI_Shooting.cpp     stance, shooting and dodging
+//   ControlAI_SupportSteps.cpp the support step and the rally or repair at the meeting
+//   ControlAI_Queries.cpp      squad and goal queries
+//   ControlAI_SquadQueries.cpp queries of a squad's moves, escorts and orders
+//   ControlAI_Paths.cpp        nodes for points, 3D paths, path lengths, move commands, team counts
+//   ControlAI_Nodes.cpp        free points and nodes near others, path shaping
 #include <atomic>
 #include <cstdint>
 #include <functional>

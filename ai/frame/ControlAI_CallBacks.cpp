@@ -275,7 +275,8 @@ void ControlAI::FormationFollowCallBack(int32_t leaderId, int32_t followerId) {
     if (slot == 0) {
         return;
     }
-    const FormationSlot* station = ai.GetFormations().Find(task_args::formation::Kind(*task), slot);
+    const FormationSlot* station =
+        ai.GetFormations().Find(task_args::formation::Kind::Get(*task), slot);
     if (station == nullptr) {
         return;
     }

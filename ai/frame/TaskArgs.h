@@ -10,6 +10,14 @@
 
 namespace task_args {
 
+// A named argument slot of a task kind: its number read and written.
+template <int kIndex>
+struct Slot {
+    static constexpr int kArg = kIndex;
+    static int32_t Get(const NPCTask& task) { return task.GetArg(kIndex); }
+    static void Set(NPCTask& task, int32_t value) { task.SetArg(kIndex, value); }
+};
+
 // ---- OBJECTIVES: the goal's place ----
 // Arguments 0-5 the area's corners (whole units), 8-15 the room list, 16 the linked objective,
 // 17 the priority, 18 the current room and 19 the goal id.
@@ -85,15 +93,15 @@ namespace training {
 inline constexpr int kShootTargets = 9;
 
 inline constexpr int kFirstTarget = 1;
-inline constexpr int kOrdered = 10;
-inline constexpr int kResponse = 11;
-inline constexpr int kTrigger = 12;
-inline constexpr int kCompletion = 13;
-inline constexpr int kCount = 14;
-inline constexpr int kNotify = 15;
-inline constexpr int kLinked = 16;
-inline constexpr int kCompleted = 17;
-inline constexpr int kRoom = 18;
+using Ordered = Slot<10>;
+using Response = Slot<11>;
+using Trigger = Slot<12>;
+using Completion = Slot<13>;
+using Count = Slot<14>;
+using Notify = Slot<15>;
+using Linked = Slot<16>;
+using Completed = Slot<17>;
+using Room = Slot<18>;
 
 // Corner 0 (arguments 1-3) or 1 (arguments 4-6) of the task's area, as whole units.
 inline int32_t AreaSlot(const NPCTask& task, int corner, int axis) {
@@ -107,42 +115,6 @@ inline Vertex3 AreaCorner(const NPCTask& task, int corner) {
 inline int32_t ShootTarget(const NPCTask& task, int index) {
     return task.GetArg(kFirstTarget + index);
 }
-inline int32_t Ordered(const NPCTask& task) {
-    return task.GetArg(kOrdered);
-}
-inline int32_t Response(const NPCTask& task) {
-    return task.GetArg(kResponse);
-}
-inline int32_t Trigger(const NPCTask& task) {
-    return task.GetArg(kTrigger);
-}
-inline void SetTrigger(NPCTask& task, int32_t trigger) {
-    task.SetArg(kTrigger, trigger);
-}
-inline int32_t Completion(const NPCTask& task) {
-    return task.GetArg(kCompletion);
-}
-inline int32_t Count(const NPCTask& task) {
-    return task.GetArg(kCount);
-}
-inline void SetCount(NPCTask& task, int32_t count) {
-    task.SetArg(kCount, count);
-}
-inline int32_t Notify(const NPCTask& task) {
-    return task.GetArg(kNotify);
-}
-inline int32_t Linked(const NPCTask& task) {
-    return task.GetArg(kLinked);
-}
-inline int32_t Completed(const NPCTask& task) {
-    return task.GetArg(kCompleted);
-}
-inline void SetCompleted(NPCTask& task, int32_t completed) {
-    task.SetArg(kCompleted, completed);
-}
-inline int32_t Room(const NPCTask& task) {
-    return task.GetArg(kRoom);
-}
 
 }  // namespace training
 
@@ -151,12 +123,7 @@ namespace formation {
 
 inline constexpr int kSlots = 3;
 
-inline int32_t Kind(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetKind(NPCTask& task, int32_t kind) {
-    task.SetArg(0, kind);
-}
+using Kind = Slot<0>;
 // The holder of slot 1 to kSlots (0: free).
 inline int32_t Holder(const NPCTask& task, int slot) {
     return task.GetArg(slot);
@@ -178,12 +145,7 @@ namespace support {
 
 inline constexpr int kFirstMeeting = 3;
 
-inline int32_t Patient(const NPCTask& task) {
-    return task.GetArg(0);
-}
-inline void SetPatient(NPCTask& task, int32_t npc) {
-    task.SetArg(0, npc);
-}
+using Patient = Slot<0>;
 // The meeting point's whole-unit coordinate on axis 0 (x), 1 (y) or 2 (z).
 inline int32_t MeetingCoord(const NPCTask& task, int axis) {
     return task.GetArg(kFirstMeeting + axis);
@@ -198,49 +160,22 @@ inline void ClearMeeting(NPCTask& task) {
 
 // ---- Kinds with one argument, at 0 ----
 namespace escort {
-// The NPC escorted (0: none yet).
-inline int32_t Escorted(const NPCTask& task) {
-    return task.GetArg(0);
+using Escorted = Slot<0>;  // the NPC escorted (0: none yet)
 }
-}  // namespace escort
-
 namespace flocking {
-// The captor the captive follows (0: freed).
-inline int32_t Captor(const NPCTask& task) {
-    return task.GetArg(0);
+using Captor = Slot<0>;  // the captor the captive follows (0: freed)
 }
-inline void SetCaptor(NPCTask& task, int32_t npc) {
-    task.SetArg(0, npc);
-}
-}  // namespace flocking
-
 namespace circle_strafe {
-// The NPC circled.
-inline int32_t Circled(const NPCTask& task) {
-    return task.GetArg(0);
+using Circled = Slot<0>;
 }
-}  // namespace circle_strafe
-
 namespace hit_run {
-// The shots left before the run.
-inline int32_t Hits(const NPCTask& task) {
-    return task.GetArg(0);
+using Hits = Slot<0>;  // the shots left before the run
 }
-inline void SetHits(NPCTask& task, int32_t hits) {
-    task.SetArg(0, hits);
-}
-}  // namespace hit_run
-
 // The room a squad on a capture or overwatch move goes to next (0: none), in argument 0 of the
 // move's task.
 namespace team_room {
-inline int32_t NextRoom(const NPCTask& task) {
-    return task.GetArg(0);
+using NextRoom = Slot<0>;
 }
-inline void SetNextRoom(NPCTask& task, int32_t room) {
-    task.SetArg(0, room);
-}
-}  // namespace team_room
 
 // ---- STANDSHOOT of a training goal: argument 0 the target, 1 the shots (record words 1, 14) ----
 namespace stand_shoot {

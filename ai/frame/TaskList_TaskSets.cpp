@@ -92,7 +92,7 @@ void TaskList::AddDefendTasks(int32_t owner) {
               {NPC_TASK_PURSUE, 1, 1, 7, 4}, {NPC_TASK_MOVECOVER, 0, 0, 7, 3},
               {NPC_TASK_SHOOTCOVER, 0, 0, 7, 2});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        task_args::formation::SetKind(*formation, 5);
+        task_args::formation::Kind::Set(*formation, 5);
     }
     AddSupportTasks(owner);
 }
@@ -103,7 +103,7 @@ void TaskList::AddAttackTasks(int32_t owner) {
               {NPC_TASK_PURSUE, 1, 1, 7, 2}, {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
               {NPC_TASK_MOVECRAWL, 20, 20, 5, 1}, {NPC_TASK_MOVERUN, 20, 20, 5, 1});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        task_args::formation::SetKind(*formation, 5);
+        task_args::formation::Kind::Set(*formation, 5);
     }
     AddSupportTasks(owner);
 }
@@ -166,7 +166,7 @@ void TaskList::AddEnterAreaTasks(int32_t owner) {
               {NPC_TASK_SHOOTCOVER, 0, 0, 8, 1}, {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
               {NPC_TASK_MOVECRAWL, 20, 20, 5, 1}, {NPC_TASK_MOVERUN, 20, 20, 5, 1});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        task_args::formation::SetKind(*formation, 6);
+        task_args::formation::Kind::Set(*formation, 6);
     }
     AddSupportTasks(owner);
 }
@@ -179,7 +179,7 @@ void TaskList::AddSupportTasks(int32_t owner) {
 
 void TaskList::AddFormationTasks(int32_t owner) {
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 7, 1)) {
-        task_args::formation::SetKind(*formation, 6);
+        task_args::formation::Kind::Set(*formation, 6);
     }
     TASK_ROWS({NPC_TASK_OVERWATCH, 0, 0, 7, 2}, {NPC_TASK_SHOOTCOVER, 0, 0, 7, 3});
     if (NPCTask* objectives = Make(NPC_TASK_OBJECTIVES, owner, 3, 20, 0, 1)) {
