@@ -303,6 +303,96 @@ void CommandAI::UpdateTasks(NPCPlayer& npc, const CAIMessage* message) {
     }
 }
 
+namespace {
+
+// The NPC stops where it stands: no path, its place its destination, its room the next.
+void StayPut(NPCPlayer& npc) {
+    npc.ClearPath();
+    npc.m_vxDest = npc.m_vxLoc;
+    npc.m_lNextRoom = npc.m_lRoom;
+}
+
+// The task of the NPC's goal with the highest priority; of equal ones the last of the smallest
+// order. Null when no task has a priority.
+const NPCTask* HighestTask(NPCMap& map, const NPCPlayer& npc) {
+    std::lock_guard lock(map);
+    const NPCTask* best = nullptr;
+    int32_t bestPriority = 0;
+    for (const auto& [key, task] : npc.m_taskList) {
+        if (task->m_iOwner != npc.m_iGoal) {
+            continue;
+        }
+        if (task->m_iPriority > bestPriority ||
+            (best != nullptr && task->m_iPriority == bestPriority &&
+             task->m_iOrder <= best->m_iOrder)) {
+            best = task.get();
+            bestPriority = task->m_iPriority;
+        }
+    }
+    return best;
+}
+
+// What the switch ends before the task changes: a bound (handed on by the bounder alone), and
+// the overwatch states of one that starts to overwatch. True when the overwatch was checked.
+bool EndTask(CommandTactics& tactics, NPCMap& map, NPCPlayer& npc, int32_t old, int32_t next) {
+    if (old == NPC_TASK_BOUNDING && next != NPC_TASK_BOUNDING) {
+        bool wasBounder = false;
+        {
+            std::lock_guard lock(map);
+            wasBounder = npc.HasState(NPC_BOUNDING_STATE);
+            npc.m_dwState &= ~static_cast<uint32_t>(NPC_BOUNDING_STATE);
+        }
+        // Only the bounder's leaving hands the bound on; a waiting member's leaves its
+        // mates' orders as they were. Waking them then made each mate's own switch wake the
+        // others back at once, for ever, with no game time passing.
+        if (wasBounder) {
+            tactics.PingTaskMates(npc);
+        }
+    }
+    if (old != NPC_TASK_OVERWATCH && next == NPC_TASK_OVERWATCH) {
+        {
+            std::lock_guard lock(map);
+            npc.m_dwState &= ~static_cast<uint32_t>(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER);
+        }
+        tactics.CheckOverwatchStates(npc);
+        return true;
+    }
+    return false;
+}
+
+// Sets the new task: one that takes cover stops first, one that waits for an escort waits.
+// True when the overwatch was checked (leaving an overwatch or a capture).
+bool TakeTask(CommandTactics& tactics, NPCMap& map, NPCPlayer& npc, int32_t old, int32_t next) {
+    const bool toCover = next == NPC_TASK_MOVECOVER || next == NPC_TASK_SHOOTCOVER;
+    const bool fromCover = old == NPC_TASK_MOVECOVER || old == NPC_TASK_SHOOTCOVER;
+    if ((old == NPC_TASK_OVERWATCH || old == NPC_TASK_CAPTURE) && next != NPC_TASK_OVERWATCH) {
+        {
+            std::lock_guard lock(map);
+            if (toCover) {
+                StayPut(npc);
+            }
+            npc.m_iTask = next;
+        }
+        tactics.CheckOverwatchStates(npc);
+        return true;
+    }
+    std::lock_guard lock(map);
+    if (!fromCover && toCover) {
+        npc.ClearPath();
+        npc.m_iTask = next;
+        npc.m_vxDest = npc.m_vxLoc;
+        npc.m_lNextRoom = npc.m_lRoom;
+    } else {
+        if (next == NPC_TASK_WAITESCORT) {
+            npc.m_dwState |= NPC_WAITING_STATE;
+        }
+        npc.m_iTask = next;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CommandAI::AssignTasks(NPCPlayer& npc) {
     if (npc.HasState(NPC_DEAD_STATE)) {
         return;
@@ -313,79 +403,11 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
         COMMAND_TRACE("AssignTasks", "NPC %d Team %d has task %s \n", npc.m_iID, npc.m_ucTeamID,
                       name->c_str());
     }
-    const NPCTask* best = nullptr;
-    {
-        std::lock_guard lock(map);
-        int32_t bestPriority = 0;
-        for (const auto& [key, task] : npc.m_taskList) {
-            if (task->m_iOwner != npc.m_iGoal) {
-                continue;
-            }
-            if (task->m_iPriority > bestPriority ||
-                (best != nullptr && task->m_iPriority == bestPriority &&
-                 task->m_iOrder <= best->m_iOrder)) {
-                best = task.get();
-                bestPriority = task->m_iPriority;
-            }
-        }
-    }
-    if (best != nullptr) {
+    if (const NPCTask* best = HighestTask(map, npc)) {
         const int32_t old = npc.m_iTask;
         const auto next = static_cast<int32_t>(best->m_uType);
-        bool checked = false;
-        auto stayPut = [&npc] {
-            npc.ClearPath();
-            npc.m_vxDest = npc.m_vxLoc;
-            npc.m_lNextRoom = npc.m_lRoom;
-        };
-        if (old == NPC_TASK_BOUNDING && next != NPC_TASK_BOUNDING) {
-            bool wasBounder = false;
-            {
-                std::lock_guard lock(map);
-                wasBounder = npc.HasState(NPC_BOUNDING_STATE);
-                npc.m_dwState &= ~static_cast<uint32_t>(NPC_BOUNDING_STATE);
-            }
-            // Only the bounder's leaving hands the bound on; a waiting member's leaves its
-            // mates' orders as they were. Waking them then made each mate's own switch wake the
-            // others back at once, for ever, with no game time passing.
-            if (wasBounder) {
-                m_tactics->PingTaskMates(npc);
-            }
-        }
-        if (old != NPC_TASK_OVERWATCH && next == NPC_TASK_OVERWATCH) {
-            {
-                std::lock_guard lock(map);
-                npc.m_dwState &= ~static_cast<uint32_t>(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER);
-            }
-            m_tactics->CheckOverwatchStates(npc);
-            checked = true;
-        }
-        const bool toCover = next == NPC_TASK_MOVECOVER || next == NPC_TASK_SHOOTCOVER;
-        const bool fromCover = old == NPC_TASK_MOVECOVER || old == NPC_TASK_SHOOTCOVER;
-        if ((old == NPC_TASK_OVERWATCH || old == NPC_TASK_CAPTURE) && next != NPC_TASK_OVERWATCH) {
-            {
-                std::lock_guard lock(map);
-                if (toCover) {
-                    stayPut();
-                }
-                npc.m_iTask = next;
-            }
-            m_tactics->CheckOverwatchStates(npc);
-            checked = true;
-        } else if (!fromCover && toCover) {
-            std::lock_guard lock(map);
-            npc.ClearPath();
-            npc.m_iTask = next;
-            npc.m_vxDest = npc.m_vxLoc;
-            npc.m_lNextRoom = npc.m_lRoom;
-        } else if (next == NPC_TASK_WAITESCORT) {
-            std::lock_guard lock(map);
-            npc.m_dwState |= NPC_WAITING_STATE;
-            npc.m_iTask = next;
-        } else {
-            std::lock_guard lock(map);
-            npc.m_iTask = next;
-        }
+        bool checked = EndTask(*m_tactics, map, npc, old, next);
+        checked = TakeTask(*m_tactics, map, npc, old, next) || checked;
         if (old != NPC_TASK_FORMATION && next == NPC_TASK_FORMATION) {
             if (!checked) {
                 m_tactics->CheckOverwatchStates(npc);
@@ -398,7 +420,7 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
         }
         if (npc.m_iTask != old && npc.m_pvxPath3D) {
             std::lock_guard lock(map);
-            stayPut();
+            StayPut(npc);
         }
     }
     InitOrders(npc);

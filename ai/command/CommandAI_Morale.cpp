@@ -25,6 +25,40 @@ double D(float value) {
     return static_cast<double>(value);
 }
 
+// The thresholds of a break for the NPC's morale: the berserk one rises and the panic one falls
+// toward each other by half their gap above the morale's share, the panic one kept at 80 or more.
+void BreakThresholds(int morale, int& berserk, int& panic) {
+    const int g = 5 * morale;
+    if (berserk + g <= panic) {
+        const int h = (panic - berserk - g) / 2;
+        berserk = std::min(berserk + h, 10);
+        panic -= h;
+        if (berserk + g < panic) {
+            panic = berserk + g;
+        }
+        if (panic < 80) {
+            panic = 80;
+        }
+    }
+}
+
+// Berserk at a roll up to the berserk threshold, broken up to the panic one, else panic.
+void BreakByRoll(NPCPlayer& npc, int roll, int berserk, int panic) {
+    if (roll <= berserk) {
+        npc.m_dwState |= NPC_BERSERK_STATE;
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BERSERK_STATE \n",
+                              npc.m_iID);
+    } else if (roll <= panic) {
+        npc.m_dwState |= NPC_BROKEN_STATE;
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BROKEN_STATE \n",
+                              npc.m_iID);
+    } else {
+        npc.m_dwState |= NPC_PANIC_STATE;
+        COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_PANIC_STATE \n",
+                              npc.m_iID);
+    }
+}
+
 }  // namespace
 
 void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
@@ -66,37 +100,14 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
     }
     int berserk = m_iBerserkThreshold;
     int panic = m_iPanicThreshold;
-    const int g = 5 * npc->m_ucMorale;
-    if (berserk + g <= panic) {
-        const int h = (panic - berserk - g) / 2;
-        berserk = std::min(berserk + h, 10);
-        panic -= h;
-        if (berserk + g < panic) {
-            panic = berserk + g;
-        }
-        if (panic < 80) {
-            panic = 80;
-        }
-    }
+    BreakThresholds(npc->m_ucMorale, berserk, panic);
     COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg",
                           "iBerserkThreshhold=%d iPanicThreshhold=%d \n", berserk, panic);
     const int roll = ai.Random(100);
     COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "iRoll=%d \n", roll);
     {
         std::lock_guard lock(map);
-        if (roll <= berserk) {
-            npc->m_dwState |= NPC_BERSERK_STATE;
-            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BERSERK_STATE \n",
-                                  npc->m_iID);
-        } else if (roll <= panic) {
-            npc->m_dwState |= NPC_BROKEN_STATE;
-            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_BROKEN_STATE \n",
-                                  npc->m_iID);
-        } else {
-            npc->m_dwState |= NPC_PANIC_STATE;
-            COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is in NPC_PANIC_STATE \n",
-                                  npc->m_iID);
-        }
+        BreakByRoll(*npc, roll, berserk, panic);
     }
     if (npc->m_ucClassID == 1 || npc->m_ucClassID == 11) {
         COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "NPC %d is NCO and trying to rally \n",

@@ -312,8 +312,64 @@ void CommandAI::DoDistressMessage(const CAICallCmd& call) {
     SayWavSpeech(123);
 }
 
-void CommandAI::ReAssignGoal(NPCPlayer& npc) {
+namespace {
+
+// A rooms goal's next room for the NPC, set as the current one: the first room of the list not
+// clear of enemies (attack, defend), or the room after the current one (enter); true when that
+// keeps the NPC on the goal.
+bool AdvanceObjectiveRoom(ControlAI& control, NPCPlayer& npc, NPCTask& place, int goalType) {
     using namespace task_args::objectives;
+    // The room list to its first 0, at most one past its end.
+    int last = 0;
+    while (last < kRoomCount && Room(place, last + 1) != 0) {
+        ++last;
+    }
+    const int32_t current = CurrentRoom(place);
+    switch (goalType) {
+        case NPC_GOAL_ATTACKROOMS:
+            for (int i = 0; i <= last; ++i) {
+                const int32_t room = Room(place, i);
+                SetCurrentRoom(place, room);
+                if (!control.IsObjectiveClear(npc)) {
+                    return true;
+                }
+                if (room == current && i < last) {
+                    SetCurrentRoom(place, Room(place, i + 1));
+                    return true;
+                }
+            }
+            break;
+        case NPC_GOAL_ENTERROOMS:
+            for (int i = 0; i < last; ++i) {
+                if (Room(place, i) == CurrentRoom(place)) {
+                    SetCurrentRoom(place, Room(place, i + 1));
+                    return true;
+                }
+            }
+            break;
+        case NPC_GOAL_DEFENDROOMS:
+            for (int i = 0; i <= last; ++i) {
+                SetCurrentRoom(place, Room(place, i));
+                if (!control.IsObjectiveClear(npc)) {
+                    return true;
+                }
+            }
+            for (int i = 0; i <= last; ++i) {
+                if (Room(place, i) == current) {
+                    SetCurrentRoom(place, Room(place, i < last ? i + 1 : 0));
+                    return true;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CommandAI::ReAssignGoal(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
@@ -323,53 +379,9 @@ void CommandAI::ReAssignGoal(NPCPlayer& npc) {
     {
         std::lock_guard lock(map);
         NPCTask* place = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OBJECTIVES);
-        if (place != nullptr && Room(*place, 0) != 0) {
-            // The room list to its first 0, at most one past its end.
-            int last = 0;
-            while (last < kRoomCount && Room(*place, last + 1) != 0) {
-                ++last;
-            }
-            const int32_t current = CurrentRoom(*place);
-            ControlAI& control = ai.GetControlAI();
-            switch (goal->m_ucType) {
-                case NPC_GOAL_ATTACKROOMS:
-                    for (int i = 0; i <= last; ++i) {
-                        const int32_t room = Room(*place, i);
-                        SetCurrentRoom(*place, room);
-                        if (!control.IsObjectiveClear(npc)) {
-                            return;
-                        }
-                        if (room == current && i < last) {
-                            SetCurrentRoom(*place, Room(*place, i + 1));
-                            return;
-                        }
-                    }
-                    break;
-                case NPC_GOAL_ENTERROOMS:
-                    for (int i = 0; i < last; ++i) {
-                        if (Room(*place, i) == CurrentRoom(*place)) {
-                            SetCurrentRoom(*place, Room(*place, i + 1));
-                            return;
-                        }
-                    }
-                    break;
-                case NPC_GOAL_DEFENDROOMS:
-                    for (int i = 0; i <= last; ++i) {
-                        SetCurrentRoom(*place, Room(*place, i));
-                        if (!control.IsObjectiveClear(npc)) {
-                            return;
-                        }
-                    }
-                    for (int i = 0; i <= last; ++i) {
-                        if (Room(*place, i) == current) {
-                            SetCurrentRoom(*place, Room(*place, i < last ? i + 1 : 0));
-                            return;
-                        }
-                    }
-                    break;
-                default:
-                    break;
-            }
+        if (place != nullptr && task_args::objectives::Room(*place, 0) != 0 &&
+            AdvanceObjectiveRoom(ai.GetControlAI(), npc, *place, goal->m_ucType)) {
+            return;
         }
     }
     auto call = std::make_unique<CAICallCmd>(0, goal->m_iLinkedGoal, npc.m_iID,

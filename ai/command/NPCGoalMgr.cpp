@@ -340,6 +340,63 @@ bool NPCGoalMgr::AdjustCorner(Vertex3& corner, int32_t room) {
     return true;
 }
 
+namespace {
+
+// A start area of the objective's team for the objective.
+bool IsStartAreaOf(const MissionData& record, const MissionData& objective) {
+    return record.m_ucKind == kObjectiveRecord && record.GetWord(0) == MISSION_STARTAREA &&
+           record.m_ucTeamID == objective.m_ucTeamID &&
+           record.GetWord(16) == objective.m_ucObjectiveID;
+}
+
+// One of the objective's start areas, picked at random; null when it has none.
+MissionData* PickStartArea(ZelAI& ai, const MissionData& objective, int32_t goalId) {
+    int count = 0;
+    for (const auto& record : ai.GetMissionData()) {
+        count += IsStartAreaOf(*record, objective) ? 1 : 0;
+    }
+    GOAL_MGR_TRACE("AssignStartAreas", "counted %d start areas for goal %d ", count, goalId);
+    // One of the count start areas, numbered 0 to count - 1.
+    int index = count > 1 ? ai.Random(count - 1) : 0;
+    GOAL_MGR_TRACE("AssignStartAreas", "picked random start area %d for goal %d ", index, goalId);
+    for (const auto& record : ai.GetMissionData()) {
+        if (IsStartAreaOf(*record, objective) && index-- == 0) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+// The goal's NPCs of the team not placed yet stand in a grid from corner a toward b, ten units
+// apart, in the room. The caller holds the map's lock.
+void PlaceInStartArea(NPCMap& map, const MissionData& objective, int32_t goalId, const Vertex3& a,
+                      const Vertex3& b, int32_t room) {
+    BBox box(a, b);
+    box.min.z -= 1.0f;
+    box.max.z += 1.0f;
+    const Vertex3 step = a == b ? Vertex3(0.0f, 0.0f, 0.0f) : (b - a).Normalize() * 10.0f;
+    Vertex3 cursor = a;
+    for (const auto& [id, npc] : map) {
+        if (npc->m_ucTeamID != objective.m_ucTeamID || npc->m_iGoal != goalId ||
+            !(npc->m_vxLoc == Vertex3(0.0f, 0.0f, 0.0f))) {
+            continue;
+        }
+        npc->m_vxLoc = cursor;
+        map.SetRoom(*npc, room);
+        npc->m_lLastRoom = room;
+        GOAL_MGR_TRACE("AssignStartAreas", "NPC %d with goal %d placed at %f,%f,%f in room %d ", id,
+                       goalId, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
+                       static_cast<double>(cursor.z), room);
+        cursor.x += step.x;
+        if (!box.Contains(cursor)) {
+            cursor.x = a.x;
+            cursor.y += step.y;
+        }
+    }
+}
+
+}  // namespace
+
 void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
@@ -361,29 +418,7 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
     GOAL_MGR_TRACE("AssignStartAreas", "for goal %d from %d,%d,%d to %d,%d,%d ", goalId,
                    objective.GetWord(1), objective.GetWord(2), objective.GetWord(3),
                    objective.GetWord(4), objective.GetWord(5), objective.GetWord(6));
-    int count = 0;
-    for (const auto& record : ai.GetMissionData()) {
-        if (record->m_ucKind == kObjectiveRecord && record->GetWord(0) == MISSION_STARTAREA &&
-            record->m_ucTeamID == objective.m_ucTeamID &&
-            record->GetWord(16) == objective.m_ucObjectiveID) {
-            ++count;
-        }
-    }
-    GOAL_MGR_TRACE("AssignStartAreas", "counted %d start areas for goal %d ", count, goalId);
-    // One of the count start areas, numbered 0 to count - 1.
-    int index = count > 1 ? ai.Random(count - 1) : 0;
-    GOAL_MGR_TRACE("AssignStartAreas", "picked random start area %d for goal %d ", index, goalId);
-    MissionData* area = nullptr;
-    for (const auto& record : ai.GetMissionData()) {
-        if (record->m_ucKind == kObjectiveRecord && record->GetWord(0) == MISSION_STARTAREA &&
-            record->m_ucTeamID == objective.m_ucTeamID &&
-            record->GetWord(16) == objective.m_ucObjectiveID) {
-            if (index-- == 0) {
-                area = record.get();
-                break;
-            }
-        }
-    }
+    MissionData* area = PickStartArea(ai, objective, goalId);
     if (area == nullptr) {
         return;
     }
@@ -410,28 +445,7 @@ void NPCGoalMgr::AssignStartAreas(MissionData& objective) {
                    static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z),
                    static_cast<double>(b.x), static_cast<double>(b.y), static_cast<double>(b.z),
                    room);
-    BBox box(a, b);
-    box.min.z -= 1.0f;
-    box.max.z += 1.0f;
-    const Vertex3 step = a == b ? Vertex3(0.0f, 0.0f, 0.0f) : (b - a).Normalize() * 10.0f;
-    Vertex3 cursor = a;
-    for (const auto& [id, npc] : map) {
-        if (npc->m_ucTeamID != objective.m_ucTeamID || npc->m_iGoal != goalId ||
-            !(npc->m_vxLoc == Vertex3(0.0f, 0.0f, 0.0f))) {
-            continue;
-        }
-        npc->m_vxLoc = cursor;
-        ai.GetNPCMap().SetRoom(*npc, room);
-        npc->m_lLastRoom = room;
-        GOAL_MGR_TRACE("AssignStartAreas", "NPC %d with goal %d placed at %f,%f,%f in room %d ", id,
-                       goalId, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
-                       static_cast<double>(cursor.z), room);
-        cursor.x += step.x;
-        if (!box.Contains(cursor)) {
-            cursor.x = a.x;
-            cursor.y += step.y;
-        }
-    }
+    PlaceInStartArea(map, objective, goalId, a, b, room);
 }
 
 void NPCGoalMgr::AssignRoomStartArea(const MissionData& record) {
