@@ -20,6 +20,55 @@
 
 namespace {}  // namespace
 
+namespace {
+
+// The record of a destroyable object the game made: it takes no orders.
+void AddObjectRecord(NPCMap& map, int32_t id, const GameObjInfo& info) {
+    auto object = std::make_unique<NPCPlayer>();
+    object->m_iID = id;
+    object->m_lRoom = info.GetRoomID();
+    object->m_lLastRoom = object->m_lRoom;
+    object->m_vxLoc = info.GetPosition();
+    object->m_ucControl = 1;
+    object->m_ucClassID = kObjectClassID;
+    object->m_iTargetID = info.GetTargetID();
+    object->m_rWidth = info.GetWidth();
+    object->m_rHeight = info.GetHeight();
+    const Vertex3 at = object->m_vxLoc;
+    const int32_t room = object->m_lRoom;
+    map.Add(object);
+    COMMAND_TRACE("CAICreateMsg", "NPCPlayer object created at %f,%f,%f in room %d \n\n",
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  room);
+}
+
+void TraceCreated(const NPCPlayer& npc, int32_t oldId, int32_t countDown) {
+    AI_OWNER_BLOCK_TRACE("CommandAI",
+                         "CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
+                         "m_iCountDown=%d \n",
+                         npc.m_iID, oldId, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_ucControl,
+                         countDown);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg at %f,%f,%f room %d \n",
+                   static_cast<double>(npc.m_vxLoc.x), static_cast<double>(npc.m_vxLoc.y),
+                   static_cast<double>(npc.m_vxLoc.z), npc.m_lRoom);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg m_iWeaponRange=%d \n", npc.m_iWeaponRange);
+}
+
+// The created character's vitals and traits as the game made it.
+void TakeCreatedState(NPCMap& map, NPCPlayer& npc, const CharacterState& state) {
+    std::lock_guard lock(map);
+    TakeVitals(npc, state);
+    npc.m_ucObservation = TruncU8(state.GetObservation());
+    npc.m_iExperience = Trunc(state.GetExperience());
+    npc.m_ucLeadership = TruncU8(state.GetLeadership());
+    npc.m_ucRiskTaking = TruncU8(state.GetRiskTaking());
+    npc.m_ucLevel = static_cast<uint8_t>(state.GetLevel());
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg dependability=%f \n",
+                   static_cast<double>(state.GetDependability()));
+}
+
+}  // namespace
+
 void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
@@ -32,22 +81,7 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         if (info == nullptr || info->GetType() != GameObjInfo::kDestroyableType) {
             return;
         }
-        auto object = std::make_unique<NPCPlayer>();
-        object->m_iID = id;
-        object->m_lRoom = info->GetRoomID();
-        object->m_lLastRoom = object->m_lRoom;
-        object->m_vxLoc = info->GetPosition();
-        object->m_ucControl = 1;
-        object->m_ucClassID = kObjectClassID;
-        object->m_iTargetID = info->GetTargetID();
-        object->m_rWidth = info->GetWidth();
-        object->m_rHeight = info->GetHeight();
-        const Vertex3 at = object->m_vxLoc;
-        const int32_t room = object->m_lRoom;
-        map.Add(object);
-        COMMAND_TRACE("CAICreateMsg", "NPCPlayer object created at %f,%f,%f in room %d \n\n",
-                      static_cast<double>(at.x), static_cast<double>(at.y),
-                      static_cast<double>(at.z), room);
+        AddObjectRecord(map, id, *info);
         return;
     }
     if (map.FindSquadHPC(npc->m_ucTeamID, npc->m_ucSquadID) != nullptr) {
@@ -72,26 +106,10 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         std::lock_guard lock(map);
         npc->m_dwState |= NPC_VISIBLE_STATE;
     }
-    AI_OWNER_BLOCK_TRACE("CommandAI",
-                         "CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
-                         "m_iCountDown=%d \n",
-                         npc->m_iID, message.GetOldID(), npc->m_ucSquadID, npc->m_ucTeamID,
-                         npc->m_ucControl, m_iCountDown);
-    AI_OWNER_TRACE("CommandAI", "CAICreateMsg at %f,%f,%f room %d \n",
-                   static_cast<double>(npc->m_vxLoc.x), static_cast<double>(npc->m_vxLoc.y),
-                   static_cast<double>(npc->m_vxLoc.z), npc->m_lRoom);
-    AI_OWNER_TRACE("CommandAI", "CAICreateMsg m_iWeaponRange=%d \n", npc->m_iWeaponRange);
+    TraceCreated(*npc, message.GetOldID(), m_iCountDown);
     if (snapshot) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
-            std::lock_guard lock(map);
-            TakeVitals(*npc, *state);
-            npc->m_ucObservation = TruncU8(state->GetObservation());
-            npc->m_iExperience = Trunc(state->GetExperience());
-            npc->m_ucLeadership = TruncU8(state->GetLeadership());
-            npc->m_ucRiskTaking = TruncU8(state->GetRiskTaking());
-            npc->m_ucLevel = static_cast<uint8_t>(state->GetLevel());
-            AI_OWNER_TRACE("CommandAI", "CAICreateMsg dependability=%f \n",
-                           static_cast<double>(state->GetDependability()));
+            TakeCreatedState(map, *npc, *state);
         }
     }
     snapshot.reset();

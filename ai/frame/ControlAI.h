@@ -117,6 +117,7 @@ public:
     void DoNPCshootcover(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message, bool dispose);
     void DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task);
+    void GiveSupport(NPCPlayer& npc, NPCPlayer& patient, float patientMorale);
 
     // ---- Squad and goal queries ----
     bool IsMoraleBroken(const NPCPlayer& npc) const;

@@ -25,6 +25,20 @@ bool IsKind(const CAIMessage* message, int32_t kind) {
 
 constexpr uint8_t kRepairedHealth = 99;
 
+// The command a support task carries out, by name in the trace.
+int32_t SupportCommandOf(int32_t task) {
+    if (task == NPC_TASK_RALLY) {
+        return NPC_RALLY_CMD;
+    }
+    if (task == NPC_TASK_REPAIR) {
+        return NPC_REPAIR_CMD;
+    }
+    if (task == NPC_TASK_RECHARGE || task == NPC_TASK_RELOAD) {
+        return 110;  // NPC_WEAPON_CMD
+    }
+    return 0;
+}
+
 }  // namespace
 
 void ControlAI::DoNPCsupport(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
@@ -83,6 +97,48 @@ void ControlAI::DoNPCsupport(NPCPlayer& npc, std::unique_ptr<CAIMessage> message
     HandOn(std::move(message));
 }
 
+// The help the NPC's support task gives the patient at the meeting: a rally or a repair sent to
+// the game, or a recharge or reload of both through Command AI.
+void ControlAI::GiveSupport(NPCPlayer& npc, NPCPlayer& patient, float patientMorale) {
+    ZelAI& ai = *m_pAI;
+    const int32_t supportTask = npc.m_iTask;
+    if (const std::string* name = ai.CommandNames().GetName(SupportCommandOf(supportTask))) {
+        CONTROL_TRACE("DoNPCrallyrepair", "NPC %d attempting %s on NPC %d \n\n", npc.m_iID,
+                      name->c_str(), patient.m_iID);
+    }
+    const uint32_t now = ai.GetGameTime();
+    switch (supportTask) {
+        case NPC_TASK_RALLY: {
+            CONTROL_TRACE("DoNPCrallyrepair", "morale for NPC %d before rally %f \n", patient.m_iID,
+                          patientMorale);
+            ai.SendCmdToGame(
+                std::make_unique<CAIRallyCmd>(now + kMoveDelay, npc.m_iID, patient.m_iID));
+            std::lock_guard guard(ai.AILock());
+            patient.m_dwTime = now;
+            patient.m_dwState &=
+                ~static_cast<uint32_t>(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE);
+            break;
+        }
+        case NPC_TASK_REPAIR: {
+            ai.SendCmdToGame(
+                std::make_unique<CAIRepairCmd>(now + kMoveDelay, npc.m_iID, patient.m_iID));
+            std::lock_guard guard(ai.AILock());
+            patient.m_ucHealth = kRepairedHealth;
+            break;
+        }
+        case NPC_TASK_RECHARGE:
+        case NPC_TASK_RELOAD:
+            if (IsOnTrainingGoal(patient)) {
+                ai.GetMsgQueue().Push(
+                    std::make_unique<CAIRepairCmd>(0, patient.m_iID, patient.m_iID));
+            }
+            ai.GetMsgQueue().Push(std::make_unique<CAIRepairCmd>(0, npc.m_iID, npc.m_iID));
+            break;
+        default:
+            break;
+    }
+}
+
 void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     int32_t patientId;
@@ -107,51 +163,8 @@ void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
     if (distance > 5 * Trunc(patient->m_rWidth + npc.m_rWidth)) {
         return;  // not there yet
     }
-    const int32_t supportTask = npc.m_iTask;
-    int32_t action = 0;
-    if (supportTask == NPC_TASK_RALLY) {
-        action = NPC_RALLY_CMD;
-    } else if (supportTask == NPC_TASK_REPAIR) {
-        action = NPC_REPAIR_CMD;
-    } else if (supportTask == NPC_TASK_RECHARGE || supportTask == NPC_TASK_RELOAD) {
-        action = 110;  // NPC_WEAPON_CMD
-    }
-    if (const std::string* name = ai.CommandNames().GetName(action)) {
-        CONTROL_TRACE("DoNPCrallyrepair", "NPC %d attempting %s on NPC %d \n\n", npc.m_iID,
-                      name->c_str(), patient->m_iID);
-    }
-    const uint32_t now = ai.GetGameTime();
-    switch (supportTask) {
-        case NPC_TASK_RALLY: {
-            const CharacterState* state = info->GetCharacterState();
-            CONTROL_TRACE("DoNPCrallyrepair", "morale for NPC %d before rally %f \n",
-                          patient->m_iID, state != nullptr ? state->GetMorale() : 0.0f);
-            ai.SendCmdToGame(
-                std::make_unique<CAIRallyCmd>(now + kMoveDelay, npc.m_iID, patient->m_iID));
-            std::lock_guard guard(ai.AILock());
-            patient->m_dwTime = now;
-            patient->m_dwState &=
-                ~static_cast<uint32_t>(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE);
-            break;
-        }
-        case NPC_TASK_REPAIR: {
-            ai.SendCmdToGame(
-                std::make_unique<CAIRepairCmd>(now + kMoveDelay, npc.m_iID, patient->m_iID));
-            std::lock_guard guard(ai.AILock());
-            patient->m_ucHealth = kRepairedHealth;
-            break;
-        }
-        case NPC_TASK_RECHARGE:
-        case NPC_TASK_RELOAD:
-            if (IsOnTrainingGoal(*patient)) {
-                ai.GetMsgQueue().Push(
-                    std::make_unique<CAIRepairCmd>(0, patient->m_iID, patient->m_iID));
-            }
-            ai.GetMsgQueue().Push(std::make_unique<CAIRepairCmd>(0, npc.m_iID, npc.m_iID));
-            break;
-        default:
-            break;
-    }
+    const CharacterState* state = info->GetCharacterState();
+    GiveSupport(npc, *patient, state != nullptr ? state->GetMorale() : 0.0f);
     {
         std::lock_guard guard(ai.AILock());
         patient->m_dwState &= ~static_cast<uint32_t>(NPC_WAITING_STATE);
