@@ -103,6 +103,11 @@ public:
     void DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCdodge(NPCPlayer& npc);
     void DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
+    // The moving step's parts: a formation member hands arrivals and sightings on and takes cover
+    // when hit (true: the message is taken); an arrival on the path sends the next leg.
+    bool FormationTakes(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message);
+    void MoveOnAfterArrival(NPCPlayer& npc, std::unique_ptr<CAIMessage> message, int32_t shot,
+                            int32_t task);
     void DoNPCmovestealth(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCpatrol(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCpursue(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);

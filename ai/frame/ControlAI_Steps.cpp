@@ -106,16 +106,8 @@ bool ControlAI::NextPathVertex(NPCPlayer& npc, Vertex3& vertex) {
 void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
     CONTROL_TRACE("DoNPCmoving", "NPC %d Goal %d Task %d \n", npc.m_iID, npc.m_iGoal, npc.m_iTask);
     const CAIMessage* m = message.get();
-    if (npc.m_iTask == NPC_TASK_FORMATION) {
-        if (IsKind(m, NPC_ARRIVED) || IsKind(m, NPC_PLAYER_VISIBLE)) {
-            HandOn(std::move(message));
-            return;
-        }
-        if (IsKind(m, NPC_DAMAGED)) {
-            DoNPCshootcover(npc, message, false);
-            HandOn(std::move(message));
-            return;
-        }
+    if (npc.m_iTask == NPC_TASK_FORMATION && FormationTakes(npc, message)) {
+        return;
     }
     if (IsKind(m, NPC_ARRIVED) && npc.HasState(NPC_ESCORTED_STATE)) {
         if (IsVisible(npc)) {
@@ -150,12 +142,31 @@ void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
             DoNPCshootcover(npc, message, true);
             return;
         case NPC_ARRIVED:
-            break;
+            MoveOnAfterArrival(npc, std::move(message), shot, task);
+            return;
         default:
             Tail(std::move(message));
             return;
     }
-    const Vertex3 point = static_cast<const CAIArrivedMsg&>(*m).GetVertex();
+}
+
+bool ControlAI::FormationTakes(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message) {
+    const CAIMessage* m = message.get();
+    if (IsKind(m, NPC_ARRIVED) || IsKind(m, NPC_PLAYER_VISIBLE)) {
+        HandOn(std::move(message));
+        return true;
+    }
+    if (IsKind(m, NPC_DAMAGED)) {
+        DoNPCshootcover(npc, message, false);
+        HandOn(std::move(message));
+        return true;
+    }
+    return false;
+}
+
+void ControlAI::MoveOnAfterArrival(NPCPlayer& npc, std::unique_ptr<CAIMessage> message,
+                                   int32_t shot, int32_t task) {
+    const Vertex3 point = static_cast<const CAIArrivedMsg&>(*message).GetVertex();
     bool atPoint;
     {
         std::lock_guard guard(m_pAI->AILock());
