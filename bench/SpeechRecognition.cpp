@@ -1,7 +1,7 @@
 // Recognising the test order "bravo, hit the dirt" (espeak-ng's US voice) with the shipped
 // voice-order grammar, against the length of the phrase: from the microphone going on to the
 // phrase posted, with the audio handed over as fast as the engine takes it. The engine waits
-// for 0.5 s of silence after speech before it ends a phrase; that silence is heard too. The
+// for 0.2 s of silence after a whole phrase before it ends it; that silence is heard too. The
 // counter "realtime_x" says how many times faster than the phrase lasts it is recognised.
 #include <benchmark/benchmark.h>
 

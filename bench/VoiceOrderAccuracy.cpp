@@ -3,7 +3,8 @@
 // with the content builder's grammar and pronunciations, as ZEL_SPEECH_INPUT_WAV hands a spoken
 // file to it. An order is right when every word comes back with exactly its annotation. Printed
 // per way of saying it: right, wrong, wrong without the doubt flag, nothing heard; and the time
-// from the end of speech to the message (run it in a Release build).
+// from the end of speech to the message, with the audio from there on handed over in real time
+// as a microphone does (run it in a Release build).
 #include <benchmark/benchmark.h>
 #include <espeak-ng/speak_lib.h>
 #include <unistd.h>
@@ -191,7 +192,7 @@ void HearTheOrders(benchmark::State& state) {
     std::vector<int16_t> heard;
     speechtest::Notifications notes;
     auto owned = std::make_unique<speechtest::ImmediateSource>(heard);
-    const speechtest::ImmediateSource& source = *owned;
+    speechtest::ImmediateSource& source = *owned;
     platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
                                         std::move(owned));
     platform::SmMessage message;
@@ -204,13 +205,13 @@ void HearTheOrders(benchmark::State& state) {
     for (auto _ : state) {
         std::mt19937 random(1);
         Tally all;
-        // From the end of speech to the message: what the engine listens past it (the silence
-        // that ends a phrase), in audio time, and then its decoding; the decoding alone is the
-        // wait when the player lets go of the key as the speech ends.
+        // From the end of speech to the message: the silence that ends a phrase, heard in real
+        // time, and the decoding that is not done by then. What is left after the last audio
+        // read is the wait when the player lets go of the key as the speech ends.
         std::vector<double> latencyMs;
         std::vector<double> decodeMs;
-        // The processor time of that decoding (the bench's own thread waits meanwhile): what it
-        // takes on a machine that other work does not slow down.
+        // The processor time of the process after that read (the bench's own thread waits
+        // meanwhile): what it takes on a machine that other work does not slow down.
         std::vector<double> decodeCpuMs;
         std::printf(
             "| variant | right | wrong | wrong without doubt | nothing | right with "
@@ -229,24 +230,24 @@ void HearTheOrders(benchmark::State& state) {
                     state.SkipWithError("espeak-ng could not speak");
                     return;
                 }
+                source.PaceFrom(spoken.speechEnd);
                 engine.SmMicOn();
                 engine.SmRecognizeNextWord();
                 const std::optional<int64_t> note = notes.Next(30s);
-                const double decoded = std::chrono::duration<double, std::milli>(
-                                           std::chrono::steady_clock::now() - source.LastRead())
-                                           .count();
+                const auto arrived = std::chrono::steady_clock::now();
+                const double decoded =
+                    std::chrono::duration<double, std::milli>(arrived - source.LastRead()).count();
+                const double afterSpeech =
+                    std::chrono::duration<double, std::milli>(arrived - source.PacedFrom()).count();
                 const double decodedCpu = 1000.0 *
                                           static_cast<double>(std::clock() - source.LastReadCpu()) /
                                           CLOCKS_PER_SEC;
-                const double listenedPast = 1000.0 *
-                                            (static_cast<double>(source.SamplesRead()) -
-                                             static_cast<double>(spoken.speechEnd)) /
-                                            platform::SpeechAudioSource::kRate;
+                const bool pastSpeech = source.SamplesRead() > spoken.speechEnd;
                 engine.SmMicOff();
                 if (note) {
                     decodeMs.push_back(decoded);
                     decodeCpuMs.push_back(decodedCpu);
-                    latencyMs.push_back(listenedPast + decoded);
+                    latencyMs.push_back(pastSpeech ? afterSpeech : 0.0);
                 }
                 if (!note || engine.SmReceiveMsg(*note, message) != 0) {
                     ++tally.nothing;
@@ -265,7 +266,7 @@ void HearTheOrders(benchmark::State& state) {
                     tally.wrongUndoubted += doubted ? 0 : 1;
                 }
                 if (verbose)
-                    std::printf("%s | %s | %s | %.5f | %s\n", got == order.expected ? "ok" : "XX",
+                    std::printf("%s | %s | %s | %.4g | %s\n", got == order.expected ? "ok" : "XX",
                                 variant.name, order.said, message.confidence, got.c_str());
             }
             Print(variant.name, tally);

@@ -55,13 +55,13 @@ std::vector<NPCPlayer*> ForgetKilled(NPCMap& map, const NPCPlayer& killed) {
             continue;
         }
         NPCTask* flocking = npc->m_taskList.Find(npc->m_iGoal, NPC_TASK_FLOCKING);
-        if (flocking == nullptr || task_args::flocking::Captor::Get(*flocking) != killed.m_iID) {
+        if (flocking == nullptr || task_args::flocking::Guard::Get(*flocking) != killed.m_iID) {
             continue;
         }
         npc->m_iGoal = npc->m_iOldGoal;
         npc->m_iTask = 0;
         npc->m_dwState &= ~static_cast<uint32_t>(NPC_CAPTURED_STATE);
-        task_args::flocking::Captor::Set(*flocking, 0);
+        task_args::flocking::Guard::Set(*flocking, 0);
         KILLED_TRACE("%d was guarded by NPC %d \n", id, killed.m_iID);
         freed.push_back(npc.get());
     }

@@ -267,7 +267,7 @@ void CommandAI::DoCapturedMessage(const CAICallCmd& call) {
         std::lock_guard lock(map);
         flocking = captive->m_taskList.Find(goal, NPC_TASK_FLOCKING);
         if (flocking != nullptr) {
-            task_args::flocking::Captor::Set(*flocking, captor->m_iID);
+            task_args::flocking::Guard::Set(*flocking, captor->m_iID);
         }
     }
     if (flocking != nullptr) {

@@ -157,7 +157,7 @@ bool ControlAI::AreTargetsActive(const NPCPlayer& npc) const {
     if (task == nullptr) {
         return false;
     }
-    for (int i = 0; i < task_args::targets::kListEnd; ++i) {
+    for (int i = 0; i < task_args::targets::kWalkedSlots; ++i) {
         const int32_t target = task_args::targets::Target(*task, i);
         if (target == 0) {
             break;

@@ -3,6 +3,7 @@
 // writes a task's arguments goes through the view of its kind, so that a slot's meaning is written
 // down once, here.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "ai/frame/TaskList.h"
@@ -10,10 +11,10 @@
 
 namespace task_args {
 
-// A named argument slot of a task kind: its number read and written.
+// One argument slot of a task kind, read and written under its name.
 template <int kIndex>
 struct Slot {
-    static constexpr int kArg = kIndex;
+    static constexpr int kSlot = kIndex;
     static int32_t Get(const NPCTask& task) { return task.GetArg(kIndex); }
     static void Set(NPCTask& task, int32_t value) { task.SetArg(kIndex, value); }
 };
@@ -162,9 +163,6 @@ inline void ClearMeeting(NPCTask& task) {
 namespace escort {
 using Escorted = Slot<0>;  // the NPC escorted (0: none yet)
 }
-namespace flocking {
-using Captor = Slot<0>;  // the captor the captive follows (0: freed)
-}
 namespace circle_strafe {
 using Circled = Slot<0>;
 }
@@ -197,13 +195,42 @@ inline void Set(NPCTask& task, int32_t first, int32_t second) {
 namespace targets {
 
 inline constexpr int kCount = 15;
-// A walk of the list to its first 0 stops at the slot after the fifteen at the latest.
-inline constexpr int kListEnd = kCount + 1;
 
 inline int32_t Target(const NPCTask& task, int index) {
     return task.GetArg(index);
 }
 
 }  // namespace targets
+
+// ---- added for the movement behaviours ----
+namespace objectives {
+
+// A corner's three slots as they stand, for traces and copies.
+inline std::array<int32_t, 3> CornerSlots(const NPCTask& task, int corner) {
+    const int first = corner * 3;
+    return {task.GetArg(first), task.GetArg(first + 1), task.GetArg(first + 2)};
+}
+// Copies the first count slots of another objectives task.
+inline void CopySlots(NPCTask& task, const NPCTask& from, int count) {
+    for (int slot = 0; slot < count; ++slot) {
+        task.SetArg(slot, from.GetArg(slot));
+    }
+}
+
+}  // namespace objectives
+
+namespace targets {
+
+// The behaviours walk the first sixteen slots (a list made with room for more may fill them).
+inline constexpr int kWalkedSlots = 16;
+
+}  // namespace targets
+
+// ---- FLOCKING: the guard the NPC keeps beside (0 while no one guards it) ----
+namespace flocking {
+
+using Guard = Slot<0>;
+
+}  // namespace flocking
 
 }  // namespace task_args

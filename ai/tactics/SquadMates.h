@@ -18,6 +18,19 @@ struct MateFilter {
     // The NPC's own record passes too (when it passes the rest).
     bool includeSelf = false;
 
+    // Every squad of the NPC's team.
+    static MateFilter WholeTeam() {
+        MateFilter filter;
+        filter.sameSquad = false;
+        return filter;
+    }
+    // The NPC's squad with the NPC itself.
+    static MateFilter SquadWithSelf() {
+        MateFilter filter;
+        filter.includeSelf = true;
+        return filter;
+    }
+
     bool Accepts(const NPCPlayer& npc, const NPCPlayer& mate) const {
         return (includeSelf || (&mate != &npc && mate.m_iID != npc.m_iID)) &&
                (!liveOnly || mate.IsLive()) && (!sameTeam || mate.m_ucTeamID == npc.m_ucTeamID) &&
@@ -52,4 +65,10 @@ std::vector<NPCPlayer*> CollectMates(NPCMap& map, const NPCPlayer& npc, const Ma
         return false;
     });
     return found;
+}
+
+// Every accepted mate, in ascending id.
+inline std::vector<NPCPlayer*> CollectMates(NPCMap& map, const NPCPlayer& npc,
+                                            const MateFilter& filter) {
+    return CollectMates(map, npc, filter, [](const NPCPlayer&) { return true; });
 }

@@ -32,17 +32,8 @@ void TacticsAI::CreateMoveCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
             return;
         }
     }
-    {
-        const CharacterSnapshot snapshot(AI(), npc.m_iID);
-        const CharacterState* state = snapshot.State();
-        if (state == nullptr) {
-            return;
-        }
-        std::lock_guard lock(AI().GetNPCMap());
-        npc.m_spSpeed = state->GetSpeed();
-        npc.m_iStance = state->GetStance();
-        AI().GetNPCMap().SetRoom(npc, snapshot.Room());
-        npc.m_vxLoc = snapshot.Position();
+    if (!TakeGameState(npc)) {
+        return;
     }
     if (npc.HasState(NPC_PANIC_STATE)) {
         CreatePanicMove(npc);
@@ -52,6 +43,24 @@ void TacticsAI::CreateMoveCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         CreateBerserkMove(npc);
         return;
     }
+    CreateTaskMove(npc, goal, task);
+}
+
+bool TacticsAI::TakeGameState(NPCPlayer& npc) {
+    const CharacterSnapshot snapshot(AI(), npc.m_iID);
+    const CharacterState* state = snapshot.State();
+    if (state == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(AI().GetNPCMap());
+    npc.m_spSpeed = state->GetSpeed();
+    npc.m_iStance = state->GetStance();
+    AI().GetNPCMap().SetRoom(npc, snapshot.Room());
+    npc.m_vxLoc = snapshot.Position();
+    return true;
+}
+
+void TacticsAI::CreateTaskMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     switch (task.m_uType) {
         case NPC_TASK_FORMATION:
             CreateFormationMove(npc, goal, task);

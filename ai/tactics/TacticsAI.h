@@ -16,14 +16,19 @@
 //   TacticsAI_Panic.cpp     panic and berserk moves
 //   TacticsAI_FireMoves.cpp move-and-shoot and the move to cover
 //   TacticsAI_Skirmish.cpp  the move away, circle strafe, hit-and-run
-//   TacticsAI_Formations.cpp       formations: leader, stations, the formation step
+//   TacticsAI_Formations.cpp       formations: leader, stations, assembly, pings, hand-over
+//   TacticsAI_FormationStep.cpp    the formation step of the leader and the members
 //   TacticsAI_FormationOrders.cpp  the player's formation orders and the squad alert
 //   TacticsAI_Overwatch.cpp        overwatch: mover queries, goal switch, mark reset
 //   TacticsAI_OverwatchStep.cpp    the overwatch step in its phases
 //   TacticsAI_OverwatchLegs.cpp    the overwatch legs in one room and across rooms
-//   TacticsAI_Escort.cpp           escort, flocking and their point pickers
+//   TacticsAI_Escort.cpp           the escort step
+//   TacticsAI_Escortees.cpp        the release and sharing out of escortees, the escort site
+//   TacticsAI_Flocking.cpp         flocking beside a guard
 //   TacticsAI_Bounding.cpp         bounding
-//   TacticsAI_Capture.cpp          capture, pursuit, help and the help finders
+//   TacticsAI_Capture.cpp          capture and the nearest-target rule
+//   TacticsAI_Pursuit.cpp          pursuit
+//   TacticsAI_Help.cpp             the move to help and the help finders
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,9 +41,13 @@
 
 class BBox;
 class NavNode;
+class PortalNavNode;
 class PlacedNavNode;
 struct OverwatchObjective;
+struct OverwatchPath;
+struct CoverThreat;
 struct HelpMeeting;
+struct ReleaseBox;
 
 class TacticsAI : public CommandTactics {
 public:
@@ -66,6 +75,21 @@ public:
     static constexpr int32_t kStand = 1;
     static constexpr int32_t kKneel = 2;
     static constexpr int32_t kProne = 3;
+    // Health thresholds: from kFitHealth an NPC is fit to fight on; a wounded NPC kneels at
+    // kKneelHealth or less and goes prone at kProneHealth or less.
+    static constexpr uint8_t kFitHealth = 60;
+    static constexpr uint8_t kKneelHealth = 98;
+    static constexpr uint8_t kProneHealth = 80;
+    // The stance the NPC's wounds call for: prone, kneeling or standing.
+    static int32_t WoundedStance(const NPCPlayer& npc);
+    // A training task waits for its trigger below this priority; a waiting NPC looks again
+    // kRecheckMs later.
+    static constexpr int32_t kTrainingTrigger = 9;
+    static constexpr uint32_t kRecheckMs = 1000;
+    // A measure farther than any distance or cost the searches compare.
+    static constexpr int32_t kFarthest = 0x7fff;
+    // The range of a random draw whose parity tosses a coin.
+    static constexpr int kCoinRange = 0x7fff;
     // What a committed leg writes besides the next node, the heading and the path cost.
     enum LegFields : unsigned {
         kLegLastLoc = 1u << 0,  // m_vxLastLoc = m_vxLoc
@@ -125,7 +149,7 @@ public:
     void PatrolRoomDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
     void PatrolRouteDest(NPCPlayer& npc, NPCTask& task, Vertex3& out);
     void PatrolBoundaryDest(NPCPlayer& npc, const Vertex3& a, const Vertex3& b, Vertex3& out);
-    void PatrolNodeDest(NPCPlayer& npc, NPCTask& patrol, const NPCTask& objective);
+    void PatrolNodeDest(NPCPlayer& npc, NPCTask& task, const NPCTask& objective);
 
     // ---- Cover search ----
     bool GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish);
@@ -222,8 +246,72 @@ public:
     ZelAI& AI() const { return *m_pAI; }
 
 private:
+    // The phases of the cover search: the place the NPC stands at or is bound for when it
+    // already meets the wish; the quick dodge beside it; the search of the nav net from the start
+    // node (an answer when it decided, none to go on with the fallback written, if any).
+    bool CoverWhereItStands(NPCPlayer& npc, bool seen, bool wish, Vertex3& out);
+    void QuickDodge(NPCPlayer& npc, Vertex3& out);
+    std::optional<bool> SearchCoverFrom(NPCPlayer& npc, NavNode* start, const CoverThreat& threat,
+                                        bool wish, Vertex3& fallback, Vertex3& out);
+    // With no r to start from: the neighbour of the NPC's node farthest from q (usable ones).
+    template <class Usable>
+    void RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable);
+    // A member on its station waits there (the leader goes on once the formation stands); one
+    // off it walks straight to it.
+    void WaitOnStation(NPCPlayer& member, int32_t leaderId, NPCTask& task);
+    void WalkToStation(NPCPlayer& member, const Vertex3& station);
+    // Sends a member to its station about the leader; false when it holds no station (the ping
+    // of the formation ends there).
+    bool SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task);
+    // The stride of an overwatch leg from start along the path towards the point, past the steps
+    // that are taken (a side step outside on the first try).
+    void SetOverwatchStride(NPCPlayer& npc, const Vertex3& point, const OverwatchPath& path,
+                            const Vertex3& start, Vertex3& destination, bool first);
+    // The phases of the release: the waiting escortees in the box are released (only the one
+    // given, when one is), answering how many; the released ones are shared out among the free
+    // escorts.
+    int ReleaseEscortees(NPCPlayer& npc, const ReleaseBox& box, std::optional<int32_t> only);
+    void ShareOutEscortees(NPCPlayer& npc, int count);
+    // A team mate the NPC may escort: listed among the targets, waiting (or fleeing) when an AI
+    // NPC, and not escorted by another (on the second pass, not by another than the NPC's own).
+    bool IsEscortCandidate(const NPCPlayer& npc, const NPCTask& own, const NPCTask& targets,
+                           const NPCPlayer& mate, bool firstPass);
+    // The cost of the way from the NPC to the mate (0: no way).
+    int32_t EscortCost(NPCPlayer& npc, NPCPlayer& mate);
+    // The escort site's phases: the free neighbour of the escortee's node nearest the reference
+    // (none: unset), then the farthest free point on the way from the site to it.
+    Vertex3 NearestFreeSite(NPCPlayer& npc, NavNode* node, const Vertex3& reference);
+    Vertex3 FreeStepTowards(NPCPlayer& npc, const Vertex3& site, const Vertex3& best);
+
+    // The dispatcher's phases: the game's view of the NPC taken into its record (false without
+    // one), and the move of the task's behaviour.
+    bool TakeGameState(NPCPlayer& npc);
+    void CreateTaskMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task);
+
+    // The phases of a formation order: leaving the formations goal (formation 0); joining it
+    // (false when there is no goal to take); the NPC's own formation task, answering the goal
+    // that owns it; the squad leader brought to the formation with the NPC at a station.
+    void BreakFormation(NPCPlayer& npc);
+    bool JoinFormationsGoal(NPCPlayer& npc);
+    int32_t TakeFormation(NPCPlayer& npc, int32_t formation);
+    void LeadFormation(NPCPlayer& leader, const NPCPlayer& npc, int32_t formation, int32_t owner);
+
+    // The phases of stand-and-shoot. A training shot at the task's target while shots are left
+    // (false when the step ended without one); a shot at a listed target in the NPC's room; the
+    // approach to the nearest one it can reach (true when a path started), through its node or,
+    // when the NPC stands on it, the node above or below.
+    bool TrainingShot(NPCPlayer& npc, const NPCGoal& goal, NPCTask& task);
+    bool ShootListedTarget(NPCPlayer& npc, const NPCTask& targets);
+    bool ApproachListedTarget(NPCPlayer& npc, const NPCTask& targets);
+    NavNode* ReachableTargetNode(NPCPlayer& npc, const NPCPlayer& target);
+
     // Panic and berserk share one skeleton.
     void PanicOrBerserk(NPCPlayer& npc, bool berserk);
+    // The neighbour farthest from its nearest enemy (panic) or nearest to it (berserk) into
+    // best; false when no neighbour has an enemy.
+    bool ChooseByEnemyDistance(NPCPlayer& npc, const std::vector<Vertex3>& neighbours, bool berserk,
+                               Vertex3& best);
+    void TracePanicState(NPCPlayer& npc);
     // The phases of move-and-shoot: true when the step ended there.
     bool MoveShootGoalDone(NPCPlayer& npc, const NPCGoal& goal);
     // Marks whether an enemy can see the NPC (and fires when one can); answers that.
@@ -244,14 +332,32 @@ private:
     bool AvoidWithoutUnseenPath(NPCPlayer& npc, Vertex3& o, NavNode* from,
                                 StealthPath::Result& found);
     void SendAvoidStep(NPCPlayer& npc, StealthPath::Result& found, bool visible);
+    // The circle strafe with no target: a melee or ranged attack, else a step aside to clear the
+    // line of fire, else a retry a little later. A shot is followed by a crouch.
+    void StrafeWithoutTarget(NPCPlayer& npc, NPCGoal& goal);
+    void CrouchAfterFire(NPCPlayer& npc);
     // The phases of hit-and-run: the hit while hits are left, the hold beside the closest mate
     // (true when the NPC stays), the ambush node on the unseen way and the dash there.
     void HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible);
     void GiveUpHitRun(NPCPlayer& npc, bool noWay);
     bool HoldBesideMate(NPCPlayer& npc, const NPCGoal& goal, const NPCTask& task, int n,
                         bool visible);
+    void RunUnseenToAmbush(NPCPlayer& npc, NPCTask& task, const Vertex3& objective);
     NavNode* AmbushNode(NPCPlayer& npc, const StealthPath::Result& found);
     void RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNode* to);
+    // The phases of the patrol step: the pause between legs (true when the step ended there;
+    // none for a melee fighter in sight); the area taken from the objective; the destination in
+    // the patrol's room, or the way there (false when a melee attack took the step).
+    bool PatrolPauses(NPCPlayer& npc, bool meleeInSight);
+    void TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& objective);
+    bool PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
+                    int32_t& speed);
+    // The phases of the plain move: the objective reached (true when the step ended there; in
+    // training the squad waits for each other); in the objective's room, the attacks on what the
+    // NPC sees (false when a melee attack took the step) and a free point beside an occupied
+    // destination.
+    bool PlainMoveAtObjective(NPCPlayer& npc, const NPCGoal& goal, Vertex3& dest, int32_t& room);
+    bool FireAndFreeDest(NPCPlayer& npc, NPCGoal& goal, Vertex3& dest);
     // The patrol leg from its destination (steps 11 to 16 of a patrol step).
     void PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed);
 
@@ -330,6 +436,27 @@ private:
                          NavNode* from, Vertex3& point, HelpMeeting& meeting);
     void StartHelpLeg(NPCPlayer& npc, NPCTask& task, const NPCPlayer& helped, HelpMeeting& meeting,
                       int32_t stance);
+    // The phases of the next room vertex: a stored route that ends in the room is followed on
+    // (true when it gave the point); the single exit towards the room, when the point is reachable
+    // beyond it; from outside, the portal of the way in found from the room's side (null when
+    // none); the room route from the portal, whose point the NPC goes to.
+    bool FollowStoredRoute(NPCPlayer& npc, int32_t room, Vertex3& point);
+    PortalNavNode* OnlyExitTowards(NPCPlayer& npc, int32_t room, const Vertex3& point);
+    PortalNavNode* PortalFromOutside(NPCPlayer& npc, int32_t room, Vertex3 point);
+    void StartRoomRoute(NPCPlayer& npc, PortalNavNode& portal, int32_t room, NavNode* destNode,
+                        Vertex3& point);
+    // The phases of the room search: the nearest unsearched room beyond the portals of the NPC's
+    // room (the room asked for when it is one of them), then the nearest unvisited room it knows
+    // by path cost. Each keeps the best measure and room found; false when the search halted.
+    bool NearestAdjoiningRoom(NPCPlayer& npc, int32_t room, int32_t& best, int32_t& found);
+    bool NearestUnvisitedRoom(NPCPlayer& npc, int32_t& best, int32_t& found);
+    // The phases of pursuit, by the goal: each writes the point and room to go to, false when
+    // the step ended there. Closing in on a target in the NPC's room fires at it and takes a node
+    // beside it.
+    bool SeekPursuit(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& point, int32_t& room);
+    bool AttackPursuit(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, Vertex3& point, int32_t& room);
+    bool DefendPursuit(NPCPlayer& npc, Vertex3& point, int32_t& room);
+    void CloseInOn(NPCPlayer& npc, NPCPlayer& target, Vertex3& point);
     // The phases of the capture step.
     // The captive decided on before while it can still be taken, else the nearest target.
     NPCPlayer* ChooseCaptive(NPCPlayer& npc, const NPCTask& task, const NPCTask& targets,

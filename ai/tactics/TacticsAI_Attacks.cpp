@@ -6,18 +6,18 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/BBox.h"
 #include "core/NavNode.h"
 
 namespace {
 
-constexpr uint32_t kTriggerWaitMs = 1000;
 // An NPC at its objective without a follow-on goal looks again this much later.
 constexpr uint32_t kAtObjectiveRecheckMs = 2000;
-constexpr int32_t kTrainingTriggerPriority = 8;
 
 }  // namespace
 
@@ -116,63 +116,36 @@ bool TacticsAI::DoMeleeAttack(NPCPlayer& npc, const BBox* area) {
 
 void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ControlAI& control = AI().GetControlAI();
-    const char* name = TaskName(static_cast<int32_t>(task.m_uType));
     TACTICS_TRACE("CreatePlainMove", "for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
-                  name ? name : "", TACTICS_XYZ(npc.m_vxLoc));
+                  TraceName(TaskName(static_cast<int32_t>(task.m_uType))),
+                  TACTICS_XYZ(npc.m_vxLoc));
     const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
     if (!training) {
         control.DoNPCShoot(npc, nullptr);
     }
     Vertex3 dest = kNoPosition;
     int32_t room = npc.m_lRoom;
-    bool at = false;
-    if (training) {
-        at = control.IsSquadAtGoalObjective(npc);
-        if (!at && control.IsAtGoalObjective(npc, dest, room)) {
-            TACTICS_TRACE("CreatePlainMove", "NPC %d waiting for team to reach objective \n",
-                          npc.m_iID);
-            control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
-            return;
-        }
-        TACTICS_TRACE("CreatePlainMove", "NPC %d training objective status %d for %f,%f,%f \n",
-                      npc.m_iID, at ? 1 : 0, TACTICS_XYZ(dest));
-    } else {
-        at = control.IsAtGoalObjective(npc, dest, room);
-    }
-    if (at) {
-        if (goal.m_iLinkedGoal != 0) {
-            Command().ReAssignGoal(npc);
-        } else {
-            // Pinged at once, it would come straight back here, over and over.
-            control.SetNPCPingCallBack(npc.m_iID, kAtObjectiveRecheckMs);
-        }
+    if (PlainMoveAtObjective(npc, goal, dest, room)) {
         return;
     }
-    if (training && task.m_iPriority <= kTrainingTriggerPriority) {
+    if (training && task.m_iPriority < kTrainingTrigger) {
         TACTICS_TRACE("CreatePlainMove", "training NPC %d is waiting for a trigger \n", npc.m_iID);
-        control.SetNPCPingCallBack(npc.m_iID, kTriggerWaitMs);
+        control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     if (dest.x == kNoCoord) {
         TACTICS_TRACE("CreatePlainMove", "NPC %d objective not specific just room %d \n", npc.m_iID,
                       room);
-        room = task.GetArg(18);
-        dest = Vertex3(static_cast<float>(task.GetArg(0)), static_cast<float>(task.GetArg(1)),
-                       static_cast<float>(task.GetArg(2)));
+        room = task_args::move::Room::Get(task);
+        dest = task_args::move::Point(task);
         if (room == 0) {
             GetObjDestNode(npc, task, dest);
-            room = task.GetArg(18);
+            room = task_args::move::Room::Get(task);
         }
     }
     if (room == npc.m_lRoom) {
-        if (npc.HasState(NPC_VISIBLE_STATE)) {
-            if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
-                return;
-            }
-            DoRangedAttack(npc, goal);
-        }
-        if (AI().GetNPCMap().IsOccupied(dest, npc.m_lRoom, 0)) {
-            control.GetAdjacentVertex(npc, dest, dest, npc.m_rWidth + npc.m_rHeight, false);
+        if (!FireAndFreeDest(npc, goal, dest)) {
+            return;
         }
     } else {
         SetNextRoomVertex(npc, room, dest);
@@ -193,4 +166,47 @@ void TacticsAI::CreatePlainMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
                   TACTICS_XYZ(dest), stance);
     SetSpeed(npc, NPC_SPEED_MOVE);
     MoveToDest(npc, dest, stance);
+}
+
+bool TacticsAI::PlainMoveAtObjective(NPCPlayer& npc, const NPCGoal& goal, Vertex3& dest,
+                                     int32_t& room) {
+    ControlAI& control = AI().GetControlAI();
+    bool at = false;
+    if (goal.m_ucType == NPC_GOAL_TRAINING) {
+        at = control.IsSquadAtGoalObjective(npc);
+        if (!at && control.IsAtGoalObjective(npc, dest, room)) {
+            TACTICS_TRACE("CreatePlainMove", "NPC %d waiting for team to reach objective \n",
+                          npc.m_iID);
+            control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
+            return true;
+        }
+        TACTICS_TRACE("CreatePlainMove", "NPC %d training objective status %d for %f,%f,%f \n",
+                      npc.m_iID, at ? 1 : 0, TACTICS_XYZ(dest));
+    } else {
+        at = control.IsAtGoalObjective(npc, dest, room);
+    }
+    if (!at) {
+        return false;
+    }
+    if (goal.m_iLinkedGoal != 0) {
+        Command().ReAssignGoal(npc);
+    } else {
+        // Pinged at once, it would come straight back here, over and over.
+        control.SetNPCPingCallBack(npc.m_iID, kAtObjectiveRecheckMs);
+    }
+    return true;
+}
+
+bool TacticsAI::FireAndFreeDest(NPCPlayer& npc, NPCGoal& goal, Vertex3& dest) {
+    ControlAI& control = AI().GetControlAI();
+    if (npc.HasState(NPC_VISIBLE_STATE)) {
+        if (control.HasMeleeWeapon(npc) && DoMeleeAttack(npc, nullptr)) {
+            return false;
+        }
+        DoRangedAttack(npc, goal);
+    }
+    if (AI().GetNPCMap().IsOccupied(dest, npc.m_lRoom, 0)) {
+        control.GetAdjacentVertex(npc, dest, dest, npc.m_rWidth + npc.m_rHeight, false);
+    }
+    return true;
 }

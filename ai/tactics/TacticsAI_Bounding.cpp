@@ -2,26 +2,26 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/CharacterState.h"
 #include "core/NavNode.h"
 
 namespace {
 
+namespace target_list = task_args::targets;
+
 // A first path vertex farther than this (truncated) is only gone to halfway.
 constexpr int kLongestBound = 30;
-// The player's character, and a member not yet at rest, are looked at again this much later.
-constexpr uint32_t kRecheckMs = 1000;
-constexpr int kTargetSlots = 16;
 // The game takes a character for arrived this close to its goal, in the plane.
 constexpr float kArrivalDistance = 2.0f;
 
@@ -43,8 +43,8 @@ bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
         npc.m_vxDest = destination;
         npc.m_vxOldLoc = npc.m_vxLoc;
     }
-    AI_TRACE("CommandAI::GetBoundingDest() for NPC %d to %f,%f,%f in room %ld\n", npc.m_iID,
-             destination.x, destination.y, destination.z, static_cast<long>(npc.m_lRoom));
+    TACTICS_TRACE("GetBoundingDest", "for NPC %d to %f,%f,%f in room %ld\n", npc.m_iID,
+                  destination.x, destination.y, destination.z, static_cast<long>(npc.m_lRoom));
     control.GetNPCPath(npc, false);
     Vertex3 step;
     {
@@ -69,12 +69,12 @@ bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
         step = npc.m_vxLoc + (step - npc.m_vxLoc) / 2.0f;
     }
     if (map.IsOccupied(step, npc.m_lRoom, 0) && !control.IsAtVertex(npc, step)) {
-        AI_TRACE("CommandAI::GetBoundingDest() NPC %d destination %f,%f,%f is Occupied \n",
-                 npc.m_iID, step.x, step.y, step.z);
+        TACTICS_TRACE("GetBoundingDest", "NPC %d destination %f,%f,%f is Occupied \n", npc.m_iID,
+                      step.x, step.y, step.z);
         const Vertex3 occupied = step;
         control.GetAdjacentVertex(npc, occupied, step, npc.m_rWidth + npc.m_rHeight, false);
-        AI_TRACE("CommandAI::GetBoundingDest() NPC %d side step to %f,%f,%f \n", npc.m_iID, step.x,
-                 step.y, step.z);
+        TACTICS_TRACE("GetBoundingDest", "NPC %d side step to %f,%f,%f \n", npc.m_iID, step.x,
+                      step.y, step.z);
     }
     destination = step;
     return true;
@@ -83,8 +83,8 @@ bool TacticsAI::GetBoundingDest(NPCPlayer& npc, Vertex3& destination) {
 void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*task*/) {
     ControlAI& control = m_pAI->GetControlAI();
     const char* taskName = TaskName(npc.m_iTask);
-    AI_TRACE("CommandAI::CreateBoundingMove() for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
-             taskName ? taskName : "", npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z);
+    TACTICS_TRACE("CreateBoundingMove", "for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID,
+                  taskName ? taskName : "", npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z);
     const bool outside = npc.m_lRoom == control.m_lOutsideRoom.load();
     SetStance(npc, outside ? kProne : kKneel);
     if (goal.m_ucType != NPC_GOAL_TRAINING && npc.m_ucControl == 1) {
@@ -112,20 +112,20 @@ void TacticsAI::CreateBoundingMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& /*tas
         BoundingAtObjective(npc, goal);
         return;
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding objective is %f,%f,%f in room %d \n",
-             npc.m_iID, objective.x, objective.y, objective.z, room);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding objective is %f,%f,%f in room %d \n",
+                  npc.m_iID, objective.x, objective.y, objective.z, room);
     Vertex3 destination = objective;
     const bool human = control.IsHPCSquad(npc);
     if (npc.m_ucControl == 0 && human && npc.m_spSpeed != NPC_SPEED_STOPPED) {
-        AI_TRACE("CommandAI::CreateBoundingMove() HPC %d not quite stopped \n", npc.m_iID);
+        TACTICS_TRACE("CreateBoundingMove", "HPC %d not quite stopped \n", npc.m_iID);
         control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     if (room != npc.m_lRoom) {
         SetNextRoomVertex(npc, room, destination);
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding room destination is %f,%f,%f \n",
-             npc.m_iID, destination.x, destination.y, destination.z);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding room destination is %f,%f,%f \n",
+                  npc.m_iID, destination.x, destination.y, destination.z);
     HandOutBound(npc, objective, destination, human);
 }
 
@@ -136,8 +136,7 @@ bool TacticsAI::ReadyToBound(NPCPlayer& npc, Vertex3& objective) {
             return false;
         }
     } else if (m_pAI->GetNPCMap().IsOccupied(npc.m_vxLoc, npc.m_lRoom, npc.m_iID)) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d and moving out of occupied node \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d and moving out of occupied node \n", npc.m_iID);
         SetSpeed(npc, NPC_SPEED_MOVE);
         control.GetAdjacentVertex(npc, npc.m_vxLoc, objective, npc.m_rWidth + npc.m_rHeight, false);
         MoveToDest(npc, objective, kProne);
@@ -147,7 +146,7 @@ bool TacticsAI::ReadyToBound(NPCPlayer& npc, Vertex3& objective) {
     }
     if (npc.m_ucControl == 1 && npc.m_spSpeed != NPC_SPEED_STOPPED &&
         !control.IsAtVertex(npc, npc.m_vxNextNode)) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d not quite stopped \n", npc.m_iID);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d not quite stopped \n", npc.m_iID);
         control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return false;
     }
@@ -163,7 +162,7 @@ void TacticsAI::BoundingTargetsGone(NPCPlayer& npc, const NPCGoal& goal) {
     // Nothing left to destroy and nothing to go on to: the member looks again on its own call
     // back. Pinging the mates here would have each ping the others back at once, for ever, with
     // no game time passing.
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d targets gone \n", npc.m_iID);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d targets gone \n", npc.m_iID);
     m_pAI->GetControlAI().SetNPCPingCallBack(npc.m_iID, kRecheckMs);
     std::lock_guard lock(m_pAI->GetNPCMap());
     npc.m_iTask = 0;
@@ -174,14 +173,14 @@ void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-    for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
-        const int32_t targetId = targets->GetArg(i);
+    for (int i = 0; targets != nullptr && i < target_list::kWalkedSlots; ++i) {
+        const int32_t targetId = target_list::Target(*targets, i);
         if (targetId == 0) {
             continue;
         }
         NPCPlayer* target = ai.GetNPCMap().FindByTargetID(targetId);
         if (target == nullptr) {
-            AI_TRACE("CommandAI::CreateBoundingMove() target could be an object %d \n", targetId);
+            TACTICS_TRACE("CreateBoundingMove", "target could be an object %d \n", targetId);
             // The game looks objects up by their own id: only an object that the mission names
             // by this target id is the target (a soldier whose id happens to be the same number
             // is not).
@@ -198,10 +197,10 @@ void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t
             if (objective == npc.m_vxLoc) {
                 if (const NavNode* node = ai.GetNearestNode(target->m_vxLoc, target->m_lRoom)) {
                     objective = node->GetPosition();
-                    AI_TRACE(
-                        "CommandAI::CreateBoundingMove() NPC %d %f,%f,%f as objective "
-                        "node \n",
-                        npc.m_iID, objective.x, objective.y, objective.z);
+                    TACTICS_TRACE("CreateBoundingMove",
+                                  "NPC %d %f,%f,%f as objective "
+                                  "node \n",
+                                  npc.m_iID, objective.x, objective.y, objective.z);
                 }
             }
             continue;
@@ -214,8 +213,8 @@ void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t
             objective = node->GetPosition();
         } else {
             objective = target->m_vxLoc;
-            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d can't reach target %d/%d \n",
-                     npc.m_iID, target->m_iID, target->m_iTargetID);
+            TACTICS_TRACE("CreateBoundingMove", "NPC %d can't reach target %d/%d \n", npc.m_iID,
+                          target->m_iID, target->m_iTargetID);
         }
         if (target->m_lRoom == control.m_lOutsideRoom.load()) {
             GetAdjacentNode(npc, objective, objective, false);
@@ -233,7 +232,7 @@ void TacticsAI::ChooseBoundingTarget(NPCPlayer& npc, Vertex3& objective, int32_t
 void TacticsAI::BoundingAtObjective(NPCPlayer& npc, const NPCGoal& goal) {
     NPCMap& map = m_pAI->GetNPCMap();
     ControlAI& control = m_pAI->GetControlAI();
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d at objective \n", npc.m_iID);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d at objective \n", npc.m_iID);
     {
         std::lock_guard lock(map);
         npc.m_dwState &= ~NPC_BOUNDING_STATE;
@@ -259,7 +258,7 @@ void TacticsAI::HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Ver
     ControlAI& control = m_pAI->GetControlAI();
     const float proneWithin = 2.0f * npc.m_rHeight;
     const int32_t bounder = control.FindBoundingSquadMember(npc);
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d is bounding mover %d \n", npc.m_iID, bounder);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d is bounding mover %d \n", npc.m_iID, bounder);
     if (bounder == 0) {
         {
             std::lock_guard lock(map);
@@ -267,8 +266,8 @@ void TacticsAI::HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Ver
             npc.m_spSpeed = NPC_SPEED_MOVE;
         }
         StartBound(npc, objective, destination, proneWithin, human, false);
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d first return bHumanBounding=%d \n",
-                 npc.m_iID, human ? 1 : 0);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d first return bHumanBounding=%d \n", npc.m_iID,
+                      human ? 1 : 0);
         return;
     }
     if (bounder == npc.m_iID) {
@@ -287,19 +286,19 @@ void TacticsAI::HandOutBound(NPCPlayer& npc, const Vertex3& objective, const Ver
             mover->m_spSpeed = state->GetSpeed();
         }
         if (mover->m_spSpeed == NPC_SPEED_STOPPED) {
-            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d pinged \n", mover->m_iID);
+            TACTICS_TRACE("CreateBoundingMove", "NPC %d pinged \n", mover->m_iID);
             control.PingNPC(*mover);
         }
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d third return, m_spSpeed=%d \n", npc.m_iID,
-             mover->m_spSpeed);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d third return, m_spSpeed=%d \n", npc.m_iID,
+                  mover->m_spSpeed);
 }
 
 void TacticsAI::HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vertex3& destination,
                             bool human) {
     NPCMap& map = m_pAI->GetNPCMap();
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding dest is %f,%f,%f \n", npc.m_iID,
-             destination.x, destination.y, destination.z);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding dest is %f,%f,%f \n", npc.m_iID,
+                  destination.x, destination.y, destination.z);
     {
         std::lock_guard lock(map);
         npc.m_dwState &= ~NPC_BOUNDING_STATE;
@@ -312,15 +311,15 @@ void TacticsAI::HandOnBound(NPCPlayer& npc, const Vertex3& objective, const Vert
         PingTaskMates(npc);
         return;
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d next to bound %d \n", npc.m_iID, next->m_iID);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d next to bound %d \n", npc.m_iID, next->m_iID);
     {
         std::lock_guard lock(map);
         next->m_dwState |= NPC_BOUNDING_STATE;
         next->m_spSpeed = NPC_SPEED_MOVE;
     }
     StartBound(*next, objective, destination, 2.0f * npc.m_rHeight, human, true);
-    AI_TRACE("CommandAI::CreateBoundingMove() pNextNPC %d second return bHumanBounding=%d \n",
-             next->m_iID, human ? 1 : 0);
+    TACTICS_TRACE("CreateBoundingMove", "pNextNPC %d second return bHumanBounding=%d \n",
+                  next->m_iID, human ? 1 : 0);
 }
 
 void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3 destination,
@@ -329,8 +328,7 @@ void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
     if (!GetBoundingDest(bounder, destination)) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d could not find destination \n",
-                 bounder.m_iID);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d could not find destination \n", bounder.m_iID);
         if (bounder.m_ucControl == 1 && FallbackMove(bounder, destination, kProne, false)) {
             return;
         }
@@ -347,23 +345,23 @@ void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3
             return;
         }
         if (mayGo) {
-            AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding to %f,%f,%f \n",
-                     bounder.m_iID, destination.x, destination.y, destination.z);
+            TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding to %f,%f,%f \n", bounder.m_iID,
+                          destination.x, destination.y, destination.z);
             Command().SayClassResponse(bounder);
         } else {
-            AI_TRACE("CommandAI::CreateBoundingMove() HPC %d waiting to bound \n", bounder.m_iID);
+            TACTICS_TRACE("CreateBoundingMove", "HPC %d waiting to bound \n", bounder.m_iID);
             control.PingNPC(bounder);
         }
         return;
     }
     if (!mayGo) {
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d waiting to bound \n", bounder.m_iID);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d waiting to bound \n", bounder.m_iID);
         SetSpeed(bounder, NPC_SPEED_STOPPED);
         control.PingNPC(bounder);
         return;
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding to %f,%f,%f \n", bounder.m_iID,
-             destination.x, destination.y, destination.z);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding to %f,%f,%f \n", bounder.m_iID,
+                  destination.x, destination.y, destination.z);
     if (human) {
         Command().SayClassResponse(bounder);
     }
@@ -372,11 +370,11 @@ void TacticsAI::StartBound(NPCPlayer& bounder, const Vertex3& objective, Vertex3
     if (!handedOn || bounder.m_pvxPath3D) {
         return;
     }
-    AI_TRACE("CommandAI::CreateBoundingMove() NPC %d bounding move failed \n", bounder.m_iID);
+    TACTICS_TRACE("CreateBoundingMove", "NPC %d bounding move failed \n", bounder.m_iID);
     if (bounder.m_vxLoc == destination) {
         GetAdjacentNode(bounder, destination, destination, false);
-        AI_TRACE("CommandAI::CreateBoundingMove() NPC %d now bounding to %f,%f,%f \n",
-                 bounder.m_iID, destination.x, destination.y, destination.z);
+        TACTICS_TRACE("CreateBoundingMove", "NPC %d now bounding to %f,%f,%f \n", bounder.m_iID,
+                      destination.x, destination.y, destination.z);
         MoveToDest(bounder, destination, kStand);
     } else {
         PingTaskMates(bounder);

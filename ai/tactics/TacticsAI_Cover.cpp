@@ -1,7 +1,9 @@
 // The cover search: a place out of enemy sight (or, for a shooter, in it), the portal fallback,
 // the pull-back of a path's end to the first step in or out of sight, and the run-away pick.
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -21,7 +23,6 @@ namespace {
 
 // Game time the breadth-first search may take.
 constexpr uint32_t kSearchBudgetMs = 1000;
-constexpr int32_t kFarthest = 0x7fff;
 
 bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
     return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);
@@ -41,11 +42,93 @@ bool ApproachFlag(const NPCPlayer& npc) {
     }
 }
 
+// The neighbour of the node farther from the point than from is, and farthest, among those that
+// pass the test; from when none is.
+template <class Passes>
+Vertex3 FarthestNeighbour(NavNode* node, const Vertex3& point, const Vertex3& from,
+                          Passes&& passes) {
+    Vertex3 best = from;
+    float bestDistance = from.Distance(point);
+    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+        NavNode* other = link->OtherEnd(node);
+        if (other == nullptr) {
+            continue;
+        }
+        const Vertex3 candidate = other->GetPosition();
+        if (passes(candidate) && candidate.Distance(point) > bestDistance) {
+            best = candidate;
+            bestDistance = candidate.Distance(point);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// What the cover fallbacks measure against: the nearest enemy (kNoNPC: none), else the
+// destination the NPC had before a dodge; approach: towards it (else away).
+struct CoverThreat {
+    int32_t enemy;
+    Vertex3 dest;
+    bool approach;
+};
+
+namespace {
+
+// What the breadth-first cover search found: the first node that meets the wish and a path
+// reaches, with that path; or whether it ran out of time.
+struct CoverSearch {
+    std::unique_ptr<Vertex3[]> path;
+    int32_t steps = 0;
+    Vertex3 found = kNoPosition;
+    bool pastDeadline = false;
+};
+
+// Breadth first from start over the nav links, on the records taken into around and the path
+// search (run with the records let go). The saved destination is closed without being visited.
+template <class Satisfies>
+CoverSearch SearchCoverBreadthFirst(ZelAI& ai, Astar& astar, const SearchSurroundings& around,
+                                    NavNode* start, const Vertex3& savedDest,
+                                    Satisfies&& satisfies) {
+    CoverSearch result;
+    RecordsReleased released(ai, ai.CallerSlot());
+    std::deque<NavNode*> open{start};
+    // Every node ever queued or closed: a node is queued once.
+    std::unordered_set<const NavNode*> reached{start};
+    const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
+    while (!open.empty()) {
+        NavNode* node = open.front();
+        open.pop_front();
+        const Vertex3 p = node->GetPosition();
+        if (!around.IsOccupied(p) && !around.IsDestinationTaken(p) &&
+            satisfies(astar.SeenOnRecordsTaken(p))) {
+            int32_t cost = 0;
+            result.path = astar.FindPathOnRecordsTaken(start, node, result.steps, cost);
+            if (result.path) {
+                TACTICS_TRACE("GetCoverNode", "%f,%f,%f  can be reached \n", TACTICS_XYZ(p));
+                result.found = p;
+                return result;
+            }
+        }
+        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+            NavNode* other = link->OtherEnd(node);
+            if (other != nullptr && reached.insert(other).second &&
+                other->GetPosition() != savedDest) {
+                open.push_back(other);
+            }
+        }
+        if (static_cast<int32_t>(ai.GetGameTime() - deadline) > 0) {
+            result.pastDeadline = true;
+            return result;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
     ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
     NPCMap& map = ai.GetNPCMap();
     Astar& astar = ai.GetAstar(ZelAI::kAISlot);
     if (npc.HasState(NPC_VISIBLE_STATE)) {
@@ -55,129 +138,33 @@ bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
     const bool seen = astar.CanBeSeen(&npc, here);
     TACTICS_TRACE("GetCoverNode", "for NPC %d at %f,%f,%f  InCover=%d CanBeSeen=%d \n", npc.m_iID,
                   TACTICS_XYZ(here), wish ? 1 : 0, seen ? 1 : 0);
-    auto satisfies = [&](bool pointSeen) { return wish ? !pointSeen : pointSeen; };
-    if (satisfies(seen)) {
-        out = here;
-        TACTICS_TRACE("GetCoverNode", "location %f,%f,%f is InCover=%d \n", TACTICS_XYZ(here),
-                      wish ? 1 : 0);
+    if (CoverWhereItStands(npc, seen, wish, out)) {
         return true;
     }
-    const Vertex3 dest = npc.m_vxDest;
-    if (!IsNoPoint(dest) && dest != here && satisfies(astar.CanBeSeen(&npc, dest))) {
-        out = dest;
-        TACTICS_TRACE("GetCoverNode", "destination %f,%f,%f is InCover=%d \n", TACTICS_XYZ(dest),
-                      wish ? 1 : 0);
-        return true;
-    }
+    // The destination as it was before a dodge.
+    CoverThreat threat{kNoNPC, npc.m_vxDest, true};
     Vertex3 startPoint = here;
     PlacedNavNode startNode(ai, npc.m_lRoom);
     NavNode* start = startNode.Find(startPoint, npc.m_rWidth, npc.m_rHeight);
     if (seen && !npc.HasState(NPC_DODGED_STATE)) {
-        // A quick dodge to a free point beside the NPC, only when there is one.
-        Vertex3 dodge = kNoPosition;
-        control.GetAdjacentVertex(npc, npc.m_vxLoc, dodge, npc.m_rWidth + npc.m_rHeight, false);
-        if (!IsNoPoint(dodge)) {
-            out = dodge;
-            SetSpeed(npc, NPC_SPEED_MOVE);
-            TACTICS_TRACE("GetCoverNode", "quick dodge to %f,%f,%f \n", TACTICS_XYZ(dodge));
-            MoveToDest(npc, dodge, npc.m_iStance);
-            if (npc.m_pvxPath3D != nullptr) {
-                std::lock_guard lock(map);
-                npc.m_dwState |= NPC_DODGED_STATE;
-            }
-        } else {
-            TACTICS_TRACE("GetCoverNode", "no quick dodge point \n");
-        }
+        QuickDodge(npc, out);
     } else {
         std::lock_guard lock(map);
         npc.m_dwState &= ~static_cast<uint32_t>(NPC_DODGED_STATE);
     }
     int distance = 0;
-    const int32_t threat =
-        control.GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
-    bool approach = ApproachFlag(npc);
-    if (threat == kNoNPC) {
-        if (IsNoPoint(dest)) {
-            return false;
-        }
-        approach = true;
+    threat.enemy =
+        ai.GetControlAI().GetNearestOpfor(npc.m_ucTeamID, npc.m_vxLoc, npc.m_lRoom, distance);
+    if (threat.enemy == kNoNPC && IsNoPoint(threat.dest)) {
+        return false;
     }
+    threat.approach = threat.enemy == kNoNPC || ApproachFlag(npc);
     Vertex3 fallback = kNoPosition;
     if (start != nullptr) {
-        NavWalkGuard walk(ai);
-        // What the search reads of the records, copied under the AI lock: the search runs on the
-        // copy with the records let go, and its path is applied only to the same NPC on the same
-        // task.
-        const int32_t id = npc.m_iID;
-        const int32_t task = npc.m_iTask;
-        const Vertex3 savedDest = npc.m_vxSavedDest;
-        m_coverAround.TakeBodies(map, npc.m_lRoom, 0);
-        m_coverAround.TakeDestinations(map, npc);
-        astar.TakeRecords(&npc, true, true);
-        std::unique_ptr<Vertex3[]> path;
-        int32_t steps = 0;
-        Vertex3 found = kNoPosition;
-        bool pastDeadline = false;
-        {
-            RecordsReleased released(ai, ai.CallerSlot());
-            std::deque<NavNode*> open{start};
-            // Every node ever queued or closed: a node is queued once.
-            std::unordered_set<const NavNode*> reached{start};
-            const uint32_t deadline = ai.GetGameTime() + kSearchBudgetMs;
-            while (!open.empty()) {
-                NavNode* node = open.front();
-                open.pop_front();
-                const Vertex3 p = node->GetPosition();
-                if (!m_coverAround.IsOccupied(p) && !m_coverAround.IsDestinationTaken(p) &&
-                    satisfies(astar.SeenOnRecordsTaken(p))) {
-                    int32_t cost = 0;
-                    path = astar.FindPathOnRecordsTaken(start, node, steps, cost);
-                    if (path) {
-                        TACTICS_TRACE("GetCoverNode", "%f,%f,%f  can be reached \n",
-                                      TACTICS_XYZ(p));
-                        found = p;
-                        break;
-                    }
-                }
-                for (NavLink* link = node->GetFirstLink(); link != nullptr;
-                     link = link->NextAt(node)) {
-                    NavNode* other = link->OtherEnd(node);
-                    if (other == nullptr) {
-                        continue;
-                    }
-                    // The saved destination is closed without being visited.
-                    if (reached.insert(other).second && other->GetPosition() != savedDest) {
-                        open.push_back(other);
-                    }
-                }
-                if (static_cast<int32_t>(ai.GetGameTime() - deadline) > 0) {
-                    pastDeadline = true;
-                    break;
-                }
-            }
-        }
-        if (path) {
-            if (map.Find(id, true) != &npc || npc.m_iTask != task) {
-                TACTICS_TRACE("GetCoverNode", "NPC %d changed during the search \n", id);
-                return false;
-            }
-            {
-                std::lock_guard lock(map);
-                npc.ClearPath();
-                npc.m_vxDest = dest;
-                npc.SetPath(std::move(path), steps);
-                npc.m_vxLastLoc = kNoPosition;
-            }
-            out = found;
-            TACTICS_TRACE("GetCoverNode", "node found at %f,%f,%f  cover flag=%d \n",
-                          TACTICS_XYZ(found), wish ? 1 : 0);
-            return true;
-        }
-        if (pastDeadline) {
-            NPCPlayer* enemy = threat == kNoNPC ? nullptr : map.Find(threat, true);
-            const Vertex3 threatPoint = enemy ? enemy->m_vxLoc : dest;
-            control.PickLinkedNode(npc, start, approach, threatPoint, fallback);
-            TACTICS_TRACE("GetCoverNode", "dodge move found at %f,%f,%f \n", TACTICS_XYZ(fallback));
+        const std::optional<bool> searched =
+            SearchCoverFrom(npc, start, threat, wish, fallback, out);
+        if (searched) {
+            return *searched;
         }
     }
     startNode.Release();
@@ -188,6 +175,91 @@ bool TacticsAI::GetCoverNode(NPCPlayer& npc, Vertex3& out, bool wish) {
         return true;
     }
     return GetCoverPortal(npc, out, wish);
+}
+
+bool TacticsAI::CoverWhereItStands(NPCPlayer& npc, bool seen, bool wish, Vertex3& out) {
+    Astar& astar = AI().GetAstar(ZelAI::kAISlot);
+    const Vertex3 here = npc.m_vxLoc;
+    if (wish ? !seen : seen) {
+        out = here;
+        TACTICS_TRACE("GetCoverNode", "location %f,%f,%f is InCover=%d \n", TACTICS_XYZ(here),
+                      wish ? 1 : 0);
+        return true;
+    }
+    const Vertex3 dest = npc.m_vxDest;
+    if (!IsNoPoint(dest) && dest != here) {
+        const bool destSeen = astar.CanBeSeen(&npc, dest);
+        if (wish ? !destSeen : destSeen) {
+            out = dest;
+            TACTICS_TRACE("GetCoverNode", "destination %f,%f,%f is InCover=%d \n",
+                          TACTICS_XYZ(dest), wish ? 1 : 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TacticsAI::QuickDodge(NPCPlayer& npc, Vertex3& out) {
+    // A quick dodge to a free point beside the NPC, only when there is one.
+    Vertex3 dodge = kNoPosition;
+    AI().GetControlAI().GetAdjacentVertex(npc, npc.m_vxLoc, dodge, npc.m_rWidth + npc.m_rHeight,
+                                          false);
+    if (IsNoPoint(dodge)) {
+        TACTICS_TRACE("GetCoverNode", "no quick dodge point \n");
+        return;
+    }
+    out = dodge;
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    TACTICS_TRACE("GetCoverNode", "quick dodge to %f,%f,%f \n", TACTICS_XYZ(dodge));
+    MoveToDest(npc, dodge, npc.m_iStance);
+    if (npc.m_pvxPath3D != nullptr) {
+        std::lock_guard lock(AI().GetNPCMap());
+        npc.m_dwState |= NPC_DODGED_STATE;
+    }
+}
+
+std::optional<bool> TacticsAI::SearchCoverFrom(NPCPlayer& npc, NavNode* start,
+                                               const CoverThreat& threat, bool wish,
+                                               Vertex3& fallback, Vertex3& out) {
+    ZelAI& ai = AI();
+    NPCMap& map = ai.GetNPCMap();
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    NavWalkGuard walk(ai);
+    // What the search reads of the records, copied under the AI lock: the search runs on the copy
+    // with the records let go, and its path is applied only to the same NPC on the same task.
+    const int32_t id = npc.m_iID;
+    const int32_t task = npc.m_iTask;
+    const Vertex3 savedDest = npc.m_vxSavedDest;
+    m_coverAround.TakeBodies(map, npc.m_lRoom, 0);
+    m_coverAround.TakeDestinations(map, npc);
+    astar.TakeRecords(&npc, true, true);
+    CoverSearch search =
+        SearchCoverBreadthFirst(ai, astar, m_coverAround, start, savedDest,
+                                [wish](bool pointSeen) { return wish ? !pointSeen : pointSeen; });
+    if (search.path) {
+        if (map.Find(id, true) != &npc || npc.m_iTask != task) {
+            TACTICS_TRACE("GetCoverNode", "NPC %d changed during the search \n", id);
+            return false;
+        }
+        {
+            std::lock_guard lock(map);
+            npc.ClearPath();
+            npc.m_vxDest = threat.dest;
+            npc.SetPath(std::move(search.path), search.steps);
+            npc.m_vxLastLoc = kNoPosition;
+        }
+        out = search.found;
+        TACTICS_TRACE("GetCoverNode", "node found at %f,%f,%f  cover flag=%d \n",
+                      TACTICS_XYZ(search.found), wish ? 1 : 0);
+        return true;
+    }
+    if (search.pastDeadline) {
+        NPCPlayer* enemy = threat.enemy == kNoNPC ? nullptr : map.Find(threat.enemy, true);
+        const Vertex3 threatPoint = enemy ? enemy->m_vxLoc : threat.dest;
+        ai.GetControlAI().PickLinkedNode(npc, start, threat.approach, threatPoint, fallback);
+        TACTICS_TRACE("GetCoverNode", "dodge move found at %f,%f,%f \n", TACTICS_XYZ(fallback));
+    }
+    return std::nullopt;
 }
 
 bool TacticsAI::GetCoverPortal(NPCPlayer& npc, Vertex3& out, bool wish) {
@@ -298,69 +370,50 @@ void TacticsAI::GetRunawayVertex(NPCPlayer& npc, const Vertex3& p, const Vertex3
     ZelAI& ai = AI();
     NavWalkGuard walk(ai);
     const NPCMap& map = ai.GetNPCMap();
-    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
-    auto usable = [&](const Vertex3& point) {
+    const auto usable = [&](const Vertex3& point) {
         return !map.IsOccupied(point, npc.m_lRoom, npc.m_iID) &&
                !map.IsDestinationTaken(point, npc);
     };
-    if (!IsNoPoint(r)) {
-        PlacedNavNode holder(ai, npc.m_lRoom);
-        NavNode* node = ai.GetNodeNear(r, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
-        if (node == nullptr) {
-            Vertex3 at = r;
-            node = holder.Find(at, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
-                               PlacedNavNode::Fallback::kNone);
-        }
-        if (node == nullptr) {
-            return;
-        }
-        Vertex3 best = r;
-        for (const bool seenTest : {true, false}) {
-            float bestDistance = r.Distance(p);
-            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-                NavNode* other = link->OtherEnd(node);
-                if (other == nullptr) {
-                    continue;
-                }
-                const Vertex3 point = other->GetPosition();
-                if (!usable(point) || (seenTest && astar.CanBeSeen(&npc, point))) {
-                    continue;
-                }
-                if (point.Distance(p) > bestDistance) {
-                    best = point;
-                    bestDistance = point.Distance(p);
-                }
-            }
-            if (best != r) {
-                break;
-            }
-        }
-        r = best;
-        TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d cover found at %f,%f,%f \n", npc.m_iID,
-                      npc.m_ucTeamID, TACTICS_XYZ(r));
+    if (IsNoPoint(r)) {
+        RunawayFromHere(npc, q, r, usable);
         return;
     }
-    Vertex3 here = npc.m_vxLoc;
     PlacedNavNode holder(ai, npc.m_lRoom);
+    NavNode* node = ai.GetNodeNear(r, npc.m_lRoom, npc.m_rWidth, npc.m_rHeight);
+    if (node == nullptr) {
+        Vertex3 at = r;
+        node = holder.Find(at, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
+                           PlacedNavNode::Fallback::kNone);
+    }
+    if (node == nullptr) {
+        return;
+    }
+    // The neighbour of r farthest from p: first one out of sight, else any.
+    Astar& astar = ai.GetAstar(ZelAI::kAISlot);
+    Vertex3 best = r;
+    for (const bool seenTest : {true, false}) {
+        best = FarthestNeighbour(node, p, r, [&](const Vertex3& point) {
+            return usable(point) && !(seenTest && astar.CanBeSeen(&npc, point));
+        });
+        if (best != r) {
+            break;
+        }
+    }
+    r = best;
+    TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d cover found at %f,%f,%f \n", npc.m_iID,
+                  npc.m_ucTeamID, TACTICS_XYZ(r));
+}
+
+template <class Usable>
+void TacticsAI::RunawayFromHere(NPCPlayer& npc, const Vertex3& q, Vertex3& r, Usable&& usable) {
+    Vertex3 here = npc.m_vxLoc;
+    PlacedNavNode holder(AI(), npc.m_lRoom);
     NavNode* node = holder.Find(here, npc.m_rWidth, npc.m_rHeight, PlacedNavNode::Floor::kSnap,
                                 PlacedNavNode::Fallback::kNone);
     if (node == nullptr) {
         return;
     }
-    Vertex3 best = npc.m_vxLoc;
-    float bestDistance = npc.m_vxLoc.Distance(q);
-    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-        NavNode* other = link->OtherEnd(node);
-        if (other == nullptr) {
-            continue;
-        }
-        const Vertex3 point = other->GetPosition();
-        if (usable(point) && point.Distance(q) > bestDistance) {
-            best = point;
-            bestDistance = point.Distance(q);
-        }
-    }
-    r = best;
+    r = FarthestNeighbour(node, q, npc.m_vxLoc, usable);
     TACTICS_TRACE("GetRunawayVertex", "NPC %d Team %d no cover found at %f,%f,%f \n", npc.m_iID,
                   npc.m_ucTeamID, TACTICS_XYZ(r));
 }

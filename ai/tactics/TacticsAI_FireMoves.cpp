@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kFitHealth = 60;
-
 bool IsZero(const Vertex3& point) {
     return point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
 }

@@ -1,12 +1,11 @@
 // Formations: the leader choice, the members' stations and slot claims, the assembly test, the
-// members following the leader, and the hand-over of the squad at the objective.
+// ping of the members and the hand-over of the squad at the objective.
+#include <array>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/FormationTable.h"
@@ -14,23 +13,29 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
-#include "ai/tactics/NextPathStep.h"
+#include "ai/tactics/FormationPoints.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
+#include "ai/tactics/TacticsTrace.h"
 
 namespace {
 
-constexpr int kSlots = 3;
+namespace objectives = task_args::objectives;
+
+namespace formation_args = task_args::formation;
+
+using formation_points::GamePosition;
+using formation_points::IsZeroLocation;
+using formation_points::OnePointPath;
+
 // Stations lie this many member widths (truncated) apart.
 constexpr int kStationStep = 5;
-
-bool IsZeroLocation(const Vertex3& point) {
-    return Trunc(point.x) == 0 && Trunc(point.y) == 0 && Trunc(point.z) == 0;
-}
 
 // The live records other than the NPC with its team, squad, goal and task, in id order.
 std::vector<NPCPlayer*> FormationMates(NPCMap& map, const NPCPlayer& npc) {
@@ -65,76 +70,40 @@ Vertex3 StationPoint(const NPCPlayer& leader, const NPCPlayer& member, const For
     return base + Vertex3(turned.x * step, turned.y * step, turned.z);
 }
 
-// The game's position of the NPC, or (0, 0, 0) without a snapshot; has tells which.
-Vertex3 GamePosition(const ZelAI& ai, int32_t id, bool& has) {
-    const CharacterSnapshot snapshot(ai, id);
-    has = static_cast<bool>(snapshot);
-    return snapshot ? snapshot.Position() : Vertex3(0.0f, 0.0f, 0.0f);
-}
-
-// The start and end nodes of a leader's leg in its room, each a placed node held for the search.
-struct LegNodes {
-    LegNodes(ZelAI& ai, NPCPlayer& leader, const Vertex3& destination)
-        : startPlaced(ai, leader.m_lRoom), endPlaced(ai, leader.m_lRoom) {
-        Vertex3 from = leader.m_vxLoc;
-        start = startPlaced.Find(from, leader.m_rWidth, leader.m_rHeight);
-        Vertex3 to = destination;
-        end =
-            endPlaced.Find(to, leader.m_rWidth, leader.m_rHeight, PlacedNavNode::Floor::kNoBuffer);
-    }
-    void Release() {
-        startPlaced.Release();
-        endPlaced.Release();
-    }
-    PlacedNavNode startPlaced;
-    PlacedNavNode endPlaced;
-    NavNode* start = nullptr;
-    NavNode* end = nullptr;
-};
-
-std::unique_ptr<Vertex3[]> OnePointPath(const Vertex3& point) {
-    auto path = std::make_unique<Vertex3[]>(1);
-    path[0] = point;
-    return path;
-}
-
 }  // namespace
 
 int32_t TacticsAI::GetFormationLeader(NPCPlayer& npc) {
     NPCMap& map = m_pAI->GetNPCMap();
     std::lock_guard lock(map);
-    for (const auto& [id, record] : map) {
-        NPCPlayer& other = *record;
-        if (!other.IsLive() || other.m_ucTeamID != npc.m_ucTeamID ||
-            other.m_ucSquadID != npc.m_ucSquadID) {
-            continue;
-        }
-        if (other.m_ucControl == 1 && other.m_iGoal == npc.m_iGoal &&
-            other.m_iTask == npc.m_iTask && other.HasState(NPC_LEADER_STATE)) {
-            return other.m_iID;
-        }
-        if (other.m_ucControl == 0) {
-            if (!other.HasState(NPC_LEADER_STATE)) {
+    // A leader already chosen, or the player's character, which always leads its squad.
+    const NPCPlayer* known =
+        ForEachMate(map, npc, MateFilter::SquadWithSelf(), [&](NPCPlayer& other) {
+            if (other.m_ucControl == 1) {
+                return other.m_iGoal == npc.m_iGoal && other.m_iTask == npc.m_iTask &&
+                       other.HasState(NPC_LEADER_STATE);
+            }
+            if (other.m_ucControl == 0 && !other.HasState(NPC_LEADER_STATE)) {
                 other.m_dwState |= NPC_LEADER_STATE;
                 if (other.m_vxHeading == Vertex3(0.0f, 0.0f, 0.0f)) {
                     other.m_vxHeading = Vertex3(other.m_rWidth, other.m_rHeight, 0.0f);
                 }
             }
-            return other.m_iID;
-        }
+            return other.m_ucControl == 0;
+        });
+    if (known != nullptr) {
+        return known->m_iID;
     }
-
+    // Else the member of the most leadership on the same goal and task.
     int32_t candidate = npc.m_iID;
     uint8_t best = npc.m_ucLeadership;
-    for (const auto& [id, record] : map) {
-        const NPCPlayer& other = *record;
-        if (other.IsLive() && other.m_ucTeamID == npc.m_ucTeamID &&
-            other.m_ucSquadID == npc.m_ucSquadID && other.m_iGoal == npc.m_iGoal &&
-            other.m_iTask == npc.m_iTask && other.m_ucLeadership > best) {
+    ForEachMate(map, npc, MateFilter::SquadWithSelf(), [&](const NPCPlayer& other) {
+        if (other.m_iGoal == npc.m_iGoal && other.m_iTask == npc.m_iTask &&
+            other.m_ucLeadership > best) {
             candidate = other.m_iID;
             best = other.m_ucLeadership;
         }
-    }
+        return false;
+    });
     NPCPlayer* leader = map.Find(candidate, true);
     if (leader == nullptr) {
         return 0;
@@ -160,40 +129,37 @@ bool TacticsAI::IsOnStation(NPCPlayer& npc, int32_t leaderId, Vertex3& station) 
         if (task == nullptr) {
             return false;
         }
-        int slot = 0;
-        for (int k = 1; k <= kSlots && slot == 0; ++k) {
-            if (task->GetArg(k) == npc.m_iID || task->GetArg(k) == 0) {
-                slot = k;
-            }
-        }
+        const int slot = formation_args::StationFor(*task, npc.m_iID);
         if (slot == 0) {
             return false;
         }
-        task->SetArg(slot, npc.m_iID);
-        AI_TRACE("CommandAI::IsOnStation() NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n",
-                 npc.m_iID, npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
-                 Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
-        const FormationSlot* record = ai.GetFormations().Find(task->GetArg(0), slot);
+        formation_args::SetHolder(*task, slot, npc.m_iID);
+        TACTICS_TRACE("IsOnStation", "NPC=%d Team=%d Ldr=%d Heading=%d,%d,%d MOS=%d \n", npc.m_iID,
+                      npc.m_ucTeamID, leaderId, Trunc(leader->m_vxHeading.x),
+                      Trunc(leader->m_vxHeading.y), Trunc(leader->m_vxHeading.z), slot);
+        const FormationSlot* record =
+            ai.GetFormations().Find(formation_args::Formation::Get(*task), slot);
         if (record == nullptr) {
             return false;
         }
         const Vertex3& base =
             leader->HasState(NPC_ONSTATION_STATE) ? leader->m_vxLoc : leader->m_vxNextNode;
         point = StationPoint(*leader, npc, *record, base);
-        AI_TRACE(
-            "CommandAI::IsOnStation() NPC %d station %d,%d,%d at %d,%d,%d Ldr at %d,%d,%d next "
-            "%d,%d,%d dest %d,%d,%d \n",
-            npc.m_iID, Trunc(point.x), Trunc(point.y), Trunc(point.z), Trunc(npc.m_vxLoc.x),
-            Trunc(npc.m_vxLoc.y), Trunc(npc.m_vxLoc.z), Trunc(leader->m_vxLoc.x),
-            Trunc(leader->m_vxLoc.y), Trunc(leader->m_vxLoc.z), Trunc(leader->m_vxNextNode.x),
-            Trunc(leader->m_vxNextNode.y), Trunc(leader->m_vxNextNode.z), Trunc(leader->m_vxDest.x),
-            Trunc(leader->m_vxDest.y), Trunc(leader->m_vxDest.z));
+        TACTICS_TRACE("IsOnStation",
+                      "NPC %d station %d,%d,%d at %d,%d,%d Ldr at %d,%d,%d next "
+                      "%d,%d,%d dest %d,%d,%d \n",
+                      npc.m_iID, Trunc(point.x), Trunc(point.y), Trunc(point.z),
+                      Trunc(npc.m_vxLoc.x), Trunc(npc.m_vxLoc.y), Trunc(npc.m_vxLoc.z),
+                      Trunc(leader->m_vxLoc.x), Trunc(leader->m_vxLoc.y), Trunc(leader->m_vxLoc.z),
+                      Trunc(leader->m_vxNextNode.x), Trunc(leader->m_vxNextNode.y),
+                      Trunc(leader->m_vxNextNode.z), Trunc(leader->m_vxDest.x),
+                      Trunc(leader->m_vxDest.y), Trunc(leader->m_vxDest.z));
     }
     bool has = false;
     const Vertex3 game = GamePosition(ai, npc.m_iID, has);
     if (game != npc.m_vxLoc) {
-        AI_TRACE("CommandAI::IsOnStation() game thinks NPC %d is at %d,%d,%d \n", npc.m_iID,
-                 Trunc(game.x), Trunc(game.y), Trunc(game.z));
+        TACTICS_TRACE("IsOnStation", "game thinks NPC %d is at %d,%d,%d \n", npc.m_iID,
+                      Trunc(game.x), Trunc(game.y), Trunc(game.z));
     }
     if (ai.GetControlAI().IsAtVertex(npc, point)) {
         return true;
@@ -210,8 +176,7 @@ bool TacticsAI::IsFormationAssembled(NPCPlayer& leader) {
         const Vertex3 game = GamePosition(ai, mate->m_iID, has);
         if (has) {
             if (IsZeroLocation(game)) {
-                AI_TRACE("CommandAI::IsFormationAssembled() NPC %d has ZERO LOCATION \n",
-                         mate->m_iID);
+                TACTICS_TRACE("IsFormationAssembled", "NPC %d has ZERO LOCATION \n", mate->m_iID);
             }
             std::lock_guard lock(map);
             mate->m_vxLoc = game;
@@ -221,7 +186,7 @@ bool TacticsAI::IsFormationAssembled(NPCPlayer& leader) {
             return false;
         }
     }
-    AI_TRACE("CommandAI::IsFormationAssembled() NPC %d returns TRUE \n", leader.m_iID);
+    TACTICS_TRACE("IsFormationAssembled", "NPC %d returns TRUE \n", leader.m_iID);
     return true;
 }
 
@@ -239,9 +204,8 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
             std::lock_guard lock(map);
             mate->m_dwState &= ~NPC_ONSTATION_STATE;
             mate->SetPath(OnePointPath(station), 1);
-            AI_TRACE("CommandAI::UpdateFormationDest() NPC %d Team %d going to %d,%d,%d \n",
-                     mate->m_iID, mate->m_ucTeamID, Trunc(station.x), Trunc(station.y),
-                     Trunc(station.z));
+            TACTICS_TRACE("UpdateFormationDest", "NPC %d Team %d going to %d,%d,%d \n", mate->m_iID,
+                          mate->m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
             mate->m_vxNextNode = station;
             mate->m_vxOldLoc = mate->m_vxLoc;
             mate->m_vxHeading = station - mate->m_vxLoc;
@@ -250,15 +214,13 @@ void TacticsAI::UpdateFormationDest(NPCPlayer& leader) {
         }
         SetStance(*mate, kStand);
         control.SendMoveCommand(*mate, station);
-        AI_TRACE("CommandAI::UpdateFormationDest() NPC %d heading %f,%f,%f \n", mate->m_iID,
-                 mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
+        TACTICS_TRACE("UpdateFormationDest", "NPC %d heading %f,%f,%f \n", mate->m_iID,
+                      mate->m_vxHeading.x, mate->m_vxHeading.y, mate->m_vxHeading.z);
     }
 }
 
 void TacticsAI::PingFormation(NPCPlayer& leader) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = m_pAI->GetNPCMap();
     const NPCTask* task = nullptr;
     {
         std::lock_guard lock(map);
@@ -268,76 +230,71 @@ void TacticsAI::PingFormation(NPCPlayer& leader) {
         return;
     }
     for (NPCPlayer* mate : FormationMates(map, leader)) {
-        int slot = 0;
-        const FormationSlot* record = nullptr;
-        Vertex3 station;
-        {
-            std::lock_guard lock(map);
-            for (int k = 1; k <= kSlots && slot == 0; ++k) {
-                if (task->GetArg(k) == mate->m_iID || task->GetArg(k) == 0) {
-                    slot = k;
-                }
-            }
-            if (slot == 0) {
-                return;
-            }
-            record = ai.GetFormations().Find(task->GetArg(0), slot);
-            if (record != nullptr) {
-                station = StationPoint(leader, *mate, *record, leader.m_vxLoc);
-            }
+        if (!SendToStation(leader, *mate, *task)) {
+            return;
         }
-        if (record == nullptr) {
-            continue;
-        }
-        AI_TRACE(
-            "CommandAI::PingFormation() NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
-            "time %ld \n",
-            mate->m_iID, mate->m_ucTeamID, Trunc(mate->m_vxLoc.x), Trunc(mate->m_vxLoc.y),
-            Trunc(mate->m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
-            static_cast<long>(ai.GetGameTime()));
-        bool has = false;
-        const Vertex3 game = GamePosition(ai, mate->m_iID, has);
-        if (has) {
-            AI_TRACE("CommandAI::PingFormation() game thinks NPC %d is at %d,%d,%d \n", mate->m_iID,
-                     Trunc(game.x), Trunc(game.y), Trunc(game.z));
-        }
-        if (IsZeroLocation(game)) {
-            AI_TRACE("CommandAI::PingFormation() NPC %d has ZERO LOCATION \n", mate->m_iID);
-        }
-        {
-            std::lock_guard lock(map);
-            mate->m_spSpeed = NPC_SPEED_MOVE;
-            mate->m_iPathCost = 0;
-        }
-        if (control.IsAtVertex(*mate, station)) {
-            control.PingNPC(*mate);
-            continue;
-        }
-        SetStance(*mate, kStand);
-        {
-            std::lock_guard lock(map);
-            mate->m_vxLastLoc = mate->m_vxLoc;
-            mate->m_vxNextNode = station;
-        }
-        control.SendMoveCommand(*mate, station);
     }
+}
+
+bool TacticsAI::SendToStation(const NPCPlayer& leader, NPCPlayer& mate, const NPCTask& task) {
+    ZelAI& ai = *m_pAI;
+    NPCMap& map = ai.GetNPCMap();
+    ControlAI& control = ai.GetControlAI();
+    const FormationSlot* record = nullptr;
+    Vertex3 station;
+    {
+        std::lock_guard lock(map);
+        const int slot = formation_args::StationFor(task, mate.m_iID);
+        if (slot == 0) {
+            return false;
+        }
+        record = ai.GetFormations().Find(formation_args::Formation::Get(task), slot);
+        if (record != nullptr) {
+            station = StationPoint(leader, mate, *record, leader.m_vxLoc);
+        }
+    }
+    if (record == nullptr) {
+        return true;
+    }
+    TACTICS_TRACE("PingFormation",
+                  "NPC %d Team %d is at %d,%d,%d and going to %d,%d,%d  "
+                  "time %ld \n",
+                  mate.m_iID, mate.m_ucTeamID, Trunc(mate.m_vxLoc.x), Trunc(mate.m_vxLoc.y),
+                  Trunc(mate.m_vxLoc.z), Trunc(station.x), Trunc(station.y), Trunc(station.z),
+                  static_cast<long>(ai.GetGameTime()));
+    bool has = false;
+    const Vertex3 game = GamePosition(ai, mate.m_iID, has);
+    if (has) {
+        TACTICS_TRACE("PingFormation", "game thinks NPC %d is at %d,%d,%d \n", mate.m_iID,
+                      Trunc(game.x), Trunc(game.y), Trunc(game.z));
+    }
+    if (IsZeroLocation(game)) {
+        TACTICS_TRACE("PingFormation", "NPC %d has ZERO LOCATION \n", mate.m_iID);
+    }
+    {
+        std::lock_guard lock(map);
+        mate.m_spSpeed = NPC_SPEED_MOVE;
+        mate.m_iPathCost = 0;
+    }
+    if (control.IsAtVertex(mate, station)) {
+        control.PingNPC(mate);
+        return true;
+    }
+    SetStance(mate, kStand);
+    {
+        std::lock_guard lock(map);
+        mate.m_vxLastLoc = mate.m_vxLoc;
+        mate.m_vxNextNode = station;
+    }
+    control.SendMoveCommand(mate, station);
+    return true;
 }
 
 void TacticsAI::ReAssignFormation(NPCPlayer& npc) {
     NPCMap& map = m_pAI->GetNPCMap();
-    AI_TRACE("CommandAI::ReAssignFormation() for team %d squad %d  \n\n", npc.m_ucTeamID,
-             npc.m_ucSquadID);
-    std::vector<NPCPlayer*> squad;
-    {
-        std::lock_guard lock(map);
-        for (const auto& [id, record] : map) {
-            if (record->IsLive() && record->m_ucTeamID == npc.m_ucTeamID &&
-                record->m_ucSquadID == npc.m_ucSquadID) {
-                squad.push_back(record.get());
-            }
-        }
-    }
-    for (NPCPlayer* member : squad) {
+    TACTICS_TRACE("ReAssignFormation", "for team %d squad %d  \n\n", npc.m_ucTeamID,
+                  npc.m_ucSquadID);
+    for (NPCPlayer* member : CollectMates(map, npc, MateFilter::SquadWithSelf())) {
         m_pCmdAI->ReAssignGoal(*member);
     }
 }
@@ -349,45 +306,37 @@ void TacticsAI::GetFormationLdrDest(NPCPlayer& leader, Vertex3& destination) {
     if (task == nullptr || task->m_iUsed == 0) {
         return;
     }
+    // The points of the leader's copy, three slots each; a point reached is zeroed, and when all
+    // are, the copy is taken again from the goal's objectives.
     const int used = task->m_iUsed;
-    auto isZero = [&](int i) {
-        return task->GetArg(i) == 0 && task->GetArg(i + 1) == 0 && task->GetArg(i + 2) == 0;
-    };
-    for (int i = 0; i + 2 < used; i += 3) {
-        if (isZero(i)) {
-            continue;
-        }
-        if (task->GetArg(i) == Trunc(leader.m_vxLoc.x) &&
-            task->GetArg(i + 1) == Trunc(leader.m_vxLoc.y) &&
-            task->GetArg(i + 2) == Trunc(leader.m_vxLoc.z)) {
-            task->SetArg(i, 0);
-            task->SetArg(i + 1, 0);
-            task->SetArg(i + 2, 0);
+    const auto points = [used](int k) { return 3 * k + 2 < used; };
+    const std::array<int32_t, 3> here = {Trunc(leader.m_vxLoc.x), Trunc(leader.m_vxLoc.y),
+                                         Trunc(leader.m_vxLoc.z)};
+    for (int k = 0; points(k); ++k) {
+        if (objectives::HasCorner(*task, k) && objectives::CornerSlots(*task, k) == here) {
+            objectives::SetCorner(*task, k, Vertex3(0.0f, 0.0f, 0.0f));
             break;
         }
     }
     bool allReached = true;
-    for (int i = 0; i + 2 < used; i += 3) {
-        allReached = allReached && isZero(i);
+    for (int k = 0; points(k); ++k) {
+        allReached = allReached && !objectives::HasCorner(*task, k);
     }
     if (allReached) {
         const NPCTask* global = ai.GetTasks().Find(leader.m_iGoal, NPC_TASK_OBJECTIVES);
         if (global == nullptr) {
             return;
         }
-        for (int i = 0; i < used; ++i) {
-            task->SetArg(i, global->GetArg(i));
-        }
+        objectives::CopySlots(*task, *global, used);
     }
-    for (int i = 0; i + 2 < used; i += 3) {
-        if (!isZero(i)) {
-            destination = Vertex3(static_cast<float>(task->GetArg(i)),
-                                  static_cast<float>(task->GetArg(i + 1)),
-                                  static_cast<float>(task->GetArg(i + 2)));
-            AI_TRACE(
-                "CommandAI::GetFormationLdrDest() NPC Ldr %d objective destination is "
-                "%d,%d,%d \n",
-                leader.m_iID, task->GetArg(i), task->GetArg(i + 1), task->GetArg(i + 2));
+    for (int k = 0; points(k); ++k) {
+        if (objectives::HasCorner(*task, k)) {
+            destination = objectives::Corner(*task, k);
+            const std::array<int32_t, 3> slots = objectives::CornerSlots(*task, k);
+            TACTICS_TRACE("GetFormationLdrDest",
+                          "NPC Ldr %d objective destination is "
+                          "%d,%d,%d \n",
+                          leader.m_iID, slots[0], slots[1], slots[2]);
             return;
         }
     }
@@ -415,311 +364,11 @@ void TacticsAI::FindOnStationVertex(NPCPlayer& member, const Vertex3& base, cons
         int32_t steps = 0;
         int32_t cost = 0;
         if (ai.GetAstar(ZelAI::kAISlot).FindPath(&member, baseNode, node, steps, cost)) {
-            AI_TRACE(
-                "CommandAI::FindOnStationVertex() Ldr %d vxForm=%f,%f,%f vxStation=%f,%f,%f  "
-                "i=%d \n",
-                member.m_iID, base.x, base.y, base.z, station.x, station.y, station.z, k);
+            TACTICS_TRACE("FindOnStationVertex",
+                          "Ldr %d vxForm=%f,%f,%f vxStation=%f,%f,%f  "
+                          "i=%d \n",
+                          member.m_iID, base.x, base.y, base.z, station.x, station.y, station.z, k);
             return;
         }
     }
-}
-
-void TacticsAI::CreateFormationMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    if (task.GetArg(0) == 0) {
-        return;
-    }
-    Vertex3 objective = kNoPosition;
-    int32_t objectiveRoom = 0;
-    if (ai.GetControlAI().IsAtGoalObjective(npc, objective, objectiveRoom)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d REACHED OBJECTIVE  "
-            "time %ld \n",
-            npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        if (goal.m_iLinkedGoal != 0) {
-            ReAssignFormation(npc);
-            return;
-        }
-    }
-    const int32_t leaderId = GetFormationLeader(npc);
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() for NPC=%d Squad=%d Team=%d Formation Ldr %d  time "
-        "%ld \n",
-        npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, leaderId, static_cast<long>(ai.GetGameTime()));
-    if (leaderId != npc.m_iID) {
-        FormationMemberStep(npc, leaderId, task);
-        return;
-    }
-    if (npc.m_vxLoc != npc.m_vxNextNode && !npc.HasState(NPC_ONSTATION_STATE)) {
-        FormationReplan(npc, task);
-        return;
-    }
-    if (!IsFormationAssembled(npc)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
-            "assemble time %ld \n\n",
-            npc.m_iID, npc.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        std::lock_guard lock(map);
-        npc.m_dwState |= NPC_ONSTATION_STATE;
-        return;
-    }
-    FormationLeaderLeg(npc, task);
-}
-
-void TacticsAI::FormationLeaderLeg(NPCPlayer& leader, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d at %f,%f,%f IsFormationAssembled()=TRUE "
-        "going to %f,%f,%f heading %f,%f,%f \n",
-        leader.m_iID, leader.m_vxLoc.x, leader.m_vxLoc.y, leader.m_vxLoc.z, leader.m_vxNextNode.x,
-        leader.m_vxNextNode.y, leader.m_vxNextNode.z, leader.m_vxHeading.x, leader.m_vxHeading.y,
-        leader.m_vxHeading.z);
-    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
-    if (!found) {
-        return;
-    }
-    const Vertex3 destination = *found;
-    if (destination == leader.m_vxLoc) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d already at objective \n",
-                 leader.m_iID, leader.m_ucTeamID);
-        return;
-    }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC leader %d Team %d now going to %d,%d,%d \n",
-             leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-             Trunc(destination.z));
-
-    Vertex3 leg;
-    Vertex3 oldHeading;
-    if (!SetLeaderLegPath(leader, destination, leg, oldHeading)) {
-        return;
-    }
-    if (leader.m_vxHeading != oldHeading) {
-        HoldForNewHeading(leader);
-        return;
-    }
-    {
-        std::lock_guard lock(map);
-        leader.m_dwState &= ~NPC_ONSTATION_STATE;
-        leader.m_spSpeed = NPC_SPEED_MOVE;
-        leader.m_iPathCost = 0;
-    }
-    UpdateFormationDest(leader);
-    SetStance(leader, kStand);
-    control.SendMoveCommand(leader, leg);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
-             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-    AI_TRACE("CommandAI::CreateFormationMove() SendMoveCommand to %f,%f,%f  \n\n", leg.x, leg.y,
-             leg.z);
-}
-
-std::optional<Vertex3> TacticsAI::FormationLeaderDest(NPCPlayer& leader, NPCTask& task) {
-    Vertex3 destination = NextPathStep(m_pAI->GetNPCMap(), leader).value_or(kNoPosition);
-    if (IsNoCoord(destination.x)) {
-        GetObjDestNode(leader, task, destination);
-    }
-    if (IsNoCoord(destination.x)) {
-        AI_TRACE(
-            "CommandAI::CreateFormationMove() NPC leader %d Team %d UNABLE to obtain "
-            "objective \n",
-            leader.m_iID, leader.m_ucTeamID);
-        return std::nullopt;
-    }
-    return destination;
-}
-
-bool TacticsAI::SetLeaderLegPath(NPCPlayer& leader, const Vertex3& destination, Vertex3& leg,
-                                 Vertex3& oldHeading) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    ControlAI& control = ai.GetControlAI();
-    {
-        LegNodes nodes(ai, leader, destination);
-        int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
-            const Vertex3 same = nodes.start->GetPosition();
-            if (!path && same == nodes.end->GetPosition() &&
-                (same != leader.m_vxLoc || same != destination)) {
-                path = OnePointPath(destination);
-                count = 1;
-            }
-        }
-        if (!path) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
-                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-                     Trunc(destination.z));
-            return false;
-        }
-        path = control.StraightenPath(leader, std::move(path), count);
-        std::lock_guard lock(map);
-        leader.SetPath(std::move(path), count);
-        leader.m_vxLastLoc = kNoPosition;
-        leader.m_vxSavedDest = leader.m_vxDest;
-        leader.m_vxDest = nodes.end->GetPosition();
-        leader.m_lNextRoom = leader.m_lRoom;
-        nodes.Release();
-        const Vertex3* next = leader.GetNextPathVertex();
-        if (next == nullptr || *next == leader.m_vxLoc) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader already at destination \n",
-                     leader.m_iID);
-            return false;
-        }
-        leg = *next;
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
-                 leg.x, leg.y, leg.z);
-        leader.m_vxNextNode = leg;
-        leader.m_vxOldLoc = leader.m_vxLoc;
-        oldHeading = leader.m_vxHeading;
-        const Vertex3 heading = leg - leader.m_vxLoc;
-        if (heading.x != 0.0f || heading.y != 0.0f) {
-            leader.m_vxHeading = heading;
-        }
-    }
-    return true;
-}
-
-void TacticsAI::HoldForNewHeading(NPCPlayer& leader) {
-    NPCMap& map = m_pAI->GetNPCMap();
-    {
-        std::lock_guard lock(map);
-        leader.ClearPath();
-        leader.m_vxDest = leader.m_vxSavedDest;
-        leader.m_lNextRoom = leader.m_lRoom;
-    }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d leader is pinging formation \n",
-             leader.m_iID);
-    PingFormation(leader);
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d Team %d waiting for formation to "
-        "assemble NEW Heading time %ld \n\n",
-        leader.m_iID, leader.m_ucTeamID, static_cast<long>(m_pAI->GetGameTime()));
-    std::lock_guard lock(map);
-    leader.m_dwState |= NPC_ONSTATION_STATE;
-}
-
-void TacticsAI::FormationReplan(NPCPlayer& leader, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d not at objective destination \n",
-             leader.m_iID);
-    const std::optional<Vertex3> found = FormationLeaderDest(leader, task);
-    if (!found) {
-        return;
-    }
-    const Vertex3 destination = *found;
-    Vertex3 leg;
-    {
-        LegNodes nodes(ai, leader, destination);
-        int32_t count = 0;
-        int32_t cost = 0;
-        std::unique_ptr<Vertex3[]> path;
-        if (nodes.start != nullptr && nodes.end != nullptr) {
-            path =
-                ai.GetAstar(ZelAI::kAISlot).FindPath(&leader, nodes.start, nodes.end, count, cost);
-        }
-        if (!path) {
-            AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d can't reach %d,%d,%d \n",
-                     leader.m_iID, leader.m_ucTeamID, Trunc(destination.x), Trunc(destination.y),
-                     Trunc(destination.z));
-            return;
-        }
-        std::lock_guard lock(map);
-        leader.SetPath(std::move(path), count);
-        leader.m_vxDest = nodes.end->GetPosition();
-        leader.m_lNextRoom = leader.m_lRoom;
-        leader.m_vxLastLoc = kNoPosition;
-        const Vertex3* next = leader.GetNextPathVertex();
-        if (next == nullptr) {
-            return;
-        }
-        leg = *next;
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d going to %f,%f,%f \n", leader.m_iID,
-                 leg.x, leg.y, leg.z);
-        leader.m_vxNextNode = leg;
-        leader.m_vxOldLoc = leader.m_vxLoc;
-        leader.m_vxHeading = leg - leader.m_vxLoc;
-        leader.m_spSpeed = NPC_SPEED_MOVE;
-        leader.m_iPathCost = 0;
-        leader.m_dwState &= ~NPC_ONSTATION_STATE;
-    }
-    SetStance(leader, kStand);
-    ai.GetControlAI().SendMoveCommand(leader, leg);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", leader.m_iID,
-             leader.m_vxHeading.x, leader.m_vxHeading.y, leader.m_vxHeading.z);
-}
-
-void TacticsAI::FormationMemberStep(NPCPlayer& member, int32_t leaderId, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
-    bool has = false;
-    const Vertex3 game = GamePosition(ai, member.m_iID, has);
-    if (!has) {
-        return;
-    }
-    if (IsZeroLocation(game)) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d has ZERO LOCATION \n\n", member.m_iID);
-    }
-    {
-        std::lock_guard lock(map);
-        member.m_vxLoc = game;
-    }
-    Vertex3 station = kNoPosition;
-    if (IsOnStation(member, leaderId, station)) {
-        AI_TRACE("CommandAI::CreateFormationMove() NPC %d is on station and waiting \n",
-                 member.m_iID);
-        {
-            std::lock_guard lock(map);
-            member.m_dwState |= NPC_ONSTATION_STATE;
-        }
-        NPCPlayer* leader = map.Find(leaderId, true);
-        if (leader != nullptr && IsFormationAssembled(*leader)) {
-            AI_TRACE(
-                "CommandAI::CreateFormationMove() NPC %d Team %d formation is assembled, "
-                "ping leader time %ld \n\n",
-                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-            FormationLeaderLeg(*leader, task);
-        } else {
-            AI_TRACE(
-                "CommandAI::CreateFormationMove() NPC %d Team %d formation is NOT assembled "
-                "time %ld \n\n",
-                member.m_iID, member.m_ucTeamID, static_cast<long>(ai.GetGameTime()));
-        }
-        return;
-    }
-    AI_TRACE(
-        "CommandAI::CreateFormationMove() NPC %d Team %d is NOT on station  "
-        "vxDest=%d,%d,%d  time %ld \n",
-        member.m_iID, member.m_ucTeamID, Trunc(member.m_vxDest.x), Trunc(member.m_vxDest.y),
-        Trunc(member.m_vxDest.z), static_cast<long>(ai.GetGameTime()));
-    {
-        std::lock_guard lock(map);
-        member.m_dwState &= ~NPC_ONSTATION_STATE;
-    }
-    if (station.x == kNoCoord) {
-        return;
-    }
-    {
-        std::lock_guard lock(map);
-        member.SetPath(OnePointPath(station), 1);
-        member.m_vxDest = station;
-        member.m_lNextRoom = member.m_lRoom;
-        member.m_vxLastLoc = kNoPosition;
-        member.m_spSpeed = NPC_SPEED_MOVE;
-        member.m_vxNextNode = station;
-        member.m_vxOldLoc = member.m_vxLoc;
-        member.m_vxHeading = station - member.m_vxLoc;
-        member.m_iPathCost = 0;
-    }
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d Team %d going to %d,%d,%d \n", member.m_iID,
-             member.m_ucTeamID, Trunc(station.x), Trunc(station.y), Trunc(station.z));
-    SetStance(member, kStand);
-    ai.GetControlAI().SendMoveCommand(member, station);
-    AI_TRACE("CommandAI::CreateFormationMove() NPC %d heading %f,%f,%f \n", member.m_iID,
-             member.m_vxHeading.x, member.m_vxHeading.y, member.m_vxHeading.z);
 }

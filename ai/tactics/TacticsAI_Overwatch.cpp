@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
@@ -16,6 +15,7 @@
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/CAICommands.h"
 
 namespace {
@@ -35,13 +35,7 @@ std::vector<NPCPlayer*> SquadMates(NPCMap& map, const NPCPlayer& npc, Filter&& f
     return CollectMates(map, npc, squad, filter);
 }
 
-const char* NameOr(const std::string* name) {
-    return name ? name->c_str() : "";
-}
-
 constexpr int32_t kFarthestStart = 0;
-
-constexpr int32_t kClosestStart = 0x7fff;
 
 // The NPC's pair: its sane squad mates (not morale-broken, fit) with its goal and task, the NPC
 // itself included, in id order.
@@ -90,13 +84,12 @@ void TacticsAI::ReAssignOverwatch(int32_t npcId) {
             return;
         }
     }
-    AI_TRACE("CommandAI::ReAssignOverwatch() NPC %d switching from %d to goal %d %s \n", npcId,
-             goal->m_iID, target->m_iID, NameOr(ai.GoalNames().GetName(target->m_ucType)));
+    TACTICS_TRACE("ReAssignOverwatch", "NPC %d switching from %d to goal %d %s \n", npcId,
+                  goal->m_iID, target->m_iID, TraceName(GoalName(target->m_ucType)));
     const Vertex3 point(static_cast<float>(target->m_iID), 0.0f, 0.0f);
     if (m_pCmdAI->QueueCall(npcId, npcId, point, NPC_CALL_OVERWATCH)) {
-        AI_TRACE(
-            "CommandAI::ReAssignOverwatch() CAICallCmd NPC_CALL_OVERWATCH for NPC %d pushed \n",
-            npcId);
+        TACTICS_TRACE("ReAssignOverwatch", "CAICallCmd NPC_CALL_OVERWATCH for NPC %d pushed \n",
+                      npcId);
     }
 }
 
@@ -118,7 +111,7 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
     const int32_t from = goal->m_iID;
     const int32_t linked = goal->m_iLinkedGoal;
     const NPCGoal* next = ai.GetGoals().Find(linked);
-    const char* nextName = next ? NameOr(ai.GoalNames().GetName(next->m_ucType)) : "";
+    const char* nextName = next ? TraceName(GoalName(next->m_ucType)) : "";
 
     const std::vector<NPCPlayer*> switched = SquadMates(map, *npc, [&](const NPCPlayer& mate) {
         return mate.m_ucControl == 1 && mate.m_iGoal == from;
@@ -135,8 +128,8 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
             mate->ClearRoomPath();
             mate->m_vxDest = mate->m_vxLoc;
             mate->m_lNextRoom = mate->m_lRoom;
-            AI_TRACE("CommandAI::DoOverwatchGoal() NPC %d SWITCHED to goal %d %s \n", mate->m_iID,
-                     linked, nextName);
+            TACTICS_TRACE("DoOverwatchGoal", "NPC %d SWITCHED to goal %d %s \n", mate->m_iID,
+                          linked, nextName);
         }
     }
     if (next == nullptr) {
@@ -148,12 +141,12 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
     for (NPCPlayer* mate : SquadMates(map, *npc, onLinked)) {
         if (mate->m_iTask == 0) {
             m_pCmdAI->InitNPCTasks(*mate, false);
-            AI_TRACE("CommandAI::DoOverwatchGoal() NPC %d task %s \n", mate->m_iID,
-                     NameOr(ai.TaskNames().GetName(mate->m_iTask)));
+            TACTICS_TRACE("DoOverwatchGoal", "NPC %d task %s \n", mate->m_iID,
+                          TraceName(TaskName(mate->m_iTask)));
         }
     }
     for (NPCPlayer* mate : SquadMates(map, *npc, onLinked)) {
-        AI_TRACE("CommandAI::DoOverwatchGoal() InitOrders() for NPC %d \n", mate->m_iID);
+        TACTICS_TRACE("DoOverwatchGoal", "InitOrders() for NPC %d \n", mate->m_iID);
         m_pCmdAI->InitOrders(*mate);
     }
 }
@@ -161,8 +154,8 @@ void TacticsAI::DoOverwatchGoal(const CAICallCmd& call) {
 void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::CheckOverwatchStates() team %d squad %d fire team %d \n", npc.m_ucTeamID,
-             npc.m_ucSquadID, npc.m_ucFireTeamID);
+    TACTICS_TRACE("CheckOverwatchStates", "team %d squad %d fire team %d \n", npc.m_ucTeamID,
+                  npc.m_ucSquadID, npc.m_ucFireTeamID);
     std::lock_guard lock(map);
     const std::vector<NPCPlayer*> squad =
         SquadMates(map, npc, [&](const NPCPlayer& mate) { return mate.m_iGoal == npc.m_iGoal; });
@@ -173,12 +166,12 @@ void TacticsAI::CheckOverwatchStates(NPCPlayer& npc) {
     if (!otherHolds) {
         return;
     }
-    AI_TRACE("CommandAI::CheckOverwatchStates() clearing overwatch \n");
+    TACTICS_TRACE("CheckOverwatchStates", "clearing overwatch \n");
     for (NPCPlayer* mate : squad) {
         if (mate->HasState(NPC_OVERWATCH_STATE)) {
             mate->m_dwState &= ~NPC_OVERWATCH_STATE;
-            AI_TRACE("CommandAI::CheckOverwatchStates() NPC %d NPC_OVERWATCH_STATE cleared \n",
-                     mate->m_iID);
+            TACTICS_TRACE("CheckOverwatchStates", "NPC %d NPC_OVERWATCH_STATE cleared \n",
+                          mate->m_iID);
             ai.GetControlAI().PingNPC(*mate);
         }
         mate->m_dwState &= ~NPC_OVERWATCH_MOVER;
@@ -231,7 +224,7 @@ int32_t TacticsAI::GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& cl
     int32_t close = 0;
     const auto walk = [&](bool first) {
         int32_t farBest = kFarthestStart;
-        int32_t closeBest = kClosestStart;
+        int32_t closeBest = kFarthest;
         far = 0;
         close = 0;
         for (NPCPlayer* member : pair) {
@@ -263,10 +256,10 @@ int32_t TacticsAI::GetMovingTeamMember(NPCPlayer& npc, int32_t room, int32_t& cl
             closestId = close;
         }
     }
-    AI_TRACE(
-        "CommandAI::GetMovingTeamMember() iFarID=%d lDestRoomID=%d iCloseID=%d "
-        "lClosestRoom=%d \n",
-        far, room, closestId, closestRoom);
+    TACTICS_TRACE("GetMovingTeamMember",
+                  "iFarID=%d lDestRoomID=%d iCloseID=%d "
+                  "lClosestRoom=%d \n",
+                  far, room, closestId, closestRoom);
     return far;
 }
 
@@ -275,7 +268,7 @@ bool TacticsAI::IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t
     NPCMap& map = ai.GetNPCMap();
     ControlAI& control = ai.GetControlAI();
     if (control.IsSquadMoverMoving(npc)) {
-        AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d is NOT moving member \n", npc.m_iID);
+        TACTICS_TRACE("IsMovingTeamMember", "NPC %d is NOT moving member \n", npc.m_iID);
         return false;
     }
     const int32_t own = OverwatchCost(npc, point, room, true);
@@ -283,7 +276,7 @@ bool TacticsAI::IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t
         std::lock_guard lock(map);
         npc.m_iPathCost = own;
     }
-    AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d pathcost is %d \n", npc.m_iID, own);
+    TACTICS_TRACE("IsMovingTeamMember", "NPC %d pathcost is %d \n", npc.m_iID, own);
     for (NPCPlayer* member : Pair(map, control, npc)) {
         if (member == &npc || member->m_lRoom != npc.m_lRoom) {
             continue;
@@ -294,12 +287,12 @@ bool TacticsAI::IsMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32_t
             std::lock_guard lock(map);
             member->m_iPathCost = cost;
         }
-        AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d cost is %d \n", member->m_iID, cost);
+        TACTICS_TRACE("IsMovingTeamMember", "NPC %d cost is %d \n", member->m_iID, cost);
         if (cost != 0 && cost > own) {
             return false;
         }
     }
-    AI_TRACE("CommandAI::IsMovingTeamMember() NPC %d is moving member \n", npc.m_iID);
+    TACTICS_TRACE("IsMovingTeamMember", "NPC %d is moving member \n", npc.m_iID);
     return true;
 }
 
@@ -324,8 +317,8 @@ void TacticsAI::FindMovingTeamMember(NPCPlayer& npc, const Vertex3& point, int32
     if (chosen == nullptr) {
         return;
     }
-    AI_TRACE("CommandAI::FindMovingTeamMember() iBestMember NPC %d speed=%d \n", chosen->m_iID,
-             chosen->m_spSpeed);
+    TACTICS_TRACE("FindMovingTeamMember", "iBestMember NPC %d speed=%d \n", chosen->m_iID,
+                  chosen->m_spSpeed);
     {
         std::lock_guard lock(map);
         if (!chosen->HasState(NPC_OVERWATCH_MOVER)) {
@@ -361,8 +354,8 @@ int TacticsAI::FindClosestTeamMember(NPCPlayer& npc, const Vertex3& point, int32
     }
     if (chosen != nullptr) {
         position = chosen->m_vxLoc;
-        AI_TRACE("CommandAI::FindClosestTeamMember() NPC %d found at %f,%f,%f \n", chosen->m_iID,
-                 position.x, position.y, position.z);
+        TACTICS_TRACE("FindClosestTeamMember", "NPC %d found at %f,%f,%f \n", chosen->m_iID,
+                      position.x, position.y, position.z);
     }
     return static_cast<int>(pair.size());
 }

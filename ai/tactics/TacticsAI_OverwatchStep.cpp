@@ -1,31 +1,32 @@
 // The overwatch step in its phases: engage, keep a leg under way, step off an occupied node,
 // choose the objective, then the leg in one room or across rooms.
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/CharacterSnapshot.h"
 #include "ai/tactics/NextPathStep.h"
 #include "ai/tactics/SquadMates.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTrace.h"
 #include "core/CharacterState.h"
 #include "core/NavNode.h"
 
 namespace {
 
-constexpr int kTargetSlots = 16;
-// A training goal's overwatch waits below this task priority, re-checking each second.
-constexpr int32_t kTrainingTrigger = 9;
-constexpr uint32_t kRecheckMs = 1000;
+namespace objectives = task_args::objectives;
+namespace target_list = task_args::targets;
+
 // A mover whose velocity stays below this on every axis has stalled.
 constexpr float kStillVelocity = 0.0001f;
 
@@ -44,13 +45,13 @@ struct OverwatchObjective {
 void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ControlAI& control = m_pAI->GetControlAI();
     const bool mover = npc.HasState(NPC_OVERWATCH_MOVER);
-    AI_TRACE(
-        "CommandAI::CreateOverwatchMove() NPC %d Squad %d Team %d room %d last room %d%s%s "
-        "path %d current %d steps %d speed %d \n",
-        npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_lRoom, npc.m_lLastRoom,
-        npc.HasState(NPC_OVERWATCH_STATE) ? " in NPC_OVERWATCH_STATE" : "",
-        mover ? " is NPC_OVERWATCH_MOVER" : "", npc.m_pvxPath3D ? 1 : 0, npc.m_iCurrent,
-        npc.m_iNumSteps, npc.m_spSpeed);
+    TACTICS_TRACE("CreateOverwatchMove",
+                  "NPC %d Squad %d Team %d room %d last room %d%s%s "
+                  "path %d current %d steps %d speed %d \n",
+                  npc.m_iID, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_lRoom, npc.m_lLastRoom,
+                  npc.HasState(NPC_OVERWATCH_STATE) ? " in NPC_OVERWATCH_STATE" : "",
+                  mover ? " is NPC_OVERWATCH_MOVER" : "", npc.m_pvxPath3D ? 1 : 0, npc.m_iCurrent,
+                  npc.m_iNumSteps, npc.m_spSpeed);
     const bool training = goal.m_ucType == NPC_GOAL_TRAINING;
     if (npc.HasState(NPC_VISIBLE_STATE) && !training && OverwatchEngage(npc, goal, mover)) {
         return;
@@ -71,15 +72,15 @@ void TacticsAI::CreateOverwatchMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task
         return;
     }
     if (training && task.m_iPriority < kTrainingTrigger) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() training NPC %d is waiting for a trigger \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "training NPC %d is waiting for a trigger \n",
+                      npc.m_iID);
         control.SetNPCPingCallBack(npc.m_iID, kRecheckMs);
         return;
     }
     const Vertex3& destination = objective.destination;
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d objective %f,%f,%f in room %d at %d \n",
-             npc.m_iID, destination.x, destination.y, destination.z, objective.room,
-             objective.atObjective ? 1 : 0);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d objective %f,%f,%f in room %d at %d \n", npc.m_iID,
+                  destination.x, destination.y, destination.z, objective.room,
+                  objective.atObjective ? 1 : 0);
     const bool human = control.IsHPCSquad(npc);
     if (IsHalted(npc, "CreateOverwatchMove")) {
         return;
@@ -109,7 +110,7 @@ bool TacticsAI::OverwatchEngage(NPCPlayer& npc, NPCGoal& goal, bool mover) {
 bool TacticsAI::ContinueOverwatchLeg(NPCPlayer& npc, bool mover) {
     if (mover && npc.m_vxDest != npc.m_vxLoc && npc.m_spSpeed != NPC_SPEED_STOPPED &&
         npc.m_pvxPath3D) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and still moving \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d and still moving \n", npc.m_iID);
         if (npc.m_vxNextNode != npc.m_vxLoc) {
             NudgeStalledMover(npc);
         }
@@ -123,8 +124,7 @@ bool TacticsAI::ContinueOverwatchLeg(NPCPlayer& npc, bool mover) {
         return false;
     }
     SendOverwatchStep(npc, *step);
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and continuing to move on path \n",
-             npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d and continuing to move on path \n", npc.m_iID);
     return true;
 }
 
@@ -138,7 +138,7 @@ void TacticsAI::NudgeStalledMover(NPCPlayer& npc) {
     if (!snapshot || !((state != nullptr && state->GetSpeed() == NPC_SPEED_STOPPED) || still)) {
         return;
     }
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d nudging damaged NPC \n", npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d nudging damaged NPC \n", npc.m_iID);
     {
         std::lock_guard lock(m_pAI->GetNPCMap());
         npc.m_spSpeed = NPC_SPEED_STOPPED;
@@ -151,8 +151,7 @@ void TacticsAI::NudgeStalledMover(NPCPlayer& npc) {
 
 bool TacticsAI::LeaveOccupiedNode(NPCPlayer& npc) {
     ControlAI& control = m_pAI->GetControlAI();
-    AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d and moving out of occupied node \n",
-             npc.m_iID);
+    TACTICS_TRACE("CreateOverwatchMove", "NPC %d and moving out of occupied node \n", npc.m_iID);
     SetSpeed(npc, NPC_SPEED_MOVE);
     std::optional<Vertex3> step;
     if (npc.m_pvxPath3D && npc.m_iCurrent >= 0 && npc.m_iCurrent < npc.m_iNumSteps &&
@@ -160,7 +159,7 @@ bool TacticsAI::LeaveOccupiedNode(NPCPlayer& npc) {
         step = NextPathStep(m_pAI->GetNPCMap(), npc);
     }
     if (step) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d along current path \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d along current path \n", npc.m_iID);
     } else {
         step = npc.m_vxLoc;
         control.GetAdjacentVertex(npc, npc.m_vxLoc, *step, npc.m_rWidth + npc.m_rHeight, false);
@@ -213,11 +212,11 @@ void TacticsAI::ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& object
     ZelAI& ai = *m_pAI;
     ControlAI& control = ai.GetControlAI();
     const NPCTask* targets = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_TARGETS);
-    for (int i = 0; targets != nullptr && i < kTargetSlots; ++i) {
-        if (targets->GetArg(i) == 0) {
+    for (int i = 0; targets != nullptr && i < target_list::kWalkedSlots; ++i) {
+        if (target_list::Target(*targets, i) == 0) {
             continue;
         }
-        NPCPlayer* target = ai.GetNPCMap().FindByTargetID(targets->GetArg(i));
+        NPCPlayer* target = ai.GetNPCMap().FindByTargetID(target_list::Target(*targets, i));
         if (target == nullptr) {
             continue;
         }
@@ -232,8 +231,8 @@ void TacticsAI::ChooseOverwatchTarget(NPCPlayer& npc, OverwatchObjective& object
             destination = node->GetPosition();
         } else {
             destination = target->m_vxLoc;
-            AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d can't reach target %d \n", npc.m_iID,
-                     target->m_iID);
+            TACTICS_TRACE("CreateOverwatchMove", "NPC %d can't reach target %d \n", npc.m_iID,
+                          target->m_iID);
         }
         if (target->m_lRoom == control.m_lOutsideRoom.load()) {
             GetAdjacentNode(npc, destination, destination, false);
@@ -256,8 +255,8 @@ bool TacticsAI::ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal,
         if (!objective.atObjective) {
             control.IsAtGoalObjective(npc, objective.destination, objective.room);
         }
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d training objective status %d \n",
-                 npc.m_iID, objective.atObjective ? 1 : 0);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d training objective status %d \n", npc.m_iID,
+                      objective.atObjective ? 1 : 0);
     } else {
         objective.atObjective =
             control.IsAtGoalObjective(npc, objective.destination, objective.room);
@@ -265,17 +264,18 @@ bool TacticsAI::ChooseGoalObjective(NPCPlayer& npc, const NPCGoal& goal,
     NPCTask* objectives = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OBJECTIVES);
     objective.objectives = objectives;
     if (objectives == nullptr) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d pTaskObj == NULL \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d pTaskObj == NULL \n", npc.m_iID);
     } else {
-        AI_TRACE(
-            "CommandAI::CreateOverwatchMove() NPC %d objective %d,%d,%d to %d,%d,%d "
-            "room %d used %d \n",
-            npc.m_iID, objectives->GetArg(0), objectives->GetArg(1), objectives->GetArg(2),
-            objectives->GetArg(3), objectives->GetArg(4), objectives->GetArg(5),
-            objectives->GetArg(18), objectives->m_iUsed);
+        const std::array<int32_t, 3> a = objectives::CornerSlots(*objectives, 0);
+        const std::array<int32_t, 3> b = objectives::CornerSlots(*objectives, 1);
+        TACTICS_TRACE("CreateOverwatchMove",
+                      "NPC %d objective %d,%d,%d to %d,%d,%d "
+                      "room %d used %d \n",
+                      npc.m_iID, a[0], a[1], a[2], b[0], b[1], b[2],
+                      objectives::CurrentRoom(*objectives), objectives->m_iUsed);
     }
     if (objective.atObjective && IsNoCoord(objective.destination.x)) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d at objective room \n", npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d at objective room \n", npc.m_iID);
         if (!AdvanceObjectiveRoute(npc, goal, objectives)) {
             FinishOverwatchRoute(npc, goal);
             return false;
@@ -303,15 +303,13 @@ bool TacticsAI::SameRoomOverwatchMove(NPCPlayer& npc, const NPCGoal& goal,
         }
     }
     if (IsNoCoord(destination.z)) {
-        AI_TRACE("CommandAI::CreateOverwatchMove() NPC %d can't determine a destination \n",
-                 npc.m_iID);
+        TACTICS_TRACE("CreateOverwatchMove", "NPC %d can't determine a destination \n", npc.m_iID);
         OverwatchWithoutDestination(npc, objective, human);
         return false;
     }
     const NPCTask* objectives = objective.objectives;
     if (Trunc(destination.x) == 0 && Trunc(destination.y) == 0 && Trunc(destination.z) == 0 &&
-        objectives != nullptr && objectives->GetArg(0) == 0 && objectives->GetArg(1) == 0 &&
-        objectives->GetArg(2) == 0) {
+        objectives != nullptr && !objectives::HasCorner(*objectives, 0)) {
         GetObjectiveVertex(npc, room, destination);
     }
     SingleRoomOverwatchMove(npc, destination, room, human);
@@ -349,24 +347,26 @@ void TacticsAI::OverwatchWithoutDestination(NPCPlayer& npc, OverwatchObjective& 
 }
 
 bool TacticsAI::AdvanceObjectiveRoute(NPCPlayer& npc, const NPCGoal& goal, NPCTask* objectives) {
-    if (objectives == nullptr || objectives->GetArg(8) == 0) {
+    if (objectives == nullptr || objectives::Room(*objectives, 0) == 0) {
         return false;
     }
     ControlAI& control = m_pAI->GetControlAI();
     const bool mustBeClear =
         goal.m_ucType == NPC_GOAL_ATTACK || goal.m_ucType == NPC_GOAL_ATTACKROOMS;
-    const int32_t current = objectives->GetArg(18);
-    for (int i = 8; i <= 15 && objectives->GetArg(i) != 0; ++i) {
+    const int32_t current = objectives::CurrentRoom(*objectives);
+    const int last = objectives::kRoomCount - 1;
+    for (int i = 0; i <= last && objectives::Room(*objectives, i) != 0; ++i) {
         {
             std::lock_guard lock(m_pAI->GetNPCMap());
-            objectives->SetArg(18, objectives->GetArg(i));
+            objectives::SetCurrentRoom(*objectives, objectives::Room(*objectives, i));
         }
         if (mustBeClear && !control.IsObjectiveClear(npc)) {
             return true;
         }
-        if (objectives->GetArg(i) == current && i < 15 && objectives->GetArg(i + 1) != 0) {
+        if (objectives::Room(*objectives, i) == current && i < last &&
+            objectives::Room(*objectives, i + 1) != 0) {
             std::lock_guard lock(m_pAI->GetNPCMap());
-            objectives->SetArg(18, objectives->GetArg(i + 1));
+            objectives::SetCurrentRoom(*objectives, objectives::Room(*objectives, i + 1));
             return true;
         }
     }

@@ -16,7 +16,22 @@
 
 namespace {
 
-constexpr int kBerserkStart = 0x7fff;
+// The points of the nav node's neighbours at the point (moved onto the floor found there), read
+// under the nav lock: the enemy queries that measure them ask the game for snapshots, so they run
+// after it is released.
+std::vector<Vertex3> NeighbourPoints(ZelAI& ai, const NPCPlayer& npc, Vertex3& point) {
+    std::vector<Vertex3> neighbours;
+    PlacedNavNode startNode(ai, npc.m_lRoom);
+    NavWalkGuard walk(ai);
+    if (NavNode* node = startNode.Find(point, npc.m_rWidth, npc.m_rHeight)) {
+        for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
+            if (NavNode* other = link->OtherEnd(node)) {
+                neighbours.push_back(other->GetPosition());
+            }
+        }
+    }
+    return neighbours;
+}
 
 }  // namespace
 
@@ -36,8 +51,8 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
     ControlAI& control = ai.GetControlAI();
     const char* routine = berserk ? "CreateBerserkMove" : "CreatePanicMove";
     if (const char* name = TaskName(npc.m_iTask)) {
-        AI_TRACE("CommandAI::%s() for NPC %d Task=%s from %f,%f,%f \n", routine, npc.m_iID, name,
-                 TACTICS_XYZ(npc.m_vxLoc));
+        TACTICS_TRACE_AS(routine, "for NPC %d Task=%s from %f,%f,%f \n", npc.m_iID, name,
+                         TACTICS_XYZ(npc.m_vxLoc));
     }
     if (berserk) {
         control.DoNPCShoot(npc, nullptr);
@@ -45,71 +60,64 @@ void TacticsAI::PanicOrBerserk(NPCPlayer& npc, bool berserk) {
     Vertex3 here = npc.m_vxLoc;
     // No neighbour with an enemy: best stays unset, which sends no move.
     Vertex3 best = kNoPosition;
-    const int start = berserk ? kBerserkStart : 0;
-    int bestDistance = start;
-    // The neighbours are read under the nav lock; the enemy queries ask the game for snapshots
-    // and run after it is released.
-    std::vector<Vertex3> neighbours;
-    {
-        PlacedNavNode startNode(ai, npc.m_lRoom);
-        NavWalkGuard walk(ai);
-        if (NavNode* node = startNode.Find(here, npc.m_rWidth, npc.m_rHeight)) {
-            for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-                if (NavNode* other = link->OtherEnd(node)) {
-                    neighbours.push_back(other->GetPosition());
-                }
-            }
+    if (!ChooseByEnemyDistance(npc, NeighbourPoints(ai, npc, here), berserk, best)) {
+        GetAdjacentNode(npc, here, best, false);
+    }
+    SetSpeed(npc, NPC_SPEED_MOVE);
+    TACTICS_TRACE_AS(routine, "NPC %d going to %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(best));
+    if (!berserk) {
+        TracePanicState(npc);
+    }
+    if (best.x == kNoCoord) {
+        // Nowhere to go: no neighbour had an enemy and no adjacent node was found.
+        TACTICS_TRACE_AS(routine, "NPC %d has no node to go to \n", npc.m_iID);
+    } else if (npc.m_vxDest != best) {
+        MoveToDest(npc, best, berserk ? kStand : WoundedStance(npc));
+        if (berserk && npc.m_pvxPath3D == nullptr) {
+            GetAdjacentNode(npc, npc.m_vxLoc, best, true);
+            TACTICS_TRACE("CreateBerserkMove", "NPC %d trying adjacent node of %f,%f,%f \n",
+                          npc.m_iID, TACTICS_XYZ(best));
+            MoveToDest(npc, best, kStand);
         }
     }
+    if (berserk) {
+        control.DoNPCShoot(npc, nullptr);
+    }
+}
+
+bool TacticsAI::ChooseByEnemyDistance(NPCPlayer& npc, const std::vector<Vertex3>& neighbours,
+                                      bool berserk, Vertex3& best) {
+    ControlAI& control = AI().GetControlAI();
+    const char* routine = berserk ? "CreateBerserkMove" : "CreatePanicMove";
+    const int start = berserk ? kFarthest : 0;
+    int bestDistance = start;
     for (const Vertex3& p : neighbours) {
         int d = 0;
         const int32_t enemy = control.GetNearestOpfor(npc.m_ucTeamID, p, npc.m_lRoom, d);
         if (enemy == kNoNPC) {
             continue;
         }
-        AI_TRACE("CommandAI::%s() Opfor %d is at distance %d best is %f,%f,%f \n", routine, enemy,
-                 d, TACTICS_XYZ(best));
+        TACTICS_TRACE_AS(routine, "Opfor %d is at distance %d best is %f,%f,%f \n", enemy, d,
+                         TACTICS_XYZ(best));
         if (d != 0 && (berserk ? d < bestDistance : d > bestDistance)) {
             bestDistance = d;
             best = p;
         }
     }
-    if (bestDistance == start) {
-        GetAdjacentNode(npc, here, best, false);
-    }
-    SetSpeed(npc, NPC_SPEED_MOVE);
-    AI_TRACE("CommandAI::%s() NPC %d going to %f,%f,%f \n", routine, npc.m_iID, TACTICS_XYZ(best));
-    if (!berserk) {
-        const CharacterSnapshot snapshot(ai, npc.m_iID);
-        if (const CharacterState* state = snapshot.State()) {
-            AI_TRACE("CommandAI::CreatePanicMove() CharInfo Health=%f Morale=%f Stamina=%f \n",
-                     static_cast<double>(state->GetHealth()),
-                     static_cast<double>(state->GetMorale()),
-                     static_cast<double>(state->GetStamina()));
-            AI_TRACE(
-                "CommandAI::CreatePanicMove() CharInfo Stance=%d Speed=%d Velocity=%f,%f,%f  time "
-                "%u \n\n",
-                state->GetStance(), state->GetSpeed(), TACTICS_XYZ(snapshot.Velocity()),
-                ai.GetGameTime());
-        }
-    }
-    if (best.x == kNoCoord) {
-        // Nowhere to go: no neighbour had an enemy and no adjacent node was found.
-        AI_TRACE("CommandAI::%s() NPC %d has no node to go to \n", routine, npc.m_iID);
-    } else if (npc.m_vxDest != best) {
-        int32_t stance = kStand;
-        if (!berserk) {
-            stance = npc.m_ucHealth <= 80 ? kProne : npc.m_ucHealth <= 98 ? kKneel : kStand;
-        }
-        MoveToDest(npc, best, stance);
-        if (berserk && npc.m_pvxPath3D == nullptr) {
-            GetAdjacentNode(npc, npc.m_vxLoc, best, true);
-            AI_TRACE("CommandAI::CreateBerserkMove() NPC %d trying adjacent node of %f,%f,%f \n",
-                     npc.m_iID, TACTICS_XYZ(best));
-            MoveToDest(npc, best, kStand);
-        }
-    }
-    if (berserk) {
-        control.DoNPCShoot(npc, nullptr);
+    return bestDistance != start;
+}
+
+void TacticsAI::TracePanicState(NPCPlayer& npc) {
+    const CharacterSnapshot snapshot(AI(), npc.m_iID);
+    if (const CharacterState* state = snapshot.State()) {
+        TACTICS_TRACE("CreatePanicMove", "CharInfo Health=%f Morale=%f Stamina=%f \n",
+                      static_cast<double>(state->GetHealth()),
+                      static_cast<double>(state->GetMorale()),
+                      static_cast<double>(state->GetStamina()));
+        TACTICS_TRACE("CreatePanicMove",
+                      "CharInfo Stance=%d Speed=%d Velocity=%f,%f,%f  time "
+                      "%u \n\n",
+                      state->GetStance(), state->GetSpeed(), TACTICS_XYZ(snapshot.Velocity()),
+                      AI().GetGameTime());
     }
 }

@@ -1,5 +1,6 @@
 // Patrols of a room, an area or a route: legs with pauses between them, attacks on what the
 // guard sees, and the destination pickers of each form.
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -10,44 +11,57 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/BBox.h"
 #include "core/NavNode.h"
 
 namespace {
 
+namespace objectives = task_args::objectives;
+namespace patrol = task_args::patrol;
+
 constexpr uint32_t kPauseBase = 10000;
 constexpr int kPauseRange = 20000;
-constexpr int kCoinRange = 32767;
-constexpr uint8_t kSupportHealth = 60;
 // Speed codes of a patrol leg.
 constexpr int32_t kWalk = 1;
 constexpr int32_t kCrouchWalk = 3;
-constexpr int kRoomArg = 18;
-
-Vertex3 ArgPoint(const NPCTask& task, int first) {
-    return {static_cast<float>(task.GetArg(first)), static_cast<float>(task.GetArg(first + 1)),
-            static_cast<float>(task.GetArg(first + 2))};
-}
 
 Vertex3 NearestNodeOf(ZelAI& ai, const Vertex3& point, int32_t room) {
     NavNode* node = ai.GetNearestNode(point, room);
     return node ? node->GetPosition() : point;
 }
 
+// A wounded guard kneels and walks crouched out of sight; in sight it moves on, prone when badly
+// wounded. Answers the stance, with the speed changed to suit.
+int32_t WoundedPatrolGait(const NPCPlayer& npc, int32_t& speed) {
+    if (npc.m_ucHealth > TacticsAI::kKneelHealth) {
+        return TacticsAI::kStand;
+    }
+    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
+    if (!visible) {
+        speed = kCrouchWalk;
+        return TacticsAI::kKneel;
+    }
+    if (npc.m_ucHealth <= TacticsAI::kProneHealth) {
+        return TacticsAI::kProne;
+    }
+    speed = NPC_SPEED_MOVE;
+    return TacticsAI::kKneel;
+}
+
 }  // namespace
 
 void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
-    ZelAI& ai = AI();
-    ControlAI& control = ai.GetControlAI();
-    NPCMap& map = ai.GetNPCMap();
     if (npc.m_ucControl == 0) {
         return;
     }
-    if (npc.m_ucHealth >= kSupportHealth && control.IsSquadInSameRoom(npc) &&
+    ControlAI& control = AI().GetControlAI();
+    if (npc.m_ucHealth >= kFitHealth && control.IsSquadInSameRoom(npc) &&
         control.AreOpforsKnown(npc) && control.CallSquadSupport(npc)) {
         return;
     }
@@ -56,7 +70,44 @@ void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         control.DoNPCShoot(npc, nullptr);
     }
     const bool melee = control.HasMeleeWeapon(npc);
-    if (melee && visible) {
+    if (PatrolPauses(npc, melee && visible)) {
+        return;
+    }
+    const NPCTask* objective = npc.m_taskList.Find(goal.m_iID, NPC_TASK_OBJECTIVES);
+    if (objective == nullptr) {
+        return;
+    }
+    TACTICS_TRACE("CreatePatrolCmds", "NPC=%d Squad=%d Team=%d Known=%d \n", npc.m_iID,
+                  npc.m_ucSquadID, npc.m_ucTeamID, npc.HasState(NPC_SEEN_STATE) ? 1 : 0);
+    if (!patrol::HasPoint(task, 1)) {
+        TakePatrolArea(npc, task, *objective);
+    }
+    Vertex3 dest = kNoPosition;
+    int32_t speed = kWalk;
+    if (!PatrolDest(npc, goal, task, melee, dest, speed)) {
+        return;
+    }
+    if (dest.z == kNoCoord) {
+        {
+            std::lock_guard lock(AI().GetNPCMap());
+            npc.m_iOrder = 0;
+        }
+        TACTICS_TRACE("CreatePatrolCmds", "NPC %d could not find destination \n", npc.m_iID);
+        return;
+    }
+    const std::array<int32_t, 3> a = patrol::PointSlots(task, 0);
+    const std::array<int32_t, 3> b = patrol::PointSlots(task, 1);
+    TACTICS_TRACE("CreatePatrolCmds", "patrol area %d,%d,%d to %d,%d,%d \n", a[0], a[1], a[2], b[0],
+                  b[1], b[2]);
+    TACTICS_TRACE("CreatePatrolCmds", "random destination is %f,%f,%f \n", TACTICS_XYZ(dest));
+    PatrolLeg(npc, dest, speed);
+}
+
+bool TacticsAI::PatrolPauses(NPCPlayer& npc, bool meleeInSight) {
+    ZelAI& ai = AI();
+    ControlAI& control = ai.GetControlAI();
+    NPCMap& map = ai.GetNPCMap();
+    if (meleeInSight) {
         std::lock_guard lock(map);
         npc.m_dwTime = 0;
     }
@@ -71,106 +122,79 @@ void TacticsAI::CreatePatrolCmds(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         control.SetNPCPingCallBack(npc.m_iID, pause);
         std::lock_guard lock(map);
         npc.m_dwTime = 0;
-        return;
+        return true;
     }
-    {
+    std::lock_guard lock(map);
+    npc.m_dwTime = ai.GetGameTime();
+    return false;
+}
+
+void TacticsAI::TakePatrolArea(NPCPlayer& npc, NPCTask& task, const NPCTask& objective) {
+    NPCMap& map = AI().GetNPCMap();
+    const std::array<int32_t, 3> a = objectives::CornerSlots(objective, 0);
+    const std::array<int32_t, 3> b = objectives::CornerSlots(objective, 1);
+    TACTICS_TRACE("CreatePatrolCmds", "pTaskArea area %d,%d,%d to %d,%d,%d in room %d \n", a[0],
+                  a[1], a[2], b[0], b[1], b[2], objectives::CurrentRoom(objective));
+    const bool point = objectives::HasCorner(objective, 0);
+    const bool corner = objectives::HasCorner(objective, 1);
+    if (point && !corner) {
+        PatrolNodeDest(npc, task, objective);
+    } else if (point) {
         std::lock_guard lock(map);
-        npc.m_dwTime = ai.GetGameTime();
-    }
-    const NPCTask* objective = npc.m_taskList.Find(goal.m_iID, NPC_TASK_OBJECTIVES);
-    if (objective == nullptr) {
-        return;
-    }
-    TACTICS_TRACE("CreatePatrolCmds", "NPC=%d Squad=%d Team=%d Known=%d \n", npc.m_iID,
-                  npc.m_ucSquadID, npc.m_ucTeamID, npc.HasState(NPC_SEEN_STATE) ? 1 : 0);
-    if (task.GetArg(3) == 0 && task.GetArg(4) == 0 && task.GetArg(5) == 0) {
-        TACTICS_TRACE("CreatePatrolCmds", "pTaskArea area %d,%d,%d to %d,%d,%d in room %d \n",
-                      objective->GetArg(0), objective->GetArg(1), objective->GetArg(2),
-                      objective->GetArg(3), objective->GetArg(4), objective->GetArg(5),
-                      objective->GetArg(kRoomArg));
-        const bool point =
-            objective->GetArg(0) != 0 || objective->GetArg(1) != 0 || objective->GetArg(2) != 0;
-        const bool corner =
-            objective->GetArg(3) != 0 || objective->GetArg(4) != 0 || objective->GetArg(5) != 0;
-        if (point && !corner) {
-            PatrolNodeDest(npc, task, *objective);
-        } else if (point) {
-            std::lock_guard lock(map);
-            for (int i = 0; i < 6; ++i) {
-                task.SetArg(i, objective->GetArg(i));
-            }
-            task.m_iUsed = 5;
-            task.SetArg(kRoomArg, objective->GetArg(kRoomArg));
-        } else {
-            TACTICS_TRACE("CreatePatrolCmds", "did not initialize pTaskPatrol \n");
-        }
-        if (task.GetArg(kRoomArg) == 0 && objective->GetArg(kRoomArg) != 0) {
-            std::lock_guard lock(map);
-            task.SetArg(kRoomArg, objective->GetArg(kRoomArg));
-        }
-        TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol area %d,%d,%d to %d,%d,%d \n",
-                      task.GetArg(0), task.GetArg(1), task.GetArg(2), task.GetArg(3),
-                      task.GetArg(4), task.GetArg(5));
-        TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol room is %d m_iUsed=%d \n",
-                      task.GetArg(kRoomArg), task.m_iUsed);
-    }
-    Vertex3 dest = kNoPosition;
-    int32_t speed = kWalk;
-    const int32_t room = task.GetArg(kRoomArg);
-    if (npc.m_lRoom == room) {
-        const bool area = task.m_iUsed >= 1 && task.m_iUsed <= 5;
-        const Vertex3 a = ArgPoint(task, 0);
-        const Vertex3 b = ArgPoint(task, 3);
-        const BBox box(a, b);
-        if (melee) {
-            if (DoMeleeAttack(npc, area ? &box : nullptr)) {
-                return;
-            }
-        } else {
-            DoRangedAttack(npc, goal);
-        }
-        if (task.m_iUsed == 0) {
-            PatrolRoomDest(npc, task, dest);
-        } else if (area) {
-            PatrolBoundaryDest(npc, a, b, dest);
-            if (!box.Contains(npc.m_vxLoc)) {
-                speed = NPC_SPEED_MOVE;
-            }
-        } else {
-            PatrolRouteDest(npc, task, dest);
-        }
+        patrol::SetArea(task, objective);
+        patrol::Room::Set(task, objectives::CurrentRoom(objective));
     } else {
-        dest = ArgPoint(task, 0);
+        TACTICS_TRACE("CreatePatrolCmds", "did not initialize pTaskPatrol \n");
+    }
+    if (patrol::Room::Get(task) == 0 && objectives::CurrentRoom(objective) != 0) {
+        std::lock_guard lock(map);
+        patrol::Room::Set(task, objectives::CurrentRoom(objective));
+    }
+    const std::array<int32_t, 3> first = patrol::PointSlots(task, 0);
+    const std::array<int32_t, 3> second = patrol::PointSlots(task, 1);
+    TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol area %d,%d,%d to %d,%d,%d \n", first[0],
+                  first[1], first[2], second[0], second[1], second[2]);
+    TACTICS_TRACE("CreatePatrolCmds", "pTaskPatrol room is %d m_iUsed=%d \n",
+                  patrol::Room::Get(task), task.m_iUsed);
+}
+
+bool TacticsAI::PatrolDest(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool melee, Vertex3& dest,
+                           int32_t& speed) {
+    const int32_t room = patrol::Room::Get(task);
+    if (npc.m_lRoom != room) {
+        dest = patrol::Point(task, 0);
         SetNextRoomVertex(npc, room, dest);
         speed = NPC_SPEED_MOVE;
+        return true;
     }
-    if (dest.z == kNoCoord) {
-        {
-            std::lock_guard lock(map);
-            npc.m_iOrder = 0;
+    const bool area = task.m_iUsed >= 1 && task.m_iUsed <= 5;
+    const Vertex3 a = patrol::Point(task, 0);
+    const Vertex3 b = patrol::Point(task, 1);
+    const BBox box(a, b);
+    if (melee) {
+        if (DoMeleeAttack(npc, area ? &box : nullptr)) {
+            return false;
         }
-        TACTICS_TRACE("CreatePatrolCmds", "NPC %d could not find destination \n", npc.m_iID);
-        return;
+    } else {
+        DoRangedAttack(npc, goal);
     }
-    TACTICS_TRACE("CreatePatrolCmds", "patrol area %d,%d,%d to %d,%d,%d \n", task.GetArg(0),
-                  task.GetArg(1), task.GetArg(2), task.GetArg(3), task.GetArg(4), task.GetArg(5));
-    TACTICS_TRACE("CreatePatrolCmds", "random destination is %f,%f,%f \n", TACTICS_XYZ(dest));
-    PatrolLeg(npc, dest, speed);
+    if (task.m_iUsed == 0) {
+        PatrolRoomDest(npc, task, dest);
+    } else if (area) {
+        PatrolBoundaryDest(npc, a, b, dest);
+        if (!box.Contains(npc.m_vxLoc)) {
+            speed = NPC_SPEED_MOVE;
+        }
+    } else {
+        PatrolRouteDest(npc, task, dest);
+    }
+    return true;
 }
 
 void TacticsAI::PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed) {
     ZelAI& ai = AI();
     NPCMap& map = ai.GetNPCMap();
-    const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    int32_t stance = kStand;
-    if (npc.m_ucHealth <= 98) {
-        stance = visible && npc.m_ucHealth <= 80 ? kProne : kKneel;
-        if (visible && npc.m_ucHealth > 80) {
-            speed = NPC_SPEED_MOVE;
-        } else if (!visible) {
-            speed = kCrouchWalk;
-        }
-    }
+    const int32_t stance = WoundedPatrolGait(npc, speed);
     {
         std::lock_guard lock(map);
         npc.m_vxDest = dest;
@@ -222,7 +246,7 @@ void TacticsAI::PatrolLeg(NPCPlayer& npc, Vertex3 dest, int32_t speed) {
 
 void TacticsAI::PatrolRoomDest(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     ZelAI& ai = AI();
-    if (npc.m_lRoom != task.GetArg(kRoomArg)) {
+    if (npc.m_lRoom != patrol::Room::Get(task)) {
         return;
     }
     NavWalkGuard walk(ai);
@@ -265,14 +289,14 @@ void TacticsAI::PatrolRouteDest(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     if (n <= 0) {
         return;
     }
-    Vertex3 earlier = ArgPoint(task, 3 * (n - 1));
+    Vertex3 earlier = patrol::Point(task, n - 1);
     TACTICS_TRACE("PatrolRouteDest", "for NPC %d last at %f,%f,%f \n", npc.m_iID,
                   TACTICS_XYZ(earlier));
     float best = kNoCoord;
     Vertex3 before = earlier;
     int after = 0;
     for (int i = 0; i < n; ++i) {
-        const Vertex3 point = ArgPoint(task, 3 * i);
+        const Vertex3 point = patrol::Point(task, i);
         TACTICS_TRACE("PatrolRouteDest", "point %d is %f,%f,%f \n", i, TACTICS_XYZ(point));
         const Vertex3 p = NearestNodeOf(ai, point, npc.m_lRoom);
         TACTICS_TRACE("PatrolRouteDest", "nearest node to point %d is %f,%f,%f \n", i,
@@ -281,15 +305,15 @@ void TacticsAI::PatrolRouteDest(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
         if (d < best) {
             best = d;
             before = earlier;
-            after = i == n - 1 ? 0 : 3 * (i + 1);
+            after = i == n - 1 ? 0 : i + 1;
         }
         earlier = p;
     }
     const int r = ai.Random(kCoinRange);
     if (r % 2 == 1) {
         out = before;
-    } else if (after + 2 < task.m_iUsed) {
-        out = NearestNodeOf(ai, ArgPoint(task, after), npc.m_lRoom);
+    } else if (3 * after + 2 < task.m_iUsed) {
+        out = NearestNodeOf(ai, patrol::Point(task, after), npc.m_lRoom);
     }
     TACTICS_TRACE("PatrolRouteDest", "for NPC %d in room %d \n", npc.m_iID, npc.m_lRoom);
     TACTICS_TRACE("PatrolRouteDest", "from %f,%f,%f to %f,%f,%f \n", TACTICS_XYZ(npc.m_vxLoc),
@@ -324,10 +348,10 @@ void TacticsAI::PatrolBoundaryDest(NPCPlayer& npc, const Vertex3& a, const Verte
     }
 }
 
-void TacticsAI::PatrolNodeDest(NPCPlayer& npc, NPCTask& patrol, const NPCTask& objective) {
+void TacticsAI::PatrolNodeDest(NPCPlayer& npc, NPCTask& task, const NPCTask& objective) {
     ZelAI& ai = AI();
     NavWalkGuard walk(ai);
-    NavNode* node = ai.GetNearestNode(ArgPoint(objective, 0), npc.m_lRoom);
+    NavNode* node = ai.GetNearestNode(objectives::Corner(objective, 0), npc.m_lRoom);
     if (node == nullptr) {
         return;
     }
@@ -359,11 +383,7 @@ void TacticsAI::PatrolNodeDest(NPCPlayer& npc, NPCTask& patrol, const NPCTask& o
     }
     const Vertex3& s = second->GetPosition();
     std::lock_guard lock(ai.GetNPCMap());
-    patrol.SetArg(0, static_cast<int32_t>(first.x));
-    patrol.SetArg(1, static_cast<int32_t>(first.y));
-    patrol.SetArg(2, static_cast<int32_t>(first.z));
-    patrol.SetArg(3, static_cast<int32_t>(s.x));
-    patrol.SetArg(4, static_cast<int32_t>(s.y));
-    patrol.SetArg(5, static_cast<int32_t>(s.z));
-    patrol.m_iUsed = 5;
+    patrol::SetPoint(task, 0, first);
+    patrol::SetPoint(task, 1, s);
+    task.m_iUsed = 5;
 }

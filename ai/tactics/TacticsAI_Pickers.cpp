@@ -1,5 +1,6 @@
 // Nav-node pickers: an adjacent node, a strafing node, half way, the step into a room, the
 // objective's point and the node beyond the portal towards an objective room.
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -9,16 +10,19 @@
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/ZelAI.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
 
+namespace objectives = task_args::objectives;
+
 // At most this many candidates are collected (each costs a path search).
 constexpr size_t kMostAdjacent = 9;
-constexpr int32_t kNotGiven = 0x7fff;
 
 bool IsFreePoint(const NPCMap& map, const NPCPlayer& npc, const Vertex3& point) {
     return !map.IsOccupied(point, npc.m_lRoom, 0) && !map.IsDestinationTaken(point, npc);
@@ -30,22 +34,12 @@ bool CanWalk(Astar& astar, NPCPlayer& npc, NavNode* from, NavNode* to) {
     return astar.FindPath(&npc, from, to, steps, cost) != nullptr;
 }
 
-}  // namespace
-
-void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool nearest) {
-    ZelAI& ai = AI();
-    NavWalkGuard walk(ai);
-    TACTICS_TRACE("GetAdjacentNode", "for NPC %d from %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(base));
-    NavNode* start = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
-    NavNode* from = ai.GetNearestNode(base, npc.m_lRoom);
-    if (start == nullptr || from == nullptr) {
-        TACTICS_TRACE("GetAdjacentNode", "NULL pnodeNPC=%ld pnodeFrom=%ld \n",
-                      static_cast<long>(start != nullptr), static_cast<long>(from != nullptr));
-        return;
-    }
-    const Vertex3 own = start->GetPosition();
+// The neighbours of from (not portals, not the NPC's own node) the NPC can walk to from start,
+// at most kMostAdjacent: first those free and not where it last stood, else any.
+std::vector<Vertex3> AdjacentCandidates(ZelAI& ai, NPCPlayer& npc, NavNode* start, NavNode* from) {
     Astar& astar = ai.GetAstar(ZelAI::kAISlot);
     const NPCMap& map = ai.GetNPCMap();
+    const Vertex3 own = start->GetPosition();
     std::vector<Vertex3> candidates;
     for (const bool strict : {true, false}) {
         for (NavLink* link = from->GetFirstLink();
@@ -74,32 +68,56 @@ void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool
                           TACTICS_XYZ(from->GetPosition()));
         }
     }
-    if (candidates.empty()) {
-        TACTICS_TRACE("GetAdjacentNode", "%f,%f,%f had no links \n",
-                      TACTICS_XYZ(from->GetPosition()));
-        for (NavLink* link = from->GetFirstLink(); link != nullptr; link = link->NextAt(from)) {
-            NavNode* other = link->OtherEnd(from);
-            if (other != nullptr && !other->IsPortal()) {
-                TACTICS_TRACE("GetAdjacentNode", "testing for any link - found %f,%f,%f \n",
-                              TACTICS_XYZ(other->GetPosition()));
-            }
+    return candidates;
+}
+
+void TraceNoLinks(NavNode* from) {
+    TACTICS_TRACE("GetAdjacentNode", "%f,%f,%f had no links \n", TACTICS_XYZ(from->GetPosition()));
+    for (NavLink* link = from->GetFirstLink(); link != nullptr; link = link->NextAt(from)) {
+        NavNode* other = link->OtherEnd(from);
+        if (other != nullptr && !other->IsPortal()) {
+            TACTICS_TRACE("GetAdjacentNode", "testing for any link - found %f,%f,%f \n",
+                          TACTICS_XYZ(other->GetPosition()));
         }
+    }
+}
+
+// The candidate nearest to the point, other than the point itself (the first without one).
+size_t NearestCandidate(const std::vector<Vertex3>& candidates, const Vertex3& point) {
+    size_t chosen = 0;
+    float best = kNoCoord;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const float d = candidates[i].Distance(point);
+        if (d != 0.0f && d < best) {
+            best = d;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
+void TacticsAI::GetAdjacentNode(NPCPlayer& npc, Vertex3 base, Vertex3& out, bool nearest) {
+    ZelAI& ai = AI();
+    NavWalkGuard walk(ai);
+    TACTICS_TRACE("GetAdjacentNode", "for NPC %d from %f,%f,%f \n", npc.m_iID, TACTICS_XYZ(base));
+    NavNode* start = ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom);
+    NavNode* from = ai.GetNearestNode(base, npc.m_lRoom);
+    if (start == nullptr || from == nullptr) {
+        TACTICS_TRACE("GetAdjacentNode", "NULL pnodeNPC=%ld pnodeFrom=%ld \n",
+                      static_cast<long>(start != nullptr), static_cast<long>(from != nullptr));
+        return;
+    }
+    const std::vector<Vertex3> candidates = AdjacentCandidates(ai, npc, start, from);
+    if (candidates.empty()) {
+        TraceNoLinks(from);
         return;
     }
     size_t chosen = 0;
     if (candidates.size() > 1) {
-        if (nearest) {
-            float best = kNoCoord;
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                const float d = candidates[i].Distance(out);
-                if (d != 0.0f && d < best) {
-                    best = d;
-                    chosen = i;
-                }
-            }
-        } else {
-            chosen = static_cast<size_t>(PickIndex(static_cast<int>(candidates.size())));
-        }
+        chosen = nearest ? NearestCandidate(candidates, out)
+                         : static_cast<size_t>(PickIndex(static_cast<int>(candidates.size())));
     }
     TACTICS_TRACE("GetAdjacentNode", "picked node at offset %d \n", static_cast<int>(chosen));
     out = candidates[chosen];
@@ -200,21 +218,22 @@ void TacticsAI::GetObjDestNode(NPCPlayer& npc, NPCTask& task, Vertex3& out) {
     if (objective == nullptr) {
         return;
     }
-    if (task.m_iUsed >= 18) {
+    if (task.m_iUsed >= task_args::move::Room::kSlot) {
         std::lock_guard lock(AI().GetNPCMap());
-        task.SetArg(18, objective->GetArg(18));
+        task_args::move::Room::Set(task, objectives::CurrentRoom(*objective));
     }
-    auto arg = [&](int i) { return static_cast<float>(objective->GetArg(i)); };
+    const std::array<int32_t, 3> first = objectives::CornerSlots(*objective, 0);
     Vertex3 p = kNoPosition;
-    if (objective->m_iUsed >= 2 && objective->GetArg(0) != kNotGiven) {
-        p = Vertex3(arg(0), arg(1), arg(2));
+    if (objective->m_iUsed >= 2 && first[0] != objectives::kNoPoint) {
+        p = objectives::Corner(*objective, 0);
         TACTICS_TRACE("GetObjDestNode", "NPC %d objective is location %d,%d,%d from pObjTask \n",
-                      npc.m_iID, objective->GetArg(0), objective->GetArg(1), objective->GetArg(2));
+                      npc.m_iID, first[0], first[1], first[2]);
     }
-    if (objective->m_iUsed >= 6 && objective->GetArg(3) < kNotGiven) {
-        Vertex3 q(arg(3), arg(4), arg(5));
+    if (objective->m_iUsed >= 6 &&
+        objectives::CornerSlots(*objective, 1)[0] < objectives::kNoPoint) {
+        Vertex3 q = objectives::Corner(*objective, 1);
         if (static_cast<int>(p.z) + static_cast<int>(q.z) == 0) {
-            p = Vertex3(arg(0), arg(1), 0.0f);
+            p = Vertex3(static_cast<float>(first[0]), static_cast<float>(first[1]), 0.0f);
             q.z = 0.0f;
         }
         p = p + (q - p) / 2.0f;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kLastRoom = 99;
-constexpr int32_t kFarthest = 0x7fff;
 
 bool IsUnset(const Vertex3& point) {
     return IsNoPoint(point) || (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f);
@@ -37,74 +36,17 @@ void TacticsAI::SetNextRoomVertex(NPCPlayer& npc, int32_t room, Vertex3& point) 
     TACTICS_TRACE("SetNextRoomVertex",
                   "NPC %d at %f,%f,%f in room %d going to %f,%f,%f in room %d \n", npc.m_iID,
                   TACTICS_XYZ(npc.m_vxLoc), npc.m_lRoom, TACTICS_XYZ(point), room);
-    if (IsHalted(npc, "SetNextRoomVertex")) {
+    if (IsHalted(npc, "SetNextRoomVertex") || FollowStoredRoute(npc, room, point)) {
         return;
     }
-    PortalNavNode* portal = nullptr;
-    NavNode* destNode = nullptr;
-    // A stored route that ends in the room is followed on.
-    if (PortalNavNode* last = npc.GetRoomPathLast();
-        last != nullptr && last->GetTwinRoomID() == room) {
-        TACTICS_TRACE("SetNextRoomVertex", "NPC %d using current path for next vertex \n",
-                      npc.m_iID);
-        std::lock_guard lock(ai.GetNPCMap());
-        if (PortalNavNode* node = npc.GetRoomPathNode()) {
-            npc.m_lNextRoom = node->GetRoomID();
-            point = node->GetPosition();
-            TACTICS_TRACE("SetNextRoomVertex", "nearest portal %f,%f,%f in room %d \n",
-                          TACTICS_XYZ(point), node->GetRoomID());
-            return;
-        }
-    }
     const int32_t outside = ai.GetControlAI().m_lOutsideRoom.load();
-    // A single exit towards the room, accepted when the point is reachable beyond it.
-    portal = ai.GetOnlyPortalNode(npc, room);
-    if (portal != nullptr && !IsUnset(point)) {
-        NavNode* beyond = portal->GetTwinNeighbour();
-        if (beyond == nullptr || ai.GetControlAI().GetTruePathLength(npc, beyond->GetPosition(),
-                                                                     point, room, false) == 0) {
-            portal = nullptr;
-        }
-    }
+    PortalNavNode* portal = OnlyExitTowards(npc, room, point);
     bool haveRoute = false;
     if (portal == nullptr && npc.m_lRoom == outside && room != outside) {
-        const Vertex3 saved = point;
-        NavNode* dest =
-            IsUnset(point) ? ai.GetFirstNodeToPortals(npc, room) : ai.GetNearestNode(point, room);
-        if (dest != nullptr) {
-            point = dest->GetPosition();
-            TACTICS_TRACE("SetNextRoomVertex", "optimization from %f,%f,%f in room %d to room 1 \n",
-                          TACTICS_XYZ(point), room);
-            int32_t cost = 0;
-            PortalNavNode* found = ai.GetNearestPortalNode(
-                npc, point, room, npc.m_lRoom, cost, ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom));
-            if (found != nullptr) {
-                point = found->GetPosition();
-                TACTICS_TRACE(
-                    "SetNextRoomVertex",
-                    "GetNearestPortalNode() is %f,%f,%f current room=%d to next room=%d \n",
-                    TACTICS_XYZ(point), npc.m_lRoom, room);
-                if (found->GetRoomID() != outside) {
-                    found = ai.GetOnlyPortalNode(npc, 1);
-                    if (found != nullptr) {
-                        point = found->GetPosition();
-                        TACTICS_TRACE("SetNextRoomVertex", "GetOnlyPortalNode() is %f,%f,%f \n",
-                                      TACTICS_XYZ(point));
-                    }
-                }
-                PortalNavNode* twin = found ? found->GetTwin() : nullptr;
-                if (twin != nullptr) {
-                    portal = twin;
-                    TACTICS_TRACE("SetNextRoomVertex",
-                                  "GetOtherPortalNode() is %f,%f,%f in room %d to room %d \n",
-                                  TACTICS_XYZ(twin->GetPosition()), twin->GetRoomID(),
-                                  twin->GetTwinRoomID());
-                    haveRoute = true;
-                }
-            }
-        }
-        point = saved;
+        portal = PortalFromOutside(npc, room, point);
+        haveRoute = portal != nullptr;
     }
+    NavNode* destNode = nullptr;
     if (!haveRoute) {
         destNode =
             IsUnset(point) ? ai.GetFirstNodeToPortals(npc, room) : ai.GetNearestNode(point, room);
@@ -120,12 +62,88 @@ void TacticsAI::SetNextRoomVertex(NPCPlayer& npc, int32_t room, Vertex3& point) 
         npc.ClearRoomPath();
         return;
     }
+    StartRoomRoute(npc, *portal, room, destNode, point);
+}
+
+bool TacticsAI::FollowStoredRoute(NPCPlayer& npc, int32_t room, Vertex3& point) {
+    PortalNavNode* last = npc.GetRoomPathLast();
+    if (last == nullptr || last->GetTwinRoomID() != room) {
+        return false;
+    }
+    TACTICS_TRACE("SetNextRoomVertex", "NPC %d using current path for next vertex \n", npc.m_iID);
+    std::lock_guard lock(AI().GetNPCMap());
+    PortalNavNode* node = npc.GetRoomPathNode();
+    if (node == nullptr) {
+        return false;
+    }
+    npc.m_lNextRoom = node->GetRoomID();
+    point = node->GetPosition();
+    TACTICS_TRACE("SetNextRoomVertex", "nearest portal %f,%f,%f in room %d \n", TACTICS_XYZ(point),
+                  node->GetRoomID());
+    return true;
+}
+
+PortalNavNode* TacticsAI::OnlyExitTowards(NPCPlayer& npc, int32_t room, const Vertex3& point) {
+    ZelAI& ai = AI();
+    PortalNavNode* portal = ai.GetOnlyPortalNode(npc, room);
+    if (portal == nullptr || IsUnset(point)) {
+        return portal;
+    }
+    NavNode* beyond = portal->GetTwinNeighbour();
+    if (beyond == nullptr ||
+        ai.GetControlAI().GetTruePathLength(npc, beyond->GetPosition(), point, room, false) == 0) {
+        return nullptr;
+    }
+    return portal;
+}
+
+PortalNavNode* TacticsAI::PortalFromOutside(NPCPlayer& npc, int32_t room, Vertex3 point) {
+    ZelAI& ai = AI();
+    const int32_t outside = ai.GetControlAI().m_lOutsideRoom.load();
+    NavNode* dest =
+        IsUnset(point) ? ai.GetFirstNodeToPortals(npc, room) : ai.GetNearestNode(point, room);
+    if (dest == nullptr) {
+        return nullptr;
+    }
+    point = dest->GetPosition();
+    TACTICS_TRACE("SetNextRoomVertex", "optimization from %f,%f,%f in room %d to room 1 \n",
+                  TACTICS_XYZ(point), room);
+    int32_t cost = 0;
+    PortalNavNode* found = ai.GetNearestPortalNode(npc, point, room, npc.m_lRoom, cost,
+                                                   ai.GetNearestNode(npc.m_vxLoc, npc.m_lRoom));
+    if (found == nullptr) {
+        return nullptr;
+    }
+    point = found->GetPosition();
+    TACTICS_TRACE("SetNextRoomVertex",
+                  "GetNearestPortalNode() is %f,%f,%f current room=%d to next room=%d \n",
+                  TACTICS_XYZ(point), npc.m_lRoom, room);
+    if (found->GetRoomID() != outside) {
+        found = ai.GetOnlyPortalNode(npc, 1);
+        if (found != nullptr) {
+            point = found->GetPosition();
+            TACTICS_TRACE("SetNextRoomVertex", "GetOnlyPortalNode() is %f,%f,%f \n",
+                          TACTICS_XYZ(point));
+        }
+    }
+    PortalNavNode* twin = found ? found->GetTwin() : nullptr;
+    if (twin != nullptr) {
+        TACTICS_TRACE("SetNextRoomVertex",
+                      "GetOtherPortalNode() is %f,%f,%f in room %d to room %d \n",
+                      TACTICS_XYZ(twin->GetPosition()), twin->GetRoomID(), twin->GetTwinRoomID());
+    }
+    return twin;
+}
+
+void TacticsAI::StartRoomRoute(NPCPlayer& npc, PortalNavNode& portal, int32_t room,
+                               NavNode* destNode, Vertex3& point) {
+    ZelAI& ai = AI();
     TACTICS_TRACE("SetNextRoomVertex", "nearest portal is %f,%f,%f in room %d to room %d \n",
-                  TACTICS_XYZ(portal->GetPosition()), portal->GetRoomID(), room);
+                  TACTICS_XYZ(portal.GetPosition()), portal.GetRoomID(), room);
     int32_t steps = 0;
     int32_t cost = 0;
     auto route =
-        ai.GetRoomPath(ZelAI::kAISlot).FindPath(&npc, portal, room, steps, cost, 0, destNode);
+        ai.GetRoomPath(ZelAI::kAISlot).FindPath(&npc, &portal, room, steps, cost, 0, destNode);
     if (!route) {
         TACTICS_TRACE("SetNextRoomVertex", "NULL r2r path \n");
         std::lock_guard lock(ai.GetNPCMap());
@@ -134,10 +152,10 @@ void TacticsAI::SetNextRoomVertex(NPCPlayer& npc, int32_t room, Vertex3& point) 
     }
     std::lock_guard lock(ai.GetNPCMap());
     npc.SetRoomPath(std::move(route), steps);
-    npc.m_lNextRoom = portal->GetRoomID();
-    point = portal->GetPosition();
+    npc.m_lNextRoom = portal.GetRoomID();
+    point = portal.GetPosition();
     TACTICS_TRACE("SetNextRoomVertex", "nearest portal %f,%f,%f in room %d \n", TACTICS_XYZ(point),
-                  portal->GetRoomID());
+                  portal.GetRoomID());
 }
 
 int32_t TacticsAI::GetTrueR2RPathCost(NPCPlayer& npc, const Vertex3& from, int32_t fromRoom,
@@ -246,39 +264,14 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
     NavWalkGuard walk(ai);
     const uint32_t started = SearchClock::NowMs();
     TACTICS_TRACE("FindNearestSearchRoom", "NPC %d in room %d searching \n", npc.m_iID, room);
-    NavNodeIter begin = ai.NavPortalNodeBegin(npc.m_lRoom);
-    NavNodeIter end = ai.NavPortalNodeEnd(npc.m_lRoom);
-    if (begin == end) {
+    if (ai.NavPortalNodeBegin(npc.m_lRoom) == ai.NavPortalNodeEnd(npc.m_lRoom)) {
         return;
     }
     int32_t best = kFarthest;
     int32_t found = 0;
     if (npc.m_lRoom != ai.GetControlAI().m_lOutsideRoom.load()) {
-        for (NavNodeIter it = begin; it != end; ++it) {
-            if (IsHalted(npc, "FindNearestSearchRoom")) {
-                return;
-            }
-            auto* portal = static_cast<PortalNavNode*>(*it);
-            const int32_t next = portal->GetTwinRoomID();
-            RoomKnown* known = npc.m_roomKnown.Find(next);
-            if (known == nullptr || (known->m_iFlags & RoomKnown::kKnown) == 0) {
-                std::lock_guard lock(ai.GetNPCMap());
-                npc.m_roomKnown.MarkKnown(next);
-                known = npc.m_roomKnown.Find(next);
-            }
-            if (next == room) {
-                found = next;
-                break;
-            }
-            if (known != nullptr && (known->m_iFlags & RoomKnown::kSearched) == 0) {
-                const auto d = static_cast<int32_t>(npc.m_vxLoc.Distance(portal->GetPosition()));
-                TACTICS_TRACE("FindNearestSearchRoom", "room %d distance to room %d is %d \n",
-                              npc.m_lRoom, next, d);
-                if (d < best) {
-                    best = d;
-                    found = next;
-                }
-            }
+        if (!NearestAdjoiningRoom(npc, room, best, found)) {
+            return;
         }
         if (found != 0) {
             TACTICS_TRACE("FindNearestSearchRoom", "NPC %d found nearest discovered room %d \n",
@@ -290,22 +283,8 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
         }
     }
     TACTICS_TRACE("FindNearestSearchRoom", "checking non-connected unvisited rooms \n");
-    std::vector<int32_t> unvisited;
-    for (const auto& [id, known] : npc.m_roomKnown) {
-        if (id != npc.m_lRoom && (known->m_iFlags & RoomKnown::kSearched) == 0) {
-            unvisited.push_back(id);
-        }
-    }
-    for (const int32_t candidate : unvisited) {
-        if (IsHalted(npc, "FindNearestSearchRoom")) {
-            return;
-        }
-        TACTICS_TRACE("FindNearestSearchRoom", "checking unvisited room %d \n", candidate);
-        const int32_t c = GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, kNoPosition, candidate);
-        if (c != 0 && c < best) {
-            best = c;
-            found = candidate;
-        }
+    if (!NearestUnvisitedRoom(npc, best, found)) {
+        return;
     }
     if (found != 0) {
         TACTICS_TRACE("FindNearestSearchRoom", "NPC %d found nearest unvisited room %d \n",
@@ -317,4 +296,56 @@ void TacticsAI::FindNearestSearchRoom(NPCPlayer& npc, int32_t& room) {
     }
     TACTICS_TRACE("FindNearestSearchRoom", "took %ld ticks \n",
                   static_cast<long>(SearchClock::NowMs() - started));
+}
+
+bool TacticsAI::NearestAdjoiningRoom(NPCPlayer& npc, int32_t room, int32_t& best, int32_t& found) {
+    const NavNodeIter end = AI().NavPortalNodeEnd(npc.m_lRoom);
+    for (NavNodeIter it = AI().NavPortalNodeBegin(npc.m_lRoom); it != end; ++it) {
+        if (IsHalted(npc, "FindNearestSearchRoom")) {
+            return false;
+        }
+        auto* portal = static_cast<PortalNavNode*>(*it);
+        const int32_t next = portal->GetTwinRoomID();
+        RoomKnown* known = npc.m_roomKnown.Find(next);
+        if (known == nullptr || (known->m_iFlags & RoomKnown::kKnown) == 0) {
+            std::lock_guard lock(AI().GetNPCMap());
+            npc.m_roomKnown.MarkKnown(next);
+            known = npc.m_roomKnown.Find(next);
+        }
+        if (next == room) {
+            found = next;
+            return true;
+        }
+        if (known != nullptr && (known->m_iFlags & RoomKnown::kSearched) == 0) {
+            const auto d = static_cast<int32_t>(npc.m_vxLoc.Distance(portal->GetPosition()));
+            TACTICS_TRACE("FindNearestSearchRoom", "room %d distance to room %d is %d \n",
+                          npc.m_lRoom, next, d);
+            if (d < best) {
+                best = d;
+                found = next;
+            }
+        }
+    }
+    return true;
+}
+
+bool TacticsAI::NearestUnvisitedRoom(NPCPlayer& npc, int32_t& best, int32_t& found) {
+    std::vector<int32_t> unvisited;
+    for (const auto& [id, known] : npc.m_roomKnown) {
+        if (id != npc.m_lRoom && (known->m_iFlags & RoomKnown::kSearched) == 0) {
+            unvisited.push_back(id);
+        }
+    }
+    for (const int32_t candidate : unvisited) {
+        if (IsHalted(npc, "FindNearestSearchRoom")) {
+            return false;
+        }
+        TACTICS_TRACE("FindNearestSearchRoom", "checking unvisited room %d \n", candidate);
+        const int32_t c = GetTrueR2RPathCost(npc, npc.m_vxLoc, npc.m_lRoom, kNoPosition, candidate);
+        if (c != 0 && c < best) {
+            best = c;
+            found = candidate;
+        }
+    }
+    return true;
 }

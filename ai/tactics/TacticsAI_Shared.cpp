@@ -16,6 +16,13 @@ void TacticsAI::SetSpeed(NPCPlayer& npc, int32_t speed) {
     npc.m_spSpeed = speed;
 }
 
+int32_t TacticsAI::WoundedStance(const NPCPlayer& npc) {
+    if (npc.m_ucHealth <= kProneHealth) {
+        return kProne;
+    }
+    return npc.m_ucHealth <= kKneelHealth ? kKneel : kStand;
+}
+
 void TacticsAI::SetStance(NPCPlayer& npc, int32_t stance) {
     if (stance != 0 && stance != npc.m_iStance) {
         AI().GetControlAI().DoNPCstance(npc, stance);
@@ -76,7 +83,7 @@ bool TacticsAI::PassObjective(NPCPlayer& npc, NPCGoal& goal, Vertex3& objective,
 
 bool TacticsAI::IsHalted(const NPCPlayer& npc, const char* routine) const {
     if (AI().IsStopping() || npc.HasState(NPC_DEAD_STATE)) {
-        AI_TRACE("CommandAI::%s() NPC %d killed or GAME OVER \n", routine, npc.m_iID);
+        TACTICS_TRACE_AS(routine, "NPC %d killed or GAME OVER \n", npc.m_iID);
         return true;
     }
     return false;

@@ -14,12 +14,14 @@
 #include "ai/tactics/PlacedNavNode.h"
 #include "ai/tactics/StealthPath.h"
 #include "ai/tactics/TacticsAI.h"
+#include "ai/tactics/TacticsTaskArgs.h"
 #include "ai/tactics/TacticsTrace.h"
 #include "core/NavNode.h"
 
 namespace {
 
-constexpr uint8_t kFitHealth = 60;
+namespace hit_run = task_args::hit_run;
+
 constexpr uint32_t kHoldBase = 1000;
 constexpr int kHoldRange = 1000;
 constexpr int kMostHits = 6;
@@ -206,48 +208,18 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
         TACTICS_TRACE("CreateCircleStrafe", "NPC %d is HPC, returning \n", npc.m_iID);
         return;
     }
-    int32_t target = task.GetArg(0);
+    int32_t target = task_args::circle_strafe::Target::Get(task);
     if (target == 0) {
         control.DoNPCShoot(npc, nullptr);
         target = control.GetTarget(npc);
         std::lock_guard lock(map);
-        task.SetArg(0, target);
+        task_args::circle_strafe::Target::Set(task, target);
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d targeting %d \n", npc.m_iID, target);
     SetSpeed(npc, NPC_SPEED_MOVE);
-    auto crouchAfterFire = [&] { SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel); };
-    // A retry without a target waits: a ping at once would bring the NPC straight back here with
-    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
-    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
-    auto retryLater = [&] {
-        control.SetNPCPingCallBack(
-            npc.m_iID, ControlAI::kMoveDelay + static_cast<uint32_t>(ai.Random(kRetrySpread, npc)));
-    };
     NPCPlayer* t = map.Find(target, true);
     if (t == nullptr) {
-        if (control.HasMeleeWeapon(npc)) {
-            if (!DoMeleeAttack(npc, nullptr)) {
-                retryLater();
-            }
-            return;
-        }
-        if (DoRangedAttack(npc, goal)) {
-            crouchAfterFire();
-            return;
-        }
-        TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
-        // Seen but unable to fire: someone stands in the line, often a mate on the same spot in
-        // a doorway, where both would wait for ever. A step aside to a free node beside clears
-        // the line; the arrival there looks again.
-        Vertex3 aside = npc.m_vxLoc;
-        GetAdjacentNode(npc, aside, aside, false);
-        if (aside != npc.m_vxLoc) {
-            MoveToDest(npc, aside, kStand);
-            if (npc.m_pvxPath3D != nullptr) {
-                return;
-            }
-        }
-        retryLater();
+        StrafeWithoutTarget(npc, goal);
         return;
     }
     TACTICS_TRACE("CreateCircleStrafe", "NPC %d strafing %d \n", npc.m_iID, t->m_iID);
@@ -262,7 +234,7 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
                 return;
             }
             if (DoRangedAttack(npc, goal)) {
-                crouchAfterFire();
+                CrouchAfterFire(npc);
             }
             if (!GetCircleStrafeNode(npc, p)) {
                 GetAdjacentNode(npc, p, p, false);
@@ -283,6 +255,45 @@ void TacticsAI::CreateCircleStrafe(NPCPlayer& npc, NPCGoal& goal, NPCTask& task)
     control.DoNPCShootTarget(npc, *t);
 }
 
+void TacticsAI::CrouchAfterFire(NPCPlayer& npc) {
+    SetStance(npc, npc.m_iStance == kKneel ? kProne : kKneel);
+}
+
+void TacticsAI::StrafeWithoutTarget(NPCPlayer& npc, NPCGoal& goal) {
+    ControlAI& control = AI().GetControlAI();
+    // A retry without a target waits: a ping at once would bring the NPC straight back here with
+    // nothing changed, a busy loop of the AI thread for as long as its line of fire stays blocked.
+    // It waits at least until the time a ping's arrival is dated, spread like the other retries.
+    const auto retryLater = [&] {
+        control.SetNPCPingCallBack(
+            npc.m_iID,
+            ControlAI::kMoveDelay + static_cast<uint32_t>(AI().Random(kRetrySpread, npc)));
+    };
+    if (control.HasMeleeWeapon(npc)) {
+        if (!DoMeleeAttack(npc, nullptr)) {
+            retryLater();
+        }
+        return;
+    }
+    if (DoRangedAttack(npc, goal)) {
+        CrouchAfterFire(npc);
+        return;
+    }
+    TACTICS_TRACE("CreateCircleStrafe", "NPC %d no target found \n", npc.m_iID);
+    // Seen but unable to fire: someone stands in the line, often a mate on the same spot in a
+    // doorway, where both would wait for ever. A step aside to a free node beside clears the line;
+    // the arrival there looks again.
+    Vertex3 aside = npc.m_vxLoc;
+    GetAdjacentNode(npc, aside, aside, false);
+    if (aside != npc.m_vxLoc) {
+        MoveToDest(npc, aside, kStand);
+        if (npc.m_pvxPath3D != nullptr) {
+            return;
+        }
+    }
+    retryLater();
+}
+
 void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     ZelAI& ai = AI();
     ControlAI& control = ai.GetControlAI();
@@ -290,7 +301,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
         return;
     }
     const bool visible = npc.HasState(NPC_VISIBLE_STATE);
-    if (task.GetArg(0) != 0) {
+    if (hit_run::HitsLeft::Get(task) != 0) {
         HitPhase(npc, goal, task, visible);
         return;
     }
@@ -321,6 +332,11 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
     if (npc.m_vxLoc == mate && n != 1 && HoldBesideMate(npc, goal, task, n, visible)) {
         return;
     }
+    RunUnseenToAmbush(npc, task, objective);
+}
+
+void TacticsAI::RunUnseenToAmbush(NPCPlayer& npc, NPCTask& task, const Vertex3& objective) {
+    ZelAI& ai = AI();
     TACTICS_TRACE("CreateHitRunMove", "for NPC %d looking for non-LOS paths \n", npc.m_iID);
     NavNode* to = NodeFor(ai, npc, objective);
     NavNode* from = NodeFor(ai, npc, npc.m_vxLoc);
@@ -347,7 +363,7 @@ void TacticsAI::CreateHitRunMove(NPCPlayer& npc, NPCGoal& goal, NPCTask& task) {
 }
 
 void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visible) {
-    const int32_t hits = task.GetArg(0);
+    const int32_t hits = hit_run::HitsLeft::Get(task);
     if (const char* name = TaskName(static_cast<int32_t>(task.m_uType))) {
         TACTICS_TRACE("CreateHitRunMove",
                       "for NPC %d Task=%s in hit phase at %f,%f,%f of room %d hits=%d \n",
@@ -360,7 +376,7 @@ void TacticsAI::HitPhase(NPCPlayer& npc, NPCGoal& goal, NPCTask& task, bool visi
     CreateMoveShoot(npc, goal, task);
     {
         std::lock_guard lock(AI().GetNPCMap());
-        task.SetArg(0, hits - 1);
+        hit_run::HitsLeft::Set(task, hits - 1);
     }
     PingTaskMates(npc);
 }
@@ -453,5 +469,5 @@ void TacticsAI::RunToAmbush(NPCPlayer& npc, NPCTask& task, NavNode* from, NavNod
     CreateMoveOrder(npc, npc.m_vxNextNode, kDash);
     const int next = ai.Random(kMostHits, npc);
     std::lock_guard lock(map);
-    task.SetArg(0, next);
+    hit_run::HitsLeft::Set(task, next);
 }

@@ -2,6 +2,7 @@
 
 #include <pocketsphinx.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -37,28 +38,27 @@ int PocketSphinxEngine::SmApiVersionCheck(const std::string& version) {
     return version == "4.0" ? 0 : kVersionMismatch;
 }
 
-int PocketSphinxEngine::SmOpen() {
-    if (!Installed())
-        return kNotInstalled;
-    std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ != nullptr)
-        return kAlreadyOpen;
+PocketSphinxEngine::Decoder PocketSphinxEngine::MakeDecoder(DecoderUse use, bool removeNoise,
+                                                            int postSpeechFrames) const {
     // The dictionary starts empty: a grammar adds its own tokens (SmDefineGrammar).
     std::vector<std::string> args = {
         "-hmm", modelFolder_ + "/en-us", "-dict", "/dev/null", "-logfn", "/dev/null"};
     // Chosen on the voice order bench (README): the 16 best Gaussians of the model scored per
-    // frame in place of 4; no spectral noise subtraction, which blurred clean speech of other
-    // voices and accents more than it helped in loud noise; and word and phone insertion
-    // penalties that keep the grammar from stringing short words ("and", a squad) into a phrase.
-    args.insert(args.end(), {"-topn", "16", "-remove_noise", "no", "-wip", "0.1", "-pip", "0.5"});
-    // Speech ends after a quarter second of silence; the recognition thread waits for another
-    // quarter when what it heard so far is no whole phrase.
-    args.insert(args.end(), {"-vad_postspeech", "25"});
+    // frame in place of 4; and word and phone insertion penalties that keep the grammar from
+    // stringing short words ("and", a squad) into a phrase.
+    args.insert(args.end(), {"-topn", "16", "-wip", "0.1", "-pip", "0.5"});
+    // The grammar's search of a quiet phrase keeps far less likely paths than by default (beams
+    // 1e-60 and word beam 1e-50 in place of 1e-48 and 7e-29): British voice at 140 words a
+    // minute 76% right to 82%, female voice 87% to 89%. In loud noise they keep more noise.
+    if (use == DecoderUse::kPhrase && !removeNoise)
+        args.insert(args.end(), {"-beam", "1e-60", "-wbeam", "1e-50", "-pbeam", "1e-60"});
+    args.insert(args.end(), {"-remove_noise", removeNoise ? "yes" : "no", "-vad_postspeech",
+                             std::to_string(postSpeechFrames)});
     // The default search decodes free phones (context-independent, fast), which a phrase's
     // confidence is measured against; without the phone model every phrase is taken as sure.
     const std::string phones = modelFolder_ + "/en-us-phone.lm.bin";
     std::error_code error;
-    if (std::filesystem::is_regular_file(phones, error))
+    if (use == DecoderUse::kPhones && std::filesystem::is_regular_file(phones, error))
         args.insert(args.end(), {"-allphone", phones, "-allphone_ci", "yes"});
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -66,10 +66,40 @@ int PocketSphinxEngine::SmOpen() {
     cmd_ln_t* config =
         cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), FALSE);
     if (config == nullptr)
-        return kDecoderFailed;
-    decoder_.reset(ps_init(config));
+        return nullptr;
+    Decoder decoder(ps_init(config));
     cmd_ln_free_r(config);  // the decoder keeps its own reference
-    return decoder_ != nullptr ? 0 : kDecoderFailed;
+    return decoder;
+}
+
+std::vector<ps_decoder_s*> PocketSphinxEngine::GrammarDecoders() const {
+    return {live_.get(), quiet_.grammar.get(), noisy_.grammar.get()};
+}
+
+int PocketSphinxEngine::SmOpen() {
+    if (!Installed())
+        return kNotInstalled;
+    std::lock_guard<std::mutex> hold(decoderLock_);
+    std::lock_guard<std::mutex> holdFinal(finalLock_);
+    if (live_ != nullptr)
+        return kAlreadyOpen;
+    // Listening notices the silence after speech at a tenth of a second, when the phrase's
+    // decoding starts while the rest of the silence that ends it is awaited (Listen). The
+    // phrase is decoded without spectral noise subtraction, which blurs clean speech of other
+    // voices and accents, unless it was heard in loud noise.
+    live_ = MakeDecoder(DecoderUse::kListening, false, kNoticeSilenceFrames);
+    quiet_.grammar = MakeDecoder(DecoderUse::kPhrase, false, kPhraseSilenceFrames);
+    quiet_.phones = MakeDecoder(DecoderUse::kPhones, false, kPhraseSilenceFrames);
+    noisy_.grammar = MakeDecoder(DecoderUse::kPhrase, true, kPhraseSilenceFrames);
+    noisy_.phones = MakeDecoder(DecoderUse::kPhones, true, kPhraseSilenceFrames);
+    if (live_ == nullptr || quiet_.grammar == nullptr || quiet_.phones == nullptr ||
+        noisy_.grammar == nullptr || noisy_.phones == nullptr) {
+        live_.reset();
+        quiet_ = {};
+        noisy_ = {};
+        return kDecoderFailed;
+    }
+    return 0;
 }
 
 int PocketSphinxEngine::SmConnect(const std::string&, int, int, Poster poster, int) {
@@ -77,7 +107,7 @@ int PocketSphinxEngine::SmConnect(const std::string&, int, int, Poster poster, i
         return kNotInstalled;
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (decoder_ == nullptr)
+        if (live_ == nullptr)
             return kNotOpen;
     }
     std::lock_guard<std::mutex> hold(lock_);
@@ -119,9 +149,12 @@ int PocketSphinxEngine::SmClose() {
         messages_.clear();
     }
     std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ == nullptr)
+    std::lock_guard<std::mutex> holdFinal(finalLock_);
+    if (live_ == nullptr)
         return kNotOpen;
-    decoder_.reset();
+    live_.reset();
+    quiet_ = {};
+    noisy_ = {};
     vocabularies_.clear();
     enabled_.clear();
     return 0;

@@ -48,7 +48,14 @@ public:
     // The phrase state flag of a doubtful phrase.
     static constexpr int kDoubtfulPhrase = 2;
     // A phrase whose confidence is below this is doubtful: the one setting of doubt (README).
-    static constexpr double kDoubtBelow = 0.5;
+    static constexpr double kDoubtBelow = 0.0025;
+    // A phrase whose speech stands less than this above the noise between its words is decoded
+    // with spectral noise subtraction (README).
+    static constexpr double kNoisyBelowDb = 22.0;
+    // Frames of 10 ms: the silence after speech that listening notices, and that the decoding
+    // of a whole phrase keeps after its speech.
+    static constexpr int kNoticeSilenceFrames = 10;
+    static constexpr int kPhraseSilenceFrames = 25;
 
     // The game's engine: the installed model, the source of CreateSpeechAudioSource.
     static std::unique_ptr<SpeechEngine> CreateForGame();
@@ -88,6 +95,14 @@ private:
     struct DecoderFree {
         void operator()(ps_decoder_s* decoder) const;
     };
+    using Decoder = std::unique_ptr<ps_decoder_s, DecoderFree>;
+    enum class DecoderUse { kListening, kPhrase, kPhones };
+    // The decoders of a whole phrase with one front end: its grammar's pass and the free
+    // phones' pass that its confidence is measured against, run side by side.
+    struct PhraseDecoders {
+        Decoder grammar;
+        Decoder phones;
+    };
 
     // What one push of the key was heard as: the hypothesis (empty for nothing) and the
     // engine's confidence of it.
@@ -96,11 +111,19 @@ private:
         double confidence = 0.0;
     };
 
+    // A decoder of the model with the engine's settings; null when it can't be made.
+    Decoder MakeDecoder(DecoderUse use, bool removeNoise, int postSpeechFrames) const;
+    // The decoders that hold every vocabulary.
+    std::vector<ps_decoder_s*> GrammarDecoders() const;
+
     // Recognition thread.
     void Run();
     Heard Listen(std::vector<int16_t>& buffer, std::vector<int16_t>& phrase);
-    // decoderLock_ held; the grammar's search is enabled again on return.
-    double Confidence(const std::vector<int16_t>& phrase, int32_t phraseScore);
+    // Samples decoded as one whole utterance with the enabled grammar by the decoders given, or
+    // by quiet_, and when the samples are noisy by noisy_ too (the surer result kept);
+    // finalLock_ held.
+    Heard Decode(const int16_t* samples, size_t count);
+    Heard Decode(const PhraseDecoders& decoders, const int16_t* samples, size_t count);
     bool Listening();
     // Stores the message and posts its number; lock_ held.
     void PostLocked(SmMessage message);
@@ -109,12 +132,18 @@ private:
     const std::string modelFolder_;
     const std::unique_ptr<SpeechAudioSource> source_;
 
-    // The decoder and its vocabularies: grammar calls and the recognition thread.
+    // The decoders and their vocabularies: grammar calls and the recognition thread. Listening
+    // uses live_ under decoderLock_; a phrase is decoded whole by quiet_ or noisy_ under
+    // finalLock_ (taken after decoderLock_ where both are), on threads of their own while the
+    // silence that ends the phrase is awaited.
     std::mutex decoderLock_;
-    std::unique_ptr<ps_decoder_s, DecoderFree> decoder_;
+    Decoder live_;
     std::vector<std::string> vocabularies_;
     std::string enabled_;
     bool inUtterance_ = false;
+    std::mutex finalLock_;
+    PhraseDecoders quiet_;
+    PhraseDecoders noisy_;
 
     // The connection, the microphone and the messages: every thread.
     std::mutex lock_;

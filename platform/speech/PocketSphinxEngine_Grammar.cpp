@@ -32,7 +32,7 @@ int PocketSphinxEngine::SmQueryVocabs(std::vector<std::string>& reply) {
     if (!Installed())
         return kNotInstalled;
     std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ == nullptr)
+    if (live_ == nullptr)
         return kNotOpen;
     reply = vocabularies_;
     return 0;
@@ -50,30 +50,32 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
     if (!Installed())
         return kNotInstalled;
     std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ == nullptr)
+    std::lock_guard<std::mutex> holdFinal(finalLock_);
+    if (live_ == nullptr)
         return kNotOpen;
     if (vocabulary == enabled_ && inUtterance_)
         return kBusy;
     if (!GrammarFileProblem(file).empty())
         return kGrammarFileRefused;
-    jsgf_t* grammar = jsgf_parse_file(file.c_str(), nullptr);
+    const std::unique_ptr<jsgf_t, void (*)(jsgf_t*)> grammar(jsgf_parse_file(file.c_str(), nullptr),
+                                                             jsgf_grammar_free);
     if (grammar == nullptr)
         return kGrammarUnreadable;
-    jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
-    if (rule == nullptr) {
-        jsgf_grammar_free(grammar);
+    jsgf_rule_t* rule = jsgf_get_public_rule(grammar.get());
+    if (rule == nullptr)
         return kNoPublicRule;
+    // Each decoder gets a search of its own, made with its own log base.
+    std::vector<std::unique_ptr<fsg_model_t, FsgFree>> fsgs;
+    for (ps_decoder_t* decoder : GrammarDecoders()) {
+        const float weight = cmd_ln_float32_r(ps_get_config(decoder), "-lw");
+        fsgs.emplace_back(jsgf_build_fsg(grammar.get(), rule, ps_get_logmath(decoder), weight));
+        if (fsgs.back() == nullptr)
+            return kGrammarUnreadable;
     }
-    const float weight = cmd_ln_float32_r(ps_get_config(decoder_.get()), "-lw");
-    std::unique_ptr<fsg_model_t, FsgFree> fsg(
-        jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder_.get()), weight));
-    jsgf_grammar_free(grammar);
-    if (fsg == nullptr)
-        return kGrammarUnreadable;
 
     std::set<std::string> tokens;
-    for (int i = 0; i < fsg_model_n_word(fsg.get()); ++i)
-        tokens.insert(fsg_model_word_str(fsg.get(), i));
+    for (int i = 0; i < fsg_model_n_word(fsgs[0].get()); ++i)
+        tokens.insert(fsg_model_word_str(fsgs[0].get(), i));
     std::set<std::string> words;
     for (const std::string& token : tokens)
         words.insert(WordOf(token));
@@ -87,7 +89,7 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
         (!GrammarFileProblem(own).empty() || !dictionary.Load(own, wanted)))
         return kGrammarFileRefused;
     for (const std::string& token : tokens) {
-        if (char* known = ps_lookup_word(decoder_.get(), token.c_str())) {
+        if (char* known = ps_lookup_word(live_.get(), token.c_str())) {
             ckd_free(known);
             continue;
         }
@@ -99,12 +101,15 @@ int PocketSphinxEngine::SmDefineGrammar(const std::string& vocabulary, const std
         for (size_t way = 0; way < ways.size(); ++way) {
             const std::string entry =
                 way == 0 ? token : token + "(" + std::to_string(way + 1) + ")";
-            if (ps_add_word(decoder_.get(), entry.c_str(), ways[way].c_str(), FALSE) < 0)
-                return kUnpronounceable;
+            for (ps_decoder_t* decoder : GrammarDecoders())
+                if (ps_add_word(decoder, entry.c_str(), ways[way].c_str(), FALSE) < 0)
+                    return kUnpronounceable;
         }
     }
-    if (ps_set_fsg(decoder_.get(), vocabulary.c_str(), fsg.get()) < 0)
-        return kGrammarUnreadable;
+    const std::vector<ps_decoder_t*> decoders = GrammarDecoders();
+    for (size_t i = 0; i < fsgs.size(); ++i)
+        if (ps_set_fsg(decoders[i], vocabulary.c_str(), fsgs[i].get()) < 0)
+            return kGrammarUnreadable;
     if (std::find(vocabularies_.begin(), vocabularies_.end(), vocabulary) == vocabularies_.end())
         vocabularies_.push_back(vocabulary);
     return 0;
@@ -114,14 +119,16 @@ int PocketSphinxEngine::SmEnableVocab(const std::string& vocabulary) {
     if (!Installed())
         return kNotInstalled;
     std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ == nullptr)
+    std::lock_guard<std::mutex> holdFinal(finalLock_);
+    if (live_ == nullptr)
         return kNotOpen;
     if (std::find(vocabularies_.begin(), vocabularies_.end(), vocabulary) == vocabularies_.end())
         return kNoSuchVocab;
     if (inUtterance_)
         return kBusy;
-    if (ps_set_search(decoder_.get(), vocabulary.c_str()) < 0)
-        return kNoSuchVocab;
+    for (ps_decoder_t* decoder : GrammarDecoders())
+        if (ps_set_search(decoder, vocabulary.c_str()) < 0)
+            return kNoSuchVocab;
     enabled_ = vocabulary;
     return 0;
 }
@@ -130,7 +137,8 @@ int PocketSphinxEngine::SmDisableVocab(const std::string& vocabulary) {
     if (!Installed())
         return kNotInstalled;
     std::lock_guard<std::mutex> hold(decoderLock_);
-    if (decoder_ == nullptr)
+    std::lock_guard<std::mutex> holdFinal(finalLock_);  // a phrase's decoding reads enabled_
+    if (live_ == nullptr)
         return kNotOpen;
     if (vocabulary != enabled_)
         return kNoSuchVocab;

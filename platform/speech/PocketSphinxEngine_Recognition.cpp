@@ -1,10 +1,11 @@
 // The recognition thread: while the microphone is on and the next phrase is wanted, it decodes
 // what the source hears as it comes, which tells when speech starts and ends. A phrase ends at
 // the silence after speech (a short one when a whole phrase of the grammar was heard) or when
-// the microphone goes off; its audio is then decoded again as one whole utterance, whose
-// cepstral mean is known from the start (a short phrase decoded live starts from a guessed mean
-// and is misheard far more often), and a recognised phrase is posted as a notification. The
-// thread touches the game only through the poster.
+// the microphone goes off. Its audio is decoded again as one whole utterance, whose cepstral
+// mean is known from the start (a short phrase decoded live starts from a guessed mean and is
+// misheard far more often): on a thread of its own from the moment the silence is noticed, so
+// that the decoding and the wait for the rest of the silence overlap. A recognised phrase is
+// posted as a notification. The thread touches the game only through the poster.
 #include <fsg_model.h>
 #include <logmath.h>
 #include <pocketsphinx.h>
@@ -12,10 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <set>
-#include <sstream>
+#include <thread>
 
 #include "platform/speech/PocketSphinxEngine.h"
+#include "platform/speech/SpeechOverNoise.h"
+#include "platform/speech/WholePhrase.h"
 
 namespace platform {
 namespace {
@@ -32,58 +34,88 @@ void AddNoiseFloor(int16_t* samples, size_t count, std::minstd_rand& random) {
         samples[i] = static_cast<int16_t>(std::clamp(samples[i] + noise(random), -32768, 32767));
 }
 
-// A phrase ends at a quarter second of silence when what was heard so far is a whole phrase of
-// the grammar, else at half a second (a speaker pauses after a call sign).
-constexpr size_t kMoreSilenceSamples = SpeechAudioSource::kRate / 4;
+// A phrase ends at a fifth of a second of silence when what was heard so far is a whole phrase
+// of the grammar, else at half a second (a speaker pauses after a call sign).
+constexpr size_t kWholePhraseSilence = SpeechAudioSource::kRate / 5;
+constexpr size_t kPartPhraseSilence = SpeechAudioSource::kRate / 2;
+// Silence is noticed this long after speech.
+constexpr size_t kNoticedSilence =
+    SpeechAudioSource::kRate * PocketSphinxEngine::kNoticeSilenceFrames / 100;
 
-// Whether the words of a hypothesis lead from the grammar's start to its end.
-bool IsWholePhrase(fsg_model_t* fsg, const std::string& hypothesis) {
-    // The states reached, and those reached from them without a word.
-    const auto close = [fsg](std::set<int32>& states) {
-        std::vector<int32> open(states.begin(), states.end());
-        while (!open.empty()) {
-            const int32 state = open.back();
-            open.pop_back();
-            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
-                 arc = fsg_arciter_next(arc)) {
-                const fsg_link_t* link = fsg_arciter_get(arc);
-                if (link != nullptr && fsg_link_wid(link) < 0 &&
-                    states.insert(fsg_link_to_state(link)).second)
-                    open.push_back(fsg_link_to_state(link));
-            }
-        }
-    };
-    std::set<int32> states = {fsg_model_start_state(fsg)};
-    close(states);
-    std::istringstream words(hypothesis);
-    for (std::string word; words >> word;) {
-        const int32 wid = fsg_model_word_id(fsg, word.c_str());
-        std::set<int32> next;
-        for (const int32 state : states)
-            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc != nullptr;
-                 arc = fsg_arciter_next(arc)) {
-                const fsg_link_t* link = fsg_arciter_get(arc);
-                if (link != nullptr && wid >= 0 && fsg_link_wid(link) == wid)
-                    next.insert(fsg_link_to_state(link));
-            }
-        close(next);
-        states = std::move(next);
-    }
-    return states.count(fsg_model_final_state(fsg)) != 0;
-}
-
-// About 64 ms of audio per step; a step waits at most 50 ms for it.
-constexpr size_t kStepSamples = 1024;
+// About 32 ms of audio per step; a step waits at most 50 ms for it.
+constexpr size_t kStepSamples = 512;
 constexpr int kStepWaitMs = 50;
 // A phrase keeps at most 30 s of audio: what a player holds the key for longer is cut there.
 constexpr size_t kMaxPhraseSamples = 30 * SpeechAudioSource::kRate;
+
+// The acoustic scores of the best sequence of any phones for samples, summed up to each frame
+// (element f: frames 0 to f - 1); empty when there is none. A phone's score is spread evenly
+// over its frames.
+std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count) {
+    std::vector<double> upTo;
+    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 || ps_start_utt(decoder) < 0)
+        return upTo;
+    ps_process_raw(decoder, samples, count, FALSE, TRUE);
+    ps_end_utt(decoder);
+    const int frames = ps_get_n_frames(decoder);
+    if (frames <= 0 || ps_get_hyp(decoder, nullptr) == nullptr)
+        return upTo;
+    std::vector<double> perFrame(static_cast<size_t>(frames), 0.0);
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(seg, &first, &last);
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        first = std::max(first, 0);
+        last = std::min(last, frames - 1);
+        for (int f = first; f <= last; ++f)
+            perFrame[static_cast<size_t>(f)] = static_cast<double>(acoustic) / (last - first + 1);
+    }
+    upTo.assign(perFrame.size() + 1, 0.0);
+    for (size_t f = 0; f < perFrame.size(); ++f)
+        upTo[f + 1] = upTo[f] + perFrame[f];
+    return upTo;
+}
+
+// How well the word of the grammar's best phrase that fits the audio worst fits it against the
+// free phones in its frames: their acoustic likelihood ratio per frame, at most 1.
+double WorstWordRatio(ps_decoder_t* decoder, const std::vector<double>& freeUpTo) {
+    // Scores count in the log base's units shifted down by 10 bits.
+    const double unit = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0;
+    const int frames = static_cast<int>(freeUpTo.size()) - 1;
+    double worst = 0.0;  // the natural log of the ratio
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
+        const char* word = ps_seg_word(seg);
+        if (word[0] == '<' || word[0] == '[' || word[0] == '+')  // silence or a filler
+            continue;
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(seg, &first, &last);
+        first = std::max(first, 0);
+        last = std::min(last, frames - 1);
+        if (last < first)
+            continue;
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        const double free =
+            freeUpTo[static_cast<size_t>(last) + 1] - freeUpTo[static_cast<size_t>(first)];
+        worst = std::min(worst, unit * (acoustic - free) / (last - first + 1));
+    }
+    return std::exp(worst);
+}
 
 }  // namespace
 
 void PocketSphinxEngine::Run() {
     std::vector<int16_t> buffer(kStepSamples);
     std::vector<int16_t> phrase;
-    phrase.reserve(kMaxPhraseSamples);
+    // The phrase never outgrows this: its decoding reads it while listening adds to it.
+    phrase.reserve(kMaxPhraseSamples + kStepSamples);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         wake_.wait(hold, [this] { return stopping_ || (micOn_ && armed_); });
@@ -106,26 +138,44 @@ void PocketSphinxEngine::Run() {
     }
 }
 
-// How well the grammar's best phrase fits the audio against the best sequence of any phones:
-// their likelihood ratio per frame, 1 when no phones fit better. A phrase that was not said, or
-// said into noise, fits far worse than the free phones do.
-double PocketSphinxEngine::Confidence(const std::vector<int16_t>& phrase, int32_t phraseScore) {
-    ps_decoder_t* decoder = decoder_.get();
-    const int frames = ps_get_n_frames(decoder);
-    int32 freeScore = 0;
-    if (frames <= 0 || ps_set_search(decoder, kPhoneLoop) < 0)
-        return 1.0;
+// The confidence of a phrase is how well its worst word fits (WorstWordRatio): a phrase that was
+// not said, or a word misheard in it, fits far worse than the free phones do.
+PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decoders,
+                                                     const int16_t* samples, size_t count) {
+    std::vector<double> freeUpTo;
+    std::thread phones([&decoders, samples, count, &freeUpTo] {
+        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count);
+    });
+    ps_decoder_t* decoder = decoders.grammar.get();
+    const char* hypothesis = nullptr;
     if (ps_start_utt(decoder) >= 0) {
-        ps_process_raw(decoder, phrase.data(), phrase.size(), FALSE, TRUE);
+        ps_process_raw(decoder, samples, count, FALSE, TRUE);
         ps_end_utt(decoder);
-        if (ps_get_hyp(decoder, &freeScore) == nullptr)
-            freeScore = phraseScore;
+        hypothesis = ps_get_hyp(decoder, nullptr);
     }
-    ps_set_search(decoder, enabled_.c_str());
-    // Path scores count in the log base's units shifted down by 10 bits.
-    const double ln = logmath_log_to_ln(ps_get_logmath(decoder), 1) * 1024.0 *
-                      static_cast<double>(phraseScore - freeScore);
-    return std::min(1.0, std::exp(ln / frames));
+    phones.join();
+    Heard result;
+    if (hypothesis == nullptr)
+        return result;
+    result.hypothesis = hypothesis;
+    // Without the free phones every phrase is taken as sure.
+    result.confidence = freeUpTo.empty() ? 1.0 : WorstWordRatio(decoder, freeUpTo);
+    return result;
+}
+
+// A noisy phrase is decoded with noise subtraction and without, side by side, and heard as the
+// surer of the two says.
+PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
+    if (SpeechOverNoiseDb(samples, count) >= kNoisyBelowDb)
+        return Decode(quiet_, samples, count);
+    Heard plain;
+    std::thread without([this, samples, count, &plain] { plain = Decode(quiet_, samples, count); });
+    Heard subtracted = Decode(noisy_, samples, count);
+    without.join();
+    if (subtracted.hypothesis.empty() ||
+        (!plain.hypothesis.empty() && plain.confidence > subtracted.confidence))
+        return plain;
+    return subtracted;
 }
 
 bool PocketSphinxEngine::Listening() {
@@ -137,15 +187,31 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
                                                      std::vector<int16_t>& phrase) {
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (enabled_.empty() || ps_start_utt(decoder_.get()) < 0) {
+        if (enabled_.empty() || ps_start_utt(live_.get()) < 0) {
             std::lock_guard<std::mutex> state(lock_);
             armed_ = false;  // nothing to listen with until a vocabulary is enabled again
             return {};
         }
         inUtterance_ = true;
     }
+    // The decoding of the phrase up to where silence was last noticed. It reads the phrase's
+    // first samples while listening appends to it (within its reserved room).
+    std::thread decoding;
+    Heard decoded;
+    size_t decodedCount = 0;
+    const auto decode = [this, &phrase, &decoding, &decoded, &decodedCount](size_t count) {
+        if (decoding.joinable())
+            decoding.join();
+        decodedCount = count;
+        decoding = std::thread([this, samples = phrase.data(), count, &decoded] {
+            std::lock_guard<std::mutex> hold(finalLock_);
+            decoded = Decode(samples, count);
+        });
+    };
+
     bool heard = false;
-    size_t quietFrom = 0;  // where the last silence after speech began; 0 in speech
+    size_t quietFrom = 0;  // where the last silence after speech was noticed; 0 in speech
+    size_t silenceEnds = 0;
     phrase.clear();
     std::minstd_rand random(1);
     while (Listening() && phrase.size() < kMaxPhraseSamples) {
@@ -155,34 +221,36 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
         if (count > 0)
-            ps_process_raw(decoder_.get(), buffer.data(), count, FALSE, FALSE);
-        if (ps_get_in_speech(decoder_.get()) != 0) {
+            ps_process_raw(live_.get(), buffer.data(), count, FALSE, FALSE);
+        if (ps_get_in_speech(live_.get()) != 0) {
             heard = true;
             quietFrom = 0;
         } else if (heard && quietFrom == 0) {
             quietFrom = phrase.size();
-            const char* sofar = ps_get_hyp(decoder_.get(), nullptr);
-            fsg_model_t* fsg = ps_get_fsg(decoder_.get(), enabled_.c_str());
-            if (sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar))
-                break;
-        } else if (heard && phrase.size() - quietFrom >= kMoreSilenceSamples) {
+            const char* sofar = ps_get_hyp(live_.get(), nullptr);
+            fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
+            const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
+            silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
+                          std::min(kNoticedSilence, kWholePhraseSilence);
+            decode(quietFrom);
+        } else if (heard && phrase.size() >= silenceEnds) {
             break;
         }
     }
-    std::lock_guard<std::mutex> hold(decoderLock_);
-    ps_end_utt(decoder_.get());
-    Heard result;
-    if (heard && ps_start_utt(decoder_.get()) >= 0) {
-        ps_process_raw(decoder_.get(), phrase.data(), phrase.size(), FALSE, TRUE);
-        ps_end_utt(decoder_.get());
-        int32 score = 0;
-        if (const char* hypothesis = ps_get_hyp(decoder_.get(), &score)) {
-            result.hypothesis = hypothesis;
-            result.confidence = Confidence(phrase, score);
-        }
+    {
+        std::lock_guard<std::mutex> hold(decoderLock_);
+        ps_end_utt(live_.get());
     }
+    if (decoding.joinable())
+        decoding.join();
+    // Cut off in speech (the key went up, or the longest phrase): decoded whole now.
+    if (heard && (quietFrom == 0 || decodedCount != quietFrom)) {
+        std::lock_guard<std::mutex> hold(finalLock_);
+        decoded = Decode(phrase.data(), phrase.size());
+    }
+    std::lock_guard<std::mutex> hold(decoderLock_);
     inUtterance_ = false;
-    return result;
+    return heard ? decoded : Heard{};
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/WavEncoder.h"
@@ -86,14 +87,20 @@ inline bool ListenForOrders(platform::SpeechEngine& engine, const std::string& v
            engine.SmReceiveMsg(notes.Next(5s).value_or(0), message) == 0;
 }
 
-// The phrase and then silence, as fast as the engine reads it (no waiting for real time). It
-// keeps how much the engine has read and when it last read, which tell how long after the end
-// of speech a live engine would have stopped listening.
+// The phrase and then silence, as fast as the engine reads it (no waiting for real time) up to
+// the sample given to PaceFrom, and from there as a microphone hands it over: each read returns
+// when its last sample would have been heard. It keeps how much the engine has read and when,
+// which tell how long after the end of speech a live engine would have stopped listening.
 class ImmediateSource : public platform::SpeechAudioSource {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit ImmediateSource(const std::vector<int16_t>& phrase) : phrase_(phrase) {}
+    // Real time from this sample on, for the next listening (until then none).
+    void PaceFrom(size_t sample) { paceFrom_ = sample; }
     bool Start() override {
         at_ = 0;
+        pacedAt_ = Clock::time_point().time_since_epoch().count();
         return true;
     }
     void Stop() override {}
@@ -101,7 +108,12 @@ public:
         size_t at = at_;
         for (size_t i = 0; i < max; ++i, ++at)
             out[i] = at < phrase_.size() ? phrase_[at] : int16_t{0};
-        lastRead_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (at > paceFrom_) {
+            if (at_ <= paceFrom_)  // the samples before it are there at once
+                pacedAt_ = Clock::now().time_since_epoch().count();
+            std::this_thread::sleep_until(PacedFrom() + SamplesTime(at - paceFrom_));
+        }
+        lastRead_ = Clock::now().time_since_epoch().count();
         lastReadCpu_ = std::clock();
         at_ = at;
         return max;
@@ -109,15 +121,21 @@ public:
     // Samples read since Start, and the time and the process's processor time of the last read.
     size_t SamplesRead() const { return at_; }
     std::clock_t LastReadCpu() const { return lastReadCpu_; }
-    std::chrono::steady_clock::time_point LastRead() const {
-        return std::chrono::steady_clock::time_point(
-            std::chrono::steady_clock::duration(lastRead_));
-    }
+    Clock::time_point LastRead() const { return Clock::time_point(Clock::duration(lastRead_)); }
+    // When the sample given to PaceFrom was heard, in real time.
+    Clock::time_point PacedFrom() const { return Clock::time_point(Clock::duration(pacedAt_)); }
 
 private:
+    static Clock::duration SamplesTime(size_t samples) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+            static_cast<double>(samples) / platform::SpeechAudioSource::kRate));
+    }
+
     const std::vector<int16_t>& phrase_;
     std::atomic<size_t> at_{0};
-    std::atomic<std::chrono::steady_clock::rep> lastRead_{0};
+    std::atomic<size_t> paceFrom_{SIZE_MAX};
+    std::atomic<Clock::rep> pacedAt_{0};
+    std::atomic<Clock::rep> lastRead_{0};
     std::atomic<std::clock_t> lastReadCpu_{0};
 };
 

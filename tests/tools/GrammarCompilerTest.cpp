@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/OwnMenNames.h"
+#include "platform/speech/WholePhrase.h"
 #include "tools/contentbuilder/GrammarWriter.h"
 
 namespace {
@@ -34,6 +35,24 @@ TEST(GrammarCompiler, PhrasesBecomeAnnotatedTokensAndRulesKeepTheirShape) {
               "public <order> = <receivers> [ <stance_command> ];\n");
 }
 
+// A group gathers phrases that make another kind of order than the rest of their annotation;
+// each token keeps its annotation.
+TEST(GrammarCompiler, PhrasesOfAGroupAreNamedByTheGroup) {
+    const std::string jsgf = Compile(
+        "phrase moveto_command \"go to\"\n"
+        "phrase moveto_command \"find cover\" as cover_move\n"
+        "phrase room_id hall\n"
+        "rule order = moveto_command room_id | cover_move\n"
+        "public order\n");
+    EXPECT_NE(jsgf.find("<moveto_command> = go_to:moveto_command;\n"
+                        "<cover_move> = find_cover:moveto_command;\n"),
+              std::string::npos)
+        << jsgf;
+    EXPECT_NE(jsgf.find("public <order> = <moveto_command> <room_id> | <cover_move>;"),
+              std::string::npos)
+        << jsgf;
+}
+
 TEST(GrammarCompiler, FaultsNameTheirLine) {
     const struct {
         const char* source;
@@ -52,6 +71,9 @@ TEST(GrammarCompiler, FaultsNameTheirLine) {
         {"phrase a x\nrule r = a\npublic r\npublic r\n", "g.txt:4: a second public rule"},
         {"phrase a x\nrule r = a\n", "the grammar has no public rule"},
         {"word a x\n", "g.txt:1: 'word': a line is a phrase, a rule or public"},
+        {"phrase a x in b\n", "g.txt:1: expected 'as' but found 'in'"},
+        {"phrase a x as\n", "g.txt:1: 'phrase' needs a group name after 'as'"},
+        {"phrase a x as B\n", "g.txt:1: 'B' is not a group name"},
     };
     for (const auto& c : cases) {
         try {
@@ -102,4 +124,39 @@ TEST(GrammarWriter, TheShippedGrammarHoldsTheContentsNamesAndEveryAnnotation) {
           "object_thing",      "coma_separator",  "colon_separator"})
         EXPECT_NE(jsgf.find("<" + std::string(annotation) + "> ="), std::string::npos)
             << annotation;
+}
+
+// The shipped grammar takes whole orders only: an order cut off before its target, a receiver
+// alone, or a third receiver is no phrase of it.
+TEST(GrammarWriter, TheShippedGrammarRefusesIncompleteOrders) {
+    const std::string jsgf = GrammarCompiler::Compile(
+        SourceFile::Split(GrammarWriter::Source(GrammarWriter::NamesOf(ZEL_SOURCE_DIR "/data")),
+                          "v"),
+        "v");
+    const struct {
+        const char* words;
+        bool whole;
+    } cases[] = {
+        {"Bravo:character_id hit_the_dirt:stance_command", true},
+        {"Xray:character_id go_to:moveto_command north:room_id", true},
+        {"Xray:character_id go_to:moveto_command", false},
+        {"everybody:receiver_id move_to:moveto_command", false},
+        {"Bravo:character_id find_cover:moveto_command", true},
+        {"Bravo:character_id find_cover:moveto_command hall:room_id", false},
+        {"Raven:character_id and:coma_separator Mako:character_id go_to:moveto_command "
+         "hall:room_id",
+         true},
+        {"Raven:character_id and:coma_separator Mako:character_id go_to:moveto_command", false},
+        {"Hawk:speaker_id to_all_teams:receiver_team defend:defend_goal core:room_id", true},
+        {"Hawk:speaker_id defend:defend_goal core:room_id", false},
+        {"Wolf:character_id shoot:shoot_command", false},
+        {"Cobra:character_id as_you_were:reset_goal", true},
+        {"Falcon:character_id over:colon_separator", false},
+        {"Bravo:character_id", false},
+        {"Wolf:character_id and:coma_separator Xray:character_id and:coma_separator "
+         "Bravo:character_id crawl:stance_command",
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::JsgfTakesWholePhrase(jsgf, c.words), c.whole) << c.words;
 }

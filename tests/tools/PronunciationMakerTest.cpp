@@ -15,7 +15,8 @@ namespace {
 TEST(PronunciationMaker, EspeakPhonemesBecomeTheRecognisersPhones) {
     // espeak-ng's phonemes of each word (as "-x --sep=_" writes them) and the phones the
     // recogniser's own dictionary gives the word (stress marks dropped, r-coloured vowels split,
-    // blanks between words); a British speaker drops the "r" after a vowel and rounds "lot".
+    // blanks between words); a British speaker drops the "r" after a vowel, rounds "lot" and
+    // opens the vowel of "trap".
     using PronunciationMaker::Accent;
     const struct {
         const char* espeak;
@@ -43,6 +44,7 @@ TEST(PronunciationMaker, EspeakPhonemesBecomeTheRecognisersPhones) {
         {"s_k_w_'0_d", Accent::British, "S K W AO D"},                      // squad
         {"dZ_'E_n_3_r_,eI_t_3", Accent::British, "JH EH N AH R EY T AH"},   // generator
         {"f_'aI@", Accent::British, "F AY AH"},                             // fire
+        {"dZ_'a_k_@L", Accent::British, "JH AA K AH L"},                    // jackal
     };
     for (const auto& c : cases)
         EXPECT_EQ(PronunciationMaker::PhonesOf(c.espeak, c.accent), c.phones) << c.espeak;
@@ -65,9 +67,9 @@ TEST(PronunciationMaker, XrayIsSaidAsTheDictionarySaysXDashRay) {
 }
 
 TEST(PronunciationMaker, EveryWordIsWrittenWithTheReadingsTheDictionaryLacks) {
-    // "mamba": the dictionary says the vowel of "father", both accents that of "man"; "xray":
-    // no entry, so its first reading is the word itself; "go": both readings are the
-    // dictionary's, so nothing is written.
+    // "mamba": the dictionary says the vowel of "father" as the British reading does, the US
+    // reading that of "man"; "xray": no entry, so its first reading is the word itself; "go":
+    // both readings are the dictionary's, so nothing is written.
     const fs::path dict = fs::temp_directory_path() / "pronunciation-maker-test.dict";
     {
         std::ofstream out(dict);

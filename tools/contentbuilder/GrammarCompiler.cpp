@@ -89,7 +89,8 @@ std::string Expand(const SourceLine& line, const std::vector<std::string>& items
 
 std::string GrammarCompiler::Compile(const std::vector<SourceLine>& source,
                                      const std::string& name) {
-    // Phrases first, by annotation in the order they appear; rules in their order.
+    // Phrases first, by annotation (or the group named after "as") in the order they appear;
+    // rules in their order.
     std::map<std::string, std::vector<std::string>> annotations;
     std::vector<std::string> annotationOrder;
     std::vector<std::pair<std::string, Rule>> rules;
@@ -97,15 +98,22 @@ std::string GrammarCompiler::Compile(const std::vector<SourceLine>& source,
     for (const SourceLine& line : source) {
         const std::string& keyword = line.Word(0, "phrase, rule or public");
         if (keyword == "phrase") {
-            line.ExpectAtMost(3);
+            line.ExpectAtMost(5);
             const std::string& annotation = line.Word(1, "an annotation");
             if (!IsName(annotation))
                 line.Fail("'" + annotation + "' is not an annotation name");
             const std::string token =
                 PhraseWords(line, line.Word(2, "a phrase")) + ":" + annotation;
-            auto [at, added] = annotations.try_emplace(annotation);
+            std::string group = annotation;
+            if (line.words.size() > 3) {
+                line.ExpectKeyword(3, "as", "'as' and a group name after the phrase");
+                group = line.Word(4, "a group name after 'as'");
+                if (!IsName(group))
+                    line.Fail("'" + group + "' is not a group name");
+            }
+            auto [at, added] = annotations.try_emplace(group);
             if (added)
-                annotationOrder.push_back(annotation);
+                annotationOrder.push_back(group);
             if (std::find(at->second.begin(), at->second.end(), token) == at->second.end())
                 at->second.push_back(token);
         } else if (keyword == "rule") {

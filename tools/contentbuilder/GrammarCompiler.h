@@ -5,6 +5,10 @@
 //   phrase ANNOTATION "words of the phrase"   the phrase is recognised as one token that
 //                                             carries the annotation ("hit the dirt" with
 //                                             stance_command becomes hit_the_dirt:stance_command)
+//   phrase ANNOTATION "words" as GROUP        the same, but rules name the phrase by GROUP, not
+//                                             by its annotation: phrases of one annotation
+//                                             that make different orders ("go to" a place,
+//                                             "find cover" alone)
 //   rule NAME = EXPANSION                     a part of an order, made of annotations (any of
 //                                             their phrases) and earlier rules, with | between
 //                                             choices, ( ) to group, [ ] around what may be left

@@ -22,6 +22,7 @@ namespace {
 struct Phrases {
     const char* annotation;
     std::vector<const char*> phrases;
+    const char* group = nullptr;  // the name the rules give them, when not the annotation's
 };
 
 // The fixed phrases of each annotation the translator reads. Where the translator compares the
@@ -32,7 +33,8 @@ const std::vector<Phrases>& FixedPhrases() {
         {"indirect_id", {"me"}},
         {"receiver_squad", {"to squad", "to my squad"}},
         {"receiver_team", {"to team", "to all teams"}},
-        {"moveto_command", {"move to", "go to", "get cover", "find cover"}},
+        {"moveto_command", {"move to", "go to"}},
+        {"moveto_command", {"get cover", "find cover"}, "cover_move"},
         {"jumpto_command", {"jump to"}},
         {"turnto_command", {"turn to", "face"}},
         {"shoot_command", {"shoot", "fire at"}},
@@ -70,8 +72,9 @@ const std::vector<Phrases>& FixedPhrases() {
 }
 
 // How the parts make an order: who is ordered, then what, then at whom or where. Orders that
-// name their own target (a stance, a formation, a call, a reset) end there; a move may name a
-// place; every other command or goal needs a target. Two receivers or two targets are joined by
+// name their own target (a stance, a formation, a call, a reset, a move to cover) end there;
+// every other command or goal, a move to somewhere too, needs a target: "Bravo, go to" is no
+// order. Two receivers or two targets are joined by
 // "and"; no more, as a third is far more often a misheard word than an order. The fewer ways a
 // phrase can go on, the fewer ways it can be misheard.
 constexpr const char* kRules =
@@ -82,7 +85,7 @@ rule command = jumpto_command | turnto_command | shoot_command | repair_command 
 rule goal = defend_goal | attack_goal | seekdestroy_goal | infiltrate_goal | escort_goal | delay_goal | capture_goal | getitem_goal | destroy_goal | escape_goal | selfpreserve_goal | enterarea_goal
 rule target = character_id | receiver_id | indirect_id | room_id | object_thing
 rule targets = target [ coma_separator target ]
-rule order = receivers [ colon_separator ] ( complete | moveto_command [ targets ] | ( command | goal ) targets )
+rule order = receivers [ colon_separator ] ( complete | cover_move | ( moveto_command | command | goal ) targets )
 public order
 )";
 
@@ -152,7 +155,7 @@ GrammarWriter::Names GrammarWriter::NamesOf(const fs::path& data) {
 std::string GrammarWriter::Source(const Names& names) {
     std::string source =
         "# The voice orders the speech grammar recognises, written by the content builder.\n"
-        "# phrase ANNOTATION \"words\" | rule NAME = EXPANSION | public NAME\n\n";
+        "# phrase ANNOTATION \"words\" [as GROUP] | rule NAME = EXPANSION | public NAME\n\n";
     for (const std::string& callSign : names.callSigns)
         source += "phrase character_id " + Quoted(callSign) + "\n";
     for (const std::string& callSign : names.callSigns)
@@ -165,7 +168,8 @@ std::string GrammarWriter::Source(const Names& names) {
         source += "phrase room_id " + Quoted(location) + "\n";
     for (const Phrases& fixed : FixedPhrases())
         for (const char* phrase : fixed.phrases)
-            source += "phrase " + std::string(fixed.annotation) + " " + Quoted(phrase) + "\n";
+            source += "phrase " + std::string(fixed.annotation) + " " + Quoted(phrase) +
+                      (fixed.group != nullptr ? " as " + std::string(fixed.group) : "") + "\n";
     return source + "\n" + kRules;
 }
 

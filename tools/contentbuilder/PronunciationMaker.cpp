@@ -110,12 +110,13 @@ const std::map<std::string, std::string>& PhoneTable() {
 }
 
 // What a British speaker says for espeak-ng's phonemes where it differs from the US reading:
-// no "r" after a vowel unless a vowel follows, and the rounded vowel of "lot".
+// no "r" after a vowel unless a vowel follows, the rounded vowel of "lot", and the open vowel of
+// "trap", nearer the recogniser's AA than its AE.
 const std::map<std::string, std::string>& BritishTable() {
     static const std::map<std::string, std::string> table = {
-        {"0", "AO"},  {"3", "AH"},      {"A@", "AA"},     {"O@", "AO"},     {"o@", "AO"},
-        {"e@", "EH"}, {"i@", "IY AH"},  {"i@3", "IY AH"}, {"U@", "UH AH"},  {"IR", "IH"},
-        {"VR", "AH"}, {"aI@", "AY AH"}, {"aI3", "AY AH"}, {"aU@", "AW AH"},
+        {"a", "AA"},  {"0", "AO"},  {"3", "AH"},      {"A@", "AA"},     {"O@", "AO"},
+        {"o@", "AO"}, {"e@", "EH"}, {"i@", "IY AH"},  {"i@3", "IY AH"}, {"U@", "UH AH"},
+        {"IR", "IH"}, {"VR", "AH"}, {"aI@", "AY AH"}, {"aI3", "AY AH"}, {"aU@", "AW AH"},
     };
     return table;
 }
