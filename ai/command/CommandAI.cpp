@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
 #include "ai/frame/FormationTable.h"
@@ -44,13 +44,13 @@ void CommandAI::CmdAILoop() {
     }
     const int32_t kind = message->GetType();
     if (const std::string* name = m_pAI->KindName(kind)) {
-        AI_TRACE("\nCommandAI::CmdAILoop() %s message poped from shared queue at time %u \n",
-                 name->c_str(), m_pAI->GetGameTime());
+        COMMAND_BLOCK_TRACE("CmdAILoop", "%s message poped from shared queue at time %u \n",
+                            name->c_str(), m_pAI->GetGameTime());
     } else {
-        AI_TRACE(
-            "\nCommandAI::CmdAILoop() invalid message type %d poped from shared queue at time %u "
-            "\n",
-            kind, m_pAI->GetGameTime());
+        COMMAND_BLOCK_TRACE("CmdAILoop",
+                            "invalid message type %d poped from shared queue at time %u "
+                            "\n",
+                            kind, m_pAI->GetGameTime());
     }
     // The message is deleted when it leaves this scope, whatever its handler did.
     Dispatch(*message);
@@ -148,7 +148,7 @@ void CommandAI::ReadAIIni() {
             m_pAI->GetControlAI().m_bAllowOverwatch.store(false);
         }
     } catch (const std::exception& error) {
-        AI_TRACE("CommandAI::ReadAIIni() %s \n", error.what());
+        COMMAND_TRACE("ReadAIIni", "%s \n", error.what());
     }
 }
 
@@ -158,19 +158,21 @@ std::string CommandAI::MissionFileFor(const std::string& levelName) {
 
 void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
     if (!m_bStarted) {
-        AI_TRACE("CommandAI::CmdAILoop() Command AI from thread is running \n");
+        COMMAND_TRACE("CmdAILoop", "Command AI from thread is running \n");
         m_bStarted = true;
     }
-    AI_TRACE("CommandAI::CAIMissionStart received for %s mission \n", message.GetLevelName());
+    AI_OWNER_TRACE("CommandAI", "CAIMissionStart received for %s mission \n",
+                   message.GetLevelName());
     ReadAIIni();
     m_strMissionFile = MissionFileFor(message.GetLevelName());
-    AI_TRACE("CommandAI::CAIMissionStart mission .ini file %s  \n", m_strMissionFile.c_str());
+    AI_OWNER_TRACE("CommandAI", "CAIMissionStart mission .ini file %s  \n",
+                   m_strMissionFile.c_str());
     bool nothingSent = false;
     try {
         nothingSent = Init();
     } catch (const std::exception& error) {
         // The mission stays not set up: no count-down ends it, and the player is told why.
-        AI_TRACE("CommandAI::CAIMissionStart mission set-up failed: %s \n", error.what());
+        AI_OWNER_TRACE("CommandAI", "CAIMissionStart mission set-up failed: %s \n", error.what());
         ReportSetupFault(NamingFile(m_strReading, error.what()));
     }
     // With no creation to wait for, nothing of the set-up follows.
@@ -181,7 +183,8 @@ void CommandAI::CAIMissionStartMsg(const CAIMissionStart& message) {
     if (nothingSent) {
         // Every NPC enters later (or none was placed): no confirmation will count down, so the
         // scenario starts now and the reinforcement timers bring the late ones in.
-        AI_TRACE("CommandAI::CAIMissionStart no NPC sent to the game: the scenario starts \n");
+        AI_OWNER_TRACE("CommandAI",
+                       "CAIMissionStart no NPC sent to the game: the scenario starts \n");
         StartScenario();
     }
 }

@@ -14,9 +14,12 @@
 //   CommandAI_Rules.cpp        the thirteen table rule sets of task priorities
 //   CommandAI_Training.cpp     the training rule set and its partner calls
 //   CommandAI_Orders.cpp       task copies, order set-up, training orders
-//   CommandAI_Reactions.cpp    call reactions, goal changes, reports, the outside room
+//   CommandAI_Reactions.cpp    call reactions, goal changes
+//   CommandAI_Reports.cpp      reports to the trace log, the outside room
 //   CommandAI_Voice.cpp        voice orders and spoken responses
-//   CommandAI_Events.cpp       arrival, blocking, death, damage, morale and rally handlers
+//   CommandAI_Moves.cpp        arrival and blocking handlers
+//   CommandAI_Events.cpp       death and damage handlers, the distress call
+//   CommandAI_Morale.cpp       broken morale and rally handlers, self-preservation
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -212,6 +215,14 @@ public:
     int32_t m_iCountDown = 0;
 
 private:
+    // Init's phases: the mission's head keys (false: no mission named), the teams (answers the
+    // last team's type), the creations sent to the game (answers their count, and notes whether
+    // a player's character is among the NPCs), the cover-me goal of the player's squad.
+    bool ReadMissionHead(const fwini& reader, std::string& mission, bool& coverMe);
+    int32_t CreateTeams(const fwini& reader, const std::string& mission);
+    int SendCreations(bool& hasPlayer);
+    bool SendCreation(NPCPlayer& npc, const fwini& objects);
+    void AssignCoverMeGoal();
     // The node at the point for a start place: a near node, else one the game places (a second
     // try snapped to a floor height). Nodes placed meanwhile are removed again; false: none.
     bool SnapToNode(Vertex3& point, int32_t room);

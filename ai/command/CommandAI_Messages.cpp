@@ -3,23 +3,68 @@
 #include <memory>
 #include <mutex>
 
+#include "ai/command/CharacterVitals.h"
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
 #include "core/GameObjInfo.h"
 
+namespace {}  // namespace
+
 namespace {
 
-uint8_t TruncU8(float value) {
-    return static_cast<uint8_t>(static_cast<int>(value));
+// The record of a destroyable object the game made: it takes no orders.
+void AddObjectRecord(NPCMap& map, int32_t id, const GameObjInfo& info) {
+    auto object = std::make_unique<NPCPlayer>();
+    object->m_iID = id;
+    object->m_lRoom = info.GetRoomID();
+    object->m_lLastRoom = object->m_lRoom;
+    object->m_vxLoc = info.GetPosition();
+    object->m_ucControl = 1;
+    object->m_ucClassID = kObjectClassID;
+    object->m_iTargetID = info.GetTargetID();
+    object->m_rWidth = info.GetWidth();
+    object->m_rHeight = info.GetHeight();
+    const Vertex3 at = object->m_vxLoc;
+    const int32_t room = object->m_lRoom;
+    map.Add(object);
+    COMMAND_TRACE("CAICreateMsg", "NPCPlayer object created at %f,%f,%f in room %d \n\n",
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  room);
+}
+
+void TraceCreated(const NPCPlayer& npc, int32_t oldId, int32_t countDown) {
+    AI_OWNER_BLOCK_TRACE("CommandAI",
+                         "CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
+                         "m_iCountDown=%d \n",
+                         npc.m_iID, oldId, npc.m_ucSquadID, npc.m_ucTeamID, npc.m_ucControl,
+                         countDown);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg at %f,%f,%f room %d \n",
+                   static_cast<double>(npc.m_vxLoc.x), static_cast<double>(npc.m_vxLoc.y),
+                   static_cast<double>(npc.m_vxLoc.z), npc.m_lRoom);
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg m_iWeaponRange=%d \n", npc.m_iWeaponRange);
+}
+
+// The created character's vitals and traits as the game made it.
+void TakeCreatedState(NPCMap& map, NPCPlayer& npc, const CharacterState& state) {
+    std::lock_guard lock(map);
+    TakeVitals(npc, state);
+    npc.m_ucObservation = TruncU8(state.GetObservation());
+    npc.m_iExperience = Trunc(state.GetExperience());
+    npc.m_ucLeadership = TruncU8(state.GetLeadership());
+    npc.m_ucRiskTaking = TruncU8(state.GetRiskTaking());
+    npc.m_ucLevel = static_cast<uint8_t>(state.GetLevel());
+    AI_OWNER_TRACE("CommandAI", "CAICreateMsg dependability=%f \n",
+                   static_cast<double>(state.GetDependability()));
 }
 
 }  // namespace
@@ -31,27 +76,12 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
     const GameObjInfo* info = message.GetInfo();
     NPCPlayer* npc = map.Find(id, true);
     if (npc == nullptr) {
-        AI_TRACE("\nCommandAI::CAICreateMsg received for ID=%d TargetID=%d \n", id,
-                 info != nullptr ? info->GetTargetID() : 0);
+        AI_OWNER_BLOCK_TRACE("CommandAI", "CAICreateMsg received for ID=%d TargetID=%d \n", id,
+                             info != nullptr ? info->GetTargetID() : 0);
         if (info == nullptr || info->GetType() != GameObjInfo::kDestroyableType) {
             return;
         }
-        auto object = std::make_unique<NPCPlayer>();
-        object->m_iID = id;
-        object->m_lRoom = info->GetRoomID();
-        object->m_lLastRoom = object->m_lRoom;
-        object->m_vxLoc = info->GetPosition();
-        object->m_ucControl = 1;
-        object->m_ucClassID = kObjectClassID;
-        object->m_iTargetID = info->GetTargetID();
-        object->m_rWidth = info->GetWidth();
-        object->m_rHeight = info->GetHeight();
-        const Vertex3 at = object->m_vxLoc;
-        const int32_t room = object->m_lRoom;
-        map.Add(object);
-        AI_TRACE("CommandAI::CAICreateMsg() NPCPlayer object created at %f,%f,%f in room %d \n\n",
-                 static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-                 room);
+        AddObjectRecord(map, id, *info);
         return;
     }
     if (map.FindSquadHPC(npc->m_ucTeamID, npc->m_ucSquadID) != nullptr) {
@@ -76,30 +106,10 @@ void CommandAI::CAICreateMsgHandler(const CAICreateMsg& message) {
         std::lock_guard lock(map);
         npc->m_dwState |= NPC_VISIBLE_STATE;
     }
-    AI_TRACE(
-        "\nCommandAI::CAICreateMsg received for NPC=%d/%d Squad=%d Team=%d control=%d "
-        "m_iCountDown=%d \n",
-        npc->m_iID, message.GetOldID(), npc->m_ucSquadID, npc->m_ucTeamID, npc->m_ucControl,
-        m_iCountDown);
-    AI_TRACE("CommandAI::CAICreateMsg at %f,%f,%f room %d \n", static_cast<double>(npc->m_vxLoc.x),
-             static_cast<double>(npc->m_vxLoc.y), static_cast<double>(npc->m_vxLoc.z),
-             npc->m_lRoom);
-    AI_TRACE("CommandAI::CAICreateMsg m_iWeaponRange=%d \n", npc->m_iWeaponRange);
+    TraceCreated(*npc, message.GetOldID(), m_iCountDown);
     if (snapshot) {
         if (const CharacterState* state = snapshot->GetCharacterState()) {
-            std::lock_guard lock(map);
-            npc->m_ucAccuracy = TruncU8(state->GetAccuracy());
-            npc->m_ucShields = TruncU8(state->GetShields());
-            npc->m_ucHealth = TruncU8(state->GetHealth());
-            npc->m_ucMorale = TruncU8(state->GetMorale());
-            npc->m_ucObservation = TruncU8(state->GetObservation());
-            npc->m_ucStamina = TruncU8(state->GetStamina());
-            npc->m_iExperience = Trunc(state->GetExperience());
-            npc->m_ucLeadership = TruncU8(state->GetLeadership());
-            npc->m_ucRiskTaking = TruncU8(state->GetRiskTaking());
-            npc->m_ucLevel = static_cast<uint8_t>(state->GetLevel());
-            AI_TRACE("CommandAI::CAICreateMsg dependability=%f \n",
-                     static_cast<double>(state->GetDependability()));
+            TakeCreatedState(map, *npc, *state);
         }
     }
     snapshot.reset();
@@ -123,9 +133,9 @@ void CommandAI::DoDeleteNodes() {
     m_deleteEvent->Reset();
     const uint32_t now = m_pAI->GetGameTime();
     m_pAI->SendCmdToGame(std::make_unique<CAIDeleteNodesCmd>(now + 20, m_deleteEvent));
-    AI_TRACE("CommandAI::DoDeleteNodes() begin wait at time %u \n", m_pAI->GetGameTime());
+    COMMAND_TRACE("DoDeleteNodes", "begin wait at time %u \n", m_pAI->GetGameTime());
     m_deleteEvent->WaitUnlessStopped(m_pAI->StopFlag());
-    AI_TRACE("CommandAI::DoDeleteNodes() end wait at time %u \n\n", m_pAI->GetGameTime());
+    COMMAND_TRACE("DoDeleteNodes", "end wait at time %u \n\n", m_pAI->GetGameTime());
 }
 
 void CommandAI::DoVisibleMessage(const CAIPlayerVisibleMsg& message) {
@@ -176,15 +186,15 @@ void CommandAI::CreateAlarmMessage(NPCPlayer& npc, const NPCGoal& goal) {
         }
         const Vertex3 point(static_cast<float>(goal.m_iID), 0.0f, 0.0f);
         if (QueueCall(mate->m_iID, npc.m_iID, point, NPC_CALL_ALARM)) {
-            AI_TRACE("CommandAI::CreateAlarmMessage() NPC %d switching to goal %d \n", mate->m_iID,
-                     goal.m_iID);
+            COMMAND_TRACE("CreateAlarmMessage", "NPC %d switching to goal %d \n", mate->m_iID,
+                          goal.m_iID);
         }
     }
 }
 
 void CommandAI::DoCallMessage(const CAICallCmd& call) {
-    AI_TRACE("CommandAI::DoMessage(CAICallCmd) called=%d caller=%d type=%d \n", call.GetNPCID(),
-             call.GetCallerID(), call.GetCallType());
+    COMMAND_MESSAGE_TRACE("DoMessage", "CAICallCmd", "called=%d caller=%d type=%d \n",
+                          call.GetNPCID(), call.GetCallerID(), call.GetCallType());
     switch (call.GetCallType()) {
         case NPC_CALL_RALLY:
         case NPC_CALL_REPAIR:
@@ -232,8 +242,8 @@ void CommandAI::DoBasicMessage(int32_t npcId, const CAIMessage* message) {
         return;
     }
     if (npc->m_iTask == 0 && npc->m_iGoal != 0) {
-        AI_TRACE("CommandAI::DoBasicMessage() NPC %d no task assigned to goal %d \n", npc->m_iID,
-                 npc->m_iGoal);
+        COMMAND_TRACE("DoBasicMessage", "NPC %d no task assigned to goal %d \n", npc->m_iID,
+                      npc->m_iGoal);
         InitNPCTasks(*npc, true);
     }
     UpdateTasks(*npc, message);
@@ -311,6 +321,96 @@ void CommandAI::UpdateTasks(NPCPlayer& npc, const CAIMessage* message) {
     }
 }
 
+namespace {
+
+// The NPC stops where it stands: no path, its place its destination, its room the next.
+void StayPut(NPCPlayer& npc) {
+    npc.ClearPath();
+    npc.m_vxDest = npc.m_vxLoc;
+    npc.m_lNextRoom = npc.m_lRoom;
+}
+
+// The task of the NPC's goal with the highest priority; of equal ones the last of the smallest
+// order. Null when no task has a priority.
+const NPCTask* HighestTask(NPCMap& map, const NPCPlayer& npc) {
+    std::lock_guard lock(map);
+    const NPCTask* best = nullptr;
+    int32_t bestPriority = 0;
+    for (const auto& [key, task] : npc.m_taskList) {
+        if (task->m_iOwner != npc.m_iGoal) {
+            continue;
+        }
+        if (task->m_iPriority > bestPriority ||
+            (best != nullptr && task->m_iPriority == bestPriority &&
+             task->m_iOrder <= best->m_iOrder)) {
+            best = task.get();
+            bestPriority = task->m_iPriority;
+        }
+    }
+    return best;
+}
+
+// What the switch ends before the task changes: a bound (handed on by the bounder alone), and
+// the overwatch states of one that starts to overwatch. True when the overwatch was checked.
+bool EndTask(CommandTactics& tactics, NPCMap& map, NPCPlayer& npc, int32_t old, int32_t next) {
+    if (old == NPC_TASK_BOUNDING && next != NPC_TASK_BOUNDING) {
+        bool wasBounder = false;
+        {
+            std::lock_guard lock(map);
+            wasBounder = npc.HasState(NPC_BOUNDING_STATE);
+            npc.m_dwState &= ~static_cast<uint32_t>(NPC_BOUNDING_STATE);
+        }
+        // Only the bounder's leaving hands the bound on; a waiting member's leaves its
+        // mates' orders as they were. Waking them then made each mate's own switch wake the
+        // others back at once, for ever, with no game time passing.
+        if (wasBounder) {
+            tactics.PingTaskMates(npc);
+        }
+    }
+    if (old != NPC_TASK_OVERWATCH && next == NPC_TASK_OVERWATCH) {
+        {
+            std::lock_guard lock(map);
+            npc.m_dwState &= ~static_cast<uint32_t>(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER);
+        }
+        tactics.CheckOverwatchStates(npc);
+        return true;
+    }
+    return false;
+}
+
+// Sets the new task: one that takes cover stops first, one that waits for an escort waits.
+// True when the overwatch was checked (leaving an overwatch or a capture).
+bool TakeTask(CommandTactics& tactics, NPCMap& map, NPCPlayer& npc, int32_t old, int32_t next) {
+    const bool toCover = next == NPC_TASK_MOVECOVER || next == NPC_TASK_SHOOTCOVER;
+    const bool fromCover = old == NPC_TASK_MOVECOVER || old == NPC_TASK_SHOOTCOVER;
+    if ((old == NPC_TASK_OVERWATCH || old == NPC_TASK_CAPTURE) && next != NPC_TASK_OVERWATCH) {
+        {
+            std::lock_guard lock(map);
+            if (toCover) {
+                StayPut(npc);
+            }
+            npc.m_iTask = next;
+        }
+        tactics.CheckOverwatchStates(npc);
+        return true;
+    }
+    std::lock_guard lock(map);
+    if (!fromCover && toCover) {
+        npc.ClearPath();
+        npc.m_iTask = next;
+        npc.m_vxDest = npc.m_vxLoc;
+        npc.m_lNextRoom = npc.m_lRoom;
+    } else {
+        if (next == NPC_TASK_WAITESCORT) {
+            npc.m_dwState |= NPC_WAITING_STATE;
+        }
+        npc.m_iTask = next;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CommandAI::AssignTasks(NPCPlayer& npc) {
     if (npc.HasState(NPC_DEAD_STATE)) {
         return;
@@ -318,82 +418,14 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
     if (const std::string* name = ai.TaskNames().GetName(npc.m_iTask)) {
-        AI_TRACE("CommandAI::AssignTasks() NPC %d Team %d has task %s \n", npc.m_iID,
-                 npc.m_ucTeamID, name->c_str());
+        COMMAND_TRACE("AssignTasks", "NPC %d Team %d has task %s \n", npc.m_iID, npc.m_ucTeamID,
+                      name->c_str());
     }
-    const NPCTask* best = nullptr;
-    {
-        std::lock_guard lock(map);
-        int32_t bestPriority = 0;
-        for (const auto& [key, task] : npc.m_taskList) {
-            if (task->m_iOwner != npc.m_iGoal) {
-                continue;
-            }
-            if (task->m_iPriority > bestPriority ||
-                (best != nullptr && task->m_iPriority == bestPriority &&
-                 task->m_iOrder <= best->m_iOrder)) {
-                best = task.get();
-                bestPriority = task->m_iPriority;
-            }
-        }
-    }
-    if (best != nullptr) {
+    if (const NPCTask* best = HighestTask(map, npc)) {
         const int32_t old = npc.m_iTask;
         const auto next = static_cast<int32_t>(best->m_uType);
-        bool checked = false;
-        auto stayPut = [&npc] {
-            npc.ClearPath();
-            npc.m_vxDest = npc.m_vxLoc;
-            npc.m_lNextRoom = npc.m_lRoom;
-        };
-        if (old == NPC_TASK_BOUNDING && next != NPC_TASK_BOUNDING) {
-            bool wasBounder = false;
-            {
-                std::lock_guard lock(map);
-                wasBounder = npc.HasState(NPC_BOUNDING_STATE);
-                npc.m_dwState &= ~static_cast<uint32_t>(NPC_BOUNDING_STATE);
-            }
-            // Only the bounder's leaving hands the bound on; a waiting member's leaves its
-            // mates' orders as they were. Waking them then made each mate's own switch wake the
-            // others back at once, for ever, with no game time passing.
-            if (wasBounder) {
-                m_tactics->PingTaskMates(npc);
-            }
-        }
-        if (old != NPC_TASK_OVERWATCH && next == NPC_TASK_OVERWATCH) {
-            {
-                std::lock_guard lock(map);
-                npc.m_dwState &= ~static_cast<uint32_t>(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER);
-            }
-            m_tactics->CheckOverwatchStates(npc);
-            checked = true;
-        }
-        const bool toCover = next == NPC_TASK_MOVECOVER || next == NPC_TASK_SHOOTCOVER;
-        const bool fromCover = old == NPC_TASK_MOVECOVER || old == NPC_TASK_SHOOTCOVER;
-        if ((old == NPC_TASK_OVERWATCH || old == NPC_TASK_CAPTURE) && next != NPC_TASK_OVERWATCH) {
-            {
-                std::lock_guard lock(map);
-                if (toCover) {
-                    stayPut();
-                }
-                npc.m_iTask = next;
-            }
-            m_tactics->CheckOverwatchStates(npc);
-            checked = true;
-        } else if (!fromCover && toCover) {
-            std::lock_guard lock(map);
-            npc.ClearPath();
-            npc.m_iTask = next;
-            npc.m_vxDest = npc.m_vxLoc;
-            npc.m_lNextRoom = npc.m_lRoom;
-        } else if (next == NPC_TASK_WAITESCORT) {
-            std::lock_guard lock(map);
-            npc.m_dwState |= NPC_WAITING_STATE;
-            npc.m_iTask = next;
-        } else {
-            std::lock_guard lock(map);
-            npc.m_iTask = next;
-        }
+        bool checked = EndTask(*m_tactics, map, npc, old, next);
+        checked = TakeTask(*m_tactics, map, npc, old, next) || checked;
         if (old != NPC_TASK_FORMATION && next == NPC_TASK_FORMATION) {
             if (!checked) {
                 m_tactics->CheckOverwatchStates(npc);
@@ -401,12 +433,12 @@ void CommandAI::AssignTasks(NPCPlayer& npc) {
             m_tactics->SquadFormationAlert(npc);
         }
         if (const std::string* name = ai.TaskNames().GetName(npc.m_iTask)) {
-            AI_TRACE("CommandAI::AssignTasks() NPC %d Team %d assigned task %s \n\n", npc.m_iID,
-                     npc.m_ucTeamID, name->c_str());
+            COMMAND_TRACE("AssignTasks", "NPC %d Team %d assigned task %s \n\n", npc.m_iID,
+                          npc.m_ucTeamID, name->c_str());
         }
         if (npc.m_iTask != old && npc.m_pvxPath3D) {
             std::lock_guard lock(map);
-            stayPut();
+            StayPut(npc);
         }
     }
     InitOrders(npc);
@@ -426,11 +458,9 @@ void CommandAI::SetObjectiveVertex(NPCPlayer& npc, const Vertex3& point) {
     const bool yGiven = point.y != kNoCoord;
     const bool zGiven = point.z != kNoCoord;
     if (xGiven && yGiven && zGiven) {
-        task->SetArg(0, Trunc(point.x));
-        task->SetArg(1, Trunc(point.y));
-        task->SetArg(2, Trunc(point.z));
+        task_args::objectives::SetCorner(*task, 0, point);
     } else if (xGiven && !yGiven && !zGiven) {
-        task->SetArg(8, Trunc(point.x));
-        task->SetArg(18, Trunc(point.x));
+        task_args::objectives::SetRoom(*task, 0, Trunc(point.x));
+        task_args::objectives::SetCurrentRoom(*task, Trunc(point.x));
     }
 }

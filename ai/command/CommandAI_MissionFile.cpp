@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ai/command/CommandAI.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/command/TempNavNode.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/MissionLocationList.h"
@@ -57,7 +57,7 @@ std::vector<int32_t> CommandAI::ReadNumbers(const fwini& reader, const std::stri
 }
 
 void CommandAI::InitMissionLocations(const fwini& reader, const std::string& locations) {
-    AI_TRACE("CommandAI::InitMissionLocations() %s \n", locations.c_str());
+    COMMAND_TRACE("InitMissionLocations", "%s \n", locations.c_str());
     std::list<std::string> tokens;
     TokenSplitter::Split(locations, tokens);
     for (const std::string& section : tokens) {
@@ -66,17 +66,17 @@ void CommandAI::InitMissionLocations(const fwini& reader, const std::string& loc
         location->m_lRoom = reader.GetInt(section, "ROOM", 0);
         if (!Text(reader, section, "LOCATION").empty()) {
             location->m_vxPosition = PointOf(ReadNumbers(reader, section, "LOCATION", 3), 0);
-            AI_TRACE("CommandAI::InitMissionLocations() %s at %f,%f,%f \n",
-                     location->m_strName.c_str(), static_cast<double>(location->m_vxPosition.x),
-                     static_cast<double>(location->m_vxPosition.y),
-                     static_cast<double>(location->m_vxPosition.z));
+            COMMAND_TRACE("InitMissionLocations", "%s at %f,%f,%f \n", location->m_strName.c_str(),
+                          static_cast<double>(location->m_vxPosition.x),
+                          static_cast<double>(location->m_vxPosition.y),
+                          static_cast<double>(location->m_vxPosition.z));
         }
         if (!Text(reader, section, "AREA").empty()) {
             const std::vector<int32_t> area = ReadNumbers(reader, section, "AREA", 6);
             location->m_bbArea = BBox(PointOf(area, 0), PointOf(area, 3));
-            AI_TRACE("CommandAI::InitMissionLocations() %s area %d,%d,%d to %d,%d,%d \n",
-                     location->m_strName.c_str(), area[0], area[1], area[2], area[3], area[4],
-                     area[5]);
+            COMMAND_TRACE("InitMissionLocations", "%s area %d,%d,%d to %d,%d,%d \n",
+                          location->m_strName.c_str(), area[0], area[1], area[2], area[3], area[4],
+                          area[5]);
         }
         m_pAI->GetMissionLocations().Add(std::move(location));
     }
@@ -89,7 +89,7 @@ int32_t CommandAI::CreateTeam(const std::string& mission, const std::string& tea
         return 0;
     }
     const int32_t type = reader.GetInt(team, "TYPE", 0);
-    AI_TRACE("CommandAI::CreateTeam() %s=%s TYPE=%d \n", teamKey.c_str(), team.c_str(), type);
+    COMMAND_TRACE("CreateTeam", "%s=%s TYPE=%d \n", teamKey.c_str(), team.c_str(), type);
     if (type == 14) {
         CreateTrainingGoals(team, reader);
     } else {
@@ -109,8 +109,8 @@ void CommandAI::CreateMissionObjectives(const fwini& reader, const std::string& 
 void CommandAI::CreateMissionDataObjects(const std::string& team, int32_t teamId,
                                          const std::string& key, const fwini& reader) {
     const std::string list = Text(reader, team, key);
-    AI_TRACE("CommandAI::CreateMissionDataObjects() %s %s=%s \n", team.c_str(), key.c_str(),
-             list.c_str());
+    COMMAND_TRACE("CreateMissionDataObjects", "%s %s=%s \n", team.c_str(), key.c_str(),
+                  list.c_str());
     std::list<std::string> tokens;
     TokenSplitter::Split(list, tokens);
     for (const std::string& section : tokens) {
@@ -214,8 +214,8 @@ void CommandAI::CreateTrainingGoal(int32_t teamId, const std::string& section,
     record->SetWord(16, reader.GetInt(section, "LINKEDTO", 0));
     const MissionData& made = *record;
     m_pAI->GetMissionData().Add(std::move(record));
-    AI_TRACE("CommandAI::CreateTrainingGoal() for team %d objective id %d goal type %d id %d \n",
-             teamId, made.m_ucObjectiveID, made.GetWord(0), goalId);
+    COMMAND_TRACE("CreateTrainingGoal", "for team %d objective id %d goal type %d id %d \n", teamId,
+                  made.m_ucObjectiveID, made.GetWord(0), goalId);
     {
         std::lock_guard lock(m_pAI->GetNPCMap());
         m_goalMgr.CreateTrainingGoal(made);
@@ -291,8 +291,8 @@ void CommandAI::InitMissionPlayer(const std::string& team, const std::string& te
                                   int32_t& nextId, const fwini& reader) {
     const std::string start = Text(reader, team, "STARTNPCS");
     const std::string later = Text(reader, team, "REINFORCEMENTS");
-    AI_TRACE("CommandAI::InitMissionPlayer() STARTNPCS=%s \n", start.c_str());
-    AI_TRACE("CommandAI::InitMissionPlayer() REINFORCEMENTS=%s \n", later.c_str());
+    COMMAND_TRACE("InitMissionPlayer", "STARTNPCS=%s \n", start.c_str());
+    COMMAND_TRACE("InitMissionPlayer", "REINFORCEMENTS=%s \n", later.c_str());
     std::list<std::string> tokens;
     TokenSplitter::Split(start, tokens);
     TokenSplitter::Split(later, tokens);
@@ -321,10 +321,10 @@ void CommandAI::CreatePlayerFromToken(const std::string& teamKey, int32_t id,
         point = PointOf(ReadNumbers(reader, section, "LOCATION", 3), 0);
         const Vertex3 asked = point;
         if (!SnapToNode(point, room)) {
-            AI_TRACE(
-                "CommandAI::CreatePlayerFromToken() unable to place %s at %f,%f,%f  from %s \n",
-                section.c_str(), static_cast<double>(asked.x), static_cast<double>(asked.y),
-                static_cast<double>(asked.z), m_strReading.c_str());
+            COMMAND_TRACE("CreatePlayerFromToken", "unable to place %s at %f,%f,%f  from %s \n",
+                          section.c_str(), static_cast<double>(asked.x),
+                          static_cast<double>(asked.y), static_cast<double>(asked.z),
+                          m_strReading.c_str());
             if (reader.GetInt(section, "CONTROL", 0) == 0) {
                 ReportSetupFault(m_strReading + ": [" + section +
                                  "] LOCATION is on no nav node of room " + std::to_string(room));
@@ -384,13 +384,12 @@ void CommandAI::CreatePlayerFromToken(const std::string& teamKey, int32_t id,
             return;
         }
     }
-    AI_TRACE("CommandAI::CreatePlayerFromToken() NPC=%d Squad=%d Team=%d seed=%u \n", made.m_iID,
-             made.m_ucSquadID, made.m_ucTeamID, made.m_usSeed);
-    AI_TRACE("CommandAI::CreatePlayerFromToken() at %f,%f,%f room %d \n",
-             static_cast<double>(point.x), static_cast<double>(point.y),
-             static_cast<double>(point.z), room);
+    COMMAND_TRACE("CreatePlayerFromToken", "NPC=%d Squad=%d Team=%d seed=%u \n", made.m_iID,
+                  made.m_ucSquadID, made.m_ucTeamID, made.m_usSeed);
+    COMMAND_TRACE("CreatePlayerFromToken", "at %f,%f,%f room %d \n", static_cast<double>(point.x),
+                  static_cast<double>(point.y), static_cast<double>(point.z), room);
     if (made.m_iWeapon == 1) {
-        AI_TRACE("CommandAI::CreatePlayerFromToken() Weapon=%d Range=%d Ammo=%d for NPC %d \n", 1,
-                 made.m_iWeaponRange, 100, made.m_iID);
+        COMMAND_TRACE("CreatePlayerFromToken", "Weapon=%d Range=%d Ammo=%d for NPC %d \n", 1,
+                      made.m_iWeaponRange, 100, made.m_iID);
     }
 }

@@ -4,11 +4,12 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
-#include "ai/frame/AITrace.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
@@ -30,8 +31,8 @@ void CommandAI::InitNPCTasks(NPCPlayer& npc, bool descend) {
     npc.m_taskList.Clear();
     const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
     if (goal == nullptr) {
-        AI_TRACE("\nCommandAI::InitNPCTasks() NPC %d could not find goal %d \n\n", npc.m_iID,
-                 npc.m_iGoal);
+        COMMAND_BLOCK_TRACE("InitNPCTasks", "NPC %d could not find goal %d \n\n", npc.m_iID,
+                            npc.m_iGoal);
         return;
     }
     // The descent is bounded: a sub-goal list may lead back to a goal met before.
@@ -45,8 +46,8 @@ void CommandAI::InitNPCTasks(NPCPlayer& npc, bool descend) {
             return;
         }
     }
-    AI_TRACE("\nCommandAI::InitNPCTasks() NPC=%d current task=%d goal=%d default=%d \n", npc.m_iID,
-             npc.m_iTask, goal->m_iID, goal->m_iDefaultTask);
+    COMMAND_BLOCK_TRACE("InitNPCTasks", "NPC=%d current task=%d goal=%d default=%d \n", npc.m_iID,
+                        npc.m_iTask, goal->m_iID, goal->m_iDefaultTask);
     npc.ClearRoomPath();
     npc.ClearPath();
     if (npc.m_iTask == 0) {
@@ -72,8 +73,8 @@ void CommandAI::InitOrders(NPCPlayer& npc) {
         InitTrainingOrders(npc, *goal);
         return;
     }
-    AI_TRACE("CommandAI::InitOrders() NPC %d Team %d Class %d ", npc.m_iID, npc.m_ucTeamID,
-             npc.m_ucClassID);
+    COMMAND_TRACE("InitOrders", "NPC %d Team %d Class %d ", npc.m_iID, npc.m_ucTeamID,
+                  npc.m_ucClassID);
     if (npc.m_iTask == 0) {
         std::lock_guard lock(m_pAI->GetNPCMap());
         npc.m_iTask = goal->m_iDefaultTask;
@@ -85,14 +86,14 @@ void CommandAI::InitTaskOrders(NPCPlayer& npc, NPCGoal& goal) {
     if (npc.HasState(NPC_DEAD_STATE)) {
         return;
     }
-    AI_TRACE("CommandAI::InitTaskOrders() NPC %d with task %d ", npc.m_iID, npc.m_iTask);
+    COMMAND_TRACE("InitTaskOrders", "NPC %d with task %d ", npc.m_iID, npc.m_iTask);
     NPCTask* task = npc.m_taskList.Find(goal.m_iID, static_cast<uint32_t>(npc.m_iTask));
     if (task == nullptr) {
-        AI_TRACE("CommandAI::InitTaskOrders() task not found ");
+        COMMAND_TRACE("InitTaskOrders", "task not found ");
         return;
     }
-    AI_TRACE("CommandAI::InitTaskOrders() Goal %d type=%d Task %d ", goal.m_iID, goal.m_ucType,
-             npc.m_iTask);
+    COMMAND_TRACE("InitTaskOrders", "Goal %d type=%d Task %d ", goal.m_iID, goal.m_ucType,
+                  npc.m_iTask);
     switch (task->m_uType) {
         case NPC_TASK_MOVECOVER:
         case NPC_TASK_SHOOTCOVER:
@@ -125,7 +126,7 @@ void CommandAI::InitTaskOrders(NPCPlayer& npc, NPCGoal& goal) {
             break;
         case NPC_TASK_WAITESCORT:
             if (!npc.HasState(NPC_WAITING_STATE)) {
-                AI_TRACE("CommandAI::InitTaskOrders() NPC now in NPC_WAITING_STATE ");
+                COMMAND_TRACE("InitTaskOrders", "NPC now in NPC_WAITING_STATE ");
                 std::lock_guard lock(m_pAI->GetNPCMap());
                 npc.m_dwState |= NPC_WAITING_STATE;
             }
@@ -134,7 +135,7 @@ void CommandAI::InitTaskOrders(NPCPlayer& npc, NPCGoal& goal) {
             m_tactics->ChangeTeamTask(npc, goal, *task);
             break;
         default:
-            AI_TRACE("CommandAI::InitTaskOrders() task not processed ");
+            COMMAND_TRACE("InitTaskOrders", "task not processed ");
             break;
     }
 }
@@ -147,7 +148,7 @@ void CommandAI::InitTrainingOrders(NPCPlayer& npc, NPCGoal& goal) {
     if (task == nullptr) {
         return;
     }
-    AI_TRACE("CommandAI::InitTrainingOrders() Goal %d Task %d ", goal.m_iID, npc.m_iTask);
+    COMMAND_TRACE("InitTrainingOrders", "Goal %d Task %d ", goal.m_iID, npc.m_iTask);
     switch (task->m_uType) {
         case NPC_TASK_SHOOTCOVER:
             CreateTrainingShoot(npc, *task);
@@ -183,16 +184,16 @@ void CommandAI::CreateSaluteCmd(NPCPlayer& npc, NPCTask& task) {
     if (task.m_iPriority < 9) {
         return;
     }
-    AI_TRACE("CommandAI::CreateSaluteCmd() NPC %d task %s ", npc.m_iID,
-             NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    COMMAND_TRACE("CreateSaluteCmd", "NPC %d task %s ", npc.m_iID,
+                  NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
 }
 
 void CommandAI::CreateWeaponCmd(NPCPlayer& npc, NPCTask& task) {
     if (task.m_iPriority < 9) {
         return;
     }
-    AI_TRACE("CommandAI::CreateWeaponCmd() NPC %d task %s ", npc.m_iID,
-             NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    COMMAND_TRACE("CreateWeaponCmd", "NPC %d task %s ", npc.m_iID,
+                  NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
     auto repair = std::make_unique<CAIRepairCmd>(0, npc.m_iID, npc.m_iID);
     MessageQueue& queue = m_pAI->GetMsgQueue();
     if (!queue.IsQueued(*repair)) {
@@ -204,26 +205,28 @@ void CommandAI::CreateTrainingShoot(NPCPlayer& npc, NPCTask& task) {
     if (task.m_iPriority < 9) {
         return;
     }
-    AI_TRACE("CommandAI::CreateTrainingShoot() NPC %d task %s ", npc.m_iID,
-             NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
+    COMMAND_TRACE("CreateTrainingShoot", "NPC %d task %s ", npc.m_iID,
+                  NameOr(m_pAI->TaskNames().GetName(static_cast<int32_t>(task.m_uType))));
     NPCMap& map = m_pAI->GetNPCMap();
     NPCPlayer* target = nullptr;
-    for (int i = 1; i <= 9 && task.GetArg(i) != 0 && target == nullptr; ++i) {
-        target = map.FindByTargetID(task.GetArg(i));
+    using namespace task_args::training;
+    for (int i = 0; i < kShootTargets && ShootTarget(task, i) != 0 && target == nullptr; ++i) {
+        target = map.FindByTargetID(ShootTarget(task, i));
     }
     if (target != nullptr) {
         m_pAI->GetControlAI().DoNPCShootTarget(npc, *target);
     } else {
         std::lock_guard lock(map);
-        task.SetArg(17, task.GetArg(14));
+        Completed::Set(task, Count::Get(task));
     }
 }
 
 void CommandAI::CreateTrainingOrder(NPCPlayer& npc, NPCTask& task) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::CreateTrainingOrder() NPC %d task %s priority=%d ", npc.m_iID,
-             NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))), task.m_iPriority);
+    COMMAND_TRACE("CreateTrainingOrder", "NPC %d task %s priority=%d ", npc.m_iID,
+                  NameOr(ai.TaskNames().GetName(static_cast<int32_t>(task.m_uType))),
+                  task.m_iPriority);
     if (npc.m_ucControl == 0 || task.m_iPriority < 9) {
         return;
     }
@@ -231,8 +234,9 @@ void CommandAI::CreateTrainingOrder(NPCPlayer& npc, NPCTask& task) {
         std::lock_guard lock(map);
         task.m_iPriority = 8;
     }
-    for (const int index : {15, 10}) {
-        NPCPlayer* ordered = map.FindByTargetID(task.GetArg(index));
+    for (const int32_t targetId :
+         {task_args::training::Notify::Get(task), task_args::training::Ordered::Get(task)}) {
+        NPCPlayer* ordered = map.FindByTargetID(targetId);
         if (ordered == nullptr) {
             continue;
         }
@@ -243,15 +247,16 @@ void CommandAI::CreateTrainingOrder(NPCPlayer& npc, NPCTask& task) {
                     mate->m_iGoal == ordered->m_iGoal && mate->m_iTask == ordered->m_iTask &&
                     QueueCall(id, npc.m_iID, Vertex3(static_cast<float>(task.m_iOrder), 0.0f, 0.0f),
                               NPC_CALL_TRAINING1)) {
-                    AI_TRACE("CommandAI::CreateTrainingOrder() called=%d caller=%d type=%d ", id,
-                             npc.m_iID, NPC_CALL_TRAINING1);
+                    COMMAND_TRACE("CreateTrainingOrder", "called=%d caller=%d type=%d ", id,
+                                  npc.m_iID, NPC_CALL_TRAINING1);
                 }
             }
         }
-        const std::string* text = ai.DisplayResponses().GetName(task.GetArg(11));
+        const int32_t response = task_args::training::Response::Get(task);
+        const std::string* text = ai.DisplayResponses().GetName(response);
         if (text == nullptr) {
             return;
         }
-        SaySomething(&npc, ordered, *text, task.GetArg(11));
+        SaySomething(&npc, ordered, *text, response);
     }
 }

@@ -4,13 +4,14 @@
 #include <mutex>
 
 #include "ai/command/CommandAI.h"
+#include "ai/command/CommandTrace.h"
 #include "ai/command/TempNavNode.h"
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
@@ -39,8 +40,8 @@ void CommandAI::DoCallForSupport(const CAICallCmd& call) {
         return;
     }
     const int type = call.GetCallType();
-    AI_TRACE("CommandAI::DoCallForSupport() NPC %d  called %d  for support %d ", caller->m_iID,
-             supporter->m_iID, type);
+    COMMAND_TRACE("DoCallForSupport", "NPC %d  called %d  for support %d ", caller->m_iID,
+                  supporter->m_iID, type);
     const int cls = supporter->m_ucClassID;
     if (type == NPC_CALL_RALLY ? (cls != 1 && cls != 11) : (cls != 2 && cls != 12)) {
         return;
@@ -48,8 +49,8 @@ void CommandAI::DoCallForSupport(const CAICallCmd& call) {
     static constexpr int kTaskOf[] = {0, NPC_TASK_RALLY, NPC_TASK_REPAIR, NPC_TASK_RECHARGE,
                                       NPC_TASK_RELOAD};
     const int taskId = kTaskOf[type];
-    AI_TRACE("CommandAI::DoCallForSupport() pSupportNPC %d  iTaskID %d  m_iTask %d ",
-             supporter->m_iID, taskId, supporter->m_iTask);
+    COMMAND_TRACE("DoCallForSupport", "pSupportNPC %d  iTaskID %d  m_iTask %d ", supporter->m_iID,
+                  taskId, supporter->m_iTask);
     {
         std::lock_guard lock(map);
         NPCTask* task =
@@ -58,17 +59,17 @@ void CommandAI::DoCallForSupport(const CAICallCmd& call) {
             return;
         }
         if (supporter->m_iTask == taskId) {
-            if (task->GetArg(0) != 0) {
-                AI_TRACE("CommandAI::DoCallForSupport() NPC %d assigned task %d  data %d ",
-                         supporter->m_iID, taskId, task->GetArg(0));
+            if (task_args::support::Patient::Get(*task) != 0) {
+                COMMAND_TRACE("DoCallForSupport", "NPC %d assigned task %d  data %d ",
+                              supporter->m_iID, taskId, task_args::support::Patient::Get(*task));
                 return;
             }
-            task->SetArg(0, caller->m_iID);
+            task_args::support::Patient::Set(*task, caller->m_iID);
         } else {
-            AI_TRACE("CommandAI::DoCallForSupport() NPC %d  task %d  data %d ", supporter->m_iID,
-                     taskId, task->GetArg(0));
+            COMMAND_TRACE("DoCallForSupport", "NPC %d  task %d  data %d ", supporter->m_iID, taskId,
+                          task_args::support::Patient::Get(*task));
             supporter->m_iTask = taskId;
-            task->SetArg(0, caller->m_iID);
+            task_args::support::Patient::Set(*task, caller->m_iID);
         }
     }
     ai.GetControlAI().PingNPC(*supporter);
@@ -124,8 +125,8 @@ void CommandAI::DoCallMeeting(const CAICallCmd& call) {
         npc->m_spSpeed = NPC_SPEED_MOVE;
         const Vertex3* vertex = npc->GetNextPathVertex();
         next = vertex != nullptr ? *vertex : end->GetPosition();
-        AI_TRACE("CommandAI::DoCallMeeting() NPC %d going to meeting at %d,%d,%d ", npc->m_iID,
-                 static_cast<int>(next.x), static_cast<int>(next.y), static_cast<int>(next.z));
+        COMMAND_TRACE("DoCallMeeting", "NPC %d going to meeting at %d,%d,%d ", npc->m_iID,
+                      static_cast<int>(next.x), static_cast<int>(next.y), static_cast<int>(next.z));
         npc->m_vxNextNode = next;
         npc->m_vxOldLoc = npc->m_vxLoc;
         npc->m_vxHeading = next - npc->m_vxLoc;
@@ -142,16 +143,16 @@ void CommandAI::DoReAssignGoal(const CAICallCmd& call) {
     NPCMap& map = ai.GetNPCMap();
     NPCPlayer* npc = map.Find(call.GetCallerID(), true);
     if (npc == nullptr) {
-        AI_TRACE("CommandAI::DoReAssignGoal() NPC %d not found ", call.GetCallerID());
+        COMMAND_TRACE("DoReAssignGoal", "NPC %d not found ", call.GetCallerID());
         return;
     }
     const NPCGoal* old = ai.GetGoals().Find(npc->m_iGoal);
     if (old == nullptr) {
-        AI_TRACE("CommandAI::DoReAssignGoal() old goal %d not found ", npc->m_iGoal);
+        COMMAND_TRACE("DoReAssignGoal", "old goal %d not found ", npc->m_iGoal);
         return;
     }
     if (old->m_iLinkedGoal == 0) {
-        AI_TRACE("CommandAI::DoReAssignGoal() old goal %d has no follow-on goal ", old->m_iID);
+        COMMAND_TRACE("DoReAssignGoal", "old goal %d has no follow-on goal ", old->m_iID);
         return;
     }
     {
@@ -167,15 +168,15 @@ void CommandAI::DoReAssignGoal(const CAICallCmd& call) {
     }
     NPCGoal* goal = ai.GetGoals().Find(npc->m_iGoal);
     if (goal == nullptr) {
-        AI_TRACE("CommandAI::DoReAssignGoal() new goal %d not found ", npc->m_iGoal);
+        COMMAND_TRACE("DoReAssignGoal", "new goal %d not found ", npc->m_iGoal);
         return;
     }
     if (goal->m_ucType == NPC_GOAL_TRAINING) {
         std::lock_guard lock(map);
         goal->m_iDefaultTask = 0;
     }
-    AI_TRACE("CommandAI::DoReAssignGoal() NPC %d SWITCHED to goal %d %s ", npc->m_iID, goal->m_iID,
-             NameOr(ai.GoalNames().GetName(goal->m_ucType)));
+    COMMAND_TRACE("DoReAssignGoal", "NPC %d SWITCHED to goal %d %s ", npc->m_iID, goal->m_iID,
+                  NameOr(ai.GoalNames().GetName(goal->m_ucType)));
     InitNPCTasks(*npc, false);
     if (goal->m_ucType == NPC_GOAL_TRAINING) {
         UpdateTasks(*npc, nullptr);
@@ -200,8 +201,7 @@ void CommandAI::DoAlarmMessage(const CAICallCmd& call) {
         return;
     }
     const auto goal = static_cast<int32_t>(call.GetVertex().x);
-    AI_TRACE("CommandAI::DoAlarmMessage() received for NPC %d to switch to goal %d ", npc->m_iID,
-             goal);
+    COMMAND_TRACE("DoAlarmMessage", "received for NPC %d to switch to goal %d ", npc->m_iID, goal);
     {
         std::lock_guard lock(map);
         if (npc->m_iOldGoal == 0) {
@@ -238,8 +238,8 @@ void CommandAI::DoAlarmMessage(const CAICallCmd& call) {
 void CommandAI::DoCapturedMessage(const CAICallCmd& call) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::DoCapturedMessage() received for NPC %d to capture %d ",
-             call.GetCallerID(), call.GetNPCID());
+    COMMAND_TRACE("DoCapturedMessage", "received for NPC %d to capture %d ", call.GetCallerID(),
+                  call.GetNPCID());
     NPCPlayer* captive = map.Find(call.GetNPCID(), true);
     NPCPlayer* captor = map.Find(call.GetCallerID(), true);
     if (captive == nullptr || captor == nullptr || captive->HasState(NPC_CAPTURED_STATE)) {
@@ -259,15 +259,15 @@ void CommandAI::DoCapturedMessage(const CAICallCmd& call) {
         captive->m_dwState |= NPC_CAPTURED_STATE;
         captive->m_dwState &= ~static_cast<uint32_t>(NPC_WAITING_STATE);
     }
-    AI_TRACE("CommandAI::DoCapturedMessage() NPC %d captured and assigned to new goal %d ",
-             captive->m_iID, goal);
+    COMMAND_TRACE("DoCapturedMessage", "NPC %d captured and assigned to new goal %d ",
+                  captive->m_iID, goal);
     InitNPCTasks(*captive, false);
     NPCTask* flocking = nullptr;
     {
         std::lock_guard lock(map);
         flocking = captive->m_taskList.Find(goal, NPC_TASK_FLOCKING);
         if (flocking != nullptr) {
-            flocking->SetArg(0, captor->m_iID);
+            task_args::flocking::Guard::Set(*flocking, captor->m_iID);
         }
     }
     if (flocking != nullptr) {
@@ -278,8 +278,8 @@ void CommandAI::DoCapturedMessage(const CAICallCmd& call) {
 void CommandAI::DoRescuedMessage(const CAICallCmd& call) {
     ZelAI& ai = *m_pAI;
     NPCMap& map = ai.GetNPCMap();
-    AI_TRACE("CommandAI::DoRescuedMessage() received for NPC %d to rescue %d ", call.GetCallerID(),
-             call.GetNPCID());
+    COMMAND_TRACE("DoRescuedMessage", "received for NPC %d to rescue %d ", call.GetCallerID(),
+                  call.GetNPCID());
     NPCPlayer* npc = map.Find(call.GetNPCID(), true);
     if (npc == nullptr) {
         return;
@@ -288,8 +288,8 @@ void CommandAI::DoRescuedMessage(const CAICallCmd& call) {
         if (ai.GetControlAI().IsWaitingOnEscort(*npc)) {
             SaySomething(npc, nullptr, 122, 1);
         }
-        AI_TRACE("CommandAI::DoRescuedMessage() received for NPC %d not NPC_TASK_WAITESCORT ",
-                 npc->m_iID);
+        COMMAND_TRACE("DoRescuedMessage", "received for NPC %d not NPC_TASK_WAITESCORT ",
+                      npc->m_iID);
         return;
     }
     {
@@ -306,11 +306,68 @@ void CommandAI::DoDistressMessage(const CAICallCmd& call) {
     if (called == nullptr || caller == nullptr) {
         return;
     }
-    AI_TRACE("CommandAI::DoDistressMessage() NPC %d put out distress call to %d ", caller->m_iID,
-             called->m_iID);
+    COMMAND_TRACE("DoDistressMessage", "NPC %d put out distress call to %d ", caller->m_iID,
+                  called->m_iID);
     SaySomething(caller, nullptr, caller->m_strNickName + " says", 0);
     SayWavSpeech(123);
 }
+
+namespace {
+
+// A rooms goal's next room for the NPC, set as the current one: the first room of the list not
+// clear of enemies (attack, defend), or the room after the current one (enter); true when that
+// keeps the NPC on the goal.
+bool AdvanceObjectiveRoom(ControlAI& control, NPCPlayer& npc, NPCTask& place, int goalType) {
+    using namespace task_args::objectives;
+    // The room list to its first 0, at most one past its end.
+    int last = 0;
+    while (last < kRoomCount && Room(place, last + 1) != 0) {
+        ++last;
+    }
+    const int32_t current = CurrentRoom(place);
+    switch (goalType) {
+        case NPC_GOAL_ATTACKROOMS:
+            for (int i = 0; i <= last; ++i) {
+                const int32_t room = Room(place, i);
+                SetCurrentRoom(place, room);
+                if (!control.IsObjectiveClear(npc)) {
+                    return true;
+                }
+                if (room == current && i < last) {
+                    SetCurrentRoom(place, Room(place, i + 1));
+                    return true;
+                }
+            }
+            break;
+        case NPC_GOAL_ENTERROOMS:
+            for (int i = 0; i < last; ++i) {
+                if (Room(place, i) == CurrentRoom(place)) {
+                    SetCurrentRoom(place, Room(place, i + 1));
+                    return true;
+                }
+            }
+            break;
+        case NPC_GOAL_DEFENDROOMS:
+            for (int i = 0; i <= last; ++i) {
+                SetCurrentRoom(place, Room(place, i));
+                if (!control.IsObjectiveClear(npc)) {
+                    return true;
+                }
+            }
+            for (int i = 0; i <= last; ++i) {
+                if (Room(place, i) == current) {
+                    SetCurrentRoom(place, Room(place, i < last ? i + 1 : 0));
+                    return true;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
 
 void CommandAI::ReAssignGoal(NPCPlayer& npc) {
     ZelAI& ai = *m_pAI;
@@ -322,64 +379,20 @@ void CommandAI::ReAssignGoal(NPCPlayer& npc) {
     {
         std::lock_guard lock(map);
         NPCTask* place = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_OBJECTIVES);
-        if (place != nullptr && place->GetArg(8) != 0) {
-            // The room list: arguments 8 to 16, ending at the first 0.
-            int last = 8;
-            while (last < 16 && place->GetArg(last + 1) != 0) {
-                ++last;
-            }
-            const int32_t current = place->GetArg(18);
-            ControlAI& control = ai.GetControlAI();
-            switch (goal->m_ucType) {
-                case NPC_GOAL_ATTACKROOMS:
-                    for (int i = 8; i <= last; ++i) {
-                        const int32_t room = place->GetArg(i);
-                        place->SetArg(18, room);
-                        if (!control.IsObjectiveClear(npc)) {
-                            return;
-                        }
-                        if (room == current && i < last) {
-                            place->SetArg(18, place->GetArg(i + 1));
-                            return;
-                        }
-                    }
-                    break;
-                case NPC_GOAL_ENTERROOMS:
-                    for (int i = 8; i < last; ++i) {
-                        if (place->GetArg(i) == place->GetArg(18)) {
-                            place->SetArg(18, place->GetArg(i + 1));
-                            return;
-                        }
-                    }
-                    break;
-                case NPC_GOAL_DEFENDROOMS:
-                    for (int i = 8; i <= last; ++i) {
-                        place->SetArg(18, place->GetArg(i));
-                        if (!control.IsObjectiveClear(npc)) {
-                            return;
-                        }
-                    }
-                    for (int i = 8; i <= last; ++i) {
-                        if (place->GetArg(i) == current) {
-                            place->SetArg(18, i < last ? place->GetArg(i + 1) : place->GetArg(8));
-                            return;
-                        }
-                    }
-                    break;
-                default:
-                    break;
-            }
+        if (place != nullptr && task_args::objectives::Room(*place, 0) != 0 &&
+            AdvanceObjectiveRoom(ai.GetControlAI(), npc, *place, goal->m_ucType)) {
+            return;
         }
     }
     auto call = std::make_unique<CAICallCmd>(0, goal->m_iLinkedGoal, npc.m_iID,
                                              Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_REASSIGN);
     if (ai.GetMsgQueue().IsQueued(*call)) {
-        AI_TRACE("CommandAI::ReAssignGoal() NPC %d already has a call waiting ", npc.m_iID);
+        COMMAND_TRACE("ReAssignGoal", "NPC %d already has a call waiting ", npc.m_iID);
         return;
     }
     if (const NPCGoal* next = ai.GetGoals().Find(goal->m_iLinkedGoal)) {
-        AI_TRACE("CommandAI::ReAssignGoal() NPC %d switching from %d to goal %d %s ", npc.m_iID,
-                 goal->m_iID, next->m_iID, NameOr(ai.GoalNames().GetName(next->m_ucType)));
+        COMMAND_TRACE("ReAssignGoal", "NPC %d switching from %d to goal %d %s ", npc.m_iID,
+                      goal->m_iID, next->m_iID, NameOr(ai.GoalNames().GetName(next->m_ucType)));
     }
     ai.GetMsgQueue().Push(std::move(call));
 }
@@ -418,8 +431,8 @@ void CommandAI::ProcessGoalTaskChange(const CAIGoalTaskCmd& command) {
     npc->m_dwState &= ~static_cast<uint32_t>(NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER);
     npc->m_iPathCost = 0;
     if (QueueCall(npc->m_iID, npc->m_iID, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_RESTART)) {
-        AI_TRACE("CommandAI::ProcessGoalTaskChange() NPC %d switching to HPC directed goal %d %s ",
-                 npc->m_iID, next->m_iID, NameOr(ai.GoalNames().GetName(next->m_ucType)));
+        COMMAND_TRACE("ProcessGoalTaskChange", "NPC %d switching to HPC directed goal %d %s ",
+                      npc->m_iID, next->m_iID, NameOr(ai.GoalNames().GetName(next->m_ucType)));
     }
 }
 
@@ -484,155 +497,5 @@ void CommandAI::ProcessCapturedCall(NPCPlayer& npc) {
     if (NPCPlayer* captor = FindWitness(npc, false)) {
         SaySomething(&npc, nullptr, 120, 1);
         QueueCall(npc.m_iID, captor->m_iID, Vertex3(0.0f, 0.0f, 0.0f), NPC_CALL_CAPTURED);
-    }
-}
-
-void CommandAI::ReportPath(const Vertex3& start, const Vertex3* path, int32_t count) const {
-    AI_TRACE("CommandAI::ReportPath() returned path of %d nodes ", count);
-    AI_TRACE("CommandAI::ReportPath() starts from %f,%f,%f ", static_cast<double>(start.x),
-             static_cast<double>(start.y), static_cast<double>(start.z));
-    for (int32_t i = 0; path != nullptr && i < count; ++i) {
-        AI_TRACE("CommandAI::ReportPath() step %d is %f,%f,%f ", i, static_cast<double>(path[i].x),
-                 static_cast<double>(path[i].y), static_cast<double>(path[i].z));
-    }
-    AI_TRACE("\n");
-}
-
-void CommandAI::ReportCommand(const CAICommand& command) const {
-    switch (command.GetType()) {
-        case NPC_MOVE_CMD: {
-            const auto& move = static_cast<const CAIMoveCmd&>(command);
-            AI_TRACE("CommandAI::ReportCommand() NPC_MOVE_CMD NPCid=%d location=%d,%d,%d ",
-                     move.GetNPCID(), static_cast<int>(move.GetDestination().x),
-                     static_cast<int>(move.GetDestination().y),
-                     static_cast<int>(move.GetDestination().z));
-            break;
-        }
-        case NPC_STANCE_CMD:
-            AI_TRACE("CommandAI::ReportCommand() NPC_STANCE_CMD NPCid=%d new stance=%d ",
-                     command.GetNPCID(), static_cast<const CAIStanceCmd&>(command).GetStance());
-            break;
-        case NPC_FORMATION_CMD:
-            AI_TRACE("CommandAI::ReportCommand() NPC_FORMATION_CMD NPCid=%d new formation=%d ",
-                     command.GetNPCID(),
-                     static_cast<const CAIFormationCmd&>(command).GetFormation());
-            break;
-        case NPC_CALL_CMD: {
-            const auto& call = static_cast<const CAICallCmd&>(command);
-            AI_TRACE("CommandAI::ReportCommand() NPC_CALL_CMD NPCid=%d Caller=%d Type=%d ",
-                     call.GetNPCID(), call.GetCallerID(), call.GetCallType());
-            break;
-        }
-        case NPC_GOALTASK_CMD: {
-            const auto& change = static_cast<const CAIGoalTaskCmd&>(command);
-            AI_TRACE("CommandAI::ReportCommand() NPC_GOALTASK_CMD NPCid=%d new goal=%d task=%d ",
-                     change.GetNPCID(), change.GetGoal(), change.GetTask());
-            break;
-        }
-        default:
-            AI_TRACE("CommandAI::ReportCommand() unknown command ");
-            break;
-    }
-}
-
-void CommandAI::DetermineOutsideRoom() {
-    ZelAI& ai = *m_pAI;
-    ControlAI& control = ai.GetControlAI();
-    int32_t candidate = control.m_lOutsideRoom.load();
-    int most = 0;
-    {
-        ZelAI::NavGuard nav(ai);
-        for (int32_t room = 1; room <= 99; ++room) {
-            int count = 0;
-            for (NavNodeIter it = ai.NavPortalNodeBegin(room); it != ai.NavPortalNodeEnd(room);
-                 ++it) {
-                ++count;
-            }
-            if (count > most) {
-                most = count;
-                candidate = room;
-            }
-        }
-    }
-    AI_TRACE("CommandAI::DetermineOutsideRoom() m_pCtrlAI.m_lOutsideRoom=%d lOutside=%d ",
-             control.m_lOutsideRoom.load(), candidate);
-    if (control.m_lOutsideRoom.load() == 0) {
-        control.m_lOutsideRoom.store(candidate);
-    }
-}
-
-namespace {
-
-// One node's links, each with the node at its other end; true when one of them leads to a
-// portal node.
-bool ReportLinks(const NavNode& node) {
-    bool portal = false;
-    for (const NavLink* link = node.GetFirstLink(); link != nullptr; link = link->NextAt(&node)) {
-        const NavNode* other = link->OtherEnd(&node);
-        if (other == nullptr) {
-            continue;
-        }
-        const Vertex3& q = other->GetPosition();
-        AI_TRACE("CommandAI::ReportNodes() NavLink cost=%d connected to %f,%f,%f ",
-                 static_cast<int>(link->GetCost()), static_cast<double>(q.x),
-                 static_cast<double>(q.y), static_cast<double>(q.z));
-        if (other->IsPortal()) {
-            const auto& door = static_cast<const PortalNavNode&>(*other);
-            AI_TRACE("is portal node of room %ld connecting to room %ld ",
-                     static_cast<long>(door.GetRoomID()), static_cast<long>(door.GetTwinRoomID()));
-            portal = true;
-        }
-    }
-    return portal;
-}
-
-void ReportNode(const NavNode& node) {
-    const Vertex3& p = node.GetPosition();
-    AI_TRACE("CommandAI::ReportNodes() NavNode %f,%f,%f found ", static_cast<double>(p.x),
-             static_cast<double>(p.y), static_cast<double>(p.z));
-    if (node.IsPortal()) {
-        AI_TRACE("is portal node ");
-    }
-}
-
-}  // namespace
-
-void CommandAI::ReportNodes() {
-    constexpr int32_t kReportedRoom = 2;
-    constexpr int32_t kLastPortalRoom = 3;
-    ZelAI& ai = *m_pAI;
-    ZelAI::NavGuard nav(ai);
-    int count = 0;
-    bool portalLinks = false;
-    for (NavNodeIter it = ai.NavNodeBegin(kReportedRoom); it != ai.NavNodeEnd(kReportedRoom);
-         ++it) {
-        ReportNode(**it);
-        portalLinks |= ReportLinks(**it);
-        ++count;
-    }
-    AI_TRACE("CommandAI::ReportNodes() number of nodes is %d ", count);
-    if (!portalLinks) {
-        return;
-    }
-    // Every portal node of the first rooms, its twin on the far side and the node that the
-    // twin leads into, with that node's links.
-    AI_TRACE("\n\nPortal Node Report\n");
-    for (int32_t room = 1; room <= kLastPortalRoom; ++room) {
-        for (NavNodeIter it = ai.NavPortalNodeBegin(room); it != ai.NavPortalNodeEnd(room); ++it) {
-            if (!(*it)->IsPortal()) {
-                continue;
-            }
-            const auto& door = static_cast<const PortalNavNode&>(**it);
-            ReportNode(door);
-            AI_TRACE("is portal node of room %ld connecting to room %ld ",
-                     static_cast<long>(door.GetRoomID()), static_cast<long>(door.GetTwinRoomID()));
-            if (const PortalNavNode* twin = door.GetTwin()) {
-                ReportNode(*twin);
-            }
-            if (const NavNode* next = door.GetTwinNeighbour()) {
-                ReportNode(*next);
-                ReportLinks(*next);
-            }
-        }
     }
 }

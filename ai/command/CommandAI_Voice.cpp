@@ -26,25 +26,28 @@ std::string TextOf(const NameTable& table, int32_t id) {
 void CommandAI::CAIVoiceMessageHandler(const CAIVoiceMessage& message) {
     ZelAI& ai = *m_pAI;
     if (message.IsUncertain()) {
-        AI_TRACE("CommandAI::CAIVoiceMessage rejected \n");
+        AI_OWNER_TRACE("CommandAI", "CAIVoiceMessage rejected \n");
         SayWavSpeech(1);
         return;
     }
-    AI_TRACE("\nCommandAI::CAIVoiceMessage received from player ID=%d \n", message.GetSpeakerID());
+    AI_OWNER_BLOCK_TRACE("CommandAI", "CAIVoiceMessage received from player ID=%d \n",
+                         message.GetSpeakerID());
     for (int32_t i = 0; i < message.GetWordCount(); ++i) {
         const VoiceWord word = message.GetItem(i);
         switch (word.GetKind()) {
             case VoiceWord::kNumberAnnotation:
-                AI_TRACE("CommandAI::CAIVoiceMessage recognized word: %s numeric annotation: %d \n",
-                         word.GetWord().c_str(), word.GetNumber());
+                AI_OWNER_TRACE("CommandAI",
+                               "CAIVoiceMessage recognized word: %s numeric annotation: %d \n",
+                               word.GetWord().c_str(), word.GetNumber());
                 break;
             case VoiceWord::kTextAnnotation:
-                AI_TRACE("CommandAI::CAIVoiceMessage recognized word: %s string annotation: %s \n",
-                         word.GetWord().c_str(), word.GetAnnotation().c_str());
+                AI_OWNER_TRACE("CommandAI",
+                               "CAIVoiceMessage recognized word: %s string annotation: %s \n",
+                               word.GetWord().c_str(), word.GetAnnotation().c_str());
                 break;
             default:
-                AI_TRACE("CommandAI::CAIVoiceMessage recognized word: %s \n",
-                         word.GetWord().c_str());
+                AI_OWNER_TRACE("CommandAI", "CAIVoiceMessage recognized word: %s \n",
+                               word.GetWord().c_str());
                 break;
         }
     }
@@ -145,8 +148,8 @@ void CommandAI::SayWavSpeech(int32_t id) {
     ZelAI& ai = *m_pAI;
     const std::string text = TextOf(ai.DisplayResponses(), id);
     const std::string sound = TextOf(ai.SoundResponses(), id);
-    AI_TRACE("CommandAI::SayWavSpeech: %s \n", text.c_str());
-    AI_TRACE("CommandAI::SayWavSpeech: %s \n", sound.c_str());
+    AI_OWNER_TRACE("CommandAI", "SayWavSpeech: %s \n", text.c_str());
+    AI_OWNER_TRACE("CommandAI", "SayWavSpeech: %s \n", sound.c_str());
     ai.SendCmdToGame(std::make_unique<CAITalkCmd>(ai.GetGameTime() + kTalkDelay, text,
                                                   std::string(), std::string(), sound, 0.0f, 0.0f,
                                                   0.0f, -1.0f, -1));
@@ -197,10 +200,10 @@ void CommandAI::SaySomething(const NPCPlayer* speaker, const NPCPlayer* addresse
     const std::string display = name + " " + text;
     const std::string spoken =
         word + " " + name + " " + TextOf(ai.SpokenResponses(), 101) + " " + text;
-    AI_TRACE("CommandAI::SaySomething: %s \n", display.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", spoken.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", soundNick.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", sound.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", display.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", spoken.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", soundNick.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", sound.c_str());
     ai.SendCmdToGame(std::make_unique<CAITalkCmd>(ai.GetGameTime() + kTalkDelay, display, spoken,
                                                   soundNick, sound, 0.0f, 0.0f, 0.0f, -1.0f, -1));
 }
@@ -217,10 +220,10 @@ void CommandAI::SaySomething(const NPCPlayer* speaker, const NPCPlayer* addresse
     const std::string spoken = word + " " +
                                TextOf(ai.SpokenResponses(), addressee != nullptr ? 102 : 100) +
                                " " + name + TextOf(ai.SpokenResponses(), id);
-    AI_TRACE("CommandAI::SaySomething: %s \n", display.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", spoken.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", soundNick.c_str());
-    AI_TRACE("CommandAI::SaySomething: %s \n", sound.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", display.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", spoken.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", soundNick.c_str());
+    AI_OWNER_TRACE("CommandAI", "SaySomething: %s \n", sound.c_str());
     ai.SendCmdToGame(std::make_unique<CAITalkCmd>(ai.GetGameTime() + kTalkDelay, display, spoken,
                                                   soundNick, sound, 0.0f, 0.0f, 0.0f, -1.0f, -1));
 }

@@ -3,6 +3,9 @@
 // gives every NPC its first goal and task, places NPCs in their start areas, fills in missing
 // goal priorities, makes goals at run time and hands a goal that lost its NPCs to another squad.
 // It keeps no state but its owner; every operation works on the registries of ZelAI.
+//   NPCGoalMgr.cpp               the mission set-up and training goals
+//   NPCGoalMgr_RuntimeGoals.cpp  goals made at run time and the look-ups of goals and tasks
+//   NPCGoalMgr_Reassess.cpp      goals that lost their NPCs handed to another squad
 #include <cstdint>
 
 struct MissionData;

@@ -23,32 +23,6 @@ constexpr uint32_t kOrderDelay = 100;
 constexpr int32_t kOwnMenId = 1;
 constexpr int32_t kFirstVoiceTargetId = 500;
 
-// The translation state of one phrase.
-struct Phrase {
-    std::vector<int32_t> receivers;
-    std::vector<int32_t> targets;
-    int command = 0;
-    int32_t argument = 0;
-    int goal = 0;
-    Vertex3 location = kNoPosition;
-    int32_t room = 0;
-    const NPCPlayer* speaker = nullptr;
-    bool hasReceiver = false;
-    bool hasCommand = false;
-    bool hasTarget = false;
-
-    // A receiver before any command word, a target after one.
-    void Join(int32_t id) {
-        if (!hasCommand) {
-            receivers.push_back(id);
-            hasReceiver = true;
-        } else {
-            targets.push_back(id);
-            hasTarget = true;
-        }
-    }
-};
-
 const std::map<std::string, int>& CommandWords() {
     static const std::map<std::string, int> words = {
         {"moveto_command", NPC_MOVE_CMD},
@@ -95,6 +69,37 @@ T ValueOf(const std::map<std::string, T>& table, const std::string& key, T keep)
 
 }  // namespace
 
+// The translation state of one phrase.
+struct VoiceOrderTranslator::Phrase {
+    std::vector<int32_t> receivers;
+    std::vector<int32_t> targets;
+    int command = 0;
+    int32_t argument = 0;
+    int goal = 0;
+    Vertex3 location = kNoPosition;
+    int32_t room = 0;
+    const NPCPlayer* speaker = nullptr;
+    bool hasReceiver = false;
+    bool hasCommand = false;
+    bool hasTarget = false;
+
+    // Whole when it names a receiver, a command or goal, and a target.
+    bool IsWhole() const { return hasReceiver && hasCommand && hasTarget; }
+    void AddReceiver(int32_t id) {
+        receivers.push_back(id);
+        hasReceiver = true;
+    }
+    // A receiver before any command word, a target after one.
+    void Join(int32_t id) {
+        if (!hasCommand) {
+            AddReceiver(id);
+        } else {
+            targets.push_back(id);
+            hasTarget = true;
+        }
+    }
+};
+
 const std::vector<std::string>& VoiceOrderTranslator::OwnMenNames() {
     return ::OwnMenNames();
 }
@@ -123,8 +128,34 @@ void VoiceOrderTranslator::ReplaceUnderscores(std::string& text) const {
 }
 
 std::unique_ptr<OrderList> VoiceOrderTranslator::Translate(const CAIVoiceMessage& message) {
-    ZelAI& ai = *m_pAI;
-    NPCMap& map = ai.GetNPCMap();
+    Phrase phrase = ReadPhrase(message);
+    if (!phrase.IsWhole()) {
+        return nullptr;
+    }
+    NPCMap& map = m_pAI->GetNPCMap();
+    auto orders = std::make_unique<OrderList>();
+    int32_t sharedGoal = 0;
+    for (const int32_t id : phrase.receivers) {
+        NPCPlayer* npc = map.Find(id, true);
+        // An object (a crate, say) takes no order: an order that reaches only objects is no
+        // order, and no one answers it.
+        if (npc == nullptr || npc->m_ucClassID == kObjectClassID) {
+            continue;
+        }
+        std::unique_ptr<CAICommand> command = MakeCommandOrder(phrase, id, *orders);
+        if (phrase.command != NPC_SHOOT_CMD) {
+            command = MakeGoalOrder(phrase, *npc, sharedGoal, std::move(command));
+        }
+        if (command) {
+            orders->Push(std::move(command));
+        }
+    }
+    return orders;
+}
+
+// ---- Reading the phrase: each annotated word, with the plain words before it, in order ----
+
+VoiceOrderTranslator::Phrase VoiceOrderTranslator::ReadPhrase(const CAIVoiceMessage& message) {
     Phrase phrase;
     std::string pending;
     for (int32_t i = 0; i < message.GetWordCount(); ++i) {
@@ -141,173 +172,198 @@ std::unique_ptr<OrderList> VoiceOrderTranslator::Translate(const CAIVoiceMessage
         pending.clear();
         ReplaceUnderscores(value);
         const std::string annotation = word.GetAnnotation();
-        if (annotation == "character_id" || annotation == "receiver_id") {
-            NPCPlayer* npc = map.FindByCallSign(value);
-            if (npc != nullptr && !npc->HasState(NPC_DEAD_STATE)) {
-                if (phrase.hasCommand &&
-                    (phrase.goal == NPC_GOAL_SEEKDESTROY || phrase.goal == NPC_GOAL_ESCORT ||
-                     phrase.goal == NPC_GOAL_CAPTURE)) {
-                    AssignTargetID(*npc);
-                }
+        if (!ReadPersonWord(phrase, annotation, value, message.GetSpeakerID()) &&
+            !ReadOrderWord(phrase, annotation, value)) {
+            ReadTargetWord(phrase, annotation, value);
+        }
+    }
+    return phrase;
+}
+
+bool VoiceOrderTranslator::ReadPersonWord(Phrase& phrase, const std::string& annotation,
+                                          const std::string& value, int32_t speakerId) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    if (annotation == "character_id" || annotation == "receiver_id") {
+        ReadNamedPerson(phrase, value);
+    } else if (annotation == "indirect_id") {
+        if (value == "me") {
+            if (NPCPlayer* npc = map.Find(speakerId, true)) {
                 phrase.Join(npc->m_iID);
-            } else if (npc == nullptr) {
-                const auto& own = OwnMenNames();
-                if (std::find(own.begin(), own.end(), value) != own.end()) {
-                    phrase.Join(kOwnMenId);
-                }
             }
-        } else if (annotation == "indirect_id") {
-            if (value == "me") {
-                if (NPCPlayer* npc = map.Find(message.GetSpeakerID(), true)) {
-                    phrase.Join(npc->m_iID);
-                }
+        }
+    } else if (annotation == "squad_id") {
+        std::lock_guard lock(map);
+        for (const auto& [id, npc] : map) {
+            if (!npc->HasState(NPC_DEAD_STATE) && npc->m_strSquadName == value) {
+                phrase.AddReceiver(id);
             }
-        } else if (annotation == "squad_id") {
-            std::lock_guard lock(map);
-            for (const auto& [id, npc] : map) {
-                if (!npc->HasState(NPC_DEAD_STATE) && npc->m_strSquadName == value) {
-                    phrase.receivers.push_back(id);
-                    phrase.hasReceiver = true;
-                }
-            }
-        } else if (annotation == "speaker_id") {
-            if (NPCPlayer* npc = map.FindByCallSign(value)) {
-                phrase.speaker = npc;
-            }
-        } else if (annotation == "receiver_squad" || annotation == "receiver_team") {
-            if (phrase.speaker != nullptr) {
-                const bool squad = annotation == "receiver_squad";
-                std::lock_guard lock(map);
-                for (const auto& [id, npc] : map) {
-                    if (!npc->HasState(NPC_DEAD_STATE) && npc.get() != phrase.speaker &&
-                        npc->m_ucTeamID == phrase.speaker->m_ucTeamID &&
-                        (!squad || npc->m_ucSquadID == phrase.speaker->m_ucSquadID)) {
-                        phrase.receivers.push_back(id);
-                        phrase.hasReceiver = true;
-                    }
-                }
-            }
-        } else if (const int command = ValueOf(CommandWords(), annotation, 0); command != 0) {
-            phrase.command = command;
-            phrase.hasCommand = true;
-            if (command == NPC_MOVE_CMD && (value == "get cover" || value == "find cover")) {
-                phrase.hasTarget = true;
-            } else if (command == NPC_REPAIR_CMD) {
-                static const std::map<std::string, int32_t> calls = {
-                    {"heal", 2}, {"repair", 2}, {"rally", 1}, {"recharge", 3}, {"reload", 4}};
-                phrase.argument = ValueOf(calls, value, phrase.argument);
-            } else if (command == NPC_STANCE_CMD) {
-                static const std::map<std::string, int32_t> stances = {
-                    {"stand", 1}, {"kneel", 2}, {"crouch", 2},      {"crawl", 3},
-                    {"prone", 3}, {"fly", 4},   {"hit the dirt", 3}};
-                phrase.argument = ValueOf(stances, value, phrase.argument);
-                phrase.hasTarget = true;
-            } else if (command == NPC_FORMATION_CMD) {
-                static const std::map<std::string, int32_t> formations = {
-                    {"echelon right", 1}, {"echelon left", 2}, {"skirmish right", 3},
-                    {"skirmish left", 4}, {"wedge", 5},        {"column", 6}};
-                phrase.argument = ValueOf(formations, value, 0);
-                phrase.hasTarget = true;
-            }
-        } else if (annotation == "captured_command" || annotation == "rescued_command") {
-            phrase.command = NPC_CALL_CMD;
-            phrase.argument =
-                annotation == "captured_command" ? NPC_CALL_CAPTURED : NPC_CALL_RESCUED;
-            phrase.hasCommand = true;
+        }
+    } else if (annotation == "speaker_id") {
+        if (NPCPlayer* npc = map.FindByCallSign(value)) {
+            phrase.speaker = npc;
+        }
+    } else if (annotation == "receiver_squad" || annotation == "receiver_team") {
+        if (phrase.speaker != nullptr) {
+            AddSpeakersMates(phrase, annotation == "receiver_squad");
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A call sign: the NPC, unless dead; else one of the names of the player's own men.
+void VoiceOrderTranslator::ReadNamedPerson(Phrase& phrase, const std::string& value) {
+    NPCPlayer* npc = m_pAI->GetNPCMap().FindByCallSign(value);
+    if (npc != nullptr && !npc->HasState(NPC_DEAD_STATE)) {
+        if (phrase.hasCommand &&
+            (phrase.goal == NPC_GOAL_SEEKDESTROY || phrase.goal == NPC_GOAL_ESCORT ||
+             phrase.goal == NPC_GOAL_CAPTURE)) {
+            AssignTargetID(*npc);
+        }
+        phrase.Join(npc->m_iID);
+    } else if (npc == nullptr) {
+        const auto& own = OwnMenNames();
+        if (std::find(own.begin(), own.end(), value) != own.end()) {
+            phrase.Join(kOwnMenId);
+        }
+    }
+}
+
+// The living mates of the speaker's team (or of its squad only), the speaker left out.
+void VoiceOrderTranslator::AddSpeakersMates(Phrase& phrase, bool squadOnly) {
+    NPCMap& map = m_pAI->GetNPCMap();
+    std::lock_guard lock(map);
+    for (const auto& [id, npc] : map) {
+        if (!npc->HasState(NPC_DEAD_STATE) && npc.get() != phrase.speaker &&
+            npc->m_ucTeamID == phrase.speaker->m_ucTeamID &&
+            (!squadOnly || npc->m_ucSquadID == phrase.speaker->m_ucSquadID)) {
+            phrase.AddReceiver(id);
+        }
+    }
+}
+
+bool VoiceOrderTranslator::ReadOrderWord(Phrase& phrase, const std::string& annotation,
+                                         const std::string& value) {
+    if (const int command = ValueOf(CommandWords(), annotation, 0); command != 0) {
+        phrase.command = command;
+        phrase.hasCommand = true;
+        ReadCommandArgument(phrase, value);
+    } else if (annotation == "captured_command" || annotation == "rescued_command") {
+        phrase.command = NPC_CALL_CMD;
+        phrase.argument = annotation == "captured_command" ? NPC_CALL_CAPTURED : NPC_CALL_RESCUED;
+        phrase.hasCommand = true;
+        phrase.hasTarget = true;
+    } else if (const int goal = ValueOf(GoalWords(), annotation, 0); goal != 0) {
+        phrase.goal = goal;
+        phrase.hasCommand = true;
+        if (goal == NPC_GOAL_RESET) {
             phrase.hasTarget = true;
-        } else if (const int goal = ValueOf(GoalWords(), annotation, 0); goal != 0) {
-            phrase.goal = goal;
-            phrase.hasCommand = true;
-            if (goal == NPC_GOAL_RESET) {
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What the words of a command add: the kind of help called, the stance, the formation.
+void VoiceOrderTranslator::ReadCommandArgument(Phrase& phrase, const std::string& value) {
+    const int command = phrase.command;
+    if (command == NPC_MOVE_CMD && (value == "get cover" || value == "find cover")) {
+        phrase.hasTarget = true;
+    } else if (command == NPC_REPAIR_CMD) {
+        static const std::map<std::string, int32_t> calls = {
+            {"heal", 2}, {"repair", 2}, {"rally", 1}, {"recharge", 3}, {"reload", 4}};
+        phrase.argument = ValueOf(calls, value, phrase.argument);
+    } else if (command == NPC_STANCE_CMD) {
+        static const std::map<std::string, int32_t> stances = {
+            {"stand", 1}, {"kneel", 2}, {"crouch", 2},      {"crawl", 3},
+            {"prone", 3}, {"fly", 4},   {"hit the dirt", 3}};
+        phrase.argument = ValueOf(stances, value, phrase.argument);
+        phrase.hasTarget = true;
+    } else if (command == NPC_FORMATION_CMD) {
+        static const std::map<std::string, int32_t> formations = {
+            {"echelon right", 1}, {"echelon left", 2}, {"skirmish right", 3},
+            {"skirmish left", 4}, {"wedge", 5},        {"column", 6}};
+        phrase.argument = ValueOf(formations, value, 0);
+        phrase.hasTarget = true;
+    }
+}
+
+void VoiceOrderTranslator::ReadTargetWord(Phrase& phrase, const std::string& annotation,
+                                          const std::string& value) {
+    if (annotation == "room_id") {
+        if (!phrase.hasTarget) {
+            phrase.location = kNoPosition;
+            phrase.room = 0;
+            if (m_pAI->GetMissionLocations().GetLocation(value, phrase.room, phrase.location)) {
                 phrase.hasTarget = true;
             }
-        } else if (annotation == "room_id") {
-            if (!phrase.hasTarget) {
+        }
+    } else if (annotation == "object_thing") {
+        phrase.hasTarget = true;
+        if (value == "crate") {
+            phrase.argument = 5001;
+        } else if (value == "generator") {
+            phrase.argument = 5002;
+        }
+        phrase.targets.push_back(phrase.argument);
+    }
+}
+
+// ---- Making the orders of one receiver ----
+
+// The command the phrase gives; a formation of no known kind pushes its order and makes a move
+// to no place.
+std::unique_ptr<CAICommand> VoiceOrderTranslator::MakeCommandOrder(Phrase& phrase, int32_t id,
+                                                                   OrderList& orders) const {
+    switch (phrase.command) {
+        case NPC_MOVE_CMD:
+            return MakeMoveCmd(id, phrase.location);
+        case NPC_FORMATION_CMD: {
+            std::unique_ptr<CAICommand> command = MakeFormationCmd(id, phrase.argument);
+            if (phrase.argument == 0) {
+                orders.Push(std::move(command));
                 phrase.location = kNoPosition;
-                phrase.room = 0;
-                if (ai.GetMissionLocations().GetLocation(value, phrase.room, phrase.location)) {
-                    phrase.hasTarget = true;
-                }
-            }
-        } else if (annotation == "object_thing") {
-            phrase.hasTarget = true;
-            if (value == "crate") {
-                phrase.argument = 5001;
-            } else if (value == "generator") {
-                phrase.argument = 5002;
-            }
-            phrase.targets.push_back(phrase.argument);
-        }
-    }
-    if (!phrase.hasReceiver || !phrase.hasCommand || !phrase.hasTarget) {
-        return nullptr;
-    }
-    auto orders = std::make_unique<OrderList>();
-    int32_t sharedGoal = 0;
-    for (const int32_t id : phrase.receivers) {
-        NPCPlayer* npc = map.Find(id, true);
-        // An object (a crate, say) takes no order: an order that reaches only objects is no
-        // order, and no one answers it.
-        if (npc == nullptr || npc->m_ucClassID == kObjectClassID) {
-            continue;
-        }
-        std::unique_ptr<CAICommand> command;
-        switch (phrase.command) {
-            case NPC_MOVE_CMD:
                 command = MakeMoveCmd(id, phrase.location);
-                break;
-            case NPC_FORMATION_CMD:
-                command = MakeFormationCmd(id, phrase.argument);
-                if (phrase.argument == 0) {
-                    orders->Push(std::move(command));
-                    phrase.location = kNoPosition;
-                    command = MakeMoveCmd(id, phrase.location);
-                }
-                break;
-            case NPC_STANCE_CMD:
-                command = MakeStanceCmd(id, phrase.argument);
-                break;
-            case NPC_CALL_CMD:
-                command = MakeCallCmd(id, phrase.argument);
-                break;
-            case NPC_REPAIR_CMD:
-                command = MakeSupportCall(id, phrase.targets, phrase.argument);
-                break;
-            case NPC_SHOOT_CMD:
-                command = MakeShootCmd(id, phrase.targets);
-                break;
-            default:
-                break;
-        }
-        if (phrase.command != NPC_SHOOT_CMD) {
-            switch (phrase.goal) {
-                case NPC_GOAL_DEFEND:
-                case NPC_GOAL_ATTACK:
-                case NPC_GOAL_INFILTRATE:
-                case NPC_GOAL_ESCAPE:
-                case NPC_GOAL_ENTERAREA:
-                    command = MakeLocationGoalCmd(*npc, phrase.location, phrase.room, phrase.goal,
-                                                  sharedGoal);
-                    break;
-                case NPC_GOAL_SEEKDESTROY:
-                case NPC_GOAL_ESCORT:
-                case NPC_GOAL_CAPTURE:
-                case NPC_GOAL_GETITEM:
-                case NPC_GOAL_DESTROY:
-                    command = MakeTargetGoalCmd(*npc, phrase.targets, phrase.goal, sharedGoal);
-                    break;
-                case NPC_GOAL_RESET:
-                    command = MakeResetGoalCmd(*npc);
-                    break;
-                default:
-                    break;
             }
+            return command;
         }
-        if (command) {
-            orders->Push(std::move(command));
-        }
+        case NPC_STANCE_CMD:
+            return MakeStanceCmd(id, phrase.argument);
+        case NPC_CALL_CMD:
+            return MakeCallCmd(id, phrase.argument);
+        case NPC_REPAIR_CMD:
+            return MakeSupportCall(id, phrase.targets, phrase.argument);
+        case NPC_SHOOT_CMD:
+            return MakeShootCmd(id, phrase.targets);
+        default:
+            return nullptr;
     }
-    return orders;
+}
+
+// The goal the phrase gives, in place of the command made; the command when it gives none.
+std::unique_ptr<CAICommand> VoiceOrderTranslator::MakeGoalOrder(
+    const Phrase& phrase, const NPCPlayer& npc, int32_t& sharedGoal,
+    std::unique_ptr<CAICommand> command) {
+    switch (phrase.goal) {
+        case NPC_GOAL_DEFEND:
+        case NPC_GOAL_ATTACK:
+        case NPC_GOAL_INFILTRATE:
+        case NPC_GOAL_ESCAPE:
+        case NPC_GOAL_ENTERAREA:
+            return MakeLocationGoalCmd(npc, phrase.location, phrase.room, phrase.goal, sharedGoal);
+        case NPC_GOAL_SEEKDESTROY:
+        case NPC_GOAL_ESCORT:
+        case NPC_GOAL_CAPTURE:
+        case NPC_GOAL_GETITEM:
+        case NPC_GOAL_DESTROY:
+            return MakeTargetGoalCmd(npc, phrase.targets, phrase.goal, sharedGoal);
+        case NPC_GOAL_RESET:
+            return MakeResetGoalCmd(npc);
+        default:
+            return command;
+    }
 }
 
 int32_t VoiceOrderTranslator::AssignTargetID(NPCPlayer& npc) {

@@ -51,7 +51,27 @@ public:
                                                     int32_t& sharedGoal);
 
 private:
+    struct Phrase;
+
     uint32_t Now() const;
+
+    // Reading the phrase: each reader answers whether the annotation was its kind.
+    Phrase ReadPhrase(const CAIVoiceMessage& message);
+    bool ReadPersonWord(Phrase& phrase, const std::string& annotation, const std::string& value,
+                        int32_t speakerId);
+    void ReadNamedPerson(Phrase& phrase, const std::string& value);
+    void AddSpeakersMates(Phrase& phrase, bool squadOnly);
+    static bool ReadOrderWord(Phrase& phrase, const std::string& annotation,
+                              const std::string& value);
+    static void ReadCommandArgument(Phrase& phrase, const std::string& value);
+    void ReadTargetWord(Phrase& phrase, const std::string& annotation, const std::string& value);
+
+    // Making the orders of one receiver.
+    std::unique_ptr<CAICommand> MakeCommandOrder(Phrase& phrase, int32_t id,
+                                                 OrderList& orders) const;
+    std::unique_ptr<CAICommand> MakeGoalOrder(const Phrase& phrase, const NPCPlayer& npc,
+                                              int32_t& sharedGoal,
+                                              std::unique_ptr<CAICommand> command);
 
     std::string m_strSeparator;
     std::string m_strUnderscore;

@@ -46,3 +46,20 @@ inline constexpr const char* kLogFileName = "aiDEBUG.TXT";
 
 // The trace statement of the AI library.
 #define AI_TRACE(...) AITrace::Write(__VA_ARGS__)
+
+// Lines that begin with the name of their writer, the owner being a class name as a string
+// literal ("CommandAI"): each owner's header wraps these with its own name.
+//   AI_ROUTINE_TRACE  "Owner::Routine() " then the text
+//   AI_MESSAGE_TRACE  "Owner::Routine(Kind) " then the text, for a routine of several message kinds
+//   AI_OWNER_TRACE    "Owner::" then the text, for lines named after something else than a routine
+// The _BLOCK forms put an empty line first, which opens a block in the log; the line is still
+// written whole.
+#define AI_OWNER_TRACE(owner, format, ...) AI_TRACE(owner "::" format __VA_OPT__(, ) __VA_ARGS__)
+#define AI_OWNER_BLOCK_TRACE(owner, format, ...) \
+    AI_TRACE("\n" owner "::" format __VA_OPT__(, ) __VA_ARGS__)
+#define AI_ROUTINE_TRACE(owner, routine, format, ...) \
+    AI_OWNER_TRACE(owner, routine "() " format __VA_OPT__(, ) __VA_ARGS__)
+#define AI_ROUTINE_BLOCK_TRACE(owner, routine, format, ...) \
+    AI_OWNER_BLOCK_TRACE(owner, routine "() " format __VA_OPT__(, ) __VA_ARGS__)
+#define AI_MESSAGE_TRACE(owner, routine, kind, format, ...) \
+    AI_OWNER_TRACE(owner, routine "(" kind ") " format __VA_OPT__(, ) __VA_ARGS__)

@@ -4,11 +4,17 @@
 // runs the NPC's current task step, and owns the library's timed callbacks.
 //
 // The class is spread over several files by behaviour:
-//   ControlAI.cpp           intake, hand-over to Command AI, pings, timed requests, reinforcements,
-//                           formation following, squad support, state form
-//   ControlAI_Steps.cpp     task steps: stance, shooting, dodging and the step of every task kind
-//   ControlAI_Queries.cpp   squad and goal queries
-//   ControlAI_Paths.cpp     path helpers and move commands
+//   ControlAI.cpp              hand-over to Command AI, pings, squad support, state form
+//   ControlAI_Intake.cpp       intake of game messages and the task-step dispatch
+//   ControlAI_CallBacks.cpp    timed requests, reinforcements, formation following, the procedures
+//   ControlAI_Steps.cpp        the words of the steps and the step of every task kind
+//   ControlAI_Legs.cpp         the leg step along a path
+//   ControlAI_Shooting.cpp     stance, shooting and dodging
+//   ControlAI_SupportSteps.cpp the support step and the rally or repair at the meeting
+//   ControlAI_Queries.cpp      squad and goal queries
+//   ControlAI_SquadQueries.cpp queries of a squad's moves, escorts and orders
+//   ControlAI_Paths.cpp        nodes for points, 3D paths, path lengths, move commands, team counts
+//   ControlAI_Nodes.cpp        free points and nodes near others, path shaping
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -97,6 +103,11 @@ public:
     void DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCdodge(NPCPlayer& npc);
     void DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
+    // The moving step's parts: a formation member hands arrivals and sightings on and takes cover
+    // when hit (true: the message is taken); an arrival on the path sends the next leg.
+    bool FormationTakes(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message);
+    void MoveOnAfterArrival(NPCPlayer& npc, std::unique_ptr<CAIMessage> message, int32_t shot,
+                            int32_t task);
     void DoNPCmovestealth(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCpatrol(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCpursue(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
@@ -111,6 +122,7 @@ public:
     void DoNPCshootcover(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message, bool dispose);
     void DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> message);
     void DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task);
+    void GiveSupport(NPCPlayer& npc, NPCPlayer& patient, float patientMorale);
 
     // ---- Squad and goal queries ----
     bool IsMoraleBroken(const NPCPlayer& npc) const;
@@ -192,8 +204,18 @@ public:
 private:
     // Intake of the kinds that need more than a look-up; each returns the NPC for the task step
     // (null to release), or takes the message itself and answers null with message emptied.
+    // Hands the message on to Command AI, or drops it, for the kinds that run no task step here;
+    // false for the other kinds.
+    bool PassOn(int32_t kind, std::unique_ptr<CAIMessage>& message);
+    // The NPC whose step the message runs; the message is released (reset) when it runs none.
+    NPCPlayer* TakeForStep(int32_t kind, std::unique_ptr<CAIMessage>& message);
     NPCPlayer* TakePlayerVisible(const CAIMessage& message);
     NPCPlayer* TakeArrival(std::unique_ptr<CAIMessage>& message);
+    // An arrival at the place of the last one, or queued already, while the NPC stands there.
+    bool IsSettledDuplicate(const NPCPlayer& npc, const CAIMessage& message, const Vertex3& point,
+                            const Vertex3& reported);
+    // The visibility of the arrived NPC at `loc` to the game's other side, noted and traced.
+    void NoteArrivalSight(NPCPlayer& npc, const Vertex3& loc, bool seen);
     NPCPlayer* TakeBlocked(const CAIMessage& message, bool bumped);
     void TakeKilled(std::unique_ptr<CAIMessage> message);
     NPCPlayer* TakeDamaged(const CAIMessage& message);

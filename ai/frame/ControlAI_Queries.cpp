@@ -4,46 +4,22 @@
 #include <mutex>
 #include <vector>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCOrderMap.h"
 #include "ai/frame/NavWalkGuard.h"
+#include "ai/frame/SquadFilter.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
 #include "core/CharacterState.h"
 #include "core/GameObjInfo.h"
 
-namespace {
-
-int32_t Truncated(float value) {
-    return static_cast<int32_t>(value);
-}
-float Arg(const NPCTask& task, int i) {
-    return static_cast<float>(task.GetArg(i));
-}
-
-bool SameSquad(const NPCPlayer& a, const NPCPlayer& b) {
-    return a.m_ucTeamID == b.m_ucTeamID && a.m_ucSquadID == b.m_ucSquadID;
-}
-bool SameGoalTask(const NPCPlayer& a, const NPCPlayer& b) {
-    return a.m_iGoal == b.m_iGoal && a.m_iTask == b.m_iTask;
-}
-// The NPC's own copy of a task of its goal.
-NPCTask* GoalTask(const NPCPlayer& npc, int kind) {
-    return npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(kind));
-}
-BBox AroundPoint(const Vertex3& centre, const Vertex3& half) {
-    return BBox(centre - half, centre + half);
-}
-bool IsSupportClass(int classId) {
-    return classId == 1 || classId == 11 || classId == 2 || classId == 12;
-}
-
-}  // namespace
+using namespace squad_filter;
 
 bool ControlAI::IsMoraleBroken(const NPCPlayer& npc) const {
     std::lock_guard lock(Owner().GetNPCMap());
@@ -119,7 +95,7 @@ void ControlAI::CheckRallyNeed(const NPCPlayer& npc, bool& need, bool& checked) 
     need = SquadNeedsRally(npc);
     if (!need && npc.m_iTask == NPC_TASK_RALLY) {
         const NPCTask* task = GoalTask(npc, NPC_TASK_RALLY);
-        need = task != nullptr && task->GetArg(0) != 0;
+        need = task != nullptr && task_args::support::Patient::Get(*task) != 0;
     }
 }
 
@@ -132,7 +108,7 @@ void ControlAI::CheckRepairNeed(const NPCPlayer& npc, bool& need, bool& checked)
     need = SquadNeedsRepair(npc);
     if (!need && npc.m_iTask == NPC_TASK_REPAIR) {
         const NPCTask* task = GoalTask(npc, NPC_TASK_REPAIR);
-        need = task != nullptr && task->GetArg(0) != 0;
+        need = task != nullptr && task_args::support::Patient::Get(*task) != 0;
     }
 }
 
@@ -163,8 +139,8 @@ bool ControlAI::IsSquadAtGoalObjective(NPCPlayer& npc) {
                 r.m_vxLoc = info->GetPosition();
             }
         }
-        AI_TRACE("ControlAI::IsSquadAtGoalObjective() testing NPC %d at %f,%f,%f room %d \n",
-                 r.m_iID, r.m_vxLoc.x, r.m_vxLoc.y, r.m_vxLoc.z, r.m_lRoom);
+        CONTROL_TRACE("IsSquadAtGoalObjective", "testing NPC %d at %f,%f,%f room %d \n", r.m_iID,
+                      r.m_vxLoc.x, r.m_vxLoc.y, r.m_vxLoc.z, r.m_lRoom);
         Vertex3 point;
         int32_t room = 0;
         if (!IsAtGoalObjective(r, point, room)) {
@@ -181,14 +157,14 @@ bool ControlAI::AreTargetsActive(const NPCPlayer& npc) const {
     if (task == nullptr) {
         return false;
     }
-    for (int i = 0; i < 16; ++i) {
-        const int32_t target = task->GetArg(i);
+    for (int i = 0; i < task_args::targets::kWalkedSlots; ++i) {
+        const int32_t target = task_args::targets::Target(*task, i);
         if (target == 0) {
             break;
         }
         if (map.FindByTargetID(target) != nullptr) {
-            AI_TRACE("ControlAI::AreTargetsActive() NPC %d found target %d/%d still active \n",
-                     npc.m_iID, i, target);
+            CONTROL_TRACE("AreTargetsActive", "NPC %d found target %d/%d still active \n",
+                          npc.m_iID, i, target);
             return true;
         }
     }
@@ -203,14 +179,14 @@ bool ControlAI::IsInTargetRoom(const NPCPlayer& npc) const {
         return false;
     }
     for (int i = 0; i < task->m_iUsed; ++i) {
-        const int32_t target = task->GetArg(i);
+        const int32_t target = task_args::targets::Target(*task, i);
         if (target == 0) {
             continue;
         }
         if (const NPCPlayer* r = map.FindByTargetID(target)) {
             if (npc.m_lRoom == 4) {
-                AI_TRACE("ControlAI::IsInTargetRoom() NPC %d target %d in room %d \n", npc.m_iID,
-                         target, r->m_lRoom);
+                CONTROL_TRACE("IsInTargetRoom", "NPC %d target %d in room %d \n", npc.m_iID, target,
+                              r->m_lRoom);
             }
             return r->m_lRoom == npc.m_lRoom;
         }
@@ -225,20 +201,20 @@ bool ControlAI::IsObjectiveClear(const NPCPlayer& npc) const {
     if (task == nullptr) {
         return false;
     }
-    if (task->GetArg(8) != 0) {
+    using namespace task_args::objectives;
+    if (Room(*task, 0) != 0) {
         return true;
     }
     const float w = npc.m_rWidth;
     const float h = npc.m_rHeight;
     BBox area;
     if (task->m_iUsed > 2) {
-        const auto ht = static_cast<float>(Truncated(h));
-        area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
-                    Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+        const Vertex3 lift(0.0f, 0.0f, static_cast<float>(Trunc(h)));
+        area = BBox(Corner(*task, 0) - lift, Corner(*task, 1) + lift);
     } else {
-        area = AroundPoint(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2)), Vertex3(w, w, h));
+        area = AroundPoint(Corner(*task, 0), Vertex3(w, w, h));
     }
-    const int32_t room = task->GetArg(18);
+    const int32_t room = CurrentRoom(*task);
     for (const auto& [id, r] : map) {
         if (r->IsLive() && r->m_ucTeamID != npc.m_ucTeamID && r->m_lRoom == room &&
             area.Contains(r->m_vxLoc)) {
@@ -253,31 +229,30 @@ bool ControlAI::IsAtGoalObjective(NPCPlayer& npc, Vertex3& point, int32_t& room)
     std::lock_guard lock(ai.GetNPCMap());
     const float w = npc.m_rWidth;
     const float h = npc.m_rHeight;
-    const auto ht = static_cast<float>(Truncated(h));
+    const auto ht = static_cast<float>(Trunc(h));
     BBox area;
     bool pointGiven = false;
     if (const NPCTask* task = GoalTask(npc, NPC_TASK_OBJECTIVES)) {
-        if (task->GetArg(8) != 0 && task->GetArg(0) == 0 && task->GetArg(1) == 0 &&
-            task->GetArg(2) == 0) {
-            room = task->GetArg(18);
+        using namespace task_args::objectives;
+        if (Room(*task, 0) != 0 && !HasCorner(*task, 0)) {
+            room = CurrentRoom(*task);
             if (npc.m_lRoom == room) {
-                AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is at objective room %d \n",
-                         npc.m_iID, room);
+                CONTROL_TRACE("IsAtGoalObjective", "NPC %d is at objective room %d \n", npc.m_iID,
+                              room);
                 return true;
             }
-            AI_TRACE(
-                "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective room is %d \n",
-                npc.m_iID, npc.m_lRoom, room);
+            CONTROL_TRACE("IsAtGoalObjective", "NPC %d is in room %d and objective room is %d \n",
+                          npc.m_iID, npc.m_lRoom, room);
             return false;
         }
-        room = task->GetArg(18);
+        room = CurrentRoom(*task);
         if (task->m_iUsed == 2) {
-            point = Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2));
+            point = Corner(*task, 0);
             area = AroundPoint(point, Vertex3(w, w, h));
             pointGiven = true;
         } else {
-            area = BBox(Vertex3(Arg(*task, 0), Arg(*task, 1), Arg(*task, 2) - ht),
-                        Vertex3(Arg(*task, 3), Arg(*task, 4), Arg(*task, 5) + ht));
+            const Vertex3 lift(0.0f, 0.0f, ht);
+            area = BBox(Corner(*task, 0) - lift, Corner(*task, 1) + lift);
         }
     } else {
         const NPCGoal* goal = ai.GetGoals().Find(npc.m_iGoal);
@@ -286,32 +261,34 @@ bool ControlAI::IsAtGoalObjective(NPCPlayer& npc, Vertex3& point, int32_t& room)
                 ? npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask))
                 : nullptr;
         if (training == nullptr) {
-            AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d pTaskObj=%d pGoal=%d \n", npc.m_iID, 0,
-                     goal != nullptr ? goal->m_iID : 0);
+            CONTROL_TRACE("IsAtGoalObjective", "NPC %d pTaskObj=%d pGoal=%d \n", npc.m_iID, 0,
+                          goal != nullptr ? goal->m_iID : 0);
             return false;
         }
-        area = BBox(Vertex3(Arg(*training, 1), Arg(*training, 2), Arg(*training, 3) - h),
-                    Vertex3(Arg(*training, 4), Arg(*training, 5), Arg(*training, 6) + h));
-        room = training->GetArg(18);
+        const Vertex3 lift(0.0f, 0.0f, h);
+        area = BBox(task_args::training::AreaCorner(*training, 0) - lift,
+                    task_args::training::AreaCorner(*training, 1) + lift);
+        room = task_args::training::Room::Get(*training);
     }
     if (!pointGiven) {
         Vertex3 free = kNoPosition;
         point = ai.GetFreeNodeInBox(area, room, free) ? free : (area.min + area.max) * 0.5f;
     }
-    AI_TRACE(
-        "ControlAI::IsAtGoalObjective() NPC %d objective area is %f,%f,%f to %f,%f,%f in room "
-        "%d \n",
-        npc.m_iID, area.min.x, area.min.y, area.min.z, area.max.x, area.max.y, area.max.z, room);
+    CONTROL_TRACE("IsAtGoalObjective",
+                  "NPC %d objective area is %f,%f,%f to %f,%f,%f in room "
+                  "%d \n",
+                  npc.m_iID, area.min.x, area.min.y, area.min.z, area.max.x, area.max.y, area.max.z,
+                  room);
     if (npc.m_lRoom != room) {
-        AI_TRACE(
-            "ControlAI::IsAtGoalObjective() NPC %d is in room %d and objective AREA is in room "
-            "%d \n",
-            npc.m_iID, npc.m_lRoom, room);
+        CONTROL_TRACE("IsAtGoalObjective",
+                      "NPC %d is in room %d and objective AREA is in room "
+                      "%d \n",
+                      npc.m_iID, npc.m_lRoom, room);
         return false;
     }
     if (area.Contains(npc.m_vxLoc)) {
-        AI_TRACE("ControlAI::IsAtGoalObjective() NPC %d is within area at %f,%f,%f in room %d \n",
-                 npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, room);
+        CONTROL_TRACE("IsAtGoalObjective", "NPC %d is within area at %f,%f,%f in room %d \n",
+                      npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, room);
         point = kNoPosition;
         return true;
     }
@@ -333,13 +310,13 @@ int32_t ControlAI::GetTarget(NPCPlayer& npc) {
             return false;
         }
         for (int i = 0; i < targets->m_iUsed; ++i) {
-            if (targets->GetArg(i) == targetId) {
+            if (task_args::targets::Target(*targets, i) == targetId) {
                 return true;
             }
         }
         return false;
     };
-    int32_t best = Truncated(kNoCoord);
+    int32_t best = Trunc(kNoCoord);
     int32_t answer = 0;
     for (const auto& [id, record] : map) {
         const NPCPlayer& c = *record;
@@ -349,15 +326,15 @@ int32_t ControlAI::GetTarget(NPCPlayer& npc) {
             continue;
         }
         if (ai.CheckVisible(npc.m_iID, c.m_iID, c.m_vxLoc, c.m_lRoom, 1)) {
-            const int32_t d = Truncated(c.m_vxLoc.Distance(npc.m_vxLoc));
+            const int32_t d = Trunc(c.m_vxLoc.Distance(npc.m_vxLoc));
             if (d < best) {
                 best = d;
                 answer = c.m_iID;
             }
         } else {
-            AI_TRACE("ControlAI::GetTarget() NPC %d at %f,%f,%f cannot see %d at %f,%f,%f \n",
-                     npc.m_iID, npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, c.m_iID, c.m_vxLoc.x,
-                     c.m_vxLoc.y, c.m_vxLoc.z);
+            CONTROL_TRACE("GetTarget", "NPC %d at %f,%f,%f cannot see %d at %f,%f,%f \n", npc.m_iID,
+                          npc.m_vxLoc.x, npc.m_vxLoc.y, npc.m_vxLoc.z, c.m_iID, c.m_vxLoc.x,
+                          c.m_vxLoc.y, c.m_vxLoc.z);
         }
     }
     return answer;
@@ -371,7 +348,8 @@ NPCPlayer* ControlAI::GetExtraEscort(const NPCPlayer& npc) const {
             return false;
         }
         const NPCTask* escort = GoalTask(r, NPC_TASK_ESCORT);
-        return escort != nullptr && escort->GetArg(0) == npc.m_iID && ++found == 2;
+        return escort != nullptr && task_args::escort::Escorted::Get(*escort) == npc.m_iID &&
+               ++found == 2;
     });
 }
 
@@ -385,12 +363,11 @@ bool ControlAI::IsWaitingOnEscort(const NPCPlayer& npc) const {
             continue;
         }
         const NPCTask* escort = GoalTask(*r, NPC_TASK_ESCORT);
-        if (escort == nullptr || escort->GetArg(0) != npc.m_iID) {
+        if (escort == nullptr || task_args::escort::Escorted::Get(*escort) != npc.m_iID) {
             continue;
         }
-        AI_TRACE(
-            "ControlAI::IsWaitingOnEscort() NPC %d is escorting %d and escort is in room %d \n",
-            r->m_iID, npc.m_iID, r->m_lRoom);
+        CONTROL_TRACE("IsWaitingOnEscort", "NPC %d is escorting %d and escort is in room %d \n",
+                      r->m_iID, npc.m_iID, r->m_lRoom);
         if (r->m_lRoom == npc.m_lRoom) {
             return false;
         }
@@ -426,9 +403,9 @@ void ControlAI::SetTeamNextRoom(const NPCPlayer& npc, int32_t room) {
             continue;
         }
         if (NPCTask* task = GoalTask(*r, r->m_iTask)) {
-            task->SetArg(0, room);
+            task_args::team_room::NextRoom::Set(*task, room);
         }
-        AI_TRACE("ControlAI::SetTeamNextRoom() NPC %d team next room %d \n", r->m_iID, room);
+        CONTROL_TRACE("SetTeamNextRoom", "NPC %d team next room %d \n", r->m_iID, room);
     }
 }
 
@@ -440,19 +417,19 @@ bool ControlAI::GetTeamNextRoom(NPCPlayer& npc, NPCTask& task, int32_t& room) {
         return r.IsLive() && r.IsFit() && &r != &npc && SameSquad(r, npc) &&
                r.m_iGoal == npc.m_iGoal && r.m_iTask == NPC_TASK_CAPTURE;
     };
-    if (task.GetArg(0) == npc.m_lRoom) {
-        task.SetArg(0, 0);
-    } else if (task.GetArg(0) != 0) {
-        room = task.GetArg(0);
-        AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room %d \n", npc.m_iID, room);
+    using namespace task_args::team_room;
+    if (NextRoom::Get(task) == npc.m_lRoom) {
+        NextRoom::Set(task, 0);
+    } else if (NextRoom::Get(task) != 0) {
+        room = NextRoom::Get(task);
+        CONTROL_TRACE("GetTeamNextRoom", "NPC %d team next room %d \n", npc.m_iID, room);
         for (const auto& [id, r] : map) {
             if (!isCaptureMate(*r) || IsMoraleBroken(*r)) {
                 continue;
             }
             if (NPCTask* mate = GoalTask(*r, kind)) {
-                mate->SetArg(0, room);
-                AI_TRACE("ControlAI::GetTeamNextRoom() set NPC %d next room to %d \n", r->m_iID,
-                         room);
+                NextRoom::Set(*mate, room);
+                CONTROL_TRACE("GetTeamNextRoom", "set NPC %d next room to %d \n", r->m_iID, room);
             }
         }
         return true;
@@ -466,226 +443,16 @@ bool ControlAI::GetTeamNextRoom(NPCPlayer& npc, NPCTask& task, int32_t& room) {
             mateInLastRoom = true;
         }
         const NPCTask* mate = GoalTask(*r, kind);
-        if (mate != nullptr && mate->GetArg(0) != 0 && mate->GetArg(0) != npc.m_lRoom) {
-            task.SetArg(0, mate->GetArg(0));
-            room = mate->GetArg(0);
-            AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d team next room set to %d \n", npc.m_iID,
-                     room);
+        if (mate != nullptr && NextRoom::Get(*mate) != 0 && NextRoom::Get(*mate) != npc.m_lRoom) {
+            NextRoom::Set(task, NextRoom::Get(*mate));
+            room = NextRoom::Get(*mate);
+            CONTROL_TRACE("GetTeamNextRoom", "NPC %d team next room set to %d \n", npc.m_iID, room);
             return true;
         }
     }
-    AI_TRACE("ControlAI::GetTeamNextRoom() NPC %d NO next room for team assigned \n", npc.m_iID);
+    CONTROL_TRACE("GetTeamNextRoom", "NPC %d NO next room for team assigned \n", npc.m_iID);
     if (mateInLastRoom) {
         SetTeamNextRoom(npc, npc.m_lRoom);
     }
     return false;
-}
-
-bool ControlAI::IsSquadOverwatching(const NPCPlayer& npc) const {
-    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
-        return r.IsLive() && &r != &npc && SameSquad(r, npc) && r.m_iGoal == npc.m_iGoal &&
-               r.m_iTask == NPC_TASK_OVERWATCH && r.HasState(NPC_VISIBLE_STATE);
-    }) != nullptr;
-}
-
-bool ControlAI::IsSquadInSameRoom(const NPCPlayer& npc) const {
-    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
-        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && &r != &npc && SameSquad(r, npc) &&
-               SameGoalTask(r, npc) && r.m_lRoom != npc.m_lRoom;
-    }) == nullptr;
-}
-
-bool ControlAI::IsHPCSquad(const NPCPlayer& npc) const {
-    NPCMap& map = Owner().GetNPCMap();
-    std::lock_guard lock(map);
-    int members = 0;
-    bool hasPlayer = false;
-    for (const auto& [id, r] : map) {
-        if (r->IsLive() && SameSquad(*r, npc) && SameGoalTask(*r, npc)) {
-            ++members;
-            hasPlayer = hasPlayer || r->m_ucControl == 0;
-        }
-    }
-    return members >= 2 && hasPlayer;
-}
-
-int32_t ControlAI::FindBoundingSquadMember(const NPCPlayer& npc) const {
-    const NPCPlayer* member = Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
-        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && SameSquad(r, npc) &&
-               SameGoalTask(r, npc) && r.HasState(NPC_BOUNDING_STATE);
-    });
-    return member != nullptr ? member->m_iID : 0;
-}
-
-int32_t ControlAI::GetBoundingMember(NPCPlayer& npc, const Vertex3& point) {
-    NPCMap& map = Owner().GetNPCMap();
-    std::lock_guard lock(map);
-    int32_t nearest = npc.m_iID;
-    int32_t farthest = npc.m_iID;
-    int32_t nearDist = 0x7fff;
-    int32_t farDist = 0;
-    for (const auto& [id, record] : map) {
-        NPCPlayer& r = *record;
-        if (!r.IsLive() || !r.IsFit() || IsMoraleBroken(r) || !SameSquad(r, npc) ||
-            !SameGoalTask(r, npc)) {
-            continue;
-        }
-        Vertex3 objective;
-        int32_t objectiveRoom = 0;
-        if (IsAtGoalObjective(r, objective, objectiveRoom)) {
-            continue;
-        }
-        const int32_t d = Truncated(r.m_vxLoc.Distance(point));
-        AI_TRACE("ControlAI::GetBoundingMember() NPC %d dist is %d \n", r.m_iID, d);
-        if (d < nearDist) {
-            nearDist = d;
-            nearest = r.m_iID;
-        }
-        if (d > farDist) {
-            farDist = d;
-            farthest = r.m_iID;
-        }
-    }
-    return farDist > 19 ? farthest : nearest;
-}
-
-bool ControlAI::IsSquadAllSupport(const NPCPlayer& npc) const {
-    return Owner().GetNPCMap().FindIf([&](const NPCPlayer& r) {
-        return r.IsLive() && r.IsFit() && !IsMoraleBroken(r) && &r != &npc && SameSquad(r, npc) &&
-               SameGoalTask(r, npc) && !IsSupportClass(r.m_ucClassID);
-    }) == nullptr;
-}
-
-bool ControlAI::IsClosestInSquad(const NPCPlayer&, const Vertex3&) const {
-    // Every NPC answers that it is closest: the bounding move relies on that.
-    return true;
-}
-
-void ControlAI::PingEscorts(NPCPlayer& npc) {
-    ZelAI& ai = Owner();
-    AI_TRACE("ControlAI::PingEscorts() for NPC %d \n", npc.m_iID);
-    std::vector<NPCPlayer*> escorts;
-    {
-        NPCMap& map = ai.GetNPCMap();
-        std::lock_guard lock(map);
-        for (const auto& [id, r] : map) {
-            if (r->IsLive() && r->IsFit() && r->m_ucControl == 1 &&
-                r->m_ucTeamID == npc.m_ucTeamID && r->m_iTask == NPC_TASK_ESCORT &&
-                r->m_spSpeed == NPC_SPEED_STOPPED) {
-                escorts.push_back(r.get());
-            }
-        }
-    }
-    for (NPCPlayer* escort : escorts) {
-        std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(escort->m_iID);
-        if (!info) {
-            continue;
-        }
-        const Vertex3 at = info->GetPosition();
-        const float w = info->GetWidth();
-        const float h = info->GetHeight();
-        info.reset();
-        Vertex3 loc;
-        {
-            std::lock_guard lock(ai.GetNPCMap());
-            loc = escort->m_vxLoc;
-        }
-        if (AroundPoint(at, Vertex3(w, w, h)).Contains(loc)) {
-            AI_TRACE("ControlAI::PingEscorts() Escort %d was pinged \n", escort->m_iID);
-            PingNPC(*escort);
-        } else {
-            AI_TRACE("ControlAI::PingEscorts() Escort %d NOT pinged \n", escort->m_iID);
-            AI_TRACE("ControlAI::PingEscorts() escort at %f,%f,%f game position %f,%f,%f \n", loc.x,
-                     loc.y, loc.z, at.x, at.y, at.z);
-        }
-    }
-}
-
-void ControlAI::IsAtPortalTo(int32_t inId, int32_t& outId, int32_t room) {
-    ZelAI& ai = Owner();
-    NPCPlayer* npc = ai.GetNPCMap().Find(inId, true);
-    if (npc == nullptr) {
-        return;
-    }
-    NavWalkGuard guard(ai);
-    NavNode* node = ai.GetNodeNear(npc->m_vxLoc, npc->m_lRoom, npc->m_rWidth, npc->m_rHeight);
-    if (node == nullptr) {
-        return;
-    }
-    for (NavLink* link = node->GetFirstLink(); link != nullptr; link = link->NextAt(node)) {
-        NavNode* other = link->OtherEnd(node);
-        if (other == nullptr || !other->IsPortal()) {
-            continue;
-        }
-        auto* portal = static_cast<PortalNavNode*>(other);
-        if (portal->GetRoomID() == npc->m_lRoom && portal->GetTwinRoomID() == room) {
-            outId = inId;
-            return;
-        }
-    }
-}
-
-CAICommand* ControlAI::GetNextOrder(const NPCPlayer& npc) const {
-    NPCOrderMap& orders = Owner().GetOrderMap();
-    int32_t id = 0;
-    int32_t kind = 0;
-    {
-        std::lock_guard lock(Owner().GetNPCMap());
-        id = npc.m_iID;
-        kind = npc.m_iOrder;
-    }
-    if (orders.Count(id) == 1) {
-        return orders.Front(id);
-    }
-    if (kind == 0) {
-        return orders.GetHighest(id);
-    }
-    if (CAICommand* order = orders.FindKind(id, kind)) {
-        return order;
-    }
-    return orders.Front(id);
-}
-
-bool ControlAI::AvoidedOccupation(NPCPlayer& npc) {
-    ZelAI& ai = Owner();
-    NPCMap& map = ai.GetNPCMap();
-    Vertex3 point;
-    {
-        NavWalkGuard guard(ai);
-        const Vertex3 loc = npc.m_vxLoc;
-        const int32_t room = npc.m_lRoom;
-        const float step = npc.m_rWidth + npc.m_rHeight;
-        Vertex3 direction = npc.m_vxHeading;
-        Vertex3 adjacent = loc;
-        GetAdjacentNode(npc, loc, adjacent);
-        if (adjacent != loc) {
-            direction = adjacent - loc;
-        }
-        direction = direction.Normalize();
-        bool found = false;
-        for (int i = 1; i <= 9 && !found; ++i) {
-            point = loc + direction * (static_cast<float>(i) * step);
-            found = !map.IsOccupied(point, room, 0);
-        }
-        if (!found) {
-            return false;
-        }
-        std::array<float, 51> heights{};
-        NavNodeIter position{};
-        NavNode* placed = ai.PlaceNavNode(room, position, point, false, heights.data());
-        // The probe is undone whenever it placed a node or found no floor: the game counts
-        // every deletion request toward its batch.
-        if (placed != nullptr || heights[0] == 0.0f) {
-            ai.DeleteNavNodes(room, position);
-        } else {
-            SnapToFloorLevel(heights.data(), point);
-        }
-        AI_TRACE("ControlAI::AvoidedOccupation() NPC %d going to %f,%f,%f \n", npc.m_iID, point.x,
-                 point.y, point.z);
-        npc.m_spSpeed = NPC_SPEED_MOVE;
-        npc.m_vxLastLoc = loc;
-        npc.m_vxNextNode = point;
-    }
-    SendMoveCommand(npc, point);
-    return true;
 }

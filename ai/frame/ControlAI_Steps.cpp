@@ -3,13 +3,14 @@
 // message it is given exactly once: it hands it on, or releases it (lets it go out of scope).
 #include <string>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NPCPlayer.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
@@ -26,9 +27,6 @@ bool IsCivilian(const NPCPlayer& npc) {
 bool IsKind(const CAIMessage* message, int32_t kind) {
     return message != nullptr && message->GetType() == kind;
 }
-
-constexpr uint8_t kObjectClass = 20;
-constexpr uint8_t kRepairedHealth = 99;
 
 }  // namespace
 
@@ -103,341 +101,13 @@ bool ControlAI::NextPathVertex(NPCPlayer& npc, Vertex3& vertex) {
     return true;
 }
 
-// ---- The leg step ----
-
-ControlAI::Leg ControlAI::LegStep(NPCPlayer& npc, LegKind kind) {
-    Vertex3 vertex;
-    if (!NextPathVertex(npc, vertex)) {
-        return Leg::kNoVertex;
-    }
-    return LegTo(npc, vertex, kind);
-}
-
-ControlAI::Leg ControlAI::LegTo(NPCPlayer& npc, const Vertex3& vertex, LegKind kind) {
-    ZelAI& ai = *m_pAI;
-    Vertex3 target = vertex;
-    if (kind == LegKind::kMoving && ai.GetNPCMap().IsOccupied(vertex, npc.m_lRoom, npc.m_iID)) {
-        GetAdjacentVertex(npc, vertex, target, npc.m_rWidth + npc.m_rHeight, false);
-        AI_TRACE("ControlAI::DoNPCmoving() NPC %d GetAdjacentVertex %f,%f,%f \n", npc.m_iID,
-                 target.x, target.y, target.z);
-    }
-    bool empty;
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.m_vxNextNode = target;
-        npc.m_vxLastLoc = npc.m_vxLoc;
-        if (kind == LegKind::kStealth) {
-            npc.m_vxHeading = npc.m_vxNextNode - npc.m_vxLoc;
-            npc.m_iPathCost = 0;
-            npc.m_spSpeed = NPC_SPEED_MOVE;
-        }
-        empty = npc.m_vxLoc == npc.m_vxNextNode;
-    }
-    if (empty) {
-        return Leg::kEmpty;
-    }
-    Vertex3 heading;
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.m_vxHeading = npc.m_vxNextNode - npc.m_vxLoc;
-        npc.m_iPathCost = 0;
-        npc.m_spSpeed = NPC_SPEED_MOVE;
-        heading = npc.m_vxHeading;
-    }
-    const int vx = Trunc(vertex.x);
-    const int vy = Trunc(vertex.y);
-    const int vz = Trunc(vertex.z);
-    switch (kind) {
-        case LegKind::kMoving:
-            AI_TRACE("ControlAI::DoNPCmoving() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
-            break;
-        case LegKind::kStealth:
-            AI_TRACE("ControlAI::DoNPCmovestealth() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy,
-                     vz);
-            break;
-        case LegKind::kPatrol:
-            AI_TRACE("ControlAI::DoNPCpatrol() NPC %d going to %d,%d,%d \n", npc.m_iID, vx, vy, vz);
-            break;
-        case LegKind::kCircleStrafe:
-            AI_TRACE("ControlAI::DoNPCcirclestrafe() NPC %d going to %d,%d,%d \n", npc.m_iID, vx,
-                     vy, vz);
-            break;
-        case LegKind::kPlain:
-            break;
-    }
-    SetLegStance(npc, kind);
-    SendMoveCommand(npc, target);
-    const int hx = Trunc(heading.x);
-    const int hy = Trunc(heading.y);
-    const int hz = Trunc(heading.z);
-    switch (kind) {
-        case LegKind::kMoving:
-            AI_TRACE("ControlAI::DoNPCmoving() NPC %d current vector is %d,%d,%d  \n\n", npc.m_iID,
-                     hx, hy, hz);
-            break;
-        case LegKind::kStealth:
-            AI_TRACE("ControlAI::DoNPCmovestealth() NPC %d current vector is %d,%d,%d  \n\n",
-                     npc.m_iID, hx, hy, hz);
-            break;
-        case LegKind::kPatrol:
-            AI_TRACE("ControlAI::DoNPCpatrol() NPC %d new vector is %d,%d,%d  \n\n", npc.m_iID, hx,
-                     hy, hz);
-            break;
-        case LegKind::kCircleStrafe:
-        case LegKind::kPlain:
-            break;
-    }
-    return Leg::kSent;
-}
-
-void ControlAI::SetLegStance(NPCPlayer& npc, LegKind kind) {
-    if (kind != LegKind::kMoving) {
-        SetStanceIfDifferent(npc, NPC_STANCE_STAND);
-        return;
-    }
-    const int32_t task = npc.m_iTask;
-    if (task == NPC_TASK_ESCORT || task == NPC_TASK_MOVECRAWL || task == NPC_TASK_MOVECROUCH) {
-        return;  // these tasks keep their stance on the move
-    }
-    SetStanceIfDifferent(npc, NPC_STANCE_STAND);
-    if (task == NPC_TASK_BOUNDING) {
-        SetStanceIfDifferent(
-            npc, npc.m_lRoom == m_lOutsideRoom.load() ? NPC_STANCE_PRONE : NPC_STANCE_KNEEL);
-    }
-}
-
-// ---- Stance, shooting, dodging ----
-
-void ControlAI::DoNPCstance(NPCPlayer& npc, int32_t stance) {
-    // Also called by Command AI on the AI thread.
-    std::lock_guard aiLock(m_pAI->AILock());
-    if (npc.m_ucControl == 0) {
-        return;  // the player's character
-    }
-    if (stance != NPC_STANCE_STAND && !m_bAllowOverwatch.load()) {
-        return;
-    }
-    AI_TRACE("ControlAI::DoNPCstance() NPC %d changes stance to %d \n", npc.m_iID, stance);
-    m_pAI->SendCmdToGame(
-        std::make_unique<CAIStanceCmd>(m_pAI->GetGameTime() + kStanceDelay, npc.m_iID, stance));
-    std::lock_guard guard(m_pAI->AILock());
-    npc.m_iStance = stance;
-}
-
-bool ControlAI::LongRangeChancePasses(NPCPlayer& npc, int range, int distance) {
-    const int draw = m_pAI->Random(range, npc);
-    return draw <= range - distance;
-}
-
-bool ControlAI::DoNPCShootTarget(NPCPlayer& npc, NPCPlayer& target) {
-    ZelAI& ai = *m_pAI;
-    // Also called by Command AI on the AI thread.
-    std::lock_guard aiLock(m_pAI->AILock());
-    if (npc.m_ucControl == 0) {
-        return true;
-    }
-    if (npc.m_lRoom != target.m_lRoom) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, not in target room \n",
-                 npc.m_iID);
-        return false;
-    }
-    if (IsCivilian(npc)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, is civilian \n", npc.m_iID);
-        return false;
-    }
-    const NPCWeapon* weapon = npc.m_weaponList.Find(npc.m_iWeapon);
-    if (weapon == nullptr) {
-        return false;
-    }
-    if (IsOnTrainingGoal(npc) && IsCivilian(target)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot, target is civilian \n",
-                 npc.m_iID);
-        return false;
-    }
-    Vertex3 targetLoc;
-    int distance;
-    {
-        std::lock_guard guard(ai.AILock());
-        targetLoc = target.m_vxLoc;
-        distance = Trunc(npc.m_vxLoc.Distance(target.m_vxLoc));
-    }
-    const int range = weapon->m_iRange;
-    const bool melee = HasMeleeWeapon(npc);
-    if (melee && range < distance) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d melee range FAILED \n",
-                 npc.m_iID, target.m_iID);
-        return false;
-    }
-    if (range < distance) {
-        AI_TRACE(
-            "ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d weapon range %d FAILED to "
-            "reach target at %d \n",
-            npc.m_iID, target.m_iID, range, distance);
-        return false;
-    }
-    if (!melee && distance > range / 2 && !LongRangeChancePasses(npc, range, distance)) {
-        AI_TRACE(
-            "ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d long range %d/%d chance "
-            "FAILED \n",
-            npc.m_iID, target.m_iID, range, distance);
-        return false;
-    }
-    if (!ai.CheckVisible(npc.m_iID, target.m_iID, targetLoc, target.m_lRoom, 1)) {
-        AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d can't shoot at %d pCheckVisible FAILED \n",
-                 npc.m_iID, target.m_iID);
-        return false;
-    }
-    if (!npc.HasState(NPC_ENGAGED_STATE)) {
-        SetStateBit(npc, NPC_ENGAGED_STATE, true);
-    }
-    AI_TRACE("ControlAI::DoNPCShootTarget() NPC %d shooting at %d \n", npc.m_iID, target.m_iID);
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.m_iShootTarget = target.m_iID;
-    }
-    ai.SendCmdToGame(
-        std::make_unique<CAIShootCmd>(ai.GetGameTime() + kStanceDelay, npc.m_iID, target.m_iID));
-    return true;
-}
-
-int32_t ControlAI::DoNPCShoot(NPCPlayer& npc, const CAIMessage* message) {
-    ZelAI& ai = *m_pAI;
-    // Also called by Command AI on the AI thread.
-    std::lock_guard aiLock(m_pAI->AILock());
-    NPCMap& map = ai.GetNPCMap();
-    const NPCWeapon* weapon = npc.m_weaponList.Find(npc.m_iWeapon);
-    if (npc.m_ucControl == 0 || IsCivilian(npc) || weapon == nullptr) {
-        return 0;
-    }
-    int32_t targetId = 0;
-    NPCPlayer* target = nullptr;
-    if (IsKind(message, NPC_DAMAGED)) {
-        targetId = static_cast<const CAIDamagedMsg*>(message)->GetInflictorID();
-        target = map.Find(targetId, true);
-        if (target == nullptr || target->m_ucTeamID == npc.m_ucTeamID) {
-            targetId = GetTarget(npc);
-            target = nullptr;
-        }
-    } else {
-        targetId = GetTarget(npc);
-    }
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.m_iShootTarget = targetId;
-    }
-    if (targetId == 0) {
-        AI_TRACE("ControlAI::DoNPCshoot() NPC %d found no target \n", npc.m_iID);
-        return 0;
-    }
-    if (target == nullptr) {
-        target = map.Find(targetId, true);
-        if (target == nullptr) {
-            AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't find target %d \n", npc.m_iID, targetId);
-            return 0;
-        }
-    }
-    if (target->m_ucClassID != kObjectClass) {
-        float exactDistance;
-        {
-            std::lock_guard guard(ai.AILock());
-            exactDistance = npc.m_vxLoc.Distance(target->m_vxLoc);
-        }
-        if (HasMeleeWeapon(npc)) {
-            if (exactDistance > 3.0f * npc.m_rWidth) {
-                AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't shoot at %d melee range FAILED \n",
-                         npc.m_iID, targetId);
-                return 0;
-            }
-        } else {
-            const int distance = Trunc(exactDistance);
-            const int range = weapon->m_iRange;
-            if (range < distance) {
-                AI_TRACE(
-                    "ControlAI::DoNPCShoot() NPC %d can't shoot at %d weapon range %d FAILED to "
-                    "reach target at %d \n",
-                    npc.m_iID, targetId, range, distance);
-                return 0;
-            }
-            if (distance > range / 2 && !LongRangeChancePasses(npc, range, distance)) {
-                AI_TRACE(
-                    "ControlAI::DoNPCShoot() NPC %d can't shoot at %d long range %d/%d chance "
-                    "FAILED \n",
-                    npc.m_iID, targetId, range, distance);
-                return 0;
-            }
-        }
-    }
-    if (IsOnTrainingGoal(npc) && IsCivilian(*target)) {
-        AI_TRACE("ControlAI::DoNPCShoot() NPC %d can't shoot, target is civilian \n", npc.m_iID);
-        return 0;
-    }
-    if (!npc.HasState(NPC_ENGAGED_STATE)) {
-        SetStateBit(npc, NPC_ENGAGED_STATE, true);
-    }
-    AI_TRACE("ControlAI::DoNPCshoot() NPC %d shooting at %d a %d class type target \n", npc.m_iID,
-             targetId, target->m_ucClassID);
-    ai.SendCmdToGame(
-        std::make_unique<CAIShootCmd>(ai.GetGameTime() + kStanceDelay, npc.m_iID, targetId));
-    return targetId;
-}
-
-void ControlAI::DoNPCdodge(NPCPlayer& npc) {
-    ZelAI& ai = *m_pAI;
-    AI_TRACE("ControlAI::DoNPCdodge() NPC %d attempting to dodge in room %d \n", npc.m_iID,
-             npc.m_lRoom);
-    Vertex3 loc;
-    {
-        std::lock_guard guard(ai.AILock());
-        loc = npc.m_vxLoc;
-    }
-    Vertex3 dodge = loc;
-    if (npc.m_lRoom == m_lOutsideRoom.load()) {
-        GetAdjacentVertexRnd(npc, loc, dodge);
-    } else {
-        GetAdjacentNode(npc, loc, dodge);
-    }
-    if (dodge == loc) {
-        return;
-    }
-    AI_TRACE("ControlAI::DoNPCdodge() NPC %d to %f,%f,%f \n\n", npc.m_iID, dodge.x, dodge.y,
-             dodge.z);
-    SetStanceIfDifferent(npc, NPC_STANCE_PRONE);
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.m_iPathCost = 0;
-        npc.m_spSpeed = NPC_SPEED_MOVE;
-        npc.m_vxLastLoc = npc.m_vxLoc;
-        npc.m_vxNextNode = dodge;
-    }
-    SendMoveCommand(npc, dodge);
-}
-
-void ControlAI::ShootAgain(NPCPlayer& npc, int32_t lastShot) {
-    if (lastShot == 0) {
-        DoNPCShoot(npc, nullptr);
-        return;
-    }
-    if (NPCPlayer* target = m_pAI->GetNPCMap().Find(lastShot, true)) {
-        DoNPCShootTarget(npc, *target);
-    }
-}
-
 // ---- Step routines ----
 
 void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
-    AI_TRACE("ControlAI::DoNPCmoving() NPC %d Goal %d Task %d \n", npc.m_iID, npc.m_iGoal,
-             npc.m_iTask);
+    CONTROL_TRACE("DoNPCmoving", "NPC %d Goal %d Task %d \n", npc.m_iID, npc.m_iGoal, npc.m_iTask);
     const CAIMessage* m = message.get();
-    if (npc.m_iTask == NPC_TASK_FORMATION) {
-        if (IsKind(m, NPC_ARRIVED) || IsKind(m, NPC_PLAYER_VISIBLE)) {
-            HandOn(std::move(message));
-            return;
-        }
-        if (IsKind(m, NPC_DAMAGED)) {
-            DoNPCshootcover(npc, message, false);
-            HandOn(std::move(message));
-            return;
-        }
+    if (npc.m_iTask == NPC_TASK_FORMATION && FormationTakes(npc, message)) {
+        return;
     }
     if (IsKind(m, NPC_ARRIVED) && npc.HasState(NPC_ESCORTED_STATE)) {
         if (IsVisible(npc)) {
@@ -472,12 +142,31 @@ void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
             DoNPCshootcover(npc, message, true);
             return;
         case NPC_ARRIVED:
-            break;
+            MoveOnAfterArrival(npc, std::move(message), shot, task);
+            return;
         default:
             Tail(std::move(message));
             return;
     }
-    const Vertex3 point = static_cast<const CAIArrivedMsg&>(*m).GetVertex();
+}
+
+bool ControlAI::FormationTakes(NPCPlayer& npc, std::unique_ptr<CAIMessage>& message) {
+    const CAIMessage* m = message.get();
+    if (IsKind(m, NPC_ARRIVED) || IsKind(m, NPC_PLAYER_VISIBLE)) {
+        HandOn(std::move(message));
+        return true;
+    }
+    if (IsKind(m, NPC_DAMAGED)) {
+        DoNPCshootcover(npc, message, false);
+        HandOn(std::move(message));
+        return true;
+    }
+    return false;
+}
+
+void ControlAI::MoveOnAfterArrival(NPCPlayer& npc, std::unique_ptr<CAIMessage> message,
+                                   int32_t shot, int32_t task) {
+    const Vertex3 point = static_cast<const CAIArrivedMsg&>(*message).GetVertex();
     bool atPoint;
     {
         std::lock_guard guard(m_pAI->AILock());
@@ -487,8 +176,7 @@ void ControlAI::DoNPCmoving(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         HandOn(std::move(message));
         return;
     }
-    AI_TRACE("ControlAI::DoNPCmoving() NPC %d is at %f,%f,%f \n", npc.m_iID, point.x, point.y,
-             point.z);
+    CONTROL_TRACE("DoNPCmoving", "NPC %d is at %f,%f,%f \n", npc.m_iID, point.x, point.y, point.z);
     switch (LegStep(npc, LegKind::kMoving)) {
         case Leg::kSent:
             ShootAgain(npc, shot);
@@ -541,8 +229,8 @@ void ControlAI::DoNPCpatrol(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
             std::lock_guard guard(m_pAI->AILock());
             loc = npc.m_vxLoc;
         }
-        AI_TRACE("ControlAI::DoNPCpatrol() NPC %d is at %f,%f,%f in room %d \n", npc.m_iID, loc.x,
-                 loc.y, loc.z, npc.m_lRoom);
+        CONTROL_TRACE("DoNPCpatrol", "NPC %d is at %f,%f,%f in room %d \n", npc.m_iID, loc.x, loc.y,
+                      loc.z, npc.m_lRoom);
     }
     if (npc.HasState(NPC_WAITING_STATE)) {
         return;  // released
@@ -591,7 +279,7 @@ void ControlAI::DoNPCcirclestrafe(NPCPlayer& npc, std::unique_ptr<CAIMessage> me
         const NPCTask* task = npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
         hasTask = task != nullptr;
         if (hasTask) {
-            circledId = task->GetArg(0);
+            circledId = task_args::circle_strafe::Circled::Get(*task);
         }
     }
     NPCPlayer* circled = hasTask ? m_pAI->GetNPCMap().Find(circledId, true) : nullptr;
@@ -613,7 +301,7 @@ void ControlAI::DoNPCcirclestrafe(NPCPlayer& npc, std::unique_ptr<CAIMessage> me
 }
 
 void ControlAI::DoNPCoverwatch(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
-    AI_TRACE("ControlAI::DoNPCoverwatch() NPC %d executing \n", npc.m_iID);
+    CONTROL_TRACE("DoNPCoverwatch", "NPC %d executing \n", npc.m_iID);
     const bool mayShoot = !IsOnTrainingGoal(npc);
     const CAIMessage* m = message.get();
     if (IsKind(m, NPC_DAMAGED)) {
@@ -708,14 +396,14 @@ void ControlAI::MoveShootDelay(NPCPlayer& npc, uint32_t now, DelayTrace trace, i
     }
     switch (trace) {
         case DelayTrace::kMoveShoot:
-            AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d delaying until %u \n", npc.m_iID, until);
+            CONTROL_TRACE("DoNPCmoveshoot", "NPC %d delaying until %u \n", npc.m_iID, until);
             break;
         case DelayTrace::kHitRunCount:
-            AI_TRACE("ControlAI::DoNPChitrun() NPC %d delaying until %u  with hit count at %d \n",
-                     npc.m_iID, until, hitsLeft);
+            CONTROL_TRACE("DoNPChitrun", "NPC %d delaying until %u  with hit count at %d \n",
+                          npc.m_iID, until, hitsLeft);
             break;
         case DelayTrace::kHitRun:
-            AI_TRACE("ControlAI::DoNPChitrun() NPC %d delaying until %u \n", npc.m_iID, until);
+            CONTROL_TRACE("DoNPChitrun", "NPC %d delaying until %u \n", npc.m_iID, until);
             break;
     }
     SetMoveShootCallBack(npc, now);
@@ -726,8 +414,8 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
     const CAIMessage* m = message.get();
     if (m != nullptr) {
         if (const std::string* name = ai.KindName(m->GetType())) {
-            AI_TRACE("\nControlAI::DoNPCmoveshoot() NPC %d responding to %s message \n", npc.m_iID,
-                     name->c_str());
+            CONTROL_BLOCK_TRACE("DoNPCmoveshoot", "NPC %d responding to %s message \n", npc.m_iID,
+                                name->c_str());
         }
     }
     const uint32_t now = ai.GetGameTime();
@@ -746,7 +434,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
     if (npc.m_iTask != NPC_TASK_SHOOTCOVER) {
         return;  // released
     }
-    AI_TRACE("\nControlAI::DoNPCmoveshoot() NPC %d NPC_TASK_SHOOTCOVER \n", npc.m_iID);
+    CONTROL_BLOCK_TRACE("DoNPCmoveshoot", "NPC %d NPC_TASK_SHOOTCOVER \n", npc.m_iID);
     auto waiting = [&] {
         std::lock_guard guard(ai.AILock());
         return npc.m_dwTime;
@@ -767,7 +455,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
         }
     };
     if (IsVisible(npc)) {
-        AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d NPC_VISIBLE_STATE \n", npc.m_iID);
+        CONTROL_TRACE("DoNPCmoveshoot", "NPC %d NPC_VISIBLE_STATE \n", npc.m_iID);
         SetStanceIfDifferent(npc, NPC_STANCE_KNEEL);
         if (IsSteady(npc)) {
             DoNPCShoot(npc, m);
@@ -780,7 +468,7 @@ void ControlAI::DoNPCmoveshoot(NPCPlayer& npc, std::unique_ptr<CAIMessage> messa
         wakeUp(true);
         return;
     }
-    AI_TRACE("ControlAI::DoNPCmoveshoot() NPC %d not in view \n", npc.m_iID);
+    CONTROL_TRACE("DoNPCmoveshoot", "NPC %d not in view \n", npc.m_iID);
     if (waiting() == 0) {
         MoveShootDelay(npc, now, DelayTrace::kMoveShoot, 0);
         return;  // released
@@ -798,7 +486,7 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         std::lock_guard guard(ai.AILock());
         task = npc.m_taskList.Find(npc.m_iGoal, NPC_TASK_HITRUN);
         if (task != nullptr) {
-            hits = task->GetArg(0);
+            hits = task_args::hit_run::Hits::Get(*task);
         }
     }
     if (task == nullptr) {
@@ -813,7 +501,7 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
     if (hits != 0) {
         {
             std::lock_guard guard(ai.AILock());
-            task->SetArg(0, hits - 1);
+            task_args::hit_run::Hits::Set(*task, hits - 1);
         }
         if (IsVisible(npc)) {
             SetStanceIfDifferent(npc, NPC_STANCE_PRONE);
@@ -844,143 +532,3 @@ void ControlAI::DoNPChitrun(NPCPlayer& npc, std::unique_ptr<CAIMessage> message)
         PingNPC(npc);
     }
 }
-
-void ControlAI::DoNPCsupport(NPCPlayer& npc, std::unique_ptr<CAIMessage> message) {
-    ZelAI& ai = *m_pAI;
-    AI_TRACE("ControlAI::DoNPCsupport() NPC %d \n", npc.m_iID);
-    if (!IsKind(message.get(), NPC_ARRIVED)) {
-        Tail(std::move(message));
-        return;
-    }
-    if (HasPath(npc) && LegStep(npc, LegKind::kPlain) == Leg::kSent) {
-        return;  // released after a leg
-    }
-    NPCTask* task;
-    Vertex3 meeting;
-    bool atMeeting = false;
-    {
-        std::lock_guard guard(ai.AILock());
-        task = npc.m_taskList.Find(npc.m_iGoal, static_cast<uint32_t>(npc.m_iTask));
-        if (task != nullptr && task->m_iUsed >= 5) {
-            const int a3 = task->GetArg(3);
-            const int a4 = task->GetArg(4);
-            const int a5 = task->GetArg(5);
-            const int w = Trunc(npc.m_rWidth);
-            const int h = Trunc(npc.m_rHeight);
-            meeting =
-                Vertex3(static_cast<float>(a3), static_cast<float>(a4), static_cast<float>(a5));
-            const BBox box(Vertex3(static_cast<float>(a3 - w), static_cast<float>(a4 - w),
-                                   static_cast<float>(a5 - h)),
-                           Vertex3(static_cast<float>(a3 + w), static_cast<float>(a4 + w),
-                                   static_cast<float>(a5 + h)));
-            atMeeting = box.Contains(npc.m_vxLoc);
-        }
-    }
-    if (task == nullptr || task->m_iUsed < 5) {
-        HandOn(std::move(message));
-        return;
-    }
-    if (atMeeting) {
-        DoNPCrallyrepair(npc, *task);
-        HandOn(std::move(message));
-        return;
-    }
-    bool hasDest;
-    {
-        std::lock_guard guard(ai.AILock());
-        npc.ClearPath();
-        npc.m_vxDest = meeting;
-        hasDest = npc.m_vxDest != Vertex3(0.0f, 0.0f, 0.0f);
-    }
-    if (hasDest) {
-        GetNPCPath(npc, true);
-    }
-    if (LegStep(npc, LegKind::kPlain) == Leg::kSent) {
-        return;  // released after a leg
-    }
-    HandOn(std::move(message));
-}
-
-void ControlAI::DoNPCrallyrepair(NPCPlayer& npc, NPCTask& task) {
-    ZelAI& ai = *m_pAI;
-    int32_t patientId;
-    {
-        std::lock_guard guard(ai.AILock());
-        patientId = task.GetArg(0);
-    }
-    NPCPlayer* patient = ai.GetNPCMap().Find(patientId, true);
-    if (patient == nullptr) {
-        return;
-    }
-    AI_TRACE("ControlAI::DoNPCrallyrepair() NPC %d helping %d \n", npc.m_iID, patient->m_iID);
-    const std::unique_ptr<GameObjInfo> info = ai.GetCharacterInfo(patient->m_iID);
-    if (!info) {
-        return;
-    }
-    int distance;
-    {
-        std::lock_guard guard(ai.AILock());
-        distance = Trunc(npc.m_vxLoc.Distance(info->GetPosition()));
-    }
-    if (distance > 5 * Trunc(patient->m_rWidth + npc.m_rWidth)) {
-        return;  // not there yet
-    }
-    const int32_t supportTask = npc.m_iTask;
-    int32_t action = 0;
-    if (supportTask == NPC_TASK_RALLY) {
-        action = NPC_RALLY_CMD;
-    } else if (supportTask == NPC_TASK_REPAIR) {
-        action = NPC_REPAIR_CMD;
-    } else if (supportTask == NPC_TASK_RECHARGE || supportTask == NPC_TASK_RELOAD) {
-        action = 110;  // NPC_WEAPON_CMD
-    }
-    if (const std::string* name = ai.CommandNames().GetName(action)) {
-        AI_TRACE("ControlAI::DoNPCrallyrepair() NPC %d attempting %s on NPC %d \n\n", npc.m_iID,
-                 name->c_str(), patient->m_iID);
-    }
-    const uint32_t now = ai.GetGameTime();
-    switch (supportTask) {
-        case NPC_TASK_RALLY: {
-            const CharacterState* state = info->GetCharacterState();
-            AI_TRACE("ControlAI::DoNPCrallyrepair() morale for NPC %d before rally %f \n",
-                     patient->m_iID, state != nullptr ? state->GetMorale() : 0.0f);
-            ai.SendCmdToGame(
-                std::make_unique<CAIRallyCmd>(now + kMoveDelay, npc.m_iID, patient->m_iID));
-            std::lock_guard guard(ai.AILock());
-            patient->m_dwTime = now;
-            patient->m_dwState &=
-                ~static_cast<uint32_t>(NPC_BROKEN_STATE | NPC_PANIC_STATE | NPC_BERSERK_STATE);
-            break;
-        }
-        case NPC_TASK_REPAIR: {
-            ai.SendCmdToGame(
-                std::make_unique<CAIRepairCmd>(now + kMoveDelay, npc.m_iID, patient->m_iID));
-            std::lock_guard guard(ai.AILock());
-            patient->m_ucHealth = kRepairedHealth;
-            break;
-        }
-        case NPC_TASK_RECHARGE:
-        case NPC_TASK_RELOAD:
-            if (IsOnTrainingGoal(*patient)) {
-                ai.GetMsgQueue().Push(
-                    std::make_unique<CAIRepairCmd>(0, patient->m_iID, patient->m_iID));
-            }
-            ai.GetMsgQueue().Push(std::make_unique<CAIRepairCmd>(0, npc.m_iID, npc.m_iID));
-            break;
-        default:
-            break;
-    }
-    {
-        std::lock_guard guard(ai.AILock());
-        patient->m_dwState &= ~static_cast<uint32_t>(NPC_WAITING_STATE);
-        task.SetArg(0, 0);
-        task.SetArg(3, 0);
-        task.SetArg(4, 0);
-        task.SetArg(5, 0);
-    }
-    PingNPC(*patient);
-}
-
-void ControlAI::DoNPCactivate(NPCPlayer& /*npc*/, std::unique_ptr<CAIMessage> /*message*/) {}
-
-void ControlAI::DoNPCdummy(NPCPlayer& /*npc*/, std::unique_ptr<CAIMessage> /*message*/) {}

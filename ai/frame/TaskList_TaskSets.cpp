@@ -10,11 +10,10 @@
 
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
+#include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 
 namespace {
-
-constexpr int32_t kNoPoint = 32767;
 
 // Standard task: kind, used, capacity, priority, order.
 struct TaskRow {
@@ -47,11 +46,12 @@ NPCTask* TaskList::Make(uint32_t type, int32_t owner, int32_t used, int32_t capa
 
 void TaskList::AddObjectivesHead(int32_t owner, const MissionData& record, int32_t order,
                                  bool countTriples) {
+    using namespace task_args::objectives;
     auto task = std::make_unique<NPCTask>(NPC_TASK_OBJECTIVES, owner, 0, 20);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kCornerSlots; ++k) {
         task->SetArg(k, record.GetWord(k + 1));
     }
-    for (int k = 8; k < 20; ++k) {
+    for (int k = kFirstRoom; k <= kGoal; ++k) {
         task->SetArg(k, record.GetWord(k));
     }
     if (countTriples) {
@@ -71,7 +71,7 @@ void TaskList::AddTargetsHead(int32_t owner, const MissionData& record, int32_t 
                               int32_t order, bool countUsed) {
     auto task = std::make_unique<NPCTask>(NPC_TASK_TARGETS, owner, 0, capacity);
     int32_t used = 0;
-    for (int k = 0; k <= 14; ++k) {
+    for (int k = 0; k < task_args::targets::kCount; ++k) {
         task->SetArg(k, record.GetWord(k + 1));
         used += record.GetWord(k + 1) != 0 ? 1 : 0;
     }
@@ -92,7 +92,7 @@ void TaskList::AddDefendTasks(int32_t owner) {
               {NPC_TASK_PURSUE, 1, 1, 7, 4}, {NPC_TASK_MOVECOVER, 0, 0, 7, 3},
               {NPC_TASK_SHOOTCOVER, 0, 0, 7, 2});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        formation->SetArg(0, 5);
+        task_args::formation::Kind::Set(*formation, 5);
     }
     AddSupportTasks(owner);
 }
@@ -103,7 +103,7 @@ void TaskList::AddAttackTasks(int32_t owner) {
               {NPC_TASK_PURSUE, 1, 1, 7, 2}, {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
               {NPC_TASK_MOVECRAWL, 20, 20, 5, 1}, {NPC_TASK_MOVERUN, 20, 20, 5, 1});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        formation->SetArg(0, 5);
+        task_args::formation::Kind::Set(*formation, 5);
     }
     AddSupportTasks(owner);
 }
@@ -166,7 +166,7 @@ void TaskList::AddEnterAreaTasks(int32_t owner) {
               {NPC_TASK_SHOOTCOVER, 0, 0, 8, 1}, {NPC_TASK_MOVECROUCH, 20, 20, 5, 1},
               {NPC_TASK_MOVECRAWL, 20, 20, 5, 1}, {NPC_TASK_MOVERUN, 20, 20, 5, 1});
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 4, 1)) {
-        formation->SetArg(0, 6);
+        task_args::formation::Kind::Set(*formation, 6);
     }
     AddSupportTasks(owner);
 }
@@ -179,14 +179,12 @@ void TaskList::AddSupportTasks(int32_t owner) {
 
 void TaskList::AddFormationTasks(int32_t owner) {
     if (NPCTask* formation = Make(NPC_TASK_FORMATION, owner, 4, 4, 7, 1)) {
-        formation->SetArg(0, 6);
+        task_args::formation::Kind::Set(*formation, 6);
     }
     TASK_ROWS({NPC_TASK_OVERWATCH, 0, 0, 7, 2}, {NPC_TASK_SHOOTCOVER, 0, 0, 7, 3});
     if (NPCTask* objectives = Make(NPC_TASK_OBJECTIVES, owner, 3, 20, 0, 1)) {
-        objectives->SetArg(0, kNoPoint);
-        objectives->SetArg(1, kNoPoint);
-        objectives->SetArg(2, kNoPoint);
-        objectives->SetArg(18, 1);
+        task_args::objectives::ClearPoint(*objectives);
+        task_args::objectives::SetCurrentRoom(*objectives, 1);
     }
 }
 
@@ -260,8 +258,7 @@ void TaskList::AddEscortGoal(int32_t owner, const MissionData& record) {
 
 void TaskList::AddBetrayalTasks(int32_t owner, const MissionData& record) {
     if (NPCTask* change = Make(NPC_TASK_CHANGETEAM, owner, 2, 2, 4, 1)) {
-        change->SetArg(0, record.GetWord(1));
-        change->SetArg(1, record.GetWord(2));
+        task_args::change_team::Set(*change, record.GetWord(1), record.GetWord(2));
     }
 }
 
@@ -286,8 +283,7 @@ void TaskList::AddTrainingTask(const MissionData& record) {
     NPCTask* made = task.get();
     if (Add(task)) {
         if (type == NPC_TASK_STANDSHOOT) {
-            made->SetArg(0, record.GetWord(1));
-            made->SetArg(1, record.GetWord(14));
+            task_args::stand_shoot::Set(*made, record.GetWord(1), record.GetWord(14));
         }
     }
     if ((type == NPC_TASK_CAPTURE || type == NPC_TASK_ESCORT) &&

@@ -9,10 +9,10 @@
 #include <list>
 #include <string_view>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/BinaryStream.h"
 #include "ai/frame/FormationTable.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/GoalList.h"
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/MissionLocationList.h"
@@ -104,7 +104,7 @@ void ZelAI::CreateNameTables() {
         try {
             builder.fill(*builder.table);
         } catch (const std::exception& error) {
-            AI_TRACE("ZelAI::CreateNameTables() %s: %s \n", builder.name, error.what());
+            ZELAI_TRACE("CreateNameTables", "%s: %s \n", builder.name, error.what());
             throw;
         }
     }
@@ -173,7 +173,7 @@ void ZelAI::AIThreadProc() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         } catch (const std::exception& error) {
-            AI_TRACE("ZelAI::AIThreadProc() message handling failed: %s \n", error.what());
+            ZELAI_TRACE("AIThreadProc", "message handling failed: %s \n", error.what());
         }
     }
     AI_TRACE("stopped thread - aiDEBUG.TXT closed \n");
@@ -186,14 +186,14 @@ void ZelAI::AIThreadProc() {
 int32_t ZelAI::SendCmdToGame(std::unique_ptr<CAIMessage> command) {
     const uint32_t now = GetGameTime();
     if (const std::string* name = KindName(command->GetType())) {
-        AI_TRACE(
-            "ZelAI::SendCmdToGame() msg=%s  command sent to the game engine with time %u at time "
-            "%u \n\n",
-            name->c_str(), command->GetTime(), now);
+        ZELAI_TRACE("SendCmdToGame",
+                    "msg=%s  command sent to the game engine with time %u at time "
+                    "%u \n\n",
+                    name->c_str(), command->GetTime(), now);
     }
     if (now > command->GetTime()) {
         command->SetTime(now + 10);
-        AI_TRACE("ZelAI::SendCmdToGame() Time was adjusted \n");
+        ZELAI_TRACE("SendCmdToGame", "Time was adjusted \n");
     }
     if (m_callbacks.ReceiveMessage == nullptr) {
         return 0;
@@ -351,7 +351,7 @@ bool ZelAI::SaveState(const std::string& fileName) {
         out.Commit();
         return true;
     } catch (const std::exception& error) {
-        AI_TRACE("ZelAI::SaveState() failed: %s \n", error.what());
+        ZELAI_TRACE("SaveState", "failed: %s \n", error.what());
         return false;
     }
 }
@@ -383,7 +383,7 @@ bool ZelAI::LoadState(const std::string& fileName) {
         m_npcMap->Swap(npcs);
         return true;
     } catch (const std::exception& error) {
-        AI_TRACE("ZelAI::LoadState() failed: %s \n", error.what());
+        ZELAI_TRACE("LoadState", "failed: %s \n", error.what());
         return false;
     }
 }

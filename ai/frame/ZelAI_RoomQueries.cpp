@@ -1,9 +1,9 @@
 // Room and portal queries of ZelAI over the game's nav nets.
 #include <cmath>
 
-#include "ai/frame/AITrace.h"
 #include "ai/frame/Astar.h"
 #include "ai/frame/ControlAI.h"
+#include "ai/frame/FrameTrace.h"
 #include "ai/frame/NPCMap.h"
 #include "ai/frame/NavWalkGuard.h"
 #include "ai/frame/RoomPath.h"
@@ -154,7 +154,7 @@ bool ZelAI::IsAdjacentRoom(int32_t roomA, int32_t roomB) {
     for (NavNodeIter it = NavPortalNodeBegin(roomA), end = NavPortalNodeEnd(roomA); it != end;
          ++it) {
         if (IsStopping()) {
-            AI_TRACE("ZelAI::IsAdjacentRoom()  took %u ticks \n\n", SearchClock::NowMs() - startMs);
+            ZELAI_TRACE("IsAdjacentRoom", " took %u ticks \n\n", SearchClock::NowMs() - startMs);
             return false;
         }
         if (!(*it)->IsPortal()) {
@@ -172,12 +172,12 @@ PortalNavNode* ZelAI::GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point,
                                            int32_t roomB, int32_t& cost, NavNode* destination) {
     NavWalkGuard guard(*this);
     const uint32_t startMs = SearchClock::NowMs();
-    AI_TRACE("\nZelAI::GetNearestPortalNode() for NPC %d from %f,%f,%f in room %d to room %d \n",
-             npc.m_iID, point.x, point.y, point.z, roomA, roomB);
+    ZELAI_BLOCK_TRACE("GetNearestPortalNode", "for NPC %d from %f,%f,%f in room %d to room %d \n",
+                      npc.m_iID, point.x, point.y, point.z, roomA, roomB);
     if (destination != nullptr) {
         const Vertex3& d = destination->GetPosition();
-        AI_TRACE("ZelAI::GetNearestPortalNode() dest node is %f,%f,%f in room %d \n", d.x, d.y, d.z,
-                 roomB);
+        ZELAI_TRACE("GetNearestPortalNode", "dest node is %f,%f,%f in room %d \n", d.x, d.y, d.z,
+                    roomB);
     }
     float best = kNoCoord;
     PortalNavNode* result = nullptr;
@@ -185,8 +185,8 @@ PortalNavNode* ZelAI::GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point,
     for (NavNodeIter it = NavPortalNodeBegin(roomA), end = NavPortalNodeEnd(roomA); it != end;
          ++it) {
         if (IsStopping() || npc.HasState(NPC_DEAD_STATE)) {
-            AI_TRACE("ZelAI::GetNearestPortalNode() NULL took %u ticks \n\n",
-                     SearchClock::NowMs() - startMs);
+            ZELAI_TRACE("GetNearestPortalNode", "NULL took %u ticks \n\n",
+                        SearchClock::NowMs() - startMs);
             return nullptr;
         }
         if (!(*it)->IsPortal()) {
@@ -195,8 +195,8 @@ PortalNavNode* ZelAI::GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point,
         auto* portal = static_cast<PortalNavNode*>(*it);
         const Vertex3 p = portal->GetPosition();
         if (p == point) {
-            AI_TRACE("ZelAI::GetNearestPortalNode() took %u ticks \n\n",
-                     SearchClock::NowMs() - startMs);
+            ZELAI_TRACE("GetNearestPortalNode", "took %u ticks \n\n",
+                        SearchClock::NowMs() - startMs);
             return portal;
         }
         int32_t c = 0;
@@ -218,8 +218,8 @@ PortalNavNode* ZelAI::GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point,
                 continue;
             }
             c = roomCost + d;
-            AI_TRACE("ZelAI::GetNearestPortalNode() %f,%f,%f reached room %d with cost %d \n", p.x,
-                     p.y, p.z, roomB, c);
+            ZELAI_TRACE("GetNearestPortalNode", "%f,%f,%f reached room %d with cost %d \n", p.x,
+                        p.y, p.z, roomB, c);
         }
         if (c != 0 && static_cast<float>(c) < best) {
             best = static_cast<float>(c);
@@ -229,7 +229,7 @@ PortalNavNode* ZelAI::GetNearestPortalNode(NPCPlayer& npc, const Vertex3& point,
     if (best != kNoCoord) {
         cost = static_cast<int32_t>(best);
     }
-    AI_TRACE("ZelAI::GetNearestPortalNode() took %u ticks \n\n", SearchClock::NowMs() - startMs);
+    ZELAI_TRACE("GetNearestPortalNode", "took %u ticks \n\n", SearchClock::NowMs() - startMs);
     return result;
 }
 
@@ -237,8 +237,8 @@ int32_t ZelAI::GetAdjacentPortalRoom(NPCPlayer& npc, const Vertex3& target) {
     NavWalkGuard guard(*this);
     const Vertex3 loc = npc.m_vxLoc;
     const int32_t room = npc.m_lRoom;
-    AI_TRACE("ZelAI::GetAdjacentPortalRoom() for NPC %d from %f,%f,%f in room %d \n", npc.m_iID,
-             loc.x, loc.y, loc.z, room);
+    ZELAI_TRACE("GetAdjacentPortalRoom", "for NPC %d from %f,%f,%f in room %d \n", npc.m_iID, loc.x,
+                loc.y, loc.z, room);
     const float targetDist = loc.Distance(target);
     PortalNavNode* best = nullptr;
     int32_t bestLength = Truncated(kNoCoord);
@@ -261,7 +261,7 @@ int32_t ZelAI::GetAdjacentPortalRoom(NPCPlayer& npc, const Vertex3& target) {
         }
     }
     const int32_t adjacent = best != nullptr ? best->GetTwinRoomID() : 0;
-    AI_TRACE("ZelAI::GetAdjacentPortalRoom() adjacent room %d \n", adjacent);
+    ZELAI_TRACE("GetAdjacentPortalRoom", "adjacent room %d \n", adjacent);
     return adjacent;
 }
 
@@ -291,8 +291,8 @@ PortalNavNode* ZelAI::GetOnlyPortalNode(NPCPlayer& npc, int32_t room) {
     }
     if (only != nullptr) {
         const Vertex3& p = only->GetPosition();
-        AI_TRACE("ZelAI::GetOnlyPortalNode() for NPC %d is %f,%f,%f in room %d to room %d \n",
-                 npc.m_iID, p.x, p.y, p.z, ownRoom, room);
+        ZELAI_TRACE("GetOnlyPortalNode", "for NPC %d is %f,%f,%f in room %d to room %d \n",
+                    npc.m_iID, p.x, p.y, p.z, ownRoom, room);
     }
     return only;
 }
@@ -325,13 +325,12 @@ NavNode* ZelAI::GetFirstNodeToPortals(NPCPlayer& npc, int32_t room) {
         }
         if (reachesAll) {
             const Vertex3& v = node->GetPosition();
-            AI_TRACE("ZelAI::GetFirstNodeToPortals() at %f,%f,%f took %u ticks \n\n", v.x, v.y, v.z,
-                     SearchClock::NowMs() - startMs);
+            ZELAI_TRACE("GetFirstNodeToPortals", "at %f,%f,%f took %u ticks \n\n", v.x, v.y, v.z,
+                        SearchClock::NowMs() - startMs);
             return node;
         }
     }
-    AI_TRACE("ZelAI::GetFirstNodeToPortals() NULL took %u ticks \n\n",
-             SearchClock::NowMs() - startMs);
+    ZELAI_TRACE("GetFirstNodeToPortals", "NULL took %u ticks \n\n", SearchClock::NowMs() - startMs);
     return nullptr;
 }
 

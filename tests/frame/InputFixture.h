@@ -13,6 +13,7 @@
 #include "frame/InputController.h"
 #include "stream/Event.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/GameTimeRunner.h"
 #include "tests/support/ScopedTempDir.h"
 
 // Keeps the HUD messages it is asked to show.
@@ -59,10 +60,7 @@ public:
 
     // Every event posted on the real-time queue so far, in due-time order.
     std::vector<std::unique_ptr<Event>> TakeRealTimeEvents() {
-        std::vector<std::unique_ptr<Event>> events;
-        while (auto event = game->RealTimeQueue().PopDue(INT32_MAX))
-            events.push_back(std::move(event));
-        return events;
+        return testsupport::TakeRealTimeEvents(*game);
     }
     // The posted events of one class.
     template <class T>

@@ -25,11 +25,24 @@ int RunRealTimeUntil(Game& game, int32_t now) {
     return RunDueRealTimeEvents(game.RealTimeQueue(), now);
 }
 
-std::vector<std::unique_ptr<Event>> TakeGameTimeEvents(Game& game, int32_t until) {
+namespace {
+
+template <class Queue>
+std::vector<std::unique_ptr<Event>> TakeDueEvents(Queue& queue, int32_t until) {
     std::vector<std::unique_ptr<Event>> events;
-    while (auto event = game.GameTimeQueue().PopDue(until))
+    while (auto event = queue.PopDue(until))
         events.push_back(std::move(event));
     return events;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Event>> TakeGameTimeEvents(Game& game, int32_t until) {
+    return TakeDueEvents(game.GameTimeQueue(), until);
+}
+
+std::vector<std::unique_ptr<Event>> TakeRealTimeEvents(Game& game, int32_t until) {
+    return TakeDueEvents(game.RealTimeQueue(), until);
 }
 
 int DrainGameTimeEvents(Game& game, int32_t until,

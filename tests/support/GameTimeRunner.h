@@ -31,6 +31,9 @@ int RunRealTimeUntil(Game& game, int32_t now);
 // caller owns them.
 std::vector<std::unique_ptr<Event>> TakeGameTimeEvents(Game& game, int32_t until = INT32_MAX);
 
+// The same for the real-time queue: its events due before `until`, in due order and unrun.
+std::vector<std::unique_ptr<Event>> TakeRealTimeEvents(Game& game, int32_t until = INT32_MAX);
+
 // Hands the game-time events due before `until` one at a time, in due order, to `handle`, which
 // owns each and decides what becomes of it (run, kept or dropped); events that one posts come in
 // their turn. False from `handle` stops. Returns how many were handed.
