@@ -111,8 +111,8 @@ stop_display() {
 # its tests too.
 configure() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-test" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON \
-    -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON -DZEL_WERROR=ON
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DZEL_BUILD_TESTS=ON -DZEL_SANITIZE=ON -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_LAUNCHER=ON -DZEL_WERROR=ON
 }
 
 build() {
@@ -144,8 +144,8 @@ fuzz_runs() {
 # suppressions name third-party libraries only.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON -DZEL_BUILD_LAUNCHER=OFF \
-    -DZEL_WERROR=ON -DZEL_CONTENT_BUILDER="$root/build-test/tools/contentbuilder"
+    -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON \
+    -DZEL_BUILD_LAUNCHER=OFF -DZEL_WERROR=ON -DZEL_CONTENT_BUILDER="$root/build-test/tools/contentbuilder"
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'

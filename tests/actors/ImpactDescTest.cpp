@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kImpactTol = 1e-4f;
 
 class ImpactShards : public DescFixture {
 protected:
@@ -80,12 +80,12 @@ TEST_F(ImpactShards, StraightUpShardsOfTheSelectedTypesSkippingTheUnusable) {
         EXPECT_EQ(where.GetRoomID(), 1);
         EXPECT_EQ(where.GetTime(), 1000);
         EXPECT_EQ(where.GetPosition(), Vertex3(5, 6, 7));
-        EXPECT_NEAR(where.velocity.z, 0.25f, kTol);
+        EXPECT_NEAR(where.velocity.z, 0.25f, kImpactTol);
         // Flying along its -y axis, with a right-handed frame.
         const Matrix& m = where.GetMatrix();
-        EXPECT_NEAR(m.GetYAxis().z, -1.0f, kTol);
-        EXPECT_NEAR(m.GetXAxis().x, 1.0f, kTol);
-        EXPECT_NEAR(m.GetXAxis().Cross(m.GetYAxis()).Dot(m.GetZAxis()), 1.0f, kTol);
+        EXPECT_NEAR(m.GetYAxis().z, -1.0f, kImpactTol);
+        EXPECT_NEAR(m.GetXAxis().x, 1.0f, kImpactTol);
+        EXPECT_NEAR(m.GetXAxis().Cross(m.GetYAxis()).Dot(m.GetZAxis()), 1.0f, kImpactTol);
     }
 }
 
@@ -111,9 +111,9 @@ TEST_F(ImpactShards, RandomTypeYawAndPitchAreDrawnForEachShard) {
     int matches = 0;
     for (const auto& add : events) {
         const Location4D& where = add->GetObject()->GetLocation();
-        EXPECT_NEAR(where.velocity.Length(), 0.25f, kTol);
+        EXPECT_NEAR(where.velocity.Length(), 0.25f, kImpactTol);
         // The forward axis (-y) is the flight direction.
-        EXPECT_LT((where.GetMatrix().GetYAxis() + where.velocity * 4.0f).Length(), kTol);
+        EXPECT_LT((where.GetMatrix().GetYAxis() + where.velocity * 4.0f).Length(), kImpactTol);
         matches += (where.velocity * 4.0f - first).Length() < 1e-3f;
     }
     EXPECT_EQ(matches, 1);

@@ -22,7 +22,7 @@
 
 namespace {
 
-bool Near(const Vertex3& a, const Vertex3& b) {
+bool NearlyAt(const Vertex3& a, const Vertex3& b) {
     return (a - b).Length() < 1e-4f;
 }
 
@@ -104,9 +104,9 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     std::optional<ViewCamera> view = ViewFromObject(*game_, object, nullptr, 0);
     ASSERT_TRUE(view.has_value());
     const Matrix& m = view->GetPlacement();
-    EXPECT_TRUE(Near(m.GetTranslation(), Vertex3(10, 20, 5.2f)));  // standing still: no bob
-    EXPECT_TRUE(Near(m.GetZAxis() * -1.0f, Vertex3(1, 0, 0)));     // the view looks forward
-    EXPECT_TRUE(Near(m.GetYAxis(), Vertex3(0, 0, 1)));             // with z up
+    EXPECT_TRUE(NearlyAt(m.GetTranslation(), Vertex3(10, 20, 5.2f)));  // standing still: no bob
+    EXPECT_TRUE(NearlyAt(m.GetZAxis() * -1.0f, Vertex3(1, 0, 0)));     // the view looks forward
+    EXPECT_TRUE(NearlyAt(m.GetYAxis(), Vertex3(0, 0, 1)));             // with z up
     EXPECT_EQ(view->GetFollowedId(), object->GetId());
     EXPECT_EQ(view->GetRoom(), game_->GetLevel()->GetRoom(1));
     EXPECT_FLOAT_EQ(view->GetFocal(), game_->View().GetCamera()->GetFocal());
@@ -116,7 +116,7 @@ TEST_F(EyeView, LooksAlongTheObjectsForwardAxisFromItsEyes) {
     game_->Clock().SetFrameTime(100);
     view = ViewFromObject(*game_, object, nullptr, 0);
     const float bob = 0.15f * std::cos(100 * 3.14159265f * 0.0026f);
-    EXPECT_TRUE(Near(view->GetPlacement().GetTranslation(), Vertex3(11, 20, 5.2f + bob)));
+    EXPECT_TRUE(NearlyAt(view->GetPlacement().GetTranslation(), Vertex3(11, 20, 5.2f + bob)));
 
     EXPECT_FALSE(ViewFromObject(*game_, nullptr, nullptr, 0).has_value());
     Room* room = game_->GetLevel()->GetRoom(1);

@@ -15,7 +15,7 @@ using lsfix::LevelStartWorld;
 
 namespace {
 
-bool Near(const Vertex3& a, const Vertex3& b) {
+bool NearlySame(const Vertex3& a, const Vertex3& b) {
     return (a - b).LengthSquared() < 1e-8f;
 }
 
@@ -59,9 +59,9 @@ TEST(DefaultPlayer, MadeWithoutAnAILibraryAtTheRoomCameraFromTheRoster) {
     // The camera looks along its -z with y up; the player faces its -y with z up.
     const Matrix& camera = world.level().GetStartRoom()->GetZelRoom()->GetCamera()->GetMatrix();
     const Matrix& placement = player->GetLocation().GetMatrix();
-    EXPECT_TRUE(Near(placement.GetYAxis(), camera.GetZAxis()));
-    EXPECT_TRUE(Near(placement.GetZAxis(), camera.GetYAxis()));
-    EXPECT_TRUE(Near(placement.GetTranslation(), camera.GetTranslation() - Vertex3(0, 0, 4)));
+    EXPECT_TRUE(NearlySame(placement.GetYAxis(), camera.GetZAxis()));
+    EXPECT_TRUE(NearlySame(placement.GetZAxis(), camera.GetYAxis()));
+    EXPECT_TRUE(NearlySame(placement.GetTranslation(), camera.GetTranslation() - Vertex3(0, 0, 4)));
 }
 
 TEST(DefaultPlayer, WithALibraryOnlyWhenViewAlwaysIsSet) {

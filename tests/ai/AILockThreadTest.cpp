@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t T = CommandRun::kStart;
+constexpr uint32_t kRunStart = CommandRun::kStart;
 constexpr int32_t kBravo = 1002;
 constexpr int32_t kRed = 1004;
 
@@ -39,7 +39,7 @@ TEST(AILockThread, HandlersReadTheRecordsWhileTheGameThreadReportsDamageAndPlace
             bravo.speed = i % 2 == 0 ? NPC_SPEED_STOPPED : NPC_SPEED_MOVE;
             run.Host().SetObject(kBravo, bravo);
             run.AI().GetControlAI().ReceiveMessage(
-                std::make_unique<CAIDamagedMsg>(T, kBravo, 5, 1, kRed));
+                std::make_unique<CAIDamagedMsg>(kRunStart, kBravo, 5, 1, kRed));
             run.AI().GetControlAI().SetHPCPositionCallBack(1001);
         }
     });
@@ -49,9 +49,9 @@ TEST(AILockThread, HandlersReadTheRecordsWhileTheGameThreadReportsDamageAndPlace
     // The AI thread's handlers: arrivals and damage of the same NPC lead to new orders, which
     // read its speed, health and place and those of its squad.
     for (int i = 0; i < kRounds; ++i) {
-        CAIArrivedMsg arrived(T, kBravo, Vertex3(20.0f, 0.0f, 0.0f));
+        CAIArrivedMsg arrived(kRunStart, kBravo, Vertex3(20.0f, 0.0f, 0.0f));
         run.Command().Dispatch(arrived);
-        CAIDamagedMsg damaged(T, kBravo, 5, 1, kRed);
+        CAIDamagedMsg damaged(kRunStart, kBravo, 5, 1, kRed);
         run.Command().Dispatch(damaged);
     }
     game.join();

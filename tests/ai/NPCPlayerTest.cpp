@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<Vertex3[]> MakePath(std::initializer_list<Vertex3> vertices) {
+std::unique_ptr<Vertex3[]> MakeNpcPath(std::initializer_list<Vertex3> vertices) {
     auto path = std::make_unique<Vertex3[]>(vertices.size());
     size_t i = 0;
     for (const Vertex3& v : vertices) {
@@ -76,7 +76,7 @@ void Fill(NPCPlayer& r) {
     r.m_vxNextNode = {16, 17, 18};
     r.m_vxBlocked = {19, 20, 21};
     r.m_vxLastArrive = {22, 23, 24};
-    r.SetPath(MakePath({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}), 3);
+    r.SetPath(MakeNpcPath({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}), 3);
     r.m_iCurrent = 2;
     r.m_vxHeading = {0.5f, -0.5f, 0};
     r.m_spSpeed = 4;
@@ -193,23 +193,23 @@ TEST(NPCPlayer, NextPathVertexSkipsVerticesUnderTheNPC) {
     r.m_rHeight = 4.0f;
     r.m_vxLoc = {0, 0, 0};
 
-    r.SetPath(MakePath({{0.5f, 0, 0}}), 1);
+    r.SetPath(MakeNpcPath({{0.5f, 0, 0}}), 1);
     const Vertex3* only = r.GetNextPathVertex();
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(*only, Vertex3(0.5f, 0, 0));
     EXPECT_EQ(r.GetNextPathVertex(), nullptr);
 
     // (1,0,0) lies on the box boundary and counts as under the NPC.
-    r.SetPath(MakePath({{0.5f, 0, 0}, {1, 0, 2}, {5, 0, 0}}), 3);
+    r.SetPath(MakeNpcPath({{0.5f, 0, 0}, {1, 0, 2}, {5, 0, 0}}), 3);
     const Vertex3* next = r.GetNextPathVertex();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(*next, Vertex3(5, 0, 0));
     EXPECT_EQ(r.GetNextPathVertex(), nullptr);
 
-    r.SetPath(MakePath({{0.5f, 0, 0}, {0, 0.5f, 0}}), 2);
+    r.SetPath(MakeNpcPath({{0.5f, 0, 0}, {0, 0.5f, 0}}), 2);
     EXPECT_EQ(r.GetNextPathVertex(), nullptr);
 
-    r.SetPath(MakePath({{7, 0, 0}, {8, 0, 0}}), 2);
+    r.SetPath(MakeNpcPath({{7, 0, 0}, {8, 0, 0}}), 2);
     EXPECT_EQ(*r.GetFirstPathVertex(), Vertex3(7, 0, 0));
     EXPECT_EQ(r.m_iCurrent, 1);
     r.ClearPath();
@@ -224,15 +224,15 @@ TEST(NPCPlayer, NextPathVertexPassesOverALegTheGameTakesAsReached) {
     r.m_rWidth = 2.0f;
     r.m_rHeight = 4.0f;
     r.m_vxLoc = {0, 0, 0};
-    r.SetPath(MakePath({{1.8f, 0, 0}, {10, 0, 0}}), 2);
+    r.SetPath(MakeNpcPath({{1.8f, 0, 0}, {10, 0, 0}}), 2);
     EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(10, 0, 0));
     // 2 units away is a step.
-    r.SetPath(MakePath({{0, 2, 0}, {10, 0, 0}}), 2);
+    r.SetPath(MakeNpcPath({{0, 2, 0}, {10, 0, 0}}), 2);
     EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(0, 2, 0));
     // The last vertex, and a lone one, is still handed out: the path ends there.
-    r.SetPath(MakePath({{1.2f, 0, 0}, {1.8f, 0, 0}}), 2);
+    r.SetPath(MakeNpcPath({{1.2f, 0, 0}, {1.8f, 0, 0}}), 2);
     EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(1.8f, 0, 0));
-    r.SetPath(MakePath({{1.8f, 0, 0}}), 1);
+    r.SetPath(MakeNpcPath({{1.8f, 0, 0}}), 1);
     EXPECT_EQ(*r.GetNextPathVertex(), Vertex3(1.8f, 0, 0));
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPiF = std::numbers::pi_v<float>;
 
 void ExpectNear(const Matrix& actual, const Matrix& expected, float tolerance = 1e-5f) {
     for (int i = 0; i < 12; ++i) {
@@ -43,19 +43,19 @@ TEST(MatrixTest, LayoutOfAxesAndTranslation) {
 
 TEST(MatrixTest, RotationsTurnCounterClockwise) {
     Matrix z;
-    z.RotationZ(kPi / 2);
+    z.RotationZ(kPiF / 2);
     EXPECT_TRUE(z.TransformPoint(Vertex3(1, 0, 0)).IsEqual(Vertex3(0, 1, 0)));
     Matrix axis;
-    axis.RotationAxis(Vertex3(0, 0, 5), kPi / 2);  // the axis is normalised first
+    axis.RotationAxis(Vertex3(0, 0, 5), kPiF / 2);  // the axis is normalised first
     ExpectNear(axis, z);
-    axis.RotationAxis(Vertex3(1, 0, 0), kPi / 2);
+    axis.RotationAxis(Vertex3(1, 0, 0), kPiF / 2);
     EXPECT_TRUE(axis.TransformPoint(Vertex3(0, 1, 0)).IsEqual(Vertex3(0, 0, 1)));
 }
 
 TEST(MatrixTest, RotateZTurnsTheTranslationToo) {
     Matrix m;
     m.SetTranslation(1, 0, 0);
-    m.RotateZ(kPi / 2);
+    m.RotateZ(kPiF / 2);
     EXPECT_TRUE(m.GetTranslation().IsEqual(Vertex3(0, 1, 0)));
     EXPECT_TRUE(m.GetXAxis().IsEqual(Vertex3(0, 1, 0)));
 }
@@ -63,7 +63,7 @@ TEST(MatrixTest, RotateZTurnsTheTranslationToo) {
 TEST(MatrixTest, RotateAxisPremultiplies) {
     Matrix m;
     m.SetTranslation(0, 1, 0);
-    m.RotateAxis(Vertex3(1, 0, 0), kPi / 2);
+    m.RotateAxis(Vertex3(1, 0, 0), kPiF / 2);
     EXPECT_TRUE(m.GetTranslation().IsEqual(Vertex3(0, 0, 1)));
 }
 
@@ -71,7 +71,7 @@ TEST(MatrixTest, ProductAppliesTheRightOperandFirst) {
     Matrix move;
     move.TranslationV(Vertex3(10, 0, 0));
     Matrix turn;
-    turn.RotationZ(kPi / 2);
+    turn.RotationZ(kPiF / 2);
     EXPECT_TRUE((move * turn).TransformPoint(Vertex3(1, 0, 0)).IsEqual(Vertex3(10, 1, 0)));
     EXPECT_TRUE((turn * move).TransformPoint(Vertex3(1, 0, 0)).IsEqual(Vertex3(0, 11, 0)));
 }

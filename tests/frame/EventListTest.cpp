@@ -25,7 +25,7 @@ private:
     int type_;
 };
 
-std::unique_ptr<BlockObject> ReadBack(const std::string& bytes) {
+std::unique_ptr<BlockObject> ReadEventBlock(const std::string& bytes) {
     std::istringstream in(bytes);
     BlockReader reader(in, "record.rrf");
     return std::unique_ptr<BlockObject>(reader.ReadObject());
@@ -45,7 +45,7 @@ TEST(EventList, WritesARecordingThatReadsBack) {
 
     std::ostringstream out;
     list.Write(out);
-    std::unique_ptr<BlockObject> block = ReadBack(out.str());
+    std::unique_ptr<BlockObject> block = ReadEventBlock(out.str());
     auto* read = dynamic_cast<EventList*>(block.get());
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->Size(), 2u);
@@ -65,7 +65,7 @@ TEST(EventList, AListHoldingANonEventIsRejected) {
     for (int i = 0; i < 40; ++i)
         blockio::WriteInt32(out, 0);
     blockio::WriteEndMarker(out);
-    EXPECT_THROW(ReadBack(out.str()), ZelError);
+    EXPECT_THROW(ReadEventBlock(out.str()), ZelError);
 }
 
 TEST(EventList, ReplayPostsOnlyReplayableTypesKeepingTheirSpacing) {
@@ -117,5 +117,5 @@ TEST(EventList, ASavedRecordingReplacesTheOldOneWholeOrNotAtAll) {
     SaveRecording(list);
     EXPECT_EQ(roomfix::ReadFileBytes("elsewhere/victim"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink("record.rrf"));
-    EXPECT_EQ(ReadBack(roomfix::ReadFileBytes("record.rrf"))->GetType(), kBlockEventList);
+    EXPECT_EQ(ReadEventBlock(roomfix::ReadFileBytes("record.rrf"))->GetType(), kBlockEventList);
 }

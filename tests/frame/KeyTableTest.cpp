@@ -7,11 +7,11 @@
 
 namespace {
 
-struct Call {
+struct KeyCall {
     std::string name;
     int32_t keyCode;
     bool pressed;
-    bool operator==(const Call&) const = default;
+    bool operator==(const KeyCall&) const = default;
 };
 
 class KeyTableTest : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
     }
 
     KeyTable table;
-    std::vector<Call> calls;
+    std::vector<KeyCall> calls;
 };
 
 TEST_F(KeyTableTest, HandlersOfACodeRunInBindingOrderOncePerPressAndRelease) {
@@ -54,7 +54,7 @@ TEST_F(KeyTableTest, HandlersOfACodeRunInBindingOrderOncePerPressAndRelease) {
     Press(17);  // auto-repeat
     Press(17);
     Release(17);
-    const std::vector<Call> expected = {
+    const std::vector<KeyCall> expected = {
         {"first", 17, true}, {"second", 17, true}, {"first", 17, false}, {"second", 17, false}};
     EXPECT_EQ(calls, expected);
 }
@@ -64,7 +64,7 @@ TEST_F(KeyTableTest, OnlyTheLowByteSelectsTheKey) {
     Press(0x148);  // the extended arrow key shares the keypad's code
     EXPECT_TRUE(table.IsKeyDown(72));
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (Call{"up", 0x148, true}));
+    EXPECT_EQ(calls[0], (KeyCall{"up", 0x148, true}));
 }
 
 TEST_F(KeyTableTest, ScanCodesAbove93AreNeitherRecordedNorDispatched) {
@@ -110,11 +110,11 @@ TEST_F(KeyTableTest, ATypedWordRunsItsCommandOnceWhenItsLastLetterIsTyped) {
     calls.clear();
     EnterTypedMode();
     Type("QUI");
-    EXPECT_EQ(calls, (std::vector<Call>{{"q key", 16, true}, {"q key", 16, false}}))
+    EXPECT_EQ(calls, (std::vector<KeyCall>{{"q key", 16, true}, {"q key", 16, false}}))
         << "bound handlers keep running in typed mode";
     calls.clear();
     Press(20);
-    EXPECT_EQ(calls, (std::vector<Call>{{"quit", 20, true}}));
+    EXPECT_EQ(calls, (std::vector<KeyCall>{{"quit", 20, true}}));
     Release(20);
     calls.clear();
     Type("X");

@@ -43,9 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(ZEL_SOURCE_DIR) / "data";
+const fs::path kDataFolder = fs::path(ZEL_SOURCE_DIR) / "data";
 
-std::string ReadText(const fs::path& path) {
+std::string ReadFileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -283,9 +283,9 @@ TEST_F(MissionTraps, EachTrapIsRefusedAtItsLine) {
 TEST(MissionFiles, ARosterSectionHiddenByAnEarlierOneStopsTheBuild) {
     const testsupport::ScopedTempDir temp("roster");
     const fs::path root = temp.Path();
-    fs::copy(kData, root / "data", fs::copy_options::recursive);
+    fs::copy(kDataFolder, root / "data", fs::copy_options::recursive);
     // "[Hawkeye]" ahead of "[Hawk]": the game would read Hawkeye's values for Hawk.
-    const std::string roster = ReadText(root / "data" / "files" / "Roster1.ini");
+    const std::string roster = ReadFileText(root / "data" / "files" / "Roster1.ini");
     std::ofstream(root / "data" / "files" / "Roster1.ini", std::ios::binary)
         << "[Hawkeye]\nAccuracy=10\n\n"
         << roster;
@@ -333,7 +333,7 @@ protected:
         MissionFile mission;
         mission.base = base;
         const fs::path file = *root_ / (mission.base + ".RAI");
-        mission.source = std::make_unique<IniSource>(ReadText(file), file.string());
+        mission.source = std::make_unique<IniSource>(ReadFileText(file), file.string());
         for (const IniSection& section : mission.source->Sections()) {
             if (section.Find("CALLSIGN") != nullptr) {
                 mission.npcs.push_back(&section);
@@ -347,9 +347,9 @@ protected:
 
     static void SetUpTestSuite() {
         root_ = std::make_unique<testsupport::ScopedTempDir>("missions");
-        ContentBuilder::Build({kData, root_->Path(), {}});
+        ContentBuilder::Build({kDataFolder, root_->Path(), {}});
         missions_ = new std::vector<MissionFile>();
-        for (const auto& entry : fs::directory_iterator(kData / "levels")) {
+        for (const auto& entry : fs::directory_iterator(kDataFolder / "levels")) {
             missions_->push_back(ReadMission(entry.path().stem().string()));
         }
     }
@@ -375,11 +375,11 @@ std::vector<MissionFile>* ShippedMissions::missions_ = nullptr;
 
 TEST_F(ShippedMissions, EveryLevelHasAMissionThatPassesTheChecks) {
     ASSERT_EQ(missions_->size(), 12u);
-    const std::unique_ptr<fwini> roster = IniOf(ReadText("Roster1.ini"));
-    const std::unique_ptr<fwini> objects = IniOf(ReadText("Objects.ini"));
+    const std::unique_ptr<fwini> roster = IniOf(ReadFileText("Roster1.ini"));
+    const std::unique_ptr<fwini> objects = IniOf(ReadFileText("Objects.ini"));
     for (const MissionFile& mission : *missions_) {
         SCOPED_TRACE(mission.base);
-        const std::string source = (kData / "levels" / (mission.base + ".level")).string();
+        const std::string source = (kDataFolder / "levels" / (mission.base + ".level")).string();
         const LevelPlan level = LevelParser::Parse(SourceFile::Read(source), source);
         MissionWorld world;
         world.level = &level;
@@ -387,7 +387,7 @@ TEST_F(ShippedMissions, EveryLevelHasAMissionThatPassesTheChecks) {
         world.objects = objects.get();
         EXPECT_NO_THROW(MissionChecker::Check(*mission.source, world));
         if (level.isDefault) {
-            EXPECT_EQ(ReadText("default.RAI"), ReadText(mission.base + ".RAI"));
+            EXPECT_EQ(ReadFileText("default.RAI"), ReadFileText(mission.base + ".RAI"));
         }
         // Both sides play: the player's squad and a few reinforcements on each side.
         std::map<std::string, int> perTeam;
@@ -409,7 +409,7 @@ TEST_F(ShippedMissions, EveryLevelHasAMissionThatPassesTheChecks) {
 TEST_F(ShippedMissions, EveryCallSignIsARosterSoldierOfItsSide) {
     Game game;
     std::string objectType;
-    const std::unique_ptr<fwini> objects = IniOf(ReadText("Objects.ini"));
+    const std::unique_ptr<fwini> objects = IniOf(ReadFileText("Objects.ini"));
     for (const MissionFile& mission : *missions_) {
         for (const IniSection* npc : mission.npcs) {
             const std::string callSign = Key(*npc, "CALLSIGN");
@@ -579,7 +579,7 @@ TEST_F(ShippedMissions, ADoorClosesTheWayIntoTheObjectiveRoom) {
 }
 
 TEST_F(ShippedMissions, ResponsesAndAISettingsAreComplete) {
-    const std::unique_ptr<fwini> rsp = IniOf(ReadText("AI.rsp"));
+    const std::unique_ptr<fwini> rsp = IniOf(ReadFileText("AI.rsp"));
     std::string text;
     rsp->GetString("Speakers", "SPEAKERLIST", text, "");
     EXPECT_EQ(text, "S001,S003");
@@ -612,7 +612,7 @@ TEST_F(ShippedMissions, ResponsesAndAISettingsAreComplete) {
                                   110, 111, 112, 113, 114, 120, 121, 122, 123, 124};
     EXPECT_EQ(ids, wanted);
 
-    const std::unique_ptr<fwini> ai = IniOf(ReadText("AI.ini"));
+    const std::unique_ptr<fwini> ai = IniOf(ReadFileText("AI.ini"));
     EXPECT_EQ(ai->GetInt("Morale", "BERSERKTHRESHHOLD", -1), 5);
     EXPECT_EQ(ai->GetInt("Morale", "PANICTHRESHHOLD", -1), 85);
     EXPECT_EQ(ai->GetInt("General", "ALLOWOVERWATCH", -1), 1);

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kWeaponWidth = 160;
+constexpr int kWeaponHeight = 120;
 
 // Pixels that are not the clear colour, in the lower right quarter and elsewhere; and pixels
 // that differ between two pictures.
@@ -75,7 +75,7 @@ TEST(ContentPixels, EveryWeaponIsHeldInTheLowerRightOfTheViewAndKicksWhenItFires
     ContentBuilder::Build({fs::path(ZEL_SOURCE_DIR) / "data", root.Path(), {}});
     const testsupport::InFolder in(root.Path());
 
-    GLTestWindow gl("weapon pixels", kWidth, kHeight);
+    GLTestWindow gl("weapon pixels", kWeaponWidth, kWeaponHeight);
     ASSERT_NE(gl.Renderer(), nullptr) << gl.Error();
     GLRenderer& renderer = *gl.Renderer();
     renderer.OwnPrefs().Load("Preferences.ini");
@@ -125,7 +125,7 @@ TEST(ContentPixels, EveryWeaponIsHeldInTheLowerRightOfTheViewAndKicksWhenItFires
         }
         const Coverage coverage = CoverageOf(*held);
         // A weapon fills a good part of the lower right quarter, and reaches little beyond it.
-        EXPECT_GT(coverage.lowerRight, kWidth * kHeight / 4 / 40);
+        EXPECT_GT(coverage.lowerRight, kWeaponWidth * kWeaponHeight / 4 / 40);
         EXPECT_LT(coverage.elsewhere, coverage.lowerRight);
         if (each.shoots) {
             // Half way through the firing animation's second key frame: the kick.

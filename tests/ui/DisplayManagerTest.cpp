@@ -6,8 +6,8 @@
 namespace {
 
 // A display manager on a clock that the test moves.
-struct DisplayFixture {
-    DisplayFixture() { display = std::make_unique<DisplayManager>(nullptr, "", ""); }
+struct ManagerFixture {
+    ManagerFixture() { display = std::make_unique<DisplayManager>(nullptr, "", ""); }
 
     uint32_t now = 1000;
     testsupport::ScopedClock clock{now};
@@ -17,7 +17,7 @@ struct DisplayFixture {
 }  // namespace
 
 TEST(DisplayManager, AFifthMessageDropsTheOldest) {
-    DisplayFixture f;
+    ManagerFixture f;
     for (const char* text : {"one", "two", "three", "four", "five"}) {
         f.display->AddMessage(text, 1, 0, 0, 1, -1);
     }
@@ -29,7 +29,7 @@ TEST(DisplayManager, AFifthMessageDropsTheOldest) {
 }
 
 TEST(DisplayManager, LinesExpireInOnePassAndKeepTheirOrder) {
-    DisplayFixture f;
+    ManagerFixture f;
     f.display->AddMessage("short", 0, 0, 0, -1, 100);
     f.display->AddMessage("default", 0, 0, 0, -1, -1);  // MessageTime: 10000 without a game
     f.display->AddMessage("also short", 0, 0, 0, -1, 100);
@@ -49,7 +49,7 @@ TEST(DisplayManager, LinesExpireInOnePassAndKeepTheirOrder) {
 }
 
 TEST(DisplayManager, ClearResetsTextAndColour) {
-    DisplayFixture f;
+    ManagerFixture f;
     f.display->AddMessage("x", 1, 1, 1, 1, -1);
     f.display->ClearMessages();
     EXPECT_EQ(f.display->GetMessageCount(), 0);
@@ -58,7 +58,7 @@ TEST(DisplayManager, ClearResetsTextAndColour) {
 }
 
 TEST(DisplayManager, FrameRateChangesAtMostOncePerSecond) {
-    DisplayFixture f;
+    ManagerFixture f;
     for (int i = 0; i < 10; ++i) {
         f.now += 100;
         f.display->CountFrame();
@@ -70,7 +70,7 @@ TEST(DisplayManager, FrameRateChangesAtMostOncePerSecond) {
 }
 
 TEST(DisplayManager, MissingScreensDrawNothing) {
-    DisplayFixture f;
+    ManagerFixture f;
     EXPECT_EQ(f.display->SetMainScreen(""), nullptr);
     EXPECT_EQ(f.display->SetOverlayScreen("missing.hud"), nullptr);
 }

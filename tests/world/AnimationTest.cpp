@@ -27,12 +27,12 @@ namespace {
 
 using fixtures::MakeMesh;
 
-constexpr float kTol = 1e-3f;
+constexpr float kAnimTol = 1e-3f;
 
 void ExpectNear(const Vertex3& a, const Vertex3& b) {
-    EXPECT_NEAR(a.x, b.x, kTol);
-    EXPECT_NEAR(a.y, b.y, kTol);
-    EXPECT_NEAR(a.z, b.z, kTol);
+    EXPECT_NEAR(a.x, b.x, kAnimTol);
+    EXPECT_NEAR(a.y, b.y, kAnimTol);
+    EXPECT_NEAR(a.z, b.z, kAnimTol);
 }
 
 const std::vector<Vertex3> kCube = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0},
@@ -74,8 +74,8 @@ std::unique_ptr<MeshSequence> TurningCube(int frames) {
         kCubeFaces);
 }
 
-std::unique_ptr<BlockObject> ReadBack(const std::string& bytes, const char* name = "anim.zel",
-                                      LoadCounts* counts = nullptr) {
+std::unique_ptr<BlockObject> ReadAnimation(const std::string& bytes, const char* name = "anim.zel",
+                                           LoadCounts* counts = nullptr) {
     std::istringstream in(bytes);
     BlockReader reader(in, name, counts);
     return std::unique_ptr<BlockObject>(reader.ReadObject());
@@ -97,7 +97,7 @@ TEST(BoneAnim, RigidCubeBecomesOneMatrixBone) {
     // Matrix f carries frame 0 onto frame f: placement(f) x placement(0)^-1.
     const Matrix expected = CubePlacement(7) * CubePlacement(0).Inverse();
     for (int i = 0; i < 12; ++i) {
-        EXPECT_NEAR(matrixBone->FrameMatrix(7).m[i], expected.m[i], kTol) << "element " << i;
+        EXPECT_NEAR(matrixBone->FrameMatrix(7).m[i], expected.m[i], kAnimTol) << "element " << i;
     }
     // Posed for a hit test at 450 ms: frame 5.
     anim.PoseForTest(450);
@@ -119,7 +119,7 @@ TEST(BoneAnim, SingleFrameGivesIdentityAndFrameZero) {
     const auto& bone = dynamic_cast<const MatrixBone&>(anim.Bones().At(0));
     EXPECT_EQ(bone.Count(), 8);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_NEAR(bone.FrameMatrix(0).m[i], Matrix::Identity().m[i], kTol);
+        EXPECT_NEAR(bone.FrameMatrix(0).m[i], Matrix::Identity().m[i], kAnimTol);
     }
     EXPECT_EQ(anim.DrawFrameAt(123456), 0);
     EXPECT_EQ(anim.TestFrameAt(-5), 0);
@@ -226,7 +226,7 @@ TEST(BoneAnim, WrittenAndReadBackKeepsItsSkeleton) {
     anim.Write(bytes);
 
     LoadCounts counts;
-    const auto block = ReadBack(bytes.str(), "anim.zel", &counts);
+    const auto block = ReadAnimation(bytes.str(), "anim.zel", &counts);
     auto* read = dynamic_cast<BoneAnim*>(block.get());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetType(), 21);
@@ -252,7 +252,7 @@ TEST(MeshSequence, BlockReadsBackAsSkinnedMesh) {
     const auto sequence = TurningCube(3);
     std::stringstream bytes;
     sequence->Write(bytes);
-    const auto block = ReadBack(bytes.str());
+    const auto block = ReadAnimation(bytes.str());
     auto* anim = dynamic_cast<BoneAnim*>(block.get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->FrameCount(), 3);
@@ -306,7 +306,7 @@ std::function<void(std::ostream&)> KeyBoneList(std::vector<int32_t> indices, int
 TEST(BoneAnim, ZeroDurationReadsAsOne) {
     const auto mesh = MakeMesh(kCube, kCubeFaces);
     const auto block =
-        ReadBack(SkinnedBlock(*mesh, 2, 0, {0, 50}, kCube, KeyBoneList({0, 1, 2, 3}, 2)));
+        ReadAnimation(SkinnedBlock(*mesh, 2, 0, {0, 50}, kCube, KeyBoneList({0, 1, 2, 3}, 2)));
     auto* anim = dynamic_cast<BoneAnim*>(block.get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->Duration(), 1);
@@ -349,7 +349,7 @@ TEST(BoneAnim, BadSkeletonsAreRefusedNamingTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            ReadBack(c.bytes, "robot.zel");
+            ReadAnimation(c.bytes, "robot.zel");
             ADD_FAILURE() << "no error";
         } catch (const ZelError& e) {
             EXPECT_NE(std::string(e.what()).find("robot.zel"), std::string::npos) << e.what();
@@ -363,7 +363,7 @@ TEST(MeshSequence, BadSequencesAreRefused) {
     blockio::WriteHeader(empty, 20, 1);
     blockio::WriteInt32(empty, 0);
     blockio::WriteInt32(empty, 100);
-    EXPECT_THROW(ReadBack(empty.str()), ZelError);
+    EXPECT_THROW(ReadAnimation(empty.str()), ZelError);
 
     // Frames whose vertex counts differ.
     std::stringstream uneven;
@@ -374,7 +374,7 @@ TEST(MeshSequence, BadSequencesAreRefused) {
     blockio::WriteInt32(uneven, 100);
     MakeMesh(kCube, kCubeFaces)->Write(uneven);
     MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})->Write(uneven);
-    EXPECT_THROW(ReadBack(uneven.str()), ZelError);
+    EXPECT_THROW(ReadAnimation(uneven.str()), ZelError);
 }
 
 TEST(BoneAnim, PosesPerCallerUnderConcurrentHitTests) {
@@ -396,7 +396,7 @@ TEST(BoneAnim, PosesPerCallerUnderConcurrentHitTests) {
         for (int i = 0; i < 5000; ++i) {
             Vertex3 point;
             if (!anim.NearestSegmentHit(time, {5, 5, 50}, {5, 5, -50}, &point, nullptr, nullptr) ||
-                std::fabs(point.z - height) > kTol) {
+                std::fabs(point.z - height) > kAnimTol) {
                 ++wrong;
             }
         }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<TriMesh> Points(int vertices, int triangles) {
+std::unique_ptr<TriMesh> PointMesh(int vertices, int triangles) {
     auto mesh = std::make_unique<TriMesh>(vertices, 0, triangles);
     for (int t = 0; t < triangles; ++t) {
         const int32_t c[3] = {0, 1, 2};
@@ -33,9 +33,9 @@ RenderBuffer OneTriangle(const Vertex4& a, const Vertex4& b, const Vertex4& c) {
 
 TEST(RenderBuffer, FillGrowsOnlyForLargerMeshes) {
     RenderBuffer buffer(1024, 1024, 1024);
-    buffer.Fill(*Points(2000, 1), Matrix4());
+    buffer.Fill(*PointMesh(2000, 1), Matrix4());
     EXPECT_EQ(buffer.VertexCapacity(), 2000);
-    buffer.Fill(*Points(10, 1), Matrix4());
+    buffer.Fill(*PointMesh(10, 1), Matrix4());
     EXPECT_EQ(buffer.VertexCapacity(), 2000);
     EXPECT_EQ(buffer.VertexCount(), 10);
     // Appending grows from an empty buffer too.

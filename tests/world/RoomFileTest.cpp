@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Header(int type, int version) {
+std::string RoomHeader(int type, int version) {
     std::ostringstream out(std::ios::binary);
     blockio::WriteHeader(out, type, version);
     return out.str();
@@ -75,26 +75,27 @@ std::string DoorMeshBytes(float x) {
 
 TEST(RoomFile, VersionOneReadsWithEmptyListsAndWritesAsVersionThree) {
     const std::string parts = VersionOneParts(Bytes(DrawableList()));
-    auto room = ReadRoom(Header(kBlockZelRoom, 1) + parts);
+    auto room = ReadRoom(RoomHeader(kBlockZelRoom, 1) + parts);
     EXPECT_EQ(room->GetLightmapList()->Count(), 0);
     EXPECT_EQ(room->GetAnchorList()->Size(), 0);
-    const std::string expected = Header(kBlockZelRoom, 3) + parts + Header(kBlockLightmapList, 1) +
-                                 Int(0) + Header(kBlockDrawableList, 1) +
-                                 Header(kBlockEndMarker, 1);
+    const std::string expected = RoomHeader(kBlockZelRoom, 3) + parts +
+                                 RoomHeader(kBlockLightmapList, 1) + Int(0) +
+                                 RoomHeader(kBlockDrawableList, 1) + RoomHeader(kBlockEndMarker, 1);
     EXPECT_EQ(Bytes(*room), expected);
 }
 
 TEST(RoomFile, VersionFourReadsAsThree) {
     const std::string parts =
         VersionOneParts(Bytes(DrawableList())) + Bytes(LightmapList()) + Bytes(DrawableList());
-    auto room = ReadRoom(Header(kBlockZelRoom, 4) + parts);
-    EXPECT_EQ(Bytes(*room), Header(kBlockZelRoom, 3) + parts);
+    auto room = ReadRoom(RoomHeader(kBlockZelRoom, 4) + parts);
+    EXPECT_EQ(Bytes(*room), RoomHeader(kBlockZelRoom, 3) + parts);
 }
 
 TEST(RoomFile, DoorMeshesBecomePortalsNumberedInFileOrder) {
-    const std::string portals = Header(kBlockDrawableList, 1) + DoorMeshBytes(0) +
-                                DoorMeshBytes(10) + DoorMeshBytes(20) + Header(kBlockEndMarker, 1);
-    auto room = ReadRoom(Header(kBlockZelRoom, 1) + VersionOneParts(portals));
+    const std::string portals = RoomHeader(kBlockDrawableList, 1) + DoorMeshBytes(0) +
+                                DoorMeshBytes(10) + DoorMeshBytes(20) +
+                                RoomHeader(kBlockEndMarker, 1);
+    auto room = ReadRoom(RoomHeader(kBlockZelRoom, 1) + VersionOneParts(portals));
     ASSERT_EQ(room->GetPortalList()->Size(), 3);
     EXPECT_EQ(room->GetPortalCount(), 3);
     for (int id = 1; id <= 3; ++id) {
@@ -149,7 +150,7 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
     const std::string textures = Bytes(TextureList({"a.tga"}));
     const std::string portals = Bytes(DrawableList());
     const std::string lightmaps = Bytes(LightmapList());
-    const std::string v3 = Header(kBlockZelRoom, 3);
+    const std::string v3 = RoomHeader(kBlockZelRoom, 3);
     const std::string emptyMesh = Bytes(TriMesh(0, 0, 0));
     const struct {
         const char* name;
@@ -166,38 +167,38 @@ TEST(RoomFile, BrokenFilesGiveTheirTexts) {
          "Bad Zel file (missing lightmap list)."},
         {"no anchor list", v3 + obj + lights + camera + textures + portals + lightmaps + camera,
          "Bad Zel file (missing anchor list)."},
-        {"unknown block", v3 + Header(14, 1), "Unknown block ID."},
+        {"unknown block", v3 + RoomHeader(14, 1), "Unknown block ID."},
         {"object list holding a light list after a mesh",
-         v3 + Header(kBlockDrawableList, 1) +
+         v3 + RoomHeader(kBlockDrawableList, 1) +
              Bytes(*roomfix::Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1, {1, 1, 1})) + lights,
          "Bad data in test.zel: a drawable list holds a block that is not drawable."},
         {"light list holding an object list after a light list",
-         v3 + obj + Header(kBlockLightList, 1) + lights + obj,
+         v3 + obj + RoomHeader(kBlockLightList, 1) + lights + obj,
          "Bad data in test.zel: a light list holds a block that is not a light."},
         {"portal of a camera",
-         v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
-             Header(kBlockPortal, 1) + camera,
+         v3 + obj + lights + camera + textures + RoomHeader(kBlockDrawableList, 1) +
+             RoomHeader(kBlockPortal, 1) + camera,
          "Problem Reading portal."},
         {"portal mesh without triangle",
-         v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
-             Header(kBlockPortal, 1) + emptyMesh + std::string(52, '\0'),
+         v3 + obj + lights + camera + textures + RoomHeader(kBlockDrawableList, 1) +
+             RoomHeader(kBlockPortal, 1) + emptyMesh + std::string(52, '\0'),
          "Bad data in test.zel: mesh without a triangle."},
         {"portal id far too high",
-         v3 + obj + lights + camera + textures + Header(kBlockDrawableList, 1) +
-             Header(kBlockPortal, 1) +
+         v3 + obj + lights + camera + textures + RoomHeader(kBlockDrawableList, 1) +
+             RoomHeader(kBlockPortal, 1) +
              Bytes(*roomfix::Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1, {1, 1, 1})) +
-             std::string(48, '\0') + Int(0x7fffffff) + Header(kBlockEndMarker, 1),
+             std::string(48, '\0') + Int(0x7fffffff) + RoomHeader(kBlockEndMarker, 1),
          "Bad data in test.zel: portal id 2147483647 out of range."},
         {"portal list of meshes", v3 + obj + lights + camera + textures + obj,
          "Bad data in test.zel: a portal list holds a block that is neither a portal nor a door "
          "mesh."},
         {"lightmap of an 8-bit image",
-         v3 + obj + lights + camera + textures + portals + Header(kBlockLightmapList, 1) + Int(1) +
-             Bytes(Lightmap(2, 2, 1, std::make_unique<Image>(2, 2, 8, 0))),
+         v3 + obj + lights + camera + textures + portals + RoomHeader(kBlockLightmapList, 1) +
+             Int(1) + Bytes(Lightmap(2, 2, 1, std::make_unique<Image>(2, 2, 8, 0))),
          "Bad data in test.zel: lightmap image of 8 bits, not 24."},
         {"lightmap list of cameras",
-         v3 + obj + lights + camera + textures + portals + Header(kBlockLightmapList, 1) + Int(1) +
-             camera,
+         v3 + obj + lights + camera + textures + portals + RoomHeader(kBlockLightmapList, 1) +
+             Int(1) + camera,
          "Bad data in test.zel: a lightmap list holds a block that is not a lightmap."},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,7 @@ std::unique_ptr<Image> Decode(const std::string& bytes, const std::string& name 
     return DecodeTga(in, name);
 }
 
-std::string ErrorOf(const std::string& bytes) {
+std::string TgaErrorOf(const std::string& bytes) {
     try {
         std::istringstream in(bytes, std::ios::binary);
         ReadTga(in);
@@ -142,7 +142,7 @@ TEST(Tga, ErrorsAndSizes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(ErrorOf(c.bytes), c.text);
+        EXPECT_EQ(TgaErrorOf(c.bytes), c.text);
         testing::internal::GetCapturedStdout();
     }
 }
