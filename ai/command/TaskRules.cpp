@@ -67,7 +67,8 @@ int32_t Rescore(const RuleTable& table, uint32_t kind, RuleFacts& facts, uint32_
 }
 
 uint32_t TaskFacts(const NPCTask& task) {
-    const bool guarded = task.m_uType == NPC_TASK_FLOCKING && task_args::flocking::Guard::Get(task) != 0;
+    const bool guarded =
+        task.m_uType == NPC_TASK_FLOCKING && task_args::flocking::Guard::Get(task) != 0;
     return guarded ? kGuardedBit : 0U;
 }
 
