@@ -43,7 +43,7 @@ constexpr int32_t kKeeps = -1;  // the task keeps the priority it had
 constexpr int kNoMessage = 0;
 constexpr int kEscorted = 10;  // a kind without a game message of its own
 
-struct Case {
+struct RuleCase {
     const char* name;
     GoalKind goal;
     int message;
@@ -56,7 +56,7 @@ struct Case {
 
 // Runs the goal's rule set once for NPC 5 on goal 10 and returns the task's priority before and
 // after.
-std::pair<int32_t, int32_t> RunRules(const Case& c) {
+std::pair<int32_t, int32_t> RunRules(const RuleCase& c) {
     CommandRun run;
     ZelAI& ai = run.AI();
     MissionData record;
@@ -87,7 +87,7 @@ TEST(TaskRules, EachMessageKindAgainstTheRows) {
     constexpr uint32_t kVis = NPC_VISIBLE_STATE;
     constexpr uint32_t kWait = NPC_WAITING_STATE;
     constexpr uint32_t kEng = NPC_ENGAGED_STATE;
-    const Case cases[] = {
+    const RuleCase cases[] = {
         // Escape, while waiting for an escort: run, avoid, keep waiting.
         {"escape none runaway", kEscape, kNoMessage, kWait, false, 0, NPC_TASK_RUNAWAY, 7},
         {"escape none avoid", kEscape, kNoMessage, kWait, false, 0, NPC_TASK_AVOID, 7},
@@ -173,7 +173,7 @@ TEST(TaskRules, EachMessageKindAgainstTheRows) {
         {"infiltrate seen stealthing", kInfiltrate, NPC_SPOTTED, NPC_SEEN_STATE, false,
          NPC_TASK_MOVESTEALTH, NPC_TASK_MOVESTEALTH, 6},
     };
-    for (const Case& c : cases) {
+    for (const RuleCase& c : cases) {
         const auto [before, after] = RunRules(c);
         EXPECT_EQ(after, c.expected == kKeeps ? before : c.expected) << c.name;
     }
