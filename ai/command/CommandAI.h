@@ -11,7 +11,9 @@
 //                              DoBasicMessage, UpdateTasks, AssignTasks, SetObjectiveVertex
 //   CommandAI_MissionFile.cpp  the readers of the mission AI file
 //   CommandAI_Setup.cpp        Init, ErasePlayers, InitScenario
-//   CommandAI_Rules.cpp        the thirteen table rule sets of task priorities
+//   CommandAI_Rules.cpp        the thirteen table rule sets of task priorities, read through
+//                              TaskRules.h (row type, message kinds, conditions) and
+//                              TaskRuleFacts.h (the facts each rule set asks once)
 //   CommandAI_Training.cpp     the training rule set and its partner calls
 //   CommandAI_Orders.cpp       task copies, order set-up, training orders
 //   CommandAI_Reactions.cpp    call reactions, goal changes
