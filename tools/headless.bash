@@ -11,12 +11,13 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # bits) and sets display_pid and display_number. Xvfb chooses a free display number itself and
 # reports it once it takes clients, so scripts running at the same time never race for a
 # number. Returns 1, with Xvfb's own output on stderr, when no number came within 30 s; the
-# caller stops the display (kill "$display_pid") when done.
+# caller stops the display (kill "$display_pid") when done. The server does not reset when its
+# last client leaves (-noreset): resetting, it would refuse the next client for a moment.
 start_virtual_display() {
   local number_file i
   number_file=$(mktemp)
   [ $# -gt 0 ] || set -- -screen 0 1024x768x24
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$number_file" 2>"$number_file.log" &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$number_file" 2>"$number_file.log" &
   display_pid=$!
   display_number=
   for ((i = 0; i < 600; ++i)); do

@@ -82,11 +82,13 @@ count_gtest_skips() {
 
 # One virtual display for every test that draws on one; Xvfb picks a free display number and
 # reports it once it takes clients. The whole-program scripts start displays of their own.
+# -noreset: the server stays up when its last client leaves; resetting, it refuses the next
+# client for a moment, and a test opening a window then fails.
 display_pid=
 start_display() {
   local number_file number="" i
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$number_file" 2>/dev/null &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$number_file" 2>/dev/null &
   display_pid=$!
   for ((i = 0; i < 600; ++i)); do
     if [ "$(wc -l <"$number_file")" -ge 1 ]; then
