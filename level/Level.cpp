@@ -1,9 +1,9 @@
 #include "level/Level.h"
 
-#include "core/InputFile.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "level/Room.h"
+#include "platform/FileBytes.h"
 #include "stream/BlockReader.h"
 #include "stream/LevelLifetime.h"
 #include "world/ZelRoom.h"
@@ -79,8 +79,8 @@ ZelRoom* Level::LoadTemplate(const std::string& name) {
     if (found != templates_.end()) {
         return found->second.get();
     }
-    InputFile file(name);
-    BlockReader reader(file, name, counts_);
+    const platform::FileBytes file(name);
+    BlockReader reader(file.Bytes(), name, counts_);
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom) {
         throw ZelError("Not a zel room file.");
