@@ -39,7 +39,8 @@ TriMesh::TriMesh(const TriMesh& other)
       triangles_(other.triangles_),
       vertexNormals_(other.vertexNormals_),
       runs_(other.runs_),
-      planesComputed_(other.planesComputed_) {
+      planesComputed_(other.planesComputed_),
+      vertexNormalsDue_(other.vertexNormalsDue_) {
     if (planesComputed_) {
         for (Triangle& triangle : triangles_) {
             triangle.ComputePlane(vertices_.data());
@@ -80,14 +81,12 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     triangles_.reserve(static_cast<std::size_t>(triangleCount));
     runs_.Clear();
     const bool runs = derive && static_cast<std::size_t>(triangleCount) > TriangleClusters::kRun;
-    const bool normals = derive && triangleCount > kVertexNormalThreshold;
     const bool finite = runs && TriangleClusters::AllFinite(vertices_.data(), vertices_.size());
     if (runs) {
         runs_.Reserve(static_cast<std::size_t>(triangleCount));
     }
-    if (normals) {
-        vertexNormals_.assign(vertices_.size(), Vertex3());
-    }
+    vertexNormals_.clear();
+    vertexNormalsDue_ = false;
     // The records whole in the data are taken at once; a short stream fails at the first record
     // that is cut, after those before it are checked, as if read one by one.
     const std::size_t recordBytes =
@@ -104,7 +103,6 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
                          static_cast<uint32_t>(indices[2])});
     };
     const bool textured = textureCount > 0;
-    Vertex3* vertexNormals = normals ? vertexNormals_.data() : nullptr;
     for (std::size_t n = 0; n < whole; ++n) {
         const Triangle& triangle = triangles_.emplace_back(records + n * recordBytes, version >= 2);
         // One test of every index for the sound face; the first wrong one is named in order.
@@ -130,15 +128,6 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
             continue;
         }
         triangles_.back().ComputePlane(vertices_.data());
-        if (vertexNormals != nullptr) {
-            const Vertex3& normal = triangle.normal;
-            for (int32_t v : triangle.vertex) {
-                Vertex3& sum = vertexNormals[v];
-                sum.x += normal.x;
-                sum.y += normal.y;
-                sum.z += normal.z;
-            }
-        }
         const std::size_t made = n + 1;
         if (runs && (made % TriangleClusters::kRun == 0 ||
                      made == static_cast<std::size_t>(triangleCount))) {
@@ -149,18 +138,7 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     if (whole < static_cast<std::size_t>(triangleCount)) {
         reader.Take(recordBytes);  // fails: the next record is cut
     }
-    if (normals) {
-        // As NormalizeSelf, coordinate by coordinate.
-        for (Vertex3& normal : vertexNormals_) {
-            const float length =
-                std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-            if (length != 0.0f && std::isfinite(length)) {
-                normal.x /= length;
-                normal.y /= length;
-                normal.z /= length;
-            }
-        }
-    }
+    vertexNormalsDue_ = derive && triangleCount > kVertexNormalThreshold;
 }
 
 void TriMesh::WritePayload(std::ostream& out) const {
@@ -230,6 +208,7 @@ void TriMesh::ComputePlanes() {
 }
 
 void TriMesh::ComputeVertexNormals() {
+    vertexNormalsDue_ = false;
     if (!planesComputed_) {
         ComputeNormals();
     }
@@ -262,6 +241,7 @@ void TriMesh::ApplyLight(int time, const Light& light) {
     if (!light.GetBounds()->Overlaps(bounds_)) {
         return;
     }
+    MakeDueVertexNormals();
     const Vertex3* normals = vertexNormals_.empty() ? nullptr : vertexNormals_.data();
     for (Triangle& triangle : triangles_) {
         triangle.AddLight(time, light, vertices_.data(), normals);

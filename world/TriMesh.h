@@ -69,6 +69,7 @@ public:
                             const Drawable* shadowCasters, Renderer& renderer);
 
     std::vector<Vertex3>& Vertices() {
+        MakeDueVertexNormals();
         runs_.Clear();
         return vertices_;
     }
@@ -76,11 +77,16 @@ public:
     std::vector<Vertex2>& TextureVertices() { return textureVertices_; }
     const std::vector<Vertex2>& TextureVertices() const { return textureVertices_; }
     std::vector<Triangle>& Triangles() {
+        MakeDueVertexNormals();
         runs_.Clear();
         return triangles_;
     }
     const std::vector<Triangle>& Triangles() const { return triangles_; }
-    const std::vector<Vertex3>& VertexNormals() const { return vertexNormals_; }
+    // Those of a mesh read from a stream are made at their first use, from the faces as read.
+    const std::vector<Vertex3>& VertexNormals() {
+        MakeDueVertexNormals();
+        return vertexNormals_;
+    }
     bool PlanesComputed() const { return planesComputed_; }
     // Runs of triangles with boxes; none until ComputeNormals, and none for a small mesh.
     std::size_t RunCount() const { return runs_.RunCount(); }
@@ -89,14 +95,15 @@ public:
     bool RunMayTouch(std::size_t run, const BBox& box) const {
         return runs_.Empty() || runs_.BoxMayTouch(run, box);
     }
-    bool HasVertexNormals() const { return !vertexNormals_.empty(); }
+    bool HasVertexNormals() const { return vertexNormalsDue_ || !vertexNormals_.empty(); }
 
 protected:
     // The planes alone, for a mesh posed anew for each test: no run boxes.
     void ComputePlanes();
     // Reads the payload after the block header (also used by DoorMesh); with `derive` each
-    // face's plane is computed as it is read, and the run boxes and (for a mesh of more than
-    // 100 faces) the vertex normals are made in the same pass.
+    // face's plane is computed as it is read, and the run boxes are made in the same pass; a
+    // mesh of more than 100 faces has its vertex normals made at their first use (lighting), or
+    // before its vertices or faces are handed out for change.
     void ReadPayload(BlockReader& reader, int version, bool derive = false);
     void WritePayload(std::ostream& out) const;
     void PrintMesh(std::ostream& out) const;
@@ -104,6 +111,10 @@ protected:
 private:
     // The run boxes over the faces, whose planes are computed.
     void BuildRuns();
+    void MakeDueVertexNormals() {
+        if (vertexNormalsDue_)
+            ComputeVertexNormals();
+    }
 
     std::vector<Vertex3> vertices_;
     std::vector<Vertex2> textureVertices_;
@@ -112,4 +123,5 @@ private:
     std::vector<std::unique_ptr<ImageTexture>> shadowMaps_;
     TriangleClusters runs_;
     bool planesComputed_ = false;
+    bool vertexNormalsDue_ = false;  // read with them, and not made yet
 };
