@@ -66,6 +66,20 @@ TEST(TriMesh, VertexNormalsOnlyAboveHundredTriangles) {
     EXPECT_FALSE(empty.NearestSegmentHit(0, {0, 0, 1}, {0, 0, -1}, nullptr, nullptr, nullptr));
 }
 
+// The vertex normals of a mesh read from its stream are those of its faces as read, even when
+// they are first asked for after its faces were changed.
+TEST(TriMesh, VertexNormalsOfAReadMeshAreThoseOfItsFacesAsRead) {
+    const std::unique_ptr<TriMesh> read = Strip(101);
+    TriMesh built(*read);
+    built.ComputeVertexNormals();
+    for (Triangle& face : read->Triangles())
+        face.normal = Vertex3(1, 0, 0);
+    ASSERT_TRUE(read->HasVertexNormals());
+    ASSERT_EQ(read->VertexNormals().size(), built.VertexNormals().size());
+    for (std::size_t v = 0; v < built.VertexNormals().size(); ++v)
+        EXPECT_EQ(read->VertexNormals()[v], built.VertexNormals()[v]) << v;
+}
+
 TEST(TriMesh, ProjectionAxesPreferXThenY) {
     TriMesh mesh(3, 0, 1);
     // Normal along (0.6, 0.6, 0.52915): x and y tie, x wins.
