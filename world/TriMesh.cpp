@@ -38,9 +38,14 @@ TriMesh::TriMesh(const TriMesh& other)
       textureVertices_(other.textureVertices_),
       triangles_(other.triangles_),
       vertexNormals_(other.vertexNormals_),
-      runs_(other.runs_),
       planesComputed_(other.planesComputed_),
       vertexNormalsDue_(other.vertexNormalsDue_) {
+    {
+        // The source's boxes as they stand, or still due: never half made by another thread.
+        const std::lock_guard<std::mutex> hold(other.runsLock_);
+        runs_ = other.runs_;
+        runsDue_.store(other.runsDue_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
     if (planesComputed_) {
         for (Triangle& triangle : triangles_) {
             triangle.ComputePlane(vertices_.data());
@@ -79,12 +84,7 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     // `derive`, what follows from the faces is made there too, while they are at hand.
     triangles_.clear();
     triangles_.reserve(static_cast<std::size_t>(triangleCount));
-    runs_.Clear();
-    const bool runs = derive && static_cast<std::size_t>(triangleCount) > TriangleClusters::kRun;
-    const bool finite = runs && TriangleClusters::AllFinite(vertices_.data(), vertices_.size());
-    if (runs) {
-        runs_.Reserve(static_cast<std::size_t>(triangleCount));
-    }
+    DropRuns();
     vertexNormals_.clear();
     vertexNormalsDue_ = false;
     // The records whole in the data are taken at once; a short stream fails at the first record
@@ -128,17 +128,13 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
             continue;
         }
         triangles_.back().ComputePlane(vertices_.data());
-        const std::size_t made = n + 1;
-        if (runs && (made % TriangleClusters::kRun == 0 ||
-                     made == static_cast<std::size_t>(triangleCount))) {
-            const std::size_t first = (made - 1) / TriangleClusters::kRun * TriangleClusters::kRun;
-            runs_.AddRun(triangles_.data() + first, made - first, vertices_.data(), finite);
-        }
     }
     if (whole < static_cast<std::size_t>(triangleCount)) {
         reader.Take(recordBytes);  // fails: the next record is cut
     }
     vertexNormalsDue_ = derive && triangleCount > kVertexNormalThreshold;
+    // A single run saves nothing (as BuildRuns).
+    runsDue_.store(derive && triangles_.size() > TriangleClusters::kRun, std::memory_order_release);
 }
 
 void TriMesh::WritePayload(std::ostream& out) const {
@@ -197,8 +193,16 @@ void TriMesh::BuildRuns() {
     }
 }
 
+void TriMesh::MakeDueRuns() const {
+    const std::lock_guard<std::mutex> hold(runsLock_);
+    if (!runsDue_.load(std::memory_order_relaxed))
+        return;  // made by another thread meanwhile
+    runs_.Build(triangles_, vertices_);
+    runsDue_.store(false, std::memory_order_release);
+}
+
 void TriMesh::ComputePlanes() {
-    runs_.Clear();
+    DropRuns();
     for (Triangle& triangle : triangles_) {
         triangle.ComputePlane(vertices_.data());
     }
@@ -395,12 +399,13 @@ bool TriMesh::NearestSegmentHit(int, const Vertex3& start, const Vertex3& end, V
             }
         }
     };
-    if (runs_.Empty()) {
+    const TriangleClusters& runs = Runs();
+    if (runs.Empty()) {
         test(0, triangles_.size());
     } else {
         // Runs in index order: the nearest hit and its ties resolve as in one walk.
-        for (std::size_t run = 0; run < runs_.RunCount(); ++run) {
-            if (runs_.RayMayHit(run, triangles_, start, end)) {
+        for (std::size_t run = 0; run < runs.RunCount(); ++run) {
+            if (runs.RayMayHit(run, triangles_, start, end)) {
                 const std::size_t first = run * TriangleClusters::kRun;
                 test(first, std::min(triangles_.size(), first + TriangleClusters::kRun));
             }
