@@ -17,6 +17,10 @@ constexpr int kMaxRooms = 4096;
 
 Level::Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName,
              LoadCounts* counts)
+    : Level(fwini(levelFile), doors, fileName, counts) {}
+
+Level::Level(const fwini& levelFile, DoorMaker* doors, const std::string& fileName,
+             LoadCounts* counts)
     : serial_(LevelLifetime::Open()), counts_(counts) {
     try {
         Build(levelFile, doors, fileName);
@@ -41,8 +45,7 @@ Level::~Level() {
     LevelLifetime::Close(serial_);
 }
 
-void Level::Build(std::istream& levelFile, DoorMaker* doors, const std::string& fileName) {
-    const fwini ini(levelFile);
+void Level::Build(const fwini& ini, DoorMaker* doors, const std::string& fileName) {
     levelId_ = ini.GetInt("Level", "LevelID", 0);
     startRoomIndex_ = ini.GetInt("Level", "StartRoom", 0);
     const int roomCount = ini.GetInt("Level", "NumRooms", 0);

@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "core/DataFileName.h"
-#include "core/ZelError.h"
 
 namespace platform {
 
@@ -72,7 +71,7 @@ FileBytes::FileBytes(const std::string& name, std::uintmax_t maxBytes) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw ZelError("Can't read file: " + name);
+            throw FileReadError("Can't read file: " + name);
         if (got == 0)
             break;
         size_ += static_cast<std::size_t>(got);

@@ -8,17 +8,27 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/InputFile.h"
+#include "core/ZelError.h"
 
 namespace platform {
 
+// A file that opened but whose read failed.
+class FileReadError : public ZelError {
+public:
+    using ZelError::ZelError;
+};
+
 class FileBytes {
 public:
-    // Reads the named file whole; throws ZelError when it cannot be opened or read.
+    // Reads the named file whole; throws ZelError when it cannot be opened, FileReadError when
+    // its read fails.
     explicit FileBytes(const std::string& name, std::uintmax_t maxBytes = InputFile::kMaxDataBytes);
 
     std::span<const unsigned char> Bytes() const { return {data_.get(), size_}; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
 
 private:
     std::unique_ptr<unsigned char[]> data_;  // not zeroed before the read
