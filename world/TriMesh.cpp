@@ -22,6 +22,8 @@ namespace {
 constexpr float kNoHitDistance = 1e8f;
 // Meshes with more triangles than this are lit with vertex normals.
 constexpr int kVertexNormalThreshold = 100;
+// Faces whose planes are computed together as a mesh is read (Triangle::ComputePlanes).
+constexpr std::size_t kPlaneBatch = 4;
 // Meshes at most this wide are drawn with fog (when the Fog preference is on).
 constexpr float kFogWidth = 2500.0f;
 
@@ -47,9 +49,7 @@ TriMesh::TriMesh(const TriMesh& other)
         runsDue_.store(other.runsDue_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     if (planesComputed_) {
-        for (Triangle& triangle : triangles_) {
-            triangle.ComputePlane(vertices_.data());
-        }
+        Triangle::ComputePlanes(triangles_.data(), triangles_.size(), vertices_.data());
     }
     for (Triangle& triangle : triangles_) {
         triangle.shadowMap = nullptr;  // the maps stay with the source mesh
@@ -124,10 +124,16 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
         }
-        if (!derive) {
-            continue;
+        // The planes of each batch of faces once they are checked, while they are at hand.
+        if (derive && (n + 1) % kPlaneBatch == 0) {
+            Triangle::ComputePlanes(triangles_.data() + (n + 1 - kPlaneBatch), kPlaneBatch,
+                                    vertices_.data());
         }
-        triangles_.back().ComputePlane(vertices_.data());
+    }
+    if (derive) {
+        const std::size_t planned = triangles_.size() / kPlaneBatch * kPlaneBatch;
+        Triangle::ComputePlanes(triangles_.data() + planned, triangles_.size() - planned,
+                                vertices_.data());
     }
     if (whole < static_cast<std::size_t>(triangleCount)) {
         reader.Take(recordBytes);  // fails: the next record is cut
@@ -203,9 +209,7 @@ void TriMesh::MakeDueRuns() const {
 
 void TriMesh::ComputePlanes() {
     DropRuns();
-    for (Triangle& triangle : triangles_) {
-        triangle.ComputePlane(vertices_.data());
-    }
+    Triangle::ComputePlanes(triangles_.data(), triangles_.size(), vertices_.data());
     if (!triangles_.empty()) {
         planesComputed_ = true;
     }
