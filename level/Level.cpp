@@ -82,8 +82,9 @@ ZelRoom* Level::LoadTemplate(const std::string& name) {
     if (found != templates_.end()) {
         return found->second.get();
     }
-    const platform::FileBytes file(name);
-    BlockReader reader(file.Bytes(), name, counts_);
+    // The room keeps the file's bytes until its digest is first asked for.
+    auto file = std::make_shared<const platform::FileBytes>(name);
+    BlockReader reader(file->Bytes(), file, name, counts_);
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom) {
         throw ZelError("Not a zel room file.");
