@@ -7,6 +7,7 @@
 #include "core/InputFile.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
+#include "platform/FileBytes.h"
 
 namespace {
 
@@ -52,13 +53,15 @@ void Roster::Read() {
     for (int number = 1; number <= roster::kFileCount; ++number) {
         const std::string fileName = RosterFileName(number);
         // A file that cannot be opened counts as missing; one open but unreadable throws.
-        std::optional<InputFile> in;
+        std::optional<platform::FileBytes> in;
         try {
-            in.emplace(fileName, std::ios_base::binary, InputFile::kMaxTextBytes);
+            in.emplace(fileName, InputFile::kMaxTextBytes);
+        } catch (const platform::FileReadError&) {
+            throw;
         } catch (const ZelError&) {
             continue;
         }
-        files_.emplace_back(*in);
+        files_.emplace_back(in->Text());
     }
 }
 

@@ -87,10 +87,6 @@ bool BBox::Overlaps(const BBox& other) const {
     return true;
 }
 
-bool BBox::Contains(const Vertex3& p) const {
-    return Rules::Contains(*this, p);
-}
-
 int BBox::Outcode(const Vertex3& p) const {
     int code = 0;
     for (int axis = 0; axis < 3; ++axis) {

@@ -53,8 +53,16 @@ public:
 
     // Boxes that touch overlap; an empty box overlaps nothing, a full one every non-empty box.
     bool Overlaps(const BBox& other) const;
-    // Inclusive on all three axes.
-    bool Contains(const Vertex3& p) const;
+    // Inclusive on all three axes. Inline: the floor queries test every corner of a floor's
+    // faces with it.
+    bool Contains(const Vertex3& p) const {
+        if (empty != 0)
+            return false;
+        if (full != 0)
+            return true;
+        return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z &&
+               p.z <= max.z;
+    }
     int Outcode(const Vertex3& p) const;
 
     // True when the half-line meets the box or starts inside it.

@@ -2,6 +2,12 @@
 // Four floats in the lanes of one register, through the compilers' vector extension (on each
 // machine the widest registers that hold them, or plain floats), for loops over points that
 // treat the three coordinates alike. Each lane computes exactly what the scalar code would.
+#include <cmath>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/Vertex3.h"
 
 using FloatLanes = float __attribute__((vector_size(16)));
@@ -23,4 +29,13 @@ inline FloatLanes LeastOf(FloatLanes p, FloatLanes q) {
 
 inline FloatLanes MostOf(FloatLanes p, FloatLanes q) {
     return q > p ? q : p;
+}
+
+// The square root of each lane, correctly rounded as std::sqrt of each.
+inline FloatLanes SqrtOf(FloatLanes v) {
+#if defined(__SSE__)
+    return reinterpret_cast<FloatLanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    return FloatLanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
 }

@@ -6,6 +6,28 @@
 #include "core/DataFileName.h"
 #include "core/ZelError.h"
 
+namespace {
+
+// InputFile::Problem, for a path whose status is known.
+std::string ProblemOf(const std::string& path, const std::filesystem::file_status& status,
+                      std::uintmax_t maxBytes) {
+    if (!std::filesystem::exists(status))
+        return "";
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return "";
+    if (size > maxBytes) {
+        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+               " such a file may have";
+    }
+    return "";
+}
+
+}  // namespace
+
 InputFile::InputFile(const char* name, std::ios_base::openmode mode, std::uintmax_t maxBytes)
     : InputFile(std::string(name ? name : ""), mode, maxBytes) {}
 
@@ -15,10 +37,13 @@ InputFile::InputFile(const std::string& name, std::ios_base::openmode mode,
     // names nothing is looked up without letter case.
     std::string path = DataFileName::WithSlashes(name);
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
         path = DataFileName::ForInput(name);
+        status = std::filesystem::status(path, error);
+    }
     // Checked before opening: opening a FIFO waits for a writer.
-    const std::string problem = Problem(path, maxBytes);
+    const std::string problem = ProblemOf(path, status, maxBytes);
     if (!problem.empty())
         throw ZelError("Can't open file for input: " + name + " (" + problem + ")");
     open(path, mode | std::ios_base::in);
@@ -31,17 +56,5 @@ InputFile::~InputFile() = default;
 
 std::string InputFile::Problem(const std::string& path, std::uintmax_t maxBytes) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        return "";
-    if (!std::filesystem::is_regular_file(status))
-        return "not a regular file";
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return "";
-    if (size > maxBytes) {
-        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
-               " such a file may have";
-    }
-    return "";
+    return ProblemOf(path, std::filesystem::status(path, error), maxBytes);
 }

@@ -2,6 +2,14 @@
 
 #include <cstddef>
 
+namespace {
+
+// Room a node's neighbours get at its first link: most nodes gather no more, so the array is
+// not grown again link by link.
+constexpr std::size_t kFirstNeighbours = 8;
+
+}  // namespace
+
 NavNode::~NavNode() {
     while (NavLink* link = m_firstLink) {
         link->Unlink();
@@ -108,8 +116,10 @@ void NavLink::LinkInto(NavNode* end) {
     NextRef(end) = head;
     head = this;
     if (!m_long) {
-        end->m_neighbours.insert(end->m_neighbours.begin(),
-                                 NavNeighbour{OtherEndOf(end), m_length});
+        std::vector<NavNeighbour>& neighbours = end->m_neighbours;
+        if (neighbours.capacity() == 0)
+            neighbours.reserve(kFirstNeighbours);
+        neighbours.insert(neighbours.begin(), NavNeighbour{OtherEndOf(end), m_length});
     }
 }
 

@@ -145,6 +145,14 @@ fwini::fwini(std::istream& in, const std::string& args) : m_text("\n"), m_args{s
     Load(in);
 }
 
+fwini::fwini(std::string_view text, const std::string& args) : m_text("\n"), m_args{std::string()} {
+    m_nNumArgs = 0;
+    if (!args.empty()) {
+        ParseArgs(args);
+    }
+    Adopt(std::string(text.substr(0, std::min(text.size(), kMaxTextLength))));
+}
+
 fwini::~fwini() = default;
 
 void fwini::Load(std::istream& in) {
@@ -161,6 +169,10 @@ void fwini::Load(std::istream& in) {
     while (text.size() < kMaxTextLength && (count = buffer->sgetn(chunk, sizeof chunk)) > 0) {
         text.append(chunk, static_cast<size_t>(count));
     }
+    Adopt(std::move(text));
+}
+
+void fwini::Adopt(std::string text) {
     if (text.size() > kMaxTextLength) {
         text.resize(kMaxTextLength);
     }

@@ -16,6 +16,7 @@
 // replaced by that argument before any getter runs.
 #include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // reader whose getters return their defaults. The argument string holds blank-separated
     // arguments, quoted with '"' or '\'' where they contain blanks.
     explicit fwini(std::istream& in, const std::string& args = std::string());
+    // The same over a file's text already in memory.
+    explicit fwini(std::string_view text, const std::string& args = std::string());
     ~fwini();
     fwini(const fwini&) = delete;
     fwini& operator=(const fwini&) = delete;
@@ -66,6 +69,8 @@ private:
     static constexpr int kNotFound = -1;
 
     void Load(std::istream& in);
+    // Takes the text read (cut to the longest text kept) and prepares it for the getters.
+    void Adopt(std::string text);
     void Unscramble();
     void ParseArgs(const std::string& args);
     void ApplyArgDefaults();

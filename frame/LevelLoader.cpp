@@ -23,6 +23,7 @@
 #include "link/AIHost.h"
 #include "nav/NavNet.h"
 #include "platform/Clock.h"
+#include "platform/FileBytes.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
 #include "stream/BlockReader.h"
@@ -66,8 +67,8 @@ public:
     }
 };
 
-std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& name,
-                                         LoadCounts& counts) {
+std::unique_ptr<Level> ReadRoomFileLevel(std::span<const unsigned char> file,
+                                         const std::string& name, LoadCounts& counts) {
     BlockReader reader(file, name, &counts);
     // An empty file, or one too short for a block header, holds no first block.
     const long long size = reader.Remaining();
@@ -82,13 +83,13 @@ std::unique_ptr<Level> ReadRoomFileLevel(std::istream& file, const std::string& 
                                    name);
 }
 
-std::unique_ptr<Level> ReadLevelFile(std::istream& file, Game* game, const std::string& name) {
-    auto level = std::make_unique<Level>(file, game, name, &game->Counts());
+std::unique_ptr<Level> ReadLevelFile(std::string_view file, Game* game, const std::string& name) {
+    auto level = std::make_unique<Level>(fwini(file), game, name, &game->Counts());
     RoomAmbience::TakeSounds(*level, game->GetSoundManager());
     PathName objects(name);
     objects.SetExtension("LOB");
-    InputFile objectFile(objects, std::ios_base::binary, InputFile::kMaxTextBytes);
-    const fwini objectIni(objectFile);
+    const platform::FileBytes objectFile(objects, InputFile::kMaxTextBytes);
+    const fwini objectIni(objectFile.Text());
     LevelObjects(*game, *level).Load(objectIni, level->GetRoomCount(), objects);
     return level;
 }
@@ -110,12 +111,12 @@ int LevelLoader::LoadLevel() {
             std::lock_guard<std::recursive_mutex> hold(game_.Lock());
             roster_ = std::move(roster);
         }
-        InputFile file(name);
+        const platform::FileBytes file(name);
         const std::string extension = PathName(name).GetExtension();
         if (extension == "zel" || extension == "ZEL") {
-            level = ReadRoomFileLevel(file, name, game_.Counts());
+            level = ReadRoomFileLevel(file.Bytes(), name, game_.Counts());
         } else if (extension == "lev" || extension == "LEV") {
-            level = ReadLevelFile(file, &game_, name);
+            level = ReadLevelFile(file.Text(), &game_, name);
         } else {
             throw ZelError("Unknown file extension.");
         }

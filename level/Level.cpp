@@ -1,9 +1,9 @@
 #include "level/Level.h"
 
-#include "core/InputFile.h"
 #include "core/ZelError.h"
 #include "core/fwini.h"
 #include "level/Room.h"
+#include "platform/FileBytes.h"
 #include "stream/BlockReader.h"
 #include "stream/LevelLifetime.h"
 #include "world/ZelRoom.h"
@@ -16,6 +16,10 @@ constexpr int kMaxRooms = 4096;
 }  // namespace
 
 Level::Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName,
+             LoadCounts* counts)
+    : Level(fwini(levelFile), doors, fileName, counts) {}
+
+Level::Level(const fwini& levelFile, DoorMaker* doors, const std::string& fileName,
              LoadCounts* counts)
     : serial_(LevelLifetime::Open()), counts_(counts) {
     try {
@@ -41,8 +45,7 @@ Level::~Level() {
     LevelLifetime::Close(serial_);
 }
 
-void Level::Build(std::istream& levelFile, DoorMaker* doors, const std::string& fileName) {
-    const fwini ini(levelFile);
+void Level::Build(const fwini& ini, DoorMaker* doors, const std::string& fileName) {
     levelId_ = ini.GetInt("Level", "LevelID", 0);
     startRoomIndex_ = ini.GetInt("Level", "StartRoom", 0);
     const int roomCount = ini.GetInt("Level", "NumRooms", 0);
@@ -79,8 +82,9 @@ ZelRoom* Level::LoadTemplate(const std::string& name) {
     if (found != templates_.end()) {
         return found->second.get();
     }
-    InputFile file(name);
-    BlockReader reader(file, name, counts_);
+    // The room keeps the file's bytes until its digest is first asked for.
+    auto file = std::make_shared<const platform::FileBytes>(name);
+    BlockReader reader(file->Bytes(), file, name, counts_);
     std::unique_ptr<BlockObject> block(reader.ReadObject());
     if (!block || block->GetType() != kBlockZelRoom) {
         throw ZelError("Not a zel room file.");

@@ -11,6 +11,7 @@
 #include "nav/NavLevel.h"
 
 class DoorMaker;
+class fwini;
 struct LoadCounts;
 class Renderer;
 class Room;
@@ -22,6 +23,9 @@ public:
     // the maker (none without one). What the room files make is counted in `counts` when
     // given. Throws ZelError after freeing what it built.
     Level(std::istream& levelFile, DoorMaker* doors, const std::string& fileName,
+          LoadCounts* counts = nullptr);
+    // The same from the level file's text, already read.
+    Level(const fwini& levelFile, DoorMaker* doors, const std::string& fileName,
           LoadCounts* counts = nullptr);
     // A level of one room made of the room file, entered in the cache under `name`.
     Level(std::unique_ptr<ZelRoom> room, const std::string& name);
@@ -46,7 +50,7 @@ public:
     void LoadTextures(Renderer& renderer);
 
 private:
-    void Build(std::istream& levelFile, DoorMaker* doors, const std::string& fileName);
+    void Build(const fwini& levelFile, DoorMaker* doors, const std::string& fileName);
     ZelRoom* LoadTemplate(const std::string& name);
 
     uint64_t serial_;

@@ -16,6 +16,7 @@
 #include "core/Vertex3.h"
 #include "render/NavParameters.h"
 
+class BlockReader;
 class Preferences;
 class NavLevel;
 class PathSearch;
@@ -169,6 +170,9 @@ public:
     void MergeChain(const NodeChain& chain);
 
 private:
+    // Read's records, from a reader over the file's bytes.
+    void ReadRecords(BlockReader& reader, const std::string& sourceName, uint64_t stamp);
+
     ZelRoom* geometry_;
     NavRoom* room_;
     float spacing_ = 0.0f;

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "core/InputFile.h"
 #include "core/OutputFile.h"
 #include "core/ZelError.h"
 #include "nav/NavNet.h"
 #include "nav/NodeGrid.h"
+#include "platform/FileBytes.h"
 #include "render/Preferences.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
@@ -129,8 +129,9 @@ void NavNet::Save(const std::string& fileName, uint64_t stamp) {
 
 bool NavNet::Load(const std::string& fileName, uint64_t stamp) {
     try {
-        InputFile in(fileName);
-        Read(in, fileName, stamp);
+        const platform::FileBytes file(fileName);
+        BlockReader reader(file.Bytes(), fileName);
+        ReadRecords(reader, fileName, stamp);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -139,6 +140,10 @@ bool NavNet::Load(const std::string& fileName, uint64_t stamp) {
 
 void NavNet::Read(std::istream& in, const std::string& sourceName, uint64_t stamp) {
     BlockReader reader(in, sourceName);
+    ReadRecords(reader, sourceName, stamp);
+}
+
+void NavNet::ReadRecords(BlockReader& reader, const std::string& sourceName, uint64_t stamp) {
     // The nearest-node look-ups of the records go through a grid of the net's nodes, in list
     // order; it answers as FindNearestNode does.
     NodeGrid grid(spacing_ > 0.0f ? spacing_ : kMinSpacing);

@@ -13,6 +13,19 @@ constexpr float kNearLimit = 1e5f;
 // The ring bound is shrunk by this share and this length, so that no rounding hides a node.
 constexpr float kBoundShrink = 0.999f;
 constexpr float kBoundSlack = 1.0f;
+// The fewest slots of the cell table.
+constexpr std::size_t kLeastSlots = 16;
+
+// floor(v) as an integer, for v whose floor fits: the truncation, one less where it rounded up.
+int64_t FloorOf(float v) {
+    const auto truncated = static_cast<int64_t>(v);
+    return static_cast<float>(truncated) > v ? truncated - 1 : truncated;
+}
+
+// The slot a key's search starts at, in a table of mask + 1 slots.
+std::size_t StartSlot(uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
 
 }  // namespace
 
@@ -21,8 +34,7 @@ bool NodeGrid::Near(const Vertex3& p) {
 }
 
 NodeGrid::Cell NodeGrid::CellOf(const Vertex3& p) const {
-    return {static_cast<int64_t>(std::floor(p.x / cellSize_)),
-            static_cast<int64_t>(std::floor(p.y / cellSize_))};
+    return {FloorOf(p.x / cellSize_), FloorOf(p.y / cellSize_)};
 }
 
 uint64_t NodeGrid::Key(int64_t x, int64_t y) {
@@ -31,7 +43,50 @@ uint64_t NodeGrid::Key(int64_t x, int64_t y) {
 
 void NodeGrid::Reserve(std::size_t count) {
     all_.reserve(count);
-    cells_.reserve(count);
+    std::size_t size = kLeastSlots;
+    while (size < 2 * count)
+        size *= 2;
+    if (size > cells_.size())
+        Rehash(size);
+}
+
+void NodeGrid::Rehash(std::size_t size) {
+    std::vector<Slot> old = std::move(cells_);
+    cells_.assign(size, Slot{0, kEndOfCell});
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.head == kEndOfCell)
+            continue;
+        std::size_t at = StartSlot(slot.key, mask);
+        while (cells_[at].head != kEndOfCell)
+            at = (at + 1) & mask;
+        cells_[at] = slot;
+    }
+}
+
+uint32_t NodeGrid::HeadOf(uint64_t key) const {
+    if (cells_.empty())
+        return kEndOfCell;
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t at = StartSlot(key, mask);; at = (at + 1) & mask) {
+        const Slot& slot = cells_[at];
+        if (slot.head == kEndOfCell || slot.key == key)
+            return slot.head;
+    }
+}
+
+NodeGrid::Slot& NodeGrid::SlotOf(uint64_t key) {
+    if (2 * (usedCells_ + 1) > cells_.size())
+        Rehash(std::max(kLeastSlots, 2 * cells_.size()));
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t at = StartSlot(key, mask);
+    while (cells_[at].head != kEndOfCell && cells_[at].key != key)
+        at = (at + 1) & mask;
+    if (cells_[at].head == kEndOfCell) {
+        cells_[at].key = key;
+        ++usedCells_;
+    }
+    return cells_[at];
 }
 
 void NodeGrid::Add(NavNode* node) {
@@ -43,11 +98,9 @@ void NodeGrid::Add(NavNode* node) {
         return;
     }
     const Cell cell = CellOf(at);
-    const auto [head, fresh] = cells_.try_emplace(Key(cell.x, cell.y), order);
-    if (!fresh) {
-        all_.back().next = head->second;
-        head->second = order;
-    }
+    Slot& slot = SlotOf(Key(cell.x, cell.y));
+    all_.back().next = slot.head;  // kEndOfCell for a cell met first
+    slot.head = order;
     if (minX_ > maxX_) {
         minX_ = maxX_ = cell.x;
         minY_ = maxY_ = cell.y;
@@ -86,10 +139,7 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
         const Cell high = CellOf(Vertex3(p.x + reach, p.y + reach, p.z));
         for (int64_t x = std::max(low.x, minX_); x <= std::min(high.x, maxX_); ++x) {
             for (int64_t y = std::max(low.y, minY_); y <= std::min(high.y, maxY_); ++y) {
-                const auto found = cells_.find(Key(x, y));
-                if (found == cells_.end())
-                    continue;
-                for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+                for (uint32_t i = HeadOf(Key(x, y)); i != kEndOfCell; i = all_[i].next)
                     consider(all_[i]);
             }
         }
@@ -102,10 +152,7 @@ NavNode* NodeGrid::Nearest(const Vertex3& p, float limitSquared) const {
     const auto visit = [&](int64_t x, int64_t y) {
         if (x < minX_ || x > maxX_ || y < minY_ || y > maxY_)
             return;
-        const auto found = cells_.find(Key(x, y));
-        if (found == cells_.end())
-            return;
-        for (uint32_t i = found->second; i != kEndOfCell; i = all_[i].next)
+        for (uint32_t i = HeadOf(Key(x, y)); i != kEndOfCell; i = all_[i].next)
             consider(all_[i]);
     };
     for (int64_t ring = first;; ++ring) {

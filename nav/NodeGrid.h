@@ -6,7 +6,6 @@
 // the first added among equally near ones.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Vertex3.h"
@@ -46,8 +45,21 @@ private:
     // Whether the grid's distance bound holds at p (far out, the walk of every node is used).
     static bool Near(const Vertex3& p);
 
+    // The occupied cells in an open-addressed table of a power-of-two size, at most half full:
+    // each slot the cell's key and the last entry added to it, or kEndOfCell when free.
+    struct Slot {
+        uint64_t key;
+        uint32_t head;
+    };
+    // The last entry added to the cell, or kEndOfCell.
+    uint32_t HeadOf(uint64_t key) const;
+    // The slot of the cell, taken for it when free.
+    Slot& SlotOf(uint64_t key);
+    void Rehash(std::size_t size);
+
     float cellSize_;
-    std::unordered_map<uint64_t, uint32_t> cells_;  // the last entry added to each cell
+    std::vector<Slot> cells_;
+    std::size_t usedCells_ = 0;
     std::vector<Entry> all_;  // every node in order, for points the grid cannot bound
     bool allNear_ = true;     // whether every node lies where the grid's bound holds
     int64_t minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;  // the occupied cells

@@ -69,6 +69,12 @@ BlockReader::BlockReader(std::span<const unsigned char> data, std::string source
     bytes_.Reset(data.data(), data.data() + data.size());
 }
 
+BlockReader::BlockReader(std::span<const unsigned char> data, std::shared_ptr<const void> keeper,
+                         std::string sourceName, LoadCounts* counts)
+    : BlockReader(data, std::move(sourceName), counts) {
+    keeper_ = std::move(keeper);
+}
+
 BlockReader::BlockReader(std::istream& in, std::string sourceName, LoadCounts* counts)
     : sourceName_(std::move(sourceName)), counts_(counts) {
     // The stream's buffer is asked directly, so that a stream throwing on failure never throws

@@ -82,6 +82,10 @@ public:
     // them, to the reader's own.
     explicit BlockReader(std::span<const unsigned char> data, std::string sourceName = "",
                          LoadCounts* counts = nullptr);
+    // Parses `data`, which `keeper` keeps alive; blocks may share the keeper to use the data
+    // after the reader is gone.
+    BlockReader(std::span<const unsigned char> data, std::shared_ptr<const void> keeper,
+                std::string sourceName, LoadCounts* counts = nullptr);
     // Reads what is left of the stream into memory first. When the reader goes, a stream that
     // can seek stands just after the bytes the reader used.
     explicit BlockReader(std::istream& in, std::string sourceName = "",
@@ -143,6 +147,8 @@ public:
     const std::string& SourceName() const { return sourceName_; }
     // Every byte of the data, read or not.
     std::span<const unsigned char> Bytes() const { return bytes_.All(); }
+    // What keeps the data alive beyond the reader; null when nothing does.
+    const std::shared_ptr<const void>& DataKeeper() const { return keeper_; }
     LoadCounts& Counts() { return counts_ != nullptr ? *counts_ : ownCounts_; }
     // Throws BlockDataError with the text and the source name, for bad data found by a reader.
     [[noreturn]] void Fail(const std::string& what) const;
@@ -187,6 +193,7 @@ private:
 
     // The stream's bytes, for a reader made on a stream.
     std::vector<unsigned char, UnzeroedAllocator<unsigned char>> owned_;
+    std::shared_ptr<const void> keeper_;
     BlockBytes bytes_;
     std::istream view_{&bytes_};
     std::istream* source_ = nullptr;  // the stream read whole, put back after the used bytes

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/InputFile.h"
 #include "core/PathName.h"
+#include "platform/FileBytes.h"
 #include "stream/BlockObject.h"
 #include "stream/BlockReader.h"
 #include "world/DrawableList.h"
@@ -138,8 +138,9 @@ bool FloorFile::Load(ZelRoom& room, const std::string& fileName, float floorCosi
     if (room.GetFileDigest() == 0)
         return false;  // a room made in code has no file the floors could stand for
     try {
-        InputFile in(fileName);
-        return Read(in, fileName, room, floorCosine);
+        const platform::FileBytes file(fileName);
+        BlockReader reader(file.Bytes(), fileName);
+        return ReadFloors(reader, room, floorCosine);
     } catch (const std::exception&) {
         return false;
     }
@@ -148,6 +149,10 @@ bool FloorFile::Load(ZelRoom& room, const std::string& fileName, float floorCosi
 bool FloorFile::Read(std::istream& in, const std::string& sourceName, ZelRoom& room,
                      float floorCosine) {
     BlockReader reader(in, sourceName);
+    return ReadFloors(reader, room, floorCosine);
+}
+
+bool FloorFile::ReadFloors(BlockReader& reader, ZelRoom& room, float floorCosine) {
     if (reader.ReadInt32() != kTag)
         reader.Fail("not a floor file");
     const uint32_t low = static_cast<uint32_t>(reader.ReadInt32());

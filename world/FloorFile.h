@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 
+class BlockReader;
 class ZelRoom;
 
 class FloorFile {
@@ -28,4 +29,7 @@ public:
     // As Load, from a stream; throws BlockDataError for broken data and returns false when stale.
     static bool Read(std::istream& in, const std::string& sourceName, ZelRoom& room,
                      float floorCosine);
+
+private:
+    static bool ReadFloors(BlockReader& reader, ZelRoom& room, float floorCosine);
 };

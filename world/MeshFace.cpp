@@ -1,29 +1,5 @@
 #include "world/MeshFace.h"
 
-namespace {
-
-// The three edge tests of the inside test as (a, b) corner pairs, by the facing of the face.
-constexpr MeshFace::EdgePairs kUpEdges = {{0, 2}, {1, 0}, {2, 1}};
-constexpr MeshFace::EdgePairs kDownEdges = {{2, 0}, {0, 1}, {1, 2}};
-
-}  // namespace
-
-MeshFace::MeshFace(const TriMesh& mesh, int triangle) : mesh_(&mesh), index_(triangle) {}
-
-const MeshFace::EdgePairs& MeshFace::InsideEdges() const {
-    return Normal().z >= 0.0f ? kUpEdges : kDownEdges;
-}
-
-bool MeshFace::ContainsPoint2D(const Vertex3& p) const {
-    const auto& edges = InsideEdges();
-    for (const auto& edge : edges) {
-        if (EdgeSide2D(Corner(edge[0]), p, Corner(edge[1])) == 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool MeshFace::SegmentCrosses2D(const Vertex3& p, const Vertex3& q) const {
     // The line through p and q must separate the corners.
     int firstSide = 0;

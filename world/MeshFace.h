@@ -7,7 +7,7 @@
 
 class MeshFace {
 public:
-    MeshFace(const TriMesh& mesh, int triangle);
+    MeshFace(const TriMesh& mesh, int triangle) : mesh_(&mesh), index_(triangle) {}
 
     const TriMesh& Mesh() const { return *mesh_; }
     int Index() const { return index_; }
@@ -25,8 +25,9 @@ public:
     // The corner pairs (a, b) of the three edge tests of the inside test: p is inside when it
     // lies on no edge's outer side (EdgeSide2D(a, p, b) == 1); they depend on the facing.
     using EdgePairs = int[3][2];
-    const EdgePairs& InsideEdges() const;
-    // Whether p lies over the face seen from above; points on an edge are inside.
+    const EdgePairs& InsideEdges() const { return Normal().z >= 0.0f ? kUpEdges : kDownEdges; }
+    // Whether p lies over the face seen from above; points on an edge are inside. Inline, with
+    // EdgeSide2D: the floor-height queries run it for every face under a point.
     bool ContainsPoint2D(const Vertex3& p) const;
     // Whether the segment p-q crosses the face seen from above.
     bool SegmentCrosses2D(const Vertex3& p, const Vertex3& q) const;
@@ -35,6 +36,10 @@ public:
     bool HeightAt(Vertex3& p) const;
 
 private:
+    // The three edge tests of the inside test as (a, b) corner pairs, by the facing of the face.
+    static constexpr EdgePairs kUpEdges = {{0, 2}, {1, 0}, {2, 1}};
+    static constexpr EdgePairs kDownEdges = {{2, 0}, {0, 1}, {1, 2}};
+
     const TriMesh* mesh_;
     int index_;
 };
@@ -55,4 +60,16 @@ inline int EdgeSide2D(const Vertex3& a, const Vertex3& p, const Vertex3& b) {
         return 1;
     }
     return 0;
+}
+
+inline bool MeshFace::ContainsPoint2D(const Vertex3& p) const {
+    const Triangle& face = Face();
+    const Vertex3* vertices = mesh_->Vertices().data();
+    const auto& edges = InsideEdges();
+    for (const auto& edge : edges) {
+        if (EdgeSide2D(vertices[face.vertex[edge[0]]], p, vertices[face.vertex[edge[1]]]) == 1) {
+            return false;
+        }
+    }
+    return true;
 }

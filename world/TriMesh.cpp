@@ -22,6 +22,8 @@ namespace {
 constexpr float kNoHitDistance = 1e8f;
 // Meshes with more triangles than this are lit with vertex normals.
 constexpr int kVertexNormalThreshold = 100;
+// Faces whose planes are computed together as a mesh is read (Triangle::ComputePlanes).
+constexpr std::size_t kPlaneBatch = 4;
 // Meshes at most this wide are drawn with fog (when the Fog preference is on).
 constexpr float kFogWidth = 2500.0f;
 
@@ -38,12 +40,16 @@ TriMesh::TriMesh(const TriMesh& other)
       textureVertices_(other.textureVertices_),
       triangles_(other.triangles_),
       vertexNormals_(other.vertexNormals_),
-      runs_(other.runs_),
-      planesComputed_(other.planesComputed_) {
+      planesComputed_(other.planesComputed_),
+      vertexNormalsDue_(other.vertexNormalsDue_) {
+    {
+        // The source's boxes as they stand, or still due: never half made by another thread.
+        const std::lock_guard<std::mutex> hold(other.runsLock_);
+        runs_ = other.runs_;
+        runsDue_.store(other.runsDue_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
     if (planesComputed_) {
-        for (Triangle& triangle : triangles_) {
-            triangle.ComputePlane(vertices_.data());
-        }
+        Triangle::ComputePlanes(triangles_.data(), triangles_.size(), vertices_.data());
     }
     for (Triangle& triangle : triangles_) {
         triangle.shadowMap = nullptr;  // the maps stay with the source mesh
@@ -78,16 +84,9 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
     // `derive`, what follows from the faces is made there too, while they are at hand.
     triangles_.clear();
     triangles_.reserve(static_cast<std::size_t>(triangleCount));
-    runs_.Clear();
-    const bool runs = derive && static_cast<std::size_t>(triangleCount) > TriangleClusters::kRun;
-    const bool normals = derive && triangleCount > kVertexNormalThreshold;
-    const bool finite = runs && TriangleClusters::AllFinite(vertices_.data(), vertices_.size());
-    if (runs) {
-        runs_.Reserve(static_cast<std::size_t>(triangleCount));
-    }
-    if (normals) {
-        vertexNormals_.assign(vertices_.size(), Vertex3());
-    }
+    DropRuns();
+    vertexNormals_.clear();
+    vertexNormalsDue_ = false;
     // The records whole in the data are taken at once; a short stream fails at the first record
     // that is cut, after those before it are checked, as if read one by one.
     const std::size_t recordBytes =
@@ -104,7 +103,6 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
                          static_cast<uint32_t>(indices[2])});
     };
     const bool textured = textureCount > 0;
-    Vertex3* vertexNormals = normals ? vertexNormals_.data() : nullptr;
     for (std::size_t n = 0; n < whole; ++n) {
         const Triangle& triangle = triangles_.emplace_back(records + n * recordBytes, version >= 2);
         // One test of every index for the sound face; the first wrong one is named in order.
@@ -126,41 +124,23 @@ void TriMesh::ReadPayload(BlockReader& reader, int version, bool derive) {
             reader.Fail("triangle texture index " + std::to_string(triangle.textureIndex) +
                         " out of range");
         }
-        if (!derive) {
-            continue;
+        // The planes of each batch of faces once they are checked, while they are at hand.
+        if (derive && (n + 1) % kPlaneBatch == 0) {
+            Triangle::ComputePlanes(triangles_.data() + (n + 1 - kPlaneBatch), kPlaneBatch,
+                                    vertices_.data());
         }
-        triangles_.back().ComputePlane(vertices_.data());
-        if (vertexNormals != nullptr) {
-            const Vertex3& normal = triangle.normal;
-            for (int32_t v : triangle.vertex) {
-                Vertex3& sum = vertexNormals[v];
-                sum.x += normal.x;
-                sum.y += normal.y;
-                sum.z += normal.z;
-            }
-        }
-        const std::size_t made = n + 1;
-        if (runs && (made % TriangleClusters::kRun == 0 ||
-                     made == static_cast<std::size_t>(triangleCount))) {
-            const std::size_t first = (made - 1) / TriangleClusters::kRun * TriangleClusters::kRun;
-            runs_.AddRun(triangles_.data() + first, made - first, vertices_.data(), finite);
-        }
+    }
+    if (derive) {
+        const std::size_t planned = triangles_.size() / kPlaneBatch * kPlaneBatch;
+        Triangle::ComputePlanes(triangles_.data() + planned, triangles_.size() - planned,
+                                vertices_.data());
     }
     if (whole < static_cast<std::size_t>(triangleCount)) {
         reader.Take(recordBytes);  // fails: the next record is cut
     }
-    if (normals) {
-        // As NormalizeSelf, coordinate by coordinate.
-        for (Vertex3& normal : vertexNormals_) {
-            const float length =
-                std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-            if (length != 0.0f && std::isfinite(length)) {
-                normal.x /= length;
-                normal.y /= length;
-                normal.z /= length;
-            }
-        }
-    }
+    vertexNormalsDue_ = derive && triangleCount > kVertexNormalThreshold;
+    // A single run saves nothing (as BuildRuns).
+    runsDue_.store(derive && triangles_.size() > TriangleClusters::kRun, std::memory_order_release);
 }
 
 void TriMesh::WritePayload(std::ostream& out) const {
@@ -219,17 +199,24 @@ void TriMesh::BuildRuns() {
     }
 }
 
+void TriMesh::MakeDueRuns() const {
+    const std::lock_guard<std::mutex> hold(runsLock_);
+    if (!runsDue_.load(std::memory_order_relaxed))
+        return;  // made by another thread meanwhile
+    runs_.Build(triangles_, vertices_);
+    runsDue_.store(false, std::memory_order_release);
+}
+
 void TriMesh::ComputePlanes() {
-    runs_.Clear();
-    for (Triangle& triangle : triangles_) {
-        triangle.ComputePlane(vertices_.data());
-    }
+    DropRuns();
+    Triangle::ComputePlanes(triangles_.data(), triangles_.size(), vertices_.data());
     if (!triangles_.empty()) {
         planesComputed_ = true;
     }
 }
 
 void TriMesh::ComputeVertexNormals() {
+    vertexNormalsDue_ = false;
     if (!planesComputed_) {
         ComputeNormals();
     }
@@ -262,6 +249,7 @@ void TriMesh::ApplyLight(int time, const Light& light) {
     if (!light.GetBounds()->Overlaps(bounds_)) {
         return;
     }
+    MakeDueVertexNormals();
     const Vertex3* normals = vertexNormals_.empty() ? nullptr : vertexNormals_.data();
     for (Triangle& triangle : triangles_) {
         triangle.AddLight(time, light, vertices_.data(), normals);
@@ -415,12 +403,13 @@ bool TriMesh::NearestSegmentHit(int, const Vertex3& start, const Vertex3& end, V
             }
         }
     };
-    if (runs_.Empty()) {
+    const TriangleClusters& runs = Runs();
+    if (runs.Empty()) {
         test(0, triangles_.size());
     } else {
         // Runs in index order: the nearest hit and its ties resolve as in one walk.
-        for (std::size_t run = 0; run < runs_.RunCount(); ++run) {
-            if (runs_.RayMayHit(run, triangles_, start, end)) {
+        for (std::size_t run = 0; run < runs.RunCount(); ++run) {
+            if (runs.RayMayHit(run, triangles_, start, end)) {
                 const std::size_t first = run * TriangleClusters::kRun;
                 test(first, std::min(triangles_.size(), first + TriangleClusters::kRun));
             }

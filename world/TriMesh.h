@@ -1,7 +1,9 @@
 #pragma once
 // Triangle mesh (block type 3): vertices, texture coordinates and triangles.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/Vertex2.h"
@@ -69,34 +71,43 @@ public:
                             const Drawable* shadowCasters, Renderer& renderer);
 
     std::vector<Vertex3>& Vertices() {
-        runs_.Clear();
+        MakeDueVertexNormals();
+        DropRuns();
         return vertices_;
     }
     const std::vector<Vertex3>& Vertices() const { return vertices_; }
     std::vector<Vertex2>& TextureVertices() { return textureVertices_; }
     const std::vector<Vertex2>& TextureVertices() const { return textureVertices_; }
     std::vector<Triangle>& Triangles() {
-        runs_.Clear();
+        MakeDueVertexNormals();
+        DropRuns();
         return triangles_;
     }
     const std::vector<Triangle>& Triangles() const { return triangles_; }
-    const std::vector<Vertex3>& VertexNormals() const { return vertexNormals_; }
+    // Those of a mesh read from a stream are made at their first use, from the faces as read.
+    const std::vector<Vertex3>& VertexNormals() {
+        MakeDueVertexNormals();
+        return vertexNormals_;
+    }
     bool PlanesComputed() const { return planesComputed_; }
     // Runs of triangles with boxes; none until ComputeNormals, and none for a small mesh.
-    std::size_t RunCount() const { return runs_.RunCount(); }
+    std::size_t RunCount() const { return Runs().RunCount(); }
     // Whether run `run` (triangles kRun * run on) may hold a triangle with a corner inside, or
     // crossing, the box; always true for a mesh without runs.
     bool RunMayTouch(std::size_t run, const BBox& box) const {
-        return runs_.Empty() || runs_.BoxMayTouch(run, box);
+        const TriangleClusters& runs = Runs();
+        return runs.Empty() || runs.BoxMayTouch(run, box);
     }
-    bool HasVertexNormals() const { return !vertexNormals_.empty(); }
+    bool HasVertexNormals() const { return vertexNormalsDue_ || !vertexNormals_.empty(); }
 
 protected:
     // The planes alone, for a mesh posed anew for each test: no run boxes.
     void ComputePlanes();
     // Reads the payload after the block header (also used by DoorMesh); with `derive` each
-    // face's plane is computed as it is read, and the run boxes and (for a mesh of more than
-    // 100 faces) the vertex normals are made in the same pass.
+    // face's plane is computed as it is read, the run boxes are made at the first test that
+    // asks for them (from any thread), and a mesh of more than 100 faces has its vertex normals
+    // made at their first use (lighting) or before its vertices or faces are handed out for
+    // change.
     void ReadPayload(BlockReader& reader, int version, bool derive = false);
     void WritePayload(std::ostream& out) const;
     void PrintMesh(std::ostream& out) const;
@@ -104,12 +115,30 @@ protected:
 private:
     // The run boxes over the faces, whose planes are computed.
     void BuildRuns();
+    // The run boxes, made first when they are due; safe from several threads at once.
+    const TriangleClusters& Runs() const {
+        if (runsDue_.load(std::memory_order_acquire))
+            MakeDueRuns();
+        return runs_;
+    }
+    void MakeDueRuns() const;
+    void DropRuns() {
+        runsDue_.store(false, std::memory_order_relaxed);
+        runs_.Clear();
+    }
+    void MakeDueVertexNormals() {
+        if (vertexNormalsDue_)
+            ComputeVertexNormals();
+    }
 
     std::vector<Vertex3> vertices_;
     std::vector<Vertex2> textureVertices_;
     std::vector<Triangle> triangles_;
     std::vector<Vertex3> vertexNormals_;
     std::vector<std::unique_ptr<ImageTexture>> shadowMaps_;
-    TriangleClusters runs_;
+    mutable TriangleClusters runs_;
+    mutable std::atomic<bool> runsDue_{false};  // the faces were read; their boxes not made
+    mutable std::mutex runsLock_;               // held while due boxes are made
     bool planesComputed_ = false;
+    bool vertexNormalsDue_ = false;  // read with them, and not made yet
 };

@@ -108,12 +108,13 @@ bool TriMesh::SweptBoxHit(int /*time*/, const BBox& box, const Vertex3& move, fl
         return false;
     }
     const bool still = move.LengthSquared() == 0.0f;
+    const TriangleClusters& runs = Runs();
     CollisionHit local;
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
         // A run wholly beyond one side of both boxes holds no triangle that meets either.
-        if (i % TriangleClusters::kRun == 0 && !runs_.Empty()) {
+        if (i % TriangleClusters::kRun == 0 && !runs.Empty()) {
             const std::size_t run = i / TriangleClusters::kRun;
-            if (!runs_.BoxMayTouch(run, swept) && !runs_.BoxMayTouch(run, raisedSwept)) {
+            if (!runs.BoxMayTouch(run, swept) && !runs.BoxMayTouch(run, raisedSwept)) {
                 i += TriangleClusters::kRun - 1;
                 continue;
             }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/FloatLanes.h"
 #include "core/Ray.h"
 #include "core/Vertex4.h"
 #include "render/Image.h"
@@ -64,6 +65,50 @@ float Brightness(const Vertex3& c) {
 }
 
 }  // namespace
+
+void Triangle::ComputePlanes(Triangle* faces, std::size_t count, const Vertex3* vertices) {
+    constexpr std::size_t kLanes = 4;
+    std::size_t done = 0;
+    for (; done + kLanes <= count; done += kLanes) {
+        // Lane k holds face done + k: the operations of TriangleNormal and of the offset, in
+        // their order, on four faces at once (the square roots and quotients are correctly
+        // rounded in the lanes as in scalar code, and no operation is fused).
+        Triangle* four = faces + done;
+        const auto gather = [&](int corner, float Vertex3::*coordinate) {
+            return FloatLanes{vertices[four[0].vertex[corner]].*coordinate,
+                              vertices[four[1].vertex[corner]].*coordinate,
+                              vertices[four[2].vertex[corner]].*coordinate,
+                              vertices[four[3].vertex[corner]].*coordinate};
+        };
+        const FloatLanes p1x = gather(0, &Vertex3::x), p1y = gather(0, &Vertex3::y),
+                         p1z = gather(0, &Vertex3::z);
+        const FloatLanes p2x = gather(1, &Vertex3::x), p2y = gather(1, &Vertex3::y),
+                         p2z = gather(1, &Vertex3::z);
+        const FloatLanes p3x = gather(2, &Vertex3::x), p3y = gather(2, &Vertex3::y),
+                         p3z = gather(2, &Vertex3::z);
+        const FloatLanes ex = p1x - p2x, ey = p1y - p2y, ez = p1z - p2z;
+        const FloatLanes fx = p2x - p3x, fy = p2y - p3y, fz = p2z - p3z;
+        FloatLanes nx = ey * fz - fy * ez;
+        FloatLanes ny = ez * fx - fz * ex;
+        FloatLanes nz = ex * fy - ey * fx;
+        const FloatLanes length = SqrtOf(nx * nx + ny * ny + nz * nz);
+        const FloatLanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        // A face of length 0 keeps its normal unscaled.
+        nx = length != zero ? nx / length : nx;
+        ny = length != zero ? ny / length : ny;
+        nz = length != zero ? nz / length : nz;
+        const FloatLanes offsets = -(nx * p1x + ny * p1y + nz * p1z);
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            Triangle& face = four[k];
+            face.normal = Vertex3(nx[k], ny[k], nz[k]);
+            face.offset = offsets[k];
+            face.ChooseAxes();
+        }
+    }
+    for (; done < count; ++done) {
+        faces[done].ComputePlane(vertices);
+    }
+}
 
 Triangle::Triangle(const int32_t vertices[3], const int32_t textureVertices[3],
                    int32_t textureNumber, const Vertex3& colourValue)

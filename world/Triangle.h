@@ -48,6 +48,13 @@ public:
         const Vertex3& a = vertices[vertex[0]];
         TriangleNormal(normal, a, vertices[vertex[1]], vertices[vertex[2]]);
         offset = -(normal.x * a.x + normal.y * a.y + normal.z * a.z);
+        ChooseAxes();
+    }
+    // ComputePlane of each of `count` faces, four at a time in the lanes of vector registers;
+    // each face's values are those ComputePlane gives it.
+    static void ComputePlanes(Triangle* faces, std::size_t count, const Vertex3* vertices);
+    // The two axes other than the normal's largest.
+    void ChooseAxes() {
         const float ax = std::fabs(normal.x);
         const float ay = std::fabs(normal.y);
         const float az = std::fabs(normal.z);

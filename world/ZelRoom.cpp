@@ -41,8 +41,24 @@ std::unique_ptr<T> Downcast(std::unique_ptr<BlockObject> block) {
 
 }  // namespace
 
-ZelRoom::ZelRoom(BlockReader& reader, int version) : fileDigest_(DigestBytes(reader.Bytes())) {
+ZelRoom::ZelRoom(BlockReader& reader, int version) {
+    if (reader.DataKeeper() != nullptr) {
+        digestSource_ = reader.Bytes();
+        digestKeeper_ = reader.DataKeeper();
+    } else {
+        fileDigest_ = DigestBytes(reader.Bytes());
+    }
     ReadParts(reader, version);
+}
+
+uint64_t ZelRoom::GetFileDigest() const {
+    const std::lock_guard<std::mutex> hold(digestLock_);
+    if (digestKeeper_ != nullptr) {
+        fileDigest_ = DigestBytes(digestSource_);
+        digestSource_ = {};
+        digestKeeper_.reset();
+    }
+    return fileDigest_;
 }
 
 ZelRoom::ZelRoom(std::unique_ptr<Drawable> objects, std::unique_ptr<LightList> lights,

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,10 @@ public:
     const std::string& GetFileName() const { return fileName_; }
     void SetFileName(const std::string& name) { fileName_ = name; }
     // The digest of the data the room was read from (DigestBytes); 0 for a room built in code.
-    uint64_t GetFileDigest() const { return fileDigest_; }
+    // A room read from data that its reader's keeper keeps alive (Level's room files) keeps
+    // the data until the digest is first asked for (where a stamp of a derived file is checked).
+    // Safe from any thread.
+    uint64_t GetFileDigest() const;
 
     // --- Services of the level ----------------------------------------------------------------
     // The highest portal id; 0 without portals.
@@ -130,6 +135,10 @@ private:
     std::string fileName_;
     std::unique_ptr<LightmapList> lightmaps_;
     uint64_t ownerSerial_ = 0;
-    uint64_t fileDigest_ = 0;
+    mutable uint64_t fileDigest_ = 0;
+    // The data the digest is still to be taken of, and what keeps it alive; under digestLock_.
+    mutable std::span<const unsigned char> digestSource_;
+    mutable std::shared_ptr<const void> digestKeeper_;
+    mutable std::mutex digestLock_;
     std::atomic<bool> texturesLoaded_{false};
 };

@@ -1,7 +1,10 @@
 // Triangle meshes: stream versions, planes, vertex normals, hit tests, drawing choices.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 #include "core/Ray.h"
 #include "render/WorldPrefs.h"
@@ -64,6 +67,48 @@ TEST(TriMesh, VertexNormalsOnlyAboveHundredTriangles) {
     empty.ComputeNormals();
     EXPECT_FALSE(empty.PlanesComputed());
     EXPECT_FALSE(empty.NearestSegmentHit(0, {0, 0, 1}, {0, 0, -1}, nullptr, nullptr, nullptr));
+}
+
+// The vertex normals of a mesh read from its stream are those of its faces as read, even when
+// they are first asked for after its faces were changed.
+TEST(TriMesh, VertexNormalsOfAReadMeshAreThoseOfItsFacesAsRead) {
+    const std::unique_ptr<TriMesh> read = Strip(101);
+    TriMesh built(*read);
+    built.ComputeVertexNormals();
+    for (Triangle& face : read->Triangles())
+        face.normal = Vertex3(1, 0, 0);
+    ASSERT_TRUE(read->HasVertexNormals());
+    ASSERT_EQ(read->VertexNormals().size(), built.VertexNormals().size());
+    for (std::size_t v = 0; v < built.VertexNormals().size(); ++v)
+        EXPECT_EQ(read->VertexNormals()[v], built.VertexNormals()[v]) << v;
+}
+
+// Planes computed four faces at a time are bit for bit those of one face at a time, for faces
+// of no area, of overflowing and of non-finite corners too, and for a count that leaves a rest.
+TEST(TriMesh, PlanesOfFourFacesAtOnceAreThoseOfOneAtATime) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vertex3> vertices = {
+        {0, 0, 0},     {1, 0, 0},      {0, 1, 0},         {0, 0, 1},
+        {3, 3, 3},     {1e-20f, 0, 0}, {0, 1e-20f, 0},    {3e38f, 0, 0},
+        {0, 3e38f, 0}, {-3e38f, 0, 0}, {inf, 0, 0},       {0, nan, 0},
+        {1, 1, 0},     {2, 2, 0},      {-0.7f, 2.5f, -9}, {4.25f, -1.5f, 0.125f}};
+    const int32_t corners[][3] = {{0, 1, 2},   {0, 2, 1},   {0, 1, 3}, {1, 2, 3},  {0, 12, 13},
+                                  {0, 0, 0},   {0, 5, 6},   {7, 8, 9}, {0, 10, 2}, {0, 11, 1},
+                                  {14, 15, 4}, {3, 14, 15}, {4, 2, 15}};
+    std::vector<Triangle> one;
+    for (const auto& c : corners)
+        one.emplace_back(c, c, -1, Vertex3(1, 1, 1));
+    std::vector<Triangle> four = one;
+    for (Triangle& face : one)
+        face.ComputePlane(vertices.data());
+    Triangle::ComputePlanes(four.data(), four.size(), vertices.data());
+    for (std::size_t n = 0; n < one.size(); ++n) {
+        EXPECT_EQ(std::memcmp(&one[n].normal, &four[n].normal, sizeof(Vertex3)), 0) << n;
+        EXPECT_EQ(std::memcmp(&one[n].offset, &four[n].offset, sizeof(float)), 0) << n;
+        EXPECT_EQ(one[n].axis[0], four[n].axis[0]) << n;
+        EXPECT_EQ(one[n].axis[1], four[n].axis[1]) << n;
+    }
 }
 
 TEST(TriMesh, ProjectionAxesPreferXThenY) {
