@@ -11,6 +11,7 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -48,12 +49,45 @@ constexpr int kStepWaitMs = 50;
 // A phrase keeps at most 30 s of audio: what a player holds the key for longer is cut there.
 constexpr size_t kMaxPhraseSamples = 30 * SpeechAudioSource::kRate;
 
+// A phrase is an utterance of its own: the decoder's noise estimate (which tells speech from
+// silence, and is subtracted from a noisy phrase) starts anew for it, from the noise it was
+// heard in, not from the phrases before (carried over, clean phrases before made noisy ones
+// misheard far more often). The estimate follows the lower envelope of the audio: it falls to
+// the noise within a few frames but rises to it only over seconds, and a new stream starts it
+// far below its first frame. So it is first shown a stretch of the phrase's noise this much
+// louder (power x64, the estimate about 5 dB above the noise), as an utterance of its own,
+// and falls to the noise at the phrase's first quiet frames.
+constexpr int kNoiseLeadGain = 8;
+// A few frames of 25 ms at 10 ms steps.
+constexpr size_t kNoiseLeadSamples = 512;
+
+// Starts a new stream on decoder, shows it the noise lead (count samples of noise; none when
+// count is 0), and starts the phrase's utterance. whole: the phrase is decoded as one whole
+// utterance (the lead too, which keeps the decoder's batch cepstral mean).
+bool StartPhrase(ps_decoder_t* decoder, const int16_t* noise, size_t count, bool whole) {
+    if (ps_start_stream(decoder) < 0)
+        return false;
+    count = std::min(count, kNoiseLeadSamples);
+    if (count > 0) {
+        std::array<int16_t, kNoiseLeadSamples> lead{};
+        for (size_t i = 0; i < count; ++i)
+            lead[i] = static_cast<int16_t>(std::clamp(noise[i] * kNoiseLeadGain, -32768, 32767));
+        if (ps_start_utt(decoder) < 0)
+            return false;
+        ps_process_raw(decoder, lead.data(), count, FALSE, whole ? TRUE : FALSE);
+        ps_end_utt(decoder);
+    }
+    return ps_start_utt(decoder) >= 0;
+}
+
 // The acoustic scores of the best sequence of any phones for samples, summed up to each frame
 // (element f: frames 0 to f - 1); empty when there is none. A phone's score is spread evenly
 // over its frames.
-std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count) {
+std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count,
+                                    const int16_t* noise, size_t noiseCount) {
     std::vector<double> upTo;
-    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 || ps_start_utt(decoder) < 0)
+    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 ||
+        !StartPhrase(decoder, noise, noiseCount, true))
         return upTo;
     ps_process_raw(decoder, samples, count, FALSE, TRUE);
     ps_end_utt(decoder);
@@ -142,13 +176,15 @@ void PocketSphinxEngine::Run() {
 // not said, or a word misheard in it, fits far worse than the free phones do.
 PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decoders,
                                                      const int16_t* samples, size_t count) {
+    const size_t noiseCount = std::min(count, kNoiseLeadSamples);
+    const int16_t* noise = samples + QuietestStretch(samples, count, noiseCount);
     std::vector<double> freeUpTo;
-    std::thread phones([&decoders, samples, count, &freeUpTo] {
-        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count);
+    std::thread phones([&decoders, samples, count, noise, noiseCount, &freeUpTo] {
+        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count, noise, noiseCount);
     });
     ps_decoder_t* decoder = decoders.grammar.get();
     const char* hypothesis = nullptr;
-    if (ps_start_utt(decoder) >= 0) {
+    if (StartPhrase(decoder, noise, noiseCount, true)) {
         ps_process_raw(decoder, samples, count, FALSE, TRUE);
         ps_end_utt(decoder);
         hypothesis = ps_get_hyp(decoder, nullptr);
@@ -185,11 +221,15 @@ bool PocketSphinxEngine::Listening() {
 
 PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffer,
                                                      std::vector<int16_t>& phrase) {
+    // Nothing to listen with until a vocabulary is enabled again.
+    const auto disarm = [this] {
+        std::lock_guard<std::mutex> state(lock_);
+        armed_ = false;
+    };
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (enabled_.empty() || ps_start_utt(live_.get()) < 0) {
-            std::lock_guard<std::mutex> state(lock_);
-            armed_ = false;  // nothing to listen with until a vocabulary is enabled again
+        if (enabled_.empty()) {
+            disarm();
             return {};
         }
         inUtterance_ = true;
@@ -209,6 +249,7 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         });
     };
 
+    bool started = false;
     bool heard = false;
     size_t quietFrom = 0;  // where the last silence after speech was noticed; 0 in speech
     size_t silenceEnds = 0;
@@ -220,6 +261,14 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         phrase.insert(phrase.end(), buffer.begin(),
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
+        // The utterance starts with the first audio, its noise estimate from that audio.
+        if (!started && count > 0) {
+            started = StartPhrase(live_.get(), buffer.data(), count, false);
+            if (!started) {
+                disarm();
+                break;
+            }
+        }
         if (count > 0)
             ps_process_raw(live_.get(), buffer.data(), count, FALSE, FALSE);
         if (ps_get_in_speech(live_.get()) != 0) {
@@ -237,7 +286,7 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
             break;
         }
     }
-    {
+    if (started) {
         std::lock_guard<std::mutex> hold(decoderLock_);
         ps_end_utt(live_.get());
     }
