@@ -123,7 +123,8 @@ double WorstWordRatio(ps_decoder_t* decoder, const std::vector<double>& freeUpTo
     double worst = 0.0;  // the natural log of the ratio
     for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
         const char* word = ps_seg_word(seg);
-        if (word[0] == '<' || word[0] == '[' || word[0] == '+')  // silence or a filler
+        // Silence, a filler, or a step of the grammar without a word ("(NULL)").
+        if (word == nullptr || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(')
             continue;
         int first = 0;
         int last = 0;
@@ -199,19 +200,14 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decod
     return result;
 }
 
-// A noisy phrase is decoded with noise subtraction and without, side by side, and heard as the
-// surer of the two says.
+// A noisy phrase is decoded with noise subtraction; without it only when that finds no phrase
+// of the grammar (in white noise 10 dB below the speech the subtracted decoding was right in 30
+// orders of 38, the plain one in 24, and the surer of the two in 29).
 PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
     if (SpeechOverNoiseDb(samples, count) >= kNoisyBelowDb)
         return Decode(quiet_, samples, count);
-    Heard plain;
-    std::thread without([this, samples, count, &plain] { plain = Decode(quiet_, samples, count); });
     Heard subtracted = Decode(noisy_, samples, count);
-    without.join();
-    if (subtracted.hypothesis.empty() ||
-        (!plain.hypothesis.empty() && plain.confidence > subtracted.confidence))
-        return plain;
-    return subtracted;
+    return subtracted.hypothesis.empty() ? Decode(quiet_, samples, count) : subtracted;
 }
 
 bool PocketSphinxEngine::Listening() {
@@ -250,6 +246,7 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
     };
 
     bool started = false;
+    size_t listened = 0;  // the samples of the phrase that listening has heard
     bool heard = false;
     size_t quietFrom = 0;  // where the last silence after speech was noticed; 0 in speech
     size_t silenceEnds = 0;
@@ -261,30 +258,40 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         phrase.insert(phrase.end(), buffer.begin(),
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
-        // The utterance starts with the first audio, its noise estimate from that audio.
-        if (!started && count > 0) {
-            started = StartPhrase(live_.get(), buffer.data(), count, false);
+        if (!started) {
+            // The utterance starts once there is audio enough for its noise estimate to start
+            // from.
+            if (phrase.size() < kNoiseLeadSamples)
+                continue;
+            started = StartPhrase(live_.get(), phrase.data(), kNoiseLeadSamples, false);
             if (!started) {
                 disarm();
                 break;
             }
         }
-        if (count > 0)
-            ps_process_raw(live_.get(), buffer.data(), count, FALSE, FALSE);
-        if (ps_get_in_speech(live_.get()) != 0) {
-            heard = true;
-            quietFrom = 0;
-        } else if (heard && quietFrom == 0) {
-            quietFrom = phrase.size();
-            const char* sofar = ps_get_hyp(live_.get(), nullptr);
-            fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
-            const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
-            silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
-                          std::min(kNoticedSilence, kWholePhraseSilence);
-            decode(quietFrom);
-        } else if (heard && phrase.size() >= silenceEnds) {
-            break;
+        // Listening hears the audio in steps of one size, however the source hands it over:
+        // the same audio ends at the same sample, and is decoded alike.
+        bool ended = false;
+        for (; !ended && listened + kStepSamples <= phrase.size(); listened += kStepSamples) {
+            ps_process_raw(live_.get(), phrase.data() + listened, kStepSamples, FALSE, FALSE);
+            const size_t at = listened + kStepSamples;
+            if (ps_get_in_speech(live_.get()) != 0) {
+                heard = true;
+                quietFrom = 0;
+            } else if (heard && quietFrom == 0) {
+                quietFrom = at;
+                const char* sofar = ps_get_hyp(live_.get(), nullptr);
+                fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
+                const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
+                silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
+                              std::min(kNoticedSilence, kWholePhraseSilence);
+                decode(quietFrom);
+            } else if (heard && at >= silenceEnds) {
+                ended = true;
+            }
         }
+        if (ended)
+            break;
     }
     if (started) {
         std::lock_guard<std::mutex> hold(decoderLock_);
