@@ -202,12 +202,12 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decod
 
 // A noisy phrase is decoded with noise subtraction; without it only when that finds no phrase
 // of the grammar (in white noise 10 dB below the speech the subtracted decoding was right in 30
-// orders of 38, the plain one in 24, and the surer of the two in 29).
+// orders of 38, the plain one in 24, and the surer of the two in 29). A quiet phrase whose
+// search finds no phrase of the grammar to its end is decoded with the noisy phrase's settings.
 PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
-    if (SpeechOverNoiseDb(samples, count) >= kNoisyBelowDb)
-        return Decode(quiet_, samples, count);
-    Heard subtracted = Decode(noisy_, samples, count);
-    return subtracted.hypothesis.empty() ? Decode(quiet_, samples, count) : subtracted;
+    const bool noisy = SpeechOverNoiseDb(samples, count) < kNoisyBelowDb;
+    Heard first = Decode(noisy ? noisy_ : quiet_, samples, count);
+    return first.hypothesis.empty() ? Decode(noisy ? quiet_ : noisy_, samples, count) : first;
 }
 
 bool PocketSphinxEngine::Listening() {
