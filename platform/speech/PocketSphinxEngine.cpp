@@ -50,13 +50,15 @@ PocketSphinxEngine::Decoder PocketSphinxEngine::MakeDecoder(DecoderUse use, bool
     // The grammar's search of a quiet phrase takes silence between and around words as likely
     // as a word (-silprob 1 in place of 0.005): else the first word stretches over the silence
     // before it, and a short name ("Blue") takes the place of the one said ("Mamba"). All 380
-    // orders of the bench 91% right to 94%, British voice at 175 words a minute 87% to 97%,
-    // female voice 82% to 95%. A noisy phrase's search keeps the default (with it, white noise
-    // 10 dB below the speech 79% to 74%: it hears noise as more words). The default beams: the
-    // wider ones chosen before (1e-60, word beam 1e-50) took two thirds more processor time
-    // for two orders more.
+    // orders of the bench 91% right to 95%, British voice at 175 words a minute 87% to 97%,
+    // female voice 82% to 95%. It keeps far less likely paths than by default too (beams 1e-60
+    // and word beam 1e-50 in place of 1e-48 and 7e-29), which more often find a whole phrase
+    // (with the defaults, 94% right, some phrases none). A noisy phrase's search keeps the
+    // defaults (with these, white noise 10 dB below the speech 79% to 74%: it hears the noise
+    // as more words).
     if (use == DecoderUse::kPhrase && !removeNoise)
-        args.insert(args.end(), {"-silprob", "1.0"});
+        args.insert(args.end(),
+                    {"-silprob", "1.0", "-beam", "1e-60", "-wbeam", "1e-50", "-pbeam", "1e-60"});
     args.insert(args.end(), {"-remove_noise", removeNoise ? "yes" : "no", "-vad_postspeech",
                              std::to_string(postSpeechFrames)});
     // The default search decodes free phones (context-independent, fast), which a phrase's
