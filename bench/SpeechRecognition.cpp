@@ -2,7 +2,8 @@
 // voice-order grammar, against the length of the phrase: from the microphone going on to the
 // phrase posted, with the audio handed over as fast as the engine takes it. The engine waits
 // for 0.2 s of silence after a whole phrase before it ends it; that silence is heard too. The
-// counter "realtime_x" says how many times faster than the phrase lasts it is recognised.
+// counter "realtime_x" says how many times faster than the phrase lasts it is recognised. And
+// how long the recogniser takes to start with that grammar.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -62,5 +63,32 @@ void RecogniseTheTestOrder(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(RecogniseTheTestOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Starting the recogniser at level load: its decoders made from the model, the shipped grammar
+// compiled into each of them with its pronunciations, and the vocabulary enabled.
+void OpenTheRecogniser(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("speech-open-bench-" + std::to_string(::getpid()));
+    {
+        RunFolder run(folder / "run");
+        GrammarWriter().Write(ZEL_SOURCE_DIR "/data", run);
+        run.Commit();
+    }
+    const std::string grammar = (folder / "run" / GrammarWriter::kGrammar).string();
+    for (auto _ : state) {
+        auto engine = std::make_unique<platform::PocketSphinxEngine>(
+            platform::PocketSphinxEngine::kModelFolder, nullptr);
+        if (engine->SmOpen() != 0 || engine->SmDefineGrammar("voiceorders", grammar) != 0 ||
+            engine->SmEnableVocab("voiceorders") != 0) {
+            state.SkipWithError("the engine could not be set up");
+            break;
+        }
+        state.PauseTiming();  // its closing is not counted
+        engine.reset();
+        state.ResumeTiming();
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(OpenTheRecogniser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -180,27 +180,50 @@ void Print(const char* name, const Tally& t) {
                 t.wrongUndoubted, t.nothing, t.rightDoubted);
 }
 
-void HearTheOrders(benchmark::State& state) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("voice-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    {
-        RunFolder run(folder / "run");
-        GrammarWriter().Write(ZEL_SOURCE_DIR "/data", run);
-        run.Commit();
-    }
+// The engine with the content builder's grammar and pronunciations, hearing what `heard` holds
+// through an ImmediateSource.
+struct Rig {
+    fs::path folder = fs::temp_directory_path() / ("voice-bench-" + std::to_string(::getpid()));
     std::vector<int16_t> heard;
     speechtest::Notifications notes;
-    auto owned = std::make_unique<speechtest::ImmediateSource>(heard);
-    speechtest::ImmediateSource& source = *owned;
-    platform::PocketSphinxEngine engine(platform::PocketSphinxEngine::kModelFolder,
-                                        std::move(owned));
-    platform::SmMessage message;
-    if (!speechtest::ListenForOrders(engine, "voiceorders",
-                                     (folder / "run" / GrammarWriter::kGrammar).string(), notes)) {
+    speechtest::ImmediateSource* source = nullptr;
+    std::unique_ptr<platform::PocketSphinxEngine> engine;
+    bool ready = false;
+
+    Rig() {
+        fs::create_directories(folder);
+        {
+            RunFolder run(folder / "run");
+            GrammarWriter().Write(ZEL_SOURCE_DIR "/data", run);
+            run.Commit();
+        }
+        auto owned = std::make_unique<speechtest::ImmediateSource>(heard);
+        source = owned.get();
+        engine = std::make_unique<platform::PocketSphinxEngine>(
+            platform::PocketSphinxEngine::kModelFolder, std::move(owned));
+        ready = speechtest::ListenForOrders(
+            *engine, "voiceorders", (folder / "run" / GrammarWriter::kGrammar).string(), notes);
+    }
+    ~Rig() {
+        engine->SmDisconnect();
+        fs::remove_all(folder);
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+};
+
+void HearTheOrders(benchmark::State& state) {
+    Rig rig;
+    if (!rig.ready) {
         state.SkipWithError("the engine could not be set up");
         return;
     }
+    const fs::path& folder = rig.folder;
+    std::vector<int16_t>& heard = rig.heard;
+    speechtest::Notifications& notes = rig.notes;
+    speechtest::ImmediateSource& source = *rig.source;
+    platform::PocketSphinxEngine& engine = *rig.engine;
+    platform::SmMessage message;
     const bool verbose = std::getenv("VOICE_BENCH_VERBOSE") != nullptr;
     for (auto _ : state) {
         std::mt19937 random(1);
@@ -287,9 +310,59 @@ void HearTheOrders(benchmark::State& state) {
         state.counters["right_percent"] = 100.0 * all.right / all.Count();
         state.counters["wrong_undoubted"] = all.wrongUndoubted;
     }
-    engine.SmDisconnect();
-    fs::remove_all(folder);
 }
 BENCHMARK(HearTheOrders)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Every call sign of the shipped rosters in an order of the US voice at 175 words a minute
+// ("<call sign>, kneel"): those not heard right are printed, with what was heard.
+void HearEveryCallSign(benchmark::State& state) {
+    Rig rig;
+    if (!rig.ready) {
+        state.SkipWithError("the engine could not be set up");
+        return;
+    }
+    const Variant& us = kVariants[0];
+    for (auto _ : state) {
+        std::mt19937 random(1);
+        int right = 0;
+        int doubted = 0;
+        const std::vector<std::string> signs =
+            GrammarWriter::NamesOf(ZEL_SOURCE_DIR "/data").callSigns;
+        for (const std::string& sign : signs) {
+            std::string token = sign;
+            std::replace(token.begin(), token.end(), ' ', '_');
+            const std::string said = sign + ", kneel";
+            const std::string expected = token + ":character_id kneel:stance_command";
+            Spoken spoken = Say(us, Order{said.c_str(), expected.c_str()}, rig.folder, random);
+            rig.heard = std::move(spoken.samples);
+            rig.source->PaceFrom(spoken.speechEnd);
+            rig.engine->SmMicOn();
+            rig.engine->SmRecognizeNextWord();
+            const std::optional<int64_t> note = rig.notes.Next(30s);
+            rig.engine->SmMicOff();
+            platform::SmMessage message;
+            std::string got;
+            if (note && rig.engine->SmReceiveMsg(*note, message) == 0)
+                for (size_t i = 0; i < message.firmWords.size(); ++i)
+                    got += (i == 0 ? "" : " ") + message.firmWords[i] + ":" +
+                           message.annotations[i].text;
+            const bool doubt = (message.phraseState & 2) != 0;
+            // "Alpha" is a squad too: either is right for it.
+            if (got == expected ||
+                (sign == "Alpha" && got == "Alpha:squad_id kneel:stance_command")) {
+                ++right;
+                doubted += doubt ? 1 : 0;
+            } else {
+                std::printf("not heard right: %s | %s%s\n", said.c_str(), got.c_str(),
+                            doubt ? " (doubted)" : "");
+            }
+        }
+        std::printf("call signs heard right: %d of %zu (%d of them doubted)\n", right, signs.size(),
+                    doubted);
+        state.counters["right"] = right;
+        state.counters["call_signs"] = static_cast<double>(signs.size());
+    }
+}
+BENCHMARK(HearEveryCallSign)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

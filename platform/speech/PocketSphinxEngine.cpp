@@ -47,11 +47,18 @@ PocketSphinxEngine::Decoder PocketSphinxEngine::MakeDecoder(DecoderUse use, bool
     // frame in place of 4; and word and phone insertion penalties that keep the grammar from
     // stringing short words ("and", a squad) into a phrase.
     args.insert(args.end(), {"-topn", "16", "-wip", "0.1", "-pip", "0.5"});
-    // The grammar's search of a quiet phrase keeps far less likely paths than by default (beams
-    // 1e-60 and word beam 1e-50 in place of 1e-48 and 7e-29): British voice at 140 words a
-    // minute 76% right to 82%, female voice 87% to 89%. In loud noise they keep more noise.
+    // The grammar's search of a quiet phrase takes silence between and around words as likely
+    // as a word (-silprob 1 in place of 0.005): else the first word stretches over the silence
+    // before it, and a short name ("Blue") takes the place of the one said ("Mamba"). All 380
+    // orders of the bench 91% right to 95%, British voice at 175 words a minute 87% to 97%,
+    // female voice 82% to 95%. It keeps far less likely paths than by default too (beams 1e-60
+    // and word beam 1e-50 in place of 1e-48 and 7e-29), which more often find a whole phrase
+    // (with the defaults, 94% right, some phrases none). A noisy phrase's search keeps the
+    // defaults (with these, white noise 10 dB below the speech 79% to 74%: it hears the noise
+    // as more words).
     if (use == DecoderUse::kPhrase && !removeNoise)
-        args.insert(args.end(), {"-beam", "1e-60", "-wbeam", "1e-50", "-pbeam", "1e-60"});
+        args.insert(args.end(),
+                    {"-silprob", "1.0", "-beam", "1e-60", "-wbeam", "1e-50", "-pbeam", "1e-60"});
     args.insert(args.end(), {"-remove_noise", removeNoise ? "yes" : "no", "-vad_postspeech",
                              std::to_string(postSpeechFrames)});
     // The default search decodes free phones (context-independent, fast), which a phrase's

@@ -11,6 +11,7 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -48,12 +49,45 @@ constexpr int kStepWaitMs = 50;
 // A phrase keeps at most 30 s of audio: what a player holds the key for longer is cut there.
 constexpr size_t kMaxPhraseSamples = 30 * SpeechAudioSource::kRate;
 
+// A phrase is an utterance of its own: the decoder's noise estimate (which tells speech from
+// silence, and is subtracted from a noisy phrase) starts anew for it, from the noise it was
+// heard in, not from the phrases before (carried over, clean phrases before made noisy ones
+// misheard far more often). The estimate follows the lower envelope of the audio: it falls to
+// the noise within a few frames but rises to it only over seconds, and a new stream starts it
+// far below its first frame. So it is first shown a stretch of the phrase's noise this much
+// louder (power x64, the estimate about 5 dB above the noise), as an utterance of its own,
+// and falls to the noise at the phrase's first quiet frames.
+constexpr int kNoiseLeadGain = 8;
+// A few frames of 25 ms at 10 ms steps.
+constexpr size_t kNoiseLeadSamples = 512;
+
+// Starts a new stream on decoder, shows it the noise lead (count samples of noise; none when
+// count is 0), and starts the phrase's utterance. whole: the phrase is decoded as one whole
+// utterance (the lead too, which keeps the decoder's batch cepstral mean).
+bool StartPhrase(ps_decoder_t* decoder, const int16_t* noise, size_t count, bool whole) {
+    if (ps_start_stream(decoder) < 0)
+        return false;
+    count = std::min(count, kNoiseLeadSamples);
+    if (count > 0) {
+        std::array<int16_t, kNoiseLeadSamples> lead{};
+        for (size_t i = 0; i < count; ++i)
+            lead[i] = static_cast<int16_t>(std::clamp(noise[i] * kNoiseLeadGain, -32768, 32767));
+        if (ps_start_utt(decoder) < 0)
+            return false;
+        ps_process_raw(decoder, lead.data(), count, FALSE, whole ? TRUE : FALSE);
+        ps_end_utt(decoder);
+    }
+    return ps_start_utt(decoder) >= 0;
+}
+
 // The acoustic scores of the best sequence of any phones for samples, summed up to each frame
 // (element f: frames 0 to f - 1); empty when there is none. A phone's score is spread evenly
 // over its frames.
-std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count) {
+std::vector<double> FreePhoneScores(ps_decoder_t* decoder, const int16_t* samples, size_t count,
+                                    const int16_t* noise, size_t noiseCount) {
     std::vector<double> upTo;
-    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 || ps_start_utt(decoder) < 0)
+    if (ps_set_search(decoder, PocketSphinxEngine::kPhoneLoop) < 0 ||
+        !StartPhrase(decoder, noise, noiseCount, true))
         return upTo;
     ps_process_raw(decoder, samples, count, FALSE, TRUE);
     ps_end_utt(decoder);
@@ -89,7 +123,8 @@ double WorstWordRatio(ps_decoder_t* decoder, const std::vector<double>& freeUpTo
     double worst = 0.0;  // the natural log of the ratio
     for (ps_seg_t* seg = ps_seg_iter(decoder); seg != nullptr; seg = ps_seg_next(seg)) {
         const char* word = ps_seg_word(seg);
-        if (word[0] == '<' || word[0] == '[' || word[0] == '+')  // silence or a filler
+        // Silence, a filler, or a step of the grammar without a word ("(NULL)").
+        if (word == nullptr || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(')
             continue;
         int first = 0;
         int last = 0;
@@ -142,13 +177,15 @@ void PocketSphinxEngine::Run() {
 // not said, or a word misheard in it, fits far worse than the free phones do.
 PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decoders,
                                                      const int16_t* samples, size_t count) {
+    const size_t noiseCount = std::min(count, kNoiseLeadSamples);
+    const int16_t* noise = samples + QuietestStretch(samples, count, noiseCount);
     std::vector<double> freeUpTo;
-    std::thread phones([&decoders, samples, count, &freeUpTo] {
-        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count);
+    std::thread phones([&decoders, samples, count, noise, noiseCount, &freeUpTo] {
+        freeUpTo = FreePhoneScores(decoders.phones.get(), samples, count, noise, noiseCount);
     });
     ps_decoder_t* decoder = decoders.grammar.get();
     const char* hypothesis = nullptr;
-    if (ps_start_utt(decoder) >= 0) {
+    if (StartPhrase(decoder, noise, noiseCount, true)) {
         ps_process_raw(decoder, samples, count, FALSE, TRUE);
         ps_end_utt(decoder);
         hypothesis = ps_get_hyp(decoder, nullptr);
@@ -163,19 +200,14 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const PhraseDecoders& decod
     return result;
 }
 
-// A noisy phrase is decoded with noise subtraction and without, side by side, and heard as the
-// surer of the two says.
+// A noisy phrase is decoded with noise subtraction; without it only when that finds no phrase
+// of the grammar (in white noise 10 dB below the speech the subtracted decoding was right in 30
+// orders of 38, the plain one in 24, and the surer of the two in 29). A quiet phrase whose
+// search finds no phrase of the grammar to its end is decoded with the noisy phrase's settings.
 PocketSphinxEngine::Heard PocketSphinxEngine::Decode(const int16_t* samples, size_t count) {
-    if (SpeechOverNoiseDb(samples, count) >= kNoisyBelowDb)
-        return Decode(quiet_, samples, count);
-    Heard plain;
-    std::thread without([this, samples, count, &plain] { plain = Decode(quiet_, samples, count); });
-    Heard subtracted = Decode(noisy_, samples, count);
-    without.join();
-    if (subtracted.hypothesis.empty() ||
-        (!plain.hypothesis.empty() && plain.confidence > subtracted.confidence))
-        return plain;
-    return subtracted;
+    const bool noisy = SpeechOverNoiseDb(samples, count) < kNoisyBelowDb;
+    Heard first = Decode(noisy ? noisy_ : quiet_, samples, count);
+    return first.hypothesis.empty() ? Decode(noisy ? quiet_ : noisy_, samples, count) : first;
 }
 
 bool PocketSphinxEngine::Listening() {
@@ -185,11 +217,15 @@ bool PocketSphinxEngine::Listening() {
 
 PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffer,
                                                      std::vector<int16_t>& phrase) {
+    // Nothing to listen with until a vocabulary is enabled again.
+    const auto disarm = [this] {
+        std::lock_guard<std::mutex> state(lock_);
+        armed_ = false;
+    };
     {
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (enabled_.empty() || ps_start_utt(live_.get()) < 0) {
-            std::lock_guard<std::mutex> state(lock_);
-            armed_ = false;  // nothing to listen with until a vocabulary is enabled again
+        if (enabled_.empty()) {
+            disarm();
             return {};
         }
         inUtterance_ = true;
@@ -209,6 +245,8 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         });
     };
 
+    bool started = false;
+    size_t listened = 0;  // the samples of the phrase that listening has heard
     bool heard = false;
     size_t quietFrom = 0;  // where the last silence after speech was noticed; 0 in speech
     size_t silenceEnds = 0;
@@ -220,24 +258,42 @@ PocketSphinxEngine::Heard PocketSphinxEngine::Listen(std::vector<int16_t>& buffe
         phrase.insert(phrase.end(), buffer.begin(),
                       buffer.begin() + static_cast<std::ptrdiff_t>(count));
         std::lock_guard<std::mutex> hold(decoderLock_);
-        if (count > 0)
-            ps_process_raw(live_.get(), buffer.data(), count, FALSE, FALSE);
-        if (ps_get_in_speech(live_.get()) != 0) {
-            heard = true;
-            quietFrom = 0;
-        } else if (heard && quietFrom == 0) {
-            quietFrom = phrase.size();
-            const char* sofar = ps_get_hyp(live_.get(), nullptr);
-            fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
-            const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
-            silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
-                          std::min(kNoticedSilence, kWholePhraseSilence);
-            decode(quietFrom);
-        } else if (heard && phrase.size() >= silenceEnds) {
-            break;
+        if (!started) {
+            // The utterance starts once there is audio enough for its noise estimate to start
+            // from.
+            if (phrase.size() < kNoiseLeadSamples)
+                continue;
+            started = StartPhrase(live_.get(), phrase.data(), kNoiseLeadSamples, false);
+            if (!started) {
+                disarm();
+                break;
+            }
         }
+        // Listening hears the audio in steps of one size, however the source hands it over:
+        // the same audio ends at the same sample, and is decoded alike.
+        bool ended = false;
+        for (; !ended && listened + kStepSamples <= phrase.size(); listened += kStepSamples) {
+            ps_process_raw(live_.get(), phrase.data() + listened, kStepSamples, FALSE, FALSE);
+            const size_t at = listened + kStepSamples;
+            if (ps_get_in_speech(live_.get()) != 0) {
+                heard = true;
+                quietFrom = 0;
+            } else if (heard && quietFrom == 0) {
+                quietFrom = at;
+                const char* sofar = ps_get_hyp(live_.get(), nullptr);
+                fsg_model_t* fsg = ps_get_fsg(live_.get(), enabled_.c_str());
+                const bool whole = sofar != nullptr && fsg != nullptr && IsWholePhrase(fsg, sofar);
+                silenceEnds = quietFrom + (whole ? kWholePhraseSilence : kPartPhraseSilence) -
+                              std::min(kNoticedSilence, kWholePhraseSilence);
+                decode(quietFrom);
+            } else if (heard && at >= silenceEnds) {
+                ended = true;
+            }
+        }
+        if (ended)
+            break;
     }
-    {
+    if (started) {
         std::lock_guard<std::mutex> hold(decoderLock_);
         ps_end_utt(live_.get());
     }

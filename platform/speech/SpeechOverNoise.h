@@ -10,4 +10,8 @@ namespace platform {
 // less than a fifth of a second.
 double SpeechOverNoiseDb(const int16_t* samples, size_t count);
 
+// Where the quietest stretch of length samples starts (on a 10 ms step): the noise of a phrase
+// without its speech. 0 when the samples are shorter than that.
+size_t QuietestStretch(const int16_t* samples, size_t count, size_t length);
+
 }  // namespace platform

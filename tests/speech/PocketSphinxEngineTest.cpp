@@ -240,14 +240,15 @@ TEST(PocketSphinxEngine, ASpokenOrderReachesTheAIAsOneVoiceMessage) {
     EXPECT_EQ(message.GetItem(1).GetKind(), VoiceWord::kTextAnnotation);
 }
 
-// "Xray" is in no dictionary: the content builder pronounces it as espeak-ng says it. Its fit
-// lies near the doubt threshold (its flag differs with how the audio arrives), so only the
-// words are pinned here.
+// "Xray" is in no dictionary: the content builder pronounces it as espeak-ng says it, and it is
+// heard as surely as a word of the dictionary. (The order is one whose other word fits firmly:
+// in "Xray, go to north" the phrase's flag hangs on "go to", whose fit lies near the threshold.)
 TEST(PocketSphinxEngine, ACallSignTheDictionaryLacksIsHeard) {
     SpokenOrder order;
-    ASSERT_NO_FATAL_FAILURE(Hear("Xray, go to north", order));
-    EXPECT_EQ(order.tokens, (std::vector<std::string>{"Xray:character_id", "go_to:moveto_command",
-                                                      "north:room_id"}));
+    ASSERT_NO_FATAL_FAILURE(Hear("Xray, kneel", order));
+    EXPECT_EQ(order.tokens,
+              (std::vector<std::string>{"Xray:character_id", "kneel:stance_command"}));
+    EXPECT_FALSE(order.client.sent[0]->IsUncertain()) << order.client.lines.back();
 }
 
 // A whole order ends at a short silence; a call sign alone is no order, and the pause after it

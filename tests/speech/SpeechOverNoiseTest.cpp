@@ -50,3 +50,11 @@ TEST(SpeechOverNoise, MeasuresSpeechAgainstTheNoiseAroundIt) {
     // Too short to tell: taken as clean.
     EXPECT_EQ(platform::SpeechOverNoiseDb(loud.data(), 3000), 100.0);
 }
+
+// A phrase's quietest stretch, which its noise estimate starts from, is noise, never speech.
+TEST(SpeechOverNoise, FindsThePhrasesNoiseOutsideItsSpeech) {
+    const std::vector<int16_t> samples = ToneInNoise(10);
+    const size_t at = platform::QuietestStretch(samples.data(), samples.size(), 512);
+    EXPECT_TRUE(at + 512 <= 4000 || at >= 12000) << at;
+    EXPECT_EQ(platform::QuietestStretch(samples.data(), 100, 512), 0u);  // shorter than asked
+}
