@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kTolerance = 0.00001f;
-
 // Puts the renderer's frame time back when the drawing is done, also after an exception.
 class FrameTimeScope {
 public:
@@ -239,7 +237,7 @@ int32_t AnimObjDesc::DrawFrameTime(const AnimRecord& anim, int32_t sinceOrigin) 
         return sinceOrigin;
     const double start = room->mesh->Times()[static_cast<std::size_t>(anim.firstFrame)] + 1.0;
     const int32_t length = TruncToInt32(anim.length);
-    if (anim.length > kTolerance && length > 0) {
+    if (anim.length > kGeomEps && length > 0) {
         const int32_t m = sinceOrigin % length;
         return TruncToInt32(std::round(start + (m - 2.0) / anim.timeScale));
     }
@@ -252,7 +250,7 @@ int32_t AnimObjDesc::TestFrameTime(const AnimRecord& anim, int32_t sinceOrigin) 
         return sinceOrigin;
     const double start = room->mesh->Times()[static_cast<std::size_t>(anim.firstFrame)] + 1.0;
     const int32_t length = TruncToInt32(anim.length);
-    if (anim.length > kTolerance && length > 0) {
+    if (anim.length > kGeomEps && length > 0) {
         const int32_t m = sinceOrigin % length;
         return TruncToInt32(start + m / static_cast<double>(anim.timeScale) - 2.0);
     }

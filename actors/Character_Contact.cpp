@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kTolerance = 0.00001f;
 // A contact further than this from the character is left over from an earlier motion.
 constexpr float kStaleContactDistance = 0.08f;
 // Touching points less than this above the feet are steps to climb.
@@ -29,7 +28,7 @@ Vertex3 CornerAgainst(const BBox& box, const Vertex3& normal) {
 
 Vertex3 DropTinyComponents(Vertex3 v) {
     for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(v[axis]) < kTolerance)
+        if (std::fabs(v[axis]) < kGeomEps)
             v[axis] = 0.0f;
     }
     return v;
@@ -76,7 +75,7 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
 
     Vertex3 normal = hit.normal;
     const float rise = touching.z - contact.z;
-    const bool step = rise > kTolerance && rise < kStepHeight - kTolerance;
+    const bool step = rise > kGeomEps && rise < kStepHeight - kGeomEps;
     if (step)
         normal = Vertex3(0.0f, 0.0f, 1.0f);
 
@@ -92,7 +91,7 @@ void Character::OnHitWorld(ActorContext& game, int32_t time, const CollisionHit&
     if (step) {
         placed = Vertex3(contact.x, contact.y, touching.z + 2.0f * kClearance);
     } else if (!onFloor || normal.Dot(floorNormal) < -0.99999f ||
-               location.velocity.LengthSquared() > kTolerance) {
+               location.velocity.LengthSquared() > kGeomEps) {
         placed = contact + normal * kClearance;
     } else {
         // Resting on a floor and touching again: keep clear of both surfaces.

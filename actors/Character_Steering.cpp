@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kTolerance = 0.00001f;
 // A character pressed against geometry slower than this (squared, units per ms) is stuck.
 constexpr float kStuckSpeedSquared = 0.000025f;
 
@@ -77,9 +76,9 @@ bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit
 
         const float heading = HeadingTowards(toGoal);
         const Vertex3 xAxis = location.matrix.GetXAxis();
-        const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kTolerance ||
-                            std::fabs(xAxis.y - std::sin(heading)) > kTolerance;
-        if (turned || location.drivenVelocity.y + drive > kTolerance) {
+        const bool turned = std::fabs(xAxis.x - std::cos(heading)) > kGeomEps ||
+                            std::fabs(xAxis.y - std::sin(heading)) > kGeomEps;
+        if (turned || location.drivenVelocity.y + drive > kGeomEps) {
             {
                 std::lock_guard<std::mutex> hold(SharedLock());
                 GetLocation().SetRotZ(heading);
@@ -97,7 +96,7 @@ bool Character::SteerToGoal(ActorContext& game, int32_t time, const CollisionHit
 
         const Vertex3& velocity = location.velocity;
         const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
-        if (speed <= kTolerance)
+        if (speed <= kGeomEps)
             return true;
         arrivalTime = time + static_cast<int32_t>(distance / speed);
         if (arrivalTime < time || arrivalTime >= location.nextUpdateTime)

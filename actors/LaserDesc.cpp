@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float kTolerance = 0.00001f;
-
 // Corners of the default bolt in its own frame: a small triangle at the tail and a point three
 // units ahead along y.
 const Vertex3 kBoltA(-0.1f, 0.0f, -0.086f);
@@ -53,7 +51,7 @@ LaserDesc::LaserDesc(const fwini& ini, ActorContext& game) : ObjDesc(ini, game) 
 
 void LaserDesc::Draw(Renderer& renderer, const Matrix& placement, int /*flags*/) {
     const int32_t age = renderer.GetFrameTime();
-    if (std::fabs(timeScale_) > kTolerance)
+    if (std::fabs(timeScale_) > kGeomEps)
         renderer.SetFrameTime(TruncToInt32(static_cast<float>(age) * timeScale_));
     if (drawModel_ != nullptr) {
         drawModel_->DrawTransformed(renderer, placement);

@@ -84,11 +84,11 @@ std::unique_ptr<TriMesh> Crate(float x, float y) {
 }
 
 // The room: floor strips side by side over 1000 x 50, crates in rows on it.
-struct Room {
+struct CollisionRoom {
     DrawableList objects;
     RoomFloors floors;
     // Without runs every test walks each triangle of a mesh its segment or box reaches.
-    explicit Room(bool runs = true) {
+    explicit CollisionRoom(bool runs = true) {
         const auto add = [this, runs](std::unique_ptr<TriMesh> mesh) {
             if (!runs)
                 mesh->Triangles();  // writable access drops the run boxes
@@ -106,13 +106,13 @@ struct Room {
     }
 };
 
-Room& TheRoom() {
-    static Room room;
+CollisionRoom& TheRoom() {
+    static CollisionRoom room;
     return room;
 }
 
-Room& TheRoomWithoutRuns() {
-    static Room room(false);
+CollisionRoom& TheRoomWithoutRuns() {
+    static CollisionRoom room(false);
     return room;
 }
 
@@ -133,7 +133,7 @@ std::vector<Vertex3> Points(int count) {
 }
 
 // A character-sized box walking 0.5 units over the floor, often into a crate.
-void SweptBoxWalks(benchmark::State& state, Room& room) {
+void SweptBoxWalks(benchmark::State& state, CollisionRoom& room) {
     const std::vector<Vertex3> points = Points(1024);
     std::size_t i = 0;
     int contacts = 0;
@@ -155,7 +155,7 @@ BENCHMARK(BM_SweptBoxWalk);
 
 // A box falling 1 unit onto the floor: always a contact.
 void BM_SweptBoxFall(benchmark::State& state) {
-    Room& room = TheRoom();
+    CollisionRoom& room = TheRoom();
     const std::vector<Vertex3> points = Points(1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -170,7 +170,7 @@ BENCHMARK(BM_SweptBoxFall);
 
 // From a standing soldier's eye to a prone one 10 to 80 units away, often across a crate: the
 // nearest hit on the ray, as the line-of-sight test asks.
-void SightLines(benchmark::State& state, const Room& room) {
+void SightLines(benchmark::State& state, const CollisionRoom& room) {
     const std::vector<Vertex3> points = Points(1024);
     std::size_t i = 0;
     int blocked = 0;
@@ -208,7 +208,7 @@ void BM_SweptBoxWalkEveryTriangle(benchmark::State& state) {
 BENCHMARK(BM_SweptBoxWalkEveryTriangle);
 
 void BM_FloorHeights(benchmark::State& state) {
-    Room& room = TheRoom();
+    CollisionRoom& room = TheRoom();
     const std::vector<Vertex3> points = Points(1024);
     std::size_t i = 0;
     float heights[RoomFloors::kHeightBufferSize];
@@ -221,7 +221,7 @@ void BM_FloorHeights(benchmark::State& state) {
 BENCHMARK(BM_FloorHeights);
 
 void BM_FloorPathClear(benchmark::State& state) {
-    Room& room = TheRoom();
+    CollisionRoom& room = TheRoom();
     const std::vector<Vertex3> points = Points(1025);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -234,7 +234,7 @@ void BM_FloorPathClear(benchmark::State& state) {
 BENCHMARK(BM_FloorPathClear);
 
 void BM_BuildFloors(benchmark::State& state) {
-    Room& room = TheRoom();
+    CollisionRoom& room = TheRoom();
     for (auto _ : state) {
         RoomFloors floors;
         floors.Build(room.objects, kFloorCosine);

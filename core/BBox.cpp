@@ -9,7 +9,7 @@
 #include "core/Ray.h"
 
 namespace {
-using Rules = BoxRules<BBox, Vertex3, &Vertex3::x, &Vertex3::y, &Vertex3::z>;
+using Box3Rules = BoxRules<BBox, Vertex3, &Vertex3::x, &Vertex3::y, &Vertex3::z>;
 }  // namespace
 
 BBox::BBox(const Vertex3& a, const Vertex3& b)
@@ -19,14 +19,14 @@ BBox::BBox(const Vertex3& a, const Vertex3& b)
       full(0) {}
 
 BBox BBox::operator+=(const Vertex3& p) {
-    Rules::Grow(*this, p);
+    Box3Rules::Grow(*this, p);
     return *this;
 }
 
 void BBox::Grow(const Vertex3* points, std::size_t count) {
     std::size_t i = 0;
     if (empty && count > 0) {
-        Rules::Grow(*this, points[i++]);
+        Box3Rules::Grow(*this, points[i++]);
     }
     // While no corner lies beyond the other, a point grows each axis on one side at most: the
     // two tests of += are then two independent selections, without branches.
@@ -44,7 +44,7 @@ void BBox::Grow(const Vertex3* points, std::size_t count) {
         max = PointOf(high);
     }
     for (; i < count; ++i) {
-        Rules::Grow(*this, points[i]);
+        Box3Rules::Grow(*this, points[i]);
     }
 }
 
@@ -68,7 +68,7 @@ BBox BBox::operator|=(const BBox& other) {
 }
 
 BBox BBox::operator&=(const BBox& other) {
-    Rules::Intersect(*this, other);
+    Box3Rules::Intersect(*this, other);
     return *this;
 }
 

@@ -5,7 +5,7 @@
 #include "core/BoxRules.h"
 
 namespace {
-using Rules = BoxRules<BBox2, Vertex2, &Vertex2::x, &Vertex2::y>;
+using Box2Rules = BoxRules<BBox2, Vertex2, &Vertex2::x, &Vertex2::y>;
 }  // namespace
 
 BBox2::BBox2(const Vertex2& a, const Vertex2& b)
@@ -15,15 +15,15 @@ BBox2::BBox2(const Vertex2& a, const Vertex2& b)
       full(0) {}
 
 BBox2 BBox2::operator+=(const Vertex2& p) {
-    Rules::Grow(*this, p);
+    Box2Rules::Grow(*this, p);
     return *this;
 }
 
 BBox2 BBox2::operator&=(const BBox2& other) {
-    Rules::Intersect(*this, other);
+    Box2Rules::Intersect(*this, other);
     return *this;
 }
 
 bool BBox2::Contains(const Vertex2& p) const {
-    return Rules::Contains(*this, p);
+    return Box2Rules::Contains(*this, p);
 }

@@ -111,3 +111,8 @@ public:
     using CAICommand::CAICommand;
     int32_t GetType() const override { return Kind; }
 };
+
+// Whether the message is there and of the kind.
+inline bool IsKind(const CAIMessage* message, int32_t kind) {
+    return message != nullptr && message->GetType() == kind;
+}

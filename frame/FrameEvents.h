@@ -10,7 +10,6 @@
 
 class Game;
 class GameRunner;
-class MousePointer;
 class Renderer;
 
 // Runs the visibility pass and posts its successor 500 ms later on the game-time queue.
@@ -56,13 +55,11 @@ private:
 // Hands a mouse click (0..1 of the window, y up) to the HUD.
 class MouseClickEvent : public Event {
 public:
-    MouseClickEvent(MousePointer* pointer, const Vertex2& position)
-        : pointer_(pointer), position_(position) {}
+    explicit MouseClickEvent(const Vertex2& position) : position_(position) {}
     void Execute() override;
 
     const Vertex2& GetPosition() const { return position_; }
 
 private:
-    MousePointer* pointer_;
     Vertex2 position_;
 };

@@ -30,7 +30,7 @@ void MousePointer::OnMove(float x, float y) {
 }
 
 void MousePointer::Click() {
-    Post(MakeEvent<MouseClickEvent>(this, Vertex2(x_, y_)));
+    Post(MakeEvent<MouseClickEvent>(Vertex2(x_, y_)));
 }
 
 void MousePointer::Post(std::unique_ptr<Event> event) {

@@ -143,11 +143,12 @@ fuzz_runs() {
 # folder, for the whole-program mission run, where Mesa draws on the game thread alone
 # (LP_NUM_THREADS=0); the run folder's content comes from the instrumented tree's content builder
 # (the content is the same in every tree). ZEL_TSAN_MISSION=0 leaves that part out. The
-# suppressions name third-party libraries only.
+# suppressions name third-party libraries only. This tree compiles each source on its own (no
+# unity build), so a source that leans on a batch mate's includes or names fails here.
 tsan_tests() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON \
-    -DZEL_BUILD_LAUNCHER=OFF -DZEL_WERROR=ON -DZEL_CONTENT_BUILDER="$root/build-test/tools/contentbuilder"
+    -DZEL_BUILD_LAUNCHER=OFF -DZEL_WERROR=ON -DCMAKE_UNITY_BUILD=OFF -DZEL_CONTENT_BUILDER="$root/build-test/tools/contentbuilder"
   local targets=(zel_tests)
   local threaded='Thread|TacmindLibrary|WaitEvent|MessageQueue|EventQueue|EventPool|GameRun'
   threaded+='|GameClock|NavCallbacks|TextToSpeech|SpeechRecognitionThread'

@@ -30,7 +30,7 @@ void FillRecord(LightParameters* out, float kind, const Vertex3& colour, const V
     }
 }
 
-void WriteVertex(std::ostream& out, const Vertex3& v) {
+void WriteLightVertex(std::ostream& out, const Vertex3& v) {
     blockio::WriteFloat(out, v.x);
     blockio::WriteFloat(out, v.y);
     blockio::WriteFloat(out, v.z);
@@ -60,7 +60,7 @@ void AmbientLight::Print(std::ostream& out) const {
 
 void AmbientLight::Write(std::ostream& out) const {
     blockio::WriteHeader(out, kBlockAmbientLight, 1);
-    WriteVertex(out, colour_);
+    WriteLightVertex(out, colour_);
 }
 
 void AmbientLight::Prepare(Renderer& renderer) const {
@@ -98,11 +98,11 @@ void OmniLight::ReadOmniFields(BlockReader& reader) {
 }
 
 void OmniLight::WriteOmniFields(std::ostream& out) const {
-    WriteVertex(out, colour_);
+    WriteLightVertex(out, colour_);
     blockio::WriteFloat(out, range_.nearDistance);
     blockio::WriteFloat(out, range_.farDistance);
     blockio::WriteFloat(out, range_.factor);
-    WriteVertex(out, position_);
+    WriteLightVertex(out, position_);
 }
 
 void OmniLight::SetRangeBounds() {
@@ -193,8 +193,8 @@ void DirLight::Print(std::ostream& out) const {
 
 void DirLight::Write(std::ostream& out) const {
     blockio::WriteHeader(out, kBlockDirLight, 1);
-    WriteVertex(out, colour_);
-    WriteVertex(out, direction_);
+    WriteLightVertex(out, colour_);
+    WriteLightVertex(out, direction_);
 }
 
 void DirLight::Prepare(Renderer& renderer) const {
@@ -239,7 +239,7 @@ void SpotLight::Print(std::ostream& out) const {
 void SpotLight::Write(std::ostream& out) const {
     blockio::WriteHeader(out, kBlockSpotLight, 1);
     WriteOmniFields(out);
-    WriteVertex(out, direction_);
+    WriteLightVertex(out, direction_);
     blockio::WriteFloat(out, inner_);
     blockio::WriteFloat(out, outer_);
 }

@@ -21,10 +21,6 @@
 
 namespace {
 
-double D(float value) {
-    return static_cast<double>(value);
-}
-
 // The thresholds of a break for the NPC's morale: the berserk one rises and the panic one falls
 // toward each other by half their gap above the morale's share, the panic one kept at 80 or more.
 void BreakThresholds(int morale, int& berserk, int& panic) {
@@ -83,9 +79,9 @@ void CommandAI::DoBrokenMessage(const CAIBrokenMsg& message) {
                 npc->m_iExperience = static_cast<int32_t>(state->GetExperience());
             }
             COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "morale=%d or %f \n",
-                                  npc->m_ucMorale, D(state->GetMorale()));
+                                  npc->m_ucMorale, TraceNumber(state->GetMorale()));
             COMMAND_MESSAGE_TRACE("DoMessage", "CAIBrokenMsg", "health=%d or %f \n",
-                                  npc->m_ucHealth, D(state->GetHealth()));
+                                  npc->m_ucHealth, TraceNumber(state->GetHealth()));
         }
     }
     if (npc->HasState(NPC_PANIC_STATE | NPC_BERSERK_STATE)) {
@@ -137,7 +133,7 @@ void CommandAI::DoStatusMessage(const CAITroopStatusMsg& message) {
         npc->m_ucMorale = TruncU8(state.GetMorale());
     }
     COMMAND_MESSAGE_TRACE("DoMessage", "CAITroopStatusMsg", "ST_RALLY morale=%d or %f \n",
-                          npc->m_ucMorale, D(state.GetMorale()));
+                          npc->m_ucMorale, TraceNumber(state.GetMorale()));
     if (npc->m_ucMorale >= 20) {
         {
             std::lock_guard lock(map);

@@ -17,10 +17,6 @@
 
 namespace {
 
-double D(float value) {
-    return static_cast<double>(value);
-}
-
 // Sets m_iBlockedNPC for the handler's run and clears it on every way out.
 class BlockedMark {
 public:
@@ -232,8 +228,8 @@ void BlockedMove::AroundBlocker(NPCPlayer& blocker) {
     }
     Vertex3 next;
     if (TakeFirstStep(true, next)) {
-        BLOCKED_TRACE("GetBlockerID=%d moving to %f,%f,%f on path \n", blocker.m_iID, D(next.x),
-                      D(next.y), D(next.z));
+        BLOCKED_TRACE("GetBlockerID=%d moving to %f,%f,%f on path \n", blocker.m_iID,
+                      TraceNumber(next.x), TraceNumber(next.y), TraceNumber(next.z));
         m_tactics.CreateMoveOrder(m_npc, next, NPC_SPEED_MOVE);
         return;
     }
@@ -270,10 +266,11 @@ void CommandAI::DoArrivedMessage(const CAIArrivedMsg& message) {
         npc->m_iRoomCost = 0;
     }
     COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "NPC %d at %f,%f,%f \n", npc->m_iID,
-                          D(npc->m_vxLoc.x), D(npc->m_vxLoc.y), D(npc->m_vxLoc.z));
+                          TraceNumber(npc->m_vxLoc.x), TraceNumber(npc->m_vxLoc.y),
+                          TraceNumber(npc->m_vxLoc.z));
     COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "pMsg->GetVertex() is %f,%f,%f \n",
-                          D(message.GetVertex().x), D(message.GetVertex().y),
-                          D(message.GetVertex().z));
+                          TraceNumber(message.GetVertex().x), TraceNumber(message.GetVertex().y),
+                          TraceNumber(message.GetVertex().z));
     if (npc->m_spSpeed != NPC_SPEED_STOPPED) {
         COMMAND_MESSAGE_TRACE("DoMessage", "CAIArrivedMsg", "NPC %d still moving at %d speed \n",
                               npc->m_iID, npc->m_spSpeed);

@@ -9,18 +9,11 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NameTable.h"
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/CAICommands.h"
-
-namespace {
-
-const char* NameOr(const std::string* name) {
-    return name != nullptr ? name->c_str() : "";
-}
-
-}  // namespace
 
 void CommandAI::InitNPCTasks(NPCPlayer& npc, bool descend) {
     if (npc.HasState(NPC_DEAD_STATE)) {

@@ -11,6 +11,7 @@
 #include "ai/frame/GoalList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NameTable.h"
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
@@ -18,10 +19,6 @@
 #include "core/NavNode.h"
 
 namespace {
-
-const char* NameOr(const std::string* name) {
-    return name != nullptr ? name->c_str() : "";
-}
 
 constexpr uint32_t kDetourStates =
     NPC_OVERWATCH_STATE | NPC_OVERWATCH_MOVER | NPC_BOUNDING_STATE | NPC_DODGED_STATE;

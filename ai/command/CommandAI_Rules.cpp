@@ -13,8 +13,9 @@
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 
-using namespace task_rules;
-
+// The rule tables and their walk live in the rules' namespace, so that their names need no
+// qualification there.
+namespace task_rules {
 namespace {
 
 // A goal kind's rule table and the queries it asks before the walk.
@@ -293,25 +294,27 @@ void RunRuleSet(ZelAI& ai, const char* method, NPCPlayer& npc, const CAIMessage*
 }
 
 }  // namespace
+}  // namespace task_rules
 
 void CommandAI::UpdateFormationTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateFormationTasks", npc, message, kFormation);
+    task_rules::RunRuleSet(*m_pAI, "UpdateFormationTasks", npc, message, task_rules::kFormation);
 }
 
 void CommandAI::UpdatePreservationTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdatePreservationTasks", npc, message, kPreservation);
+    task_rules::RunRuleSet(*m_pAI, "UpdatePreservationTasks", npc, message,
+                           task_rules::kPreservation);
 }
 
 void CommandAI::UpdateDelayTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateDelayTasks", npc, message, kDelay);
+    task_rules::RunRuleSet(*m_pAI, "UpdateDelayTasks", npc, message, task_rules::kDelay);
 }
 
 void CommandAI::UpdateInfiltrateTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateInfiltrateTasks", npc, message, kInfiltrate);
+    task_rules::RunRuleSet(*m_pAI, "UpdateInfiltrateTasks", npc, message, task_rules::kInfiltrate);
 }
 
 void CommandAI::UpdateAreaTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateAreaTasks", npc, message, kArea);
+    task_rules::RunRuleSet(*m_pAI, "UpdateAreaTasks", npc, message, task_rules::kArea);
 }
 
 void CommandAI::UpdateDestroyTasks(NPCPlayer& npc, const CAIMessage* message) {
@@ -319,27 +322,30 @@ void CommandAI::UpdateDestroyTasks(NPCPlayer& npc, const CAIMessage* message) {
         AI_TRACE("CommandAI::UpdateDestroyTasks() NPC %d Team %d Message %s Visible=%d \n",
                  npc.m_iID, npc.m_ucTeamID, name.c_str(), npc.HasState(NPC_VISIBLE_STATE) ? 1 : 0);
     };
-    RunRuleSet(*m_pAI, npc, message, kDestroy, traceMessage, [](const Observations& seen) {
-        AI_TRACE(
-            "CommandAI::UpdateDestroyTasks() bKnownOpfors=%d bIsAlone=%d bIsInTargetRoom=%d \n",
-            seen.opforKnown, seen.alone, seen.inTargetRoom);
-    });
+    task_rules::RunRuleSet(
+        *m_pAI, npc, message, task_rules::kDestroy, traceMessage,
+        [](const task_rules::Observations& seen) {
+            AI_TRACE(
+                "CommandAI::UpdateDestroyTasks() bKnownOpfors=%d bIsAlone=%d bIsInTargetRoom=%d \n",
+                seen.opforKnown, seen.alone, seen.inTargetRoom);
+        });
 }
 
 void CommandAI::UpdateCaptureTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateCaptureTasks", npc, message, kCapture);
+    task_rules::RunRuleSet(*m_pAI, "UpdateCaptureTasks", npc, message, task_rules::kCapture);
 }
 
 void CommandAI::UpdateGetItemTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateGetItemTasks", npc, message, kGetItem);
+    task_rules::RunRuleSet(*m_pAI, "UpdateGetItemTasks", npc, message, task_rules::kGetItem);
 }
 
 void CommandAI::UpdateSeekTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, npc, message, kSeek, MessageLine("UpdateSeekTasks", npc),
-               [](const Observations& seen) {
-                   AI_TRACE("CommandAI::UpdateSeekTasks() bKnownOpfors=%d iOpforDist=%d  \n",
-                            seen.opforKnown, seen.opforDistance);
-               });
+    task_rules::RunRuleSet(
+        *m_pAI, npc, message, task_rules::kSeek, task_rules::MessageLine("UpdateSeekTasks", npc),
+        [](const task_rules::Observations& seen) {
+            AI_TRACE("CommandAI::UpdateSeekTasks() bKnownOpfors=%d iOpforDist=%d  \n",
+                     seen.opforKnown, seen.opforDistance);
+        });
 }
 
 void CommandAI::UpdateAttackTasks(NPCPlayer& npc, const CAIMessage* message) {
@@ -347,22 +353,24 @@ void CommandAI::UpdateAttackTasks(NPCPlayer& npc, const CAIMessage* message) {
         AI_TRACE("CommandAI::UpdateAttackTasks() NPC %d Team %d Room %d Message %s \n", npc.m_iID,
                  npc.m_ucTeamID, npc.m_lRoom, name.c_str());
     };
-    RunRuleSet(*m_pAI, npc, message, kAttack, traceMessage, [](const Observations& seen) {
-        AI_TRACE(
-            "CommandAI::UpdateAttackTasks() bKnownOpfors=%d bAtObjective=%d bRepairCheck=%d "
-            "bIsAlone=%d \n",
-            seen.opforKnown, seen.atObjective, seen.repairNeed, seen.alone);
-    });
+    task_rules::RunRuleSet(
+        *m_pAI, npc, message, task_rules::kAttack, traceMessage,
+        [](const task_rules::Observations& seen) {
+            AI_TRACE(
+                "CommandAI::UpdateAttackTasks() bKnownOpfors=%d bAtObjective=%d bRepairCheck=%d "
+                "bIsAlone=%d \n",
+                seen.opforKnown, seen.atObjective, seen.repairNeed, seen.alone);
+        });
 }
 
 void CommandAI::UpdateDefendTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateDefendTasks", npc, message, kDefend);
+    task_rules::RunRuleSet(*m_pAI, "UpdateDefendTasks", npc, message, task_rules::kDefend);
 }
 
 void CommandAI::UpdateEscortTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateEscortTasks", npc, message, kEscort);
+    task_rules::RunRuleSet(*m_pAI, "UpdateEscortTasks", npc, message, task_rules::kEscort);
 }
 
 void CommandAI::UpdateEscapeTasks(NPCPlayer& npc, const CAIMessage* message) {
-    RunRuleSet(*m_pAI, "UpdateEscapeTasks", npc, message, kEscape);
+    task_rules::RunRuleSet(*m_pAI, "UpdateEscapeTasks", npc, message, task_rules::kEscape);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace task_args::training;
-
 float F(int32_t value) {
     return static_cast<float>(value);
 }
@@ -36,6 +34,7 @@ bool CommandAI::IsTeamInArea(const NPCPlayer& npc, const BBox& box) {
 }
 
 void CommandAI::NotifyTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
+    using namespace task_args::training;
     NPCMap& map = m_pAI->GetNPCMap();
     std::lock_guard lock(map);
     for (const auto& [id, mate] : map) {
@@ -56,6 +55,7 @@ void CommandAI::NotifyTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
 }
 
 void CommandAI::CallTrainingPartners(NPCPlayer& npc, const NPCTask& task) {
+    using namespace task_args::training;
     NPCMap& map = m_pAI->GetNPCMap();
     std::lock_guard lock(map);
     for (const auto& [id, mate] : map) {
@@ -105,6 +105,7 @@ NPCTask* CurrentTrainingTask(NPCPlayer& npc) {
 }
 
 void TrainingOutcome::CountOne(NPCTask& t) {
+    using namespace task_args::training;
     Completed::Set(t, Completed::Get(t) + 1);
     completed = Completed::Get(t) >= Count::Get(t);
     notify = completed && Notify::Get(t) != 0;
@@ -112,6 +113,7 @@ void TrainingOutcome::CountOne(NPCTask& t) {
 
 TrainingOutcome JudgeCompletionMessage(CommandAI& command, NPCPlayer& npc, NPCTask& t,
                                        const CAIMessage& message) {
+    using namespace task_args::training;
     TrainingOutcome outcome;
     if (message.GetType() != NPC_ARRIVED) {
         outcome.CountOne(t);
@@ -143,6 +145,7 @@ TrainingOutcome JudgeCompletionMessage(CommandAI& command, NPCPlayer& npc, NPCTa
 // A partner completed the task: done once the NPC stands with no trigger pending; an order that
 // waits on one objective (its count) takes that objective's call alone, and then waits on none.
 bool IsPartnerCompletion(const NPCPlayer& npc, NPCTask& t, int objective) {
+    using namespace task_args::training;
     bool completed = Trigger::Get(t) == 0 && npc.m_spSpeed == NPC_SPEED_STOPPED;
     if (completed && t.m_uType == NPC_TASK_ORDER && Count::Get(t) != 0 && objective != 0) {
         if (Count::Get(t) == objective) {
@@ -156,6 +159,7 @@ bool IsPartnerCompletion(const NPCPlayer& npc, NPCTask& t, int objective) {
 
 bool JudgeTrainingCall(CommandAI& command, NPCPlayer& npc, NPCTask& t, const CAICallCmd& call,
                        TrainingOutcome& outcome) {
+    using namespace task_args::training;
     COMMAND_TRACE("UpdateTrainingTasks", "NPC_CALL_CMD type=%d \n", call.GetCallType());
     const int x = static_cast<int>(call.GetVertex().x);
     const int y = static_cast<int>(call.GetVertex().y);
@@ -200,6 +204,7 @@ bool JudgeTrainingCall(CommandAI& command, NPCPlayer& npc, NPCTask& t, const CAI
 }
 
 void NotifyTrainingPartner(CommandAI& command, NPCPlayer& npc, const NPCTask& t) {
+    using namespace task_args::training;
     COMMAND_TRACE("UpdateTrainingTasks", "MISSION PC=%d \n", Notify::Get(t));
     NPCPlayer* partner = command.Owner().GetNPCMap().FindByTargetID(Notify::Get(t));
     if (partner == nullptr) {
@@ -216,6 +221,7 @@ void NotifyTrainingPartner(CommandAI& command, NPCPlayer& npc, const NPCTask& t)
 
 // The task done: its linked training task takes over, else a linked goal.
 void FinishTrainingTask(CommandAI& command, NPCPlayer& npc, NPCTask& t) {
+    using namespace task_args::training;
     ZelAI& ai = command.Owner();
     t.m_iPriority = 0;
     const int32_t next = Linked::Get(t);
@@ -243,6 +249,7 @@ void FinishTrainingTask(CommandAI& command, NPCPlayer& npc, NPCTask& t) {
 }  // namespace
 
 void CommandAI::UpdateTrainingTasks(NPCPlayer& npc, const CAIMessage* message) {
+    using namespace task_args::training;
     if (npc.HasState(NPC_DEAD_STATE)) {
         return;
     }

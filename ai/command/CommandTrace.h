@@ -13,3 +13,8 @@
 
 #define GOAL_MGR_TRACE(routine, format, ...) \
     AI_ROUTINE_TRACE("NPCGoalMgr", routine, format __VA_OPT__(, ) __VA_ARGS__)
+
+// A float as a trace line's %f takes it.
+inline double TraceNumber(float value) {
+    return static_cast<double>(value);
+}

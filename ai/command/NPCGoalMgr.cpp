@@ -16,6 +16,7 @@
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NameTable.h"
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
@@ -28,10 +29,6 @@ constexpr uint8_t kObjectiveRecord = 4;
 constexpr uint8_t kRouteRecord = 7;
 constexpr uint8_t kTrainingTaskRecord = 8;
 constexpr size_t kHeightBufferSize = 51;
-
-const char* NameOr(const std::string* name) {
-    return name != nullptr ? name->c_str() : "";
-}
 
 }  // namespace
 

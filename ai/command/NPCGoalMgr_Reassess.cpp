@@ -16,23 +16,13 @@
 #include "ai/frame/MissionDataList.h"
 #include "ai/frame/NPCKinds.h"
 #include "ai/frame/NPCMap.h"
+#include "ai/frame/NPCPlayer.h"
+#include "ai/frame/NameTable.h"
 #include "ai/frame/TaskArgs.h"
 #include "ai/frame/TaskList.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
 #include "core/CAICommands.h"
-
-namespace {
-
-bool IsCivilian(const NPCPlayer& npc) {
-    return npc.m_ucClassID == 9 || npc.m_ucClassID == 19;
-}
-
-const char* NameOr(const std::string* name) {
-    return name != nullptr ? name->c_str() : "";
-}
-
-}  // namespace
 
 // ---- Reassessing goals that lost their NPCs ----
 

@@ -20,12 +20,9 @@
 #include "core/BBox.h"
 #include "core/CAICommands.h"
 #include "core/GameObjInfo.h"
+#include "core/Truncated.h"
 
 namespace {
-
-int32_t Truncated(float value) {
-    return static_cast<int32_t>(value);
-}
 
 Vertex3 UnitStep(const Vertex3& from, const Vertex3& to) {
     return (to - from).Normalize();

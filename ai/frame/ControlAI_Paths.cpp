@@ -20,15 +20,12 @@
 #include "core/BBox.h"
 #include "core/CAICommands.h"
 #include "core/GameObjInfo.h"
+#include "core/Truncated.h"
 
 namespace {
 
 // An NPC not sent again the move it has just arrived from is looked at again this much later.
 constexpr uint32_t kArrivedRecheckMs = 2000;
-
-int32_t Truncated(float value) {
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 

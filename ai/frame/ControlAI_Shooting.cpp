@@ -15,17 +15,10 @@
 #include "core/BBox.h"
 #include "core/CAICommands.h"
 #include "core/CAIGameMessages.h"
+#include "core/CAIMessage.h"
 #include "core/GameObjInfo.h"
 
 namespace {
-
-bool IsCivilian(const NPCPlayer& npc) {
-    return npc.m_ucClassID == 9 || npc.m_ucClassID == 19;
-}
-
-bool IsKind(const CAIMessage* message, int32_t kind) {
-    return message != nullptr && message->GetType() == kind;
-}
 
 constexpr uint8_t kObjectClass = 20;
 

@@ -172,3 +172,8 @@ public:
     uint32_t m_dwState = 0;
     int32_t m_iPathCost = 0;
 };
+
+// Civilians (classes 9 and 19) are neither shot at nor given fighting orders.
+inline bool IsCivilian(const NPCPlayer& npc) {
+    return npc.m_ucClassID == 9 || npc.m_ucClassID == 19;
+}

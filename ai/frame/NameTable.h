@@ -36,3 +36,8 @@ void FillGoalDisplayNames(NameTable& table);
 void FillTaskDisplayNames(NameTable& table);
 void FillCommandDisplayNames(NameTable& table);
 void FillFormationDisplayNames(NameTable& table);
+
+// The text GetName returned, or "" for none.
+inline const char* NameOr(const std::string* name) {
+    return name != nullptr ? name->c_str() : "";
+}

@@ -10,12 +10,9 @@
 #include "ai/frame/SearchClock.h"
 #include "ai/frame/ZelAI.h"
 #include "core/BBox.h"
+#include "core/Truncated.h"
 
 namespace {
-
-int32_t Truncated(float value) {
-    return static_cast<int32_t>(value);
-}
 
 bool InHalfBox(const Vertex3& p, const Vertex3& centre, const Vertex3& half) {
     return BBox(centre - half, centre + half).Contains(p);

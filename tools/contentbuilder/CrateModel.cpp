@@ -14,7 +14,7 @@
 namespace {
 
 // Spacing of the key frames in ms.
-constexpr int32_t kFrameStep = 100;
+constexpr int32_t kCrateFrameStep = 100;
 
 // The crate: whole, dented, breaking apart over four frames, and its wreck. Sides of 3 units
 // standing on the floor around the origin.
@@ -66,7 +66,7 @@ std::unique_ptr<BoneAnim> CrateModel::MakeMesh() {
                 : static_cast<float>(i - CrateFrames::kBreakFirst) /
                       static_cast<float>(CrateFrames::kBreakLast - CrateFrames::kBreakFirst);
         frames.push_back(CrateMesh(open, i == CrateFrames::kWhole ? 0.0f : 0.6f));
-        times.push_back(i * kFrameStep);
+        times.push_back(i * kCrateFrameStep);
     }
     const int32_t duration = times.back();
     const MeshSequence sequence(std::move(frames), std::move(times), duration);

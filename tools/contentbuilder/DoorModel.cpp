@@ -16,7 +16,7 @@
 namespace {
 
 // Spacing of the key frames in ms.
-constexpr int32_t kFrameStep = 100;
+constexpr int32_t kDoorFrameStep = 100;
 
 // The door of a default doorway (5 wide, 8 high), in the frame of its portal: the portal lies in
 // the plane y = 0 with its centre at the origin, spanning x and z the way a level's doorway
@@ -51,7 +51,7 @@ std::unique_ptr<BoneAnim> DoorModel::MakeMesh() {
         lower.SetTranslation(0, 0, -shift);
         mesh.AddBox(lower, Vertex3(-w, -d, -h), Vertex3(w, d, 0), 0);
         frames.push_back(mesh.Finish());
-        times.push_back(i * kFrameStep);
+        times.push_back(i * kDoorFrameStep);
     }
     const int32_t duration = times.back();
     const MeshSequence sequence(std::move(frames), std::move(times), duration);

@@ -37,8 +37,8 @@ const Side kSides[] = {
     {"Raider.rof", "Soldier100.zel", "TEAM100"},
 };
 
-constexpr const char* kSkin = "SKIN";
-constexpr const char* kRifle = "GUNMETAL";
+constexpr const char* kSkinTextureFile = "SKIN";
+constexpr const char* kRifleTextureFile = "GUNMETAL";
 
 // A room used as a model: its meshes, no lights (drawn at full brightness), and the portal
 // a door model is placed by.
@@ -71,8 +71,9 @@ void ModelWriter::Write(const fs::path& /*data*/, RunFolder& out) {
             auto objects = std::make_unique<DrawableList>();
             objects->Append(figure.MakeMesh());
             out.WriteFile(side.model,
-                          ModelBytes(std::move(objects), {TextureName(side.uniform),
-                                                          TextureName(kSkin), TextureName(kRifle)}),
+                          ModelBytes(std::move(objects),
+                                     {TextureName(side.uniform), TextureName(kSkinTextureFile),
+                                      TextureName(kRifleTextureFile)}),
                           "the soldier figure");
         }
         out.WriteFile(side.description, figure.DescriptionText(side.model), "the soldier figure");

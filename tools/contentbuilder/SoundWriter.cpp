@@ -25,24 +25,24 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string Image(const std::vector<int16_t>& samples, int channels) {
+std::string WavImage(const std::vector<int16_t>& samples, int channels) {
     const std::vector<uint8_t> bytes =
         platform::EncodeWav(samples.data(), samples.size(), channels, kRate);
     return std::string(bytes.begin(), bytes.end());
 }
 
-size_t Seed(const std::string& name) {
+size_t SoundSeed(const std::string& name) {
     return std::hash<std::string>{}(name);
 }
 
-int16_t Clip(double v) {
+int16_t ClipSample(double v) {
     return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0));
 }
 
 // A reproducible noise source, one per sound.
-class Noise {
+class SoundNoise {
 public:
-    explicit Noise(size_t seed) : state_(static_cast<uint32_t>(seed) | 1u) {}
+    explicit SoundNoise(size_t seed) : state_(static_cast<uint32_t>(seed) | 1u) {}
     double Next() {
         state_ = state_ * 1664525u + 1013904223u;
         return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
@@ -61,7 +61,7 @@ std::vector<int16_t> Glide(double from, double to, int ms, double level,
     for (int i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / frames;
         phase += 2.0 * kPi * (from + (to - from) * t) / kRate;
-        out[static_cast<size_t>(i)] = Clip(level * envelope(t) * std::sin(phase));
+        out[static_cast<size_t>(i)] = ClipSample(level * envelope(t) * std::sin(phase));
     }
     return out;
 }
@@ -69,23 +69,23 @@ std::vector<int16_t> Glide(double from, double to, int ms, double level,
 // A short mono tone gliding between two pitches, the name choosing them, with a soft start and
 // end: distinct answers sound distinct.
 std::vector<int16_t> Voice(const std::string& name) {
-    const size_t seed = Seed(name);
+    const size_t seed = SoundSeed(name);
     const double from = 180.0 + static_cast<double>(seed % 120);
     const double to = from * (1.1 + static_cast<double>((seed >> 8) % 40) / 100.0);
     return Glide(from, to, 600, 9000.0, [](double t) { return std::sin(kPi * t); });
 }
 
-// Noise through a one-pole low-pass (smoothing 0..1: higher is darker), shaped by an envelope.
+// SoundNoise through a one-pole low-pass (smoothing 0..1: higher is darker), shaped by an envelope.
 std::vector<int16_t> Rumble(const std::string& name, int ms, double smoothing, double level,
                             const std::function<double(double)>& envelope) {
-    Noise noise(Seed(name));
+    SoundNoise noise(SoundSeed(name));
     const int frames = kRate * ms / 1000;
     std::vector<int16_t> out(static_cast<size_t>(frames));
     double low = 0.0;
     for (int i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / frames;
         low = low * smoothing + noise.Next() * (1.0 - smoothing);
-        out[static_cast<size_t>(i)] = Clip(level * envelope(t) * low);
+        out[static_cast<size_t>(i)] = ClipSample(level * envelope(t) * low);
     }
     return out;
 }
@@ -99,19 +99,19 @@ std::vector<int16_t> Ambience(const std::string& name) {
         for (int i = 0; i < frames; ++i) {
             const double s = static_cast<double>(i) / kRate;
             // 60 Hz and its harmonics complete whole cycles in three seconds.
-            out[static_cast<size_t>(i)] = Clip(3000.0 * std::sin(2.0 * kPi * 60.0 * s) +
-                                               2000.0 * std::sin(2.0 * kPi * 120.0 * s) +
-                                               800.0 * std::sin(2.0 * kPi * 180.0 * s));
+            out[static_cast<size_t>(i)] = ClipSample(3000.0 * std::sin(2.0 * kPi * 60.0 * s) +
+                                                     2000.0 * std::sin(2.0 * kPi * 120.0 * s) +
+                                                     800.0 * std::sin(2.0 * kPi * 180.0 * s));
         }
         return out;
     }
-    Noise noise(Seed(name));
+    SoundNoise noise(SoundSeed(name));
     double low = 0.0;
     for (int i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / frames;
         low = low * 0.97 + noise.Next() * 0.03;
         const double swell = 0.6 + 0.4 * std::sin(2.0 * kPi * t);
-        out[static_cast<size_t>(i)] = Clip(30000.0 * swell * low);
+        out[static_cast<size_t>(i)] = ClipSample(30000.0 * swell * low);
     }
     // A short cross-fade of the end into the start hides the seam of the loop.
     const int fade = kRate / 20;
@@ -119,7 +119,7 @@ std::vector<int16_t> Ambience(const std::string& name) {
         const double w = static_cast<double>(i) / fade;
         auto& head = out[static_cast<size_t>(i)];
         const int16_t tail = out[static_cast<size_t>(frames - fade + i)];
-        head = Clip(head * w + tail * (1.0 - w));
+        head = ClipSample(head * w + tail * (1.0 - w));
     }
     return out;
 }
@@ -265,8 +265,8 @@ void SoundWriter::Write(const fs::path& data, RunFolder& out) {
         names.emplace(name, kind);
     for (const auto& [name, kind] : names) {
         if (!out.Has(name))
-            out.WriteFile(name, Image(Generate(kind, name), 1), "generated sound " + name);
+            out.WriteFile(name, WavImage(Generate(kind, name), 1), "generated sound " + name);
     }
-    out.WriteFile("cdaudio/track01.wav", Image(Track(220.0), 2), "generated CD track 1");
-    out.WriteFile("cdaudio/track02.wav", Image(Track(196.0), 2), "generated CD track 2");
+    out.WriteFile("cdaudio/track01.wav", WavImage(Track(220.0), 2), "generated CD track 1");
+    out.WriteFile("cdaudio/track02.wav", WavImage(Track(196.0), 2), "generated CD track 2");
 }

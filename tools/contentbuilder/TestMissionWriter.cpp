@@ -23,7 +23,7 @@ namespace {
 // nav net (the lattice of 7 units), so that the AI moves none and no two onto the same one.
 // name, control, ZELOBJECT, roster Type, class, team, squad, squad name, target id, goal, room,
 // x, y, accuracy
-const GeneratedMission::Soldier kSoldiers[] = {
+const GeneratedMission::Soldier kTestSoldiers[] = {
     {"Alpha", 0, "TROOPER", "Trooper.rof", 1, 50, 1, "Blue", 301, 0, 1, 0, 28, 70},
     {"Bravo", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 302, 1, 1, -7, 14, 65},
     {"Charlie", 1, "TROOPER", "Trooper.rof", 0, 50, 1, "Blue", 303, 1, 1, 7, 14, 60},
@@ -77,14 +77,14 @@ std::string TestMissionWriter::MissionSource() {
          // Each side attacks the other's room: both advance through the doorway and fire.
          << "[TakeSouth]\nTYPE=214\nOBJECTIVEID=1\nGOALID=1\nROOM=2\n\n"
          << "[TakeNorth]\nTYPE=214\nOBJECTIVEID=2\nGOALID=2\nROOM=1\n";
-    for (const GeneratedMission::Soldier& s : kSoldiers) {
+    for (const GeneratedMission::Soldier& s : kTestSoldiers) {
         GeneratedMission::WriteSection(text, s);
     }
     return text.str();
 }
 
 std::string TestMissionWriter::RosterSource() {
-    return GeneratedMission::Roster({std::begin(kSoldiers), std::end(kSoldiers)});
+    return GeneratedMission::Roster({std::begin(kTestSoldiers), std::end(kTestSoldiers)});
 }
 
 std::string TestMissionWriter::UnattendedPreferences(const std::string& preferences) {
