@@ -6,9 +6,9 @@
 // goes, which must be after every record made in it has been destroyed.
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "core/NavNode.h"
 
@@ -18,26 +18,22 @@ public:
     NavPool(const NavPool&) = delete;
     NavPool& operator=(const NavPool&) = delete;
 
-    // Room for records of at least this many bytes without another block.
+    // Room for records of at least this many bytes in the pool's first block; once the pool
+    // holds records it grows by itself.
     void Reserve(std::size_t bytes);
 
     // A node or link (NavNode, PortalNavNode or NavLink) made in the pool.
     template <class Record, class... Args>
     Record* Make(Args&&... args) {
-        auto* made =
-            new (Take(sizeof(Record), alignof(Record))) Record(std::forward<Args>(args)...);
+        auto* made = new (Memory().allocate(sizeof(Record), alignof(Record)))
+            Record(std::forward<Args>(args)...);
         made->m_pooled = true;
         return made;
     }
 
-    // Bytes of the blocks taken so far.
-    std::size_t Capacity() const { return capacity_; }
-
 private:
-    void* Take(std::size_t size, std::size_t align);
+    std::pmr::monotonic_buffer_resource& Memory();
 
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::size_t blockSize_ = 0;  // of the last block
-    std::size_t used_ = 0;       // of the last block
-    std::size_t capacity_ = 0;
+    // Made at the first reservation or record; its blocks go with it.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> memory_;
 };
