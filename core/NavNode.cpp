@@ -13,6 +13,22 @@ constexpr std::size_t kFirstNeighbours = 8;
 NavNode::~NavNode() {
     while (NavLink* link = m_firstLink) {
         link->Unlink();
+        NavLink::Destroy(link);
+    }
+}
+
+void NavNode::Destroy(NavNode* node) {
+    if (node != nullptr && node->m_pooled) {
+        node->~NavNode();
+    } else {
+        delete node;
+    }
+}
+
+void NavLink::Destroy(NavLink* link) {
+    if (link != nullptr && link->m_pooled) {
+        link->~NavLink();
+    } else {
         delete link;
     }
 }
@@ -28,7 +44,7 @@ int NavNode::CountLinks() const {
 PortalNavNode::~PortalNavNode() {
     while (NavLink* link = m_firstCrossLink) {
         link->Unlink();
-        delete link;
+        NavLink::Destroy(link);
     }
     if (m_twin && m_twin->m_twin == this) {
         m_twin->m_twin = nullptr;

@@ -14,6 +14,7 @@
 
 class NavLink;
 class NavNode;
+class NavPool;
 class NavPortal;
 
 // Per-node state of one path search; a search leaves every record it touched at rest.
@@ -63,8 +64,10 @@ public:
         : m_position(position), m_costWeight(costWeight), m_valueWeight(valueWeight) {}
     NavNode(const NavNode&) = delete;
     NavNode& operator=(const NavNode&) = delete;
-    // Unlinks and deletes every link of the node.
+    // Unlinks and destroys every link of the node.
     virtual ~NavNode();
+    // Deletes a node made by new, or destroys one made in a NavPool and leaves its memory there.
+    static void Destroy(NavNode* node);
 
     virtual bool IsPortal() const { return false; }
 
@@ -91,12 +94,14 @@ public:
 
 private:
     friend class NavLink;  // links thread themselves into the chain
+    friend class NavPool;  // marks the nodes made in it
 
     Vertex3 m_position;
     std::vector<NavNeighbour> m_neighbours;
     NavLink* m_firstLink = nullptr;
     float m_costWeight;
     float m_valueWeight;
+    bool m_pooled = false;  // made in a NavPool
     NavNodeScratch m_scratch[kSearchSlots];
 };
 
@@ -146,6 +151,9 @@ public:
     NavLink(NavNode* from, NavNode* to, float cost, float value, bool isLong, float length);
     NavLink(const NavLink&) = delete;
     NavLink& operator=(const NavLink&) = delete;
+    // Deletes a link made by new, or destroys one made in a NavPool and leaves its memory there.
+    // The link must be out of both chains.
+    static void Destroy(NavLink* link);
 
     NavNode* GetFrom() const { return m_from; }
     NavNode* GetTo() const { return m_to; }
@@ -177,6 +185,8 @@ public:
     void Unlink();
 
 private:
+    friend class NavPool;  // marks the links made in it
+
     // The end that the twin rule makes of a node: the node itself when it is an end, else its
     // twin when that is an end, else null.
     NavNode* MatchEnd(const NavNode* node) const;
@@ -193,6 +203,7 @@ private:
     float m_length;
     bool m_vertical = false;
     bool m_long;
+    bool m_pooled = false;  // made in a NavPool
     NavLink* m_nextAtFrom = nullptr;
     NavLink* m_nextAtTo = nullptr;
     float m_cost;

@@ -94,6 +94,18 @@ std::unique_ptr<Level> ReadLevelFile(std::string_view file, Game* game, const st
     return level;
 }
 
+// The room files' bytes stay with their rooms until the digest of each is first asked for,
+// which the nav pass does when it builds the nets. Without that pass nothing has asked, yet a
+// saved nav net is stamped with the digest at any later time: each is taken now, and the bytes
+// go with it.
+void SettleRoomDigests(const Level& level) {
+    for (int index = 1; index <= level.GetRoomCount(); ++index) {
+        const Room* room = level.GetRoom(index);
+        if (const ZelRoom* geometry = room != nullptr ? room->GetZelRoom() : nullptr)
+            geometry->GetFileDigest();
+    }
+}
+
 }  // namespace
 
 LevelLoader::LevelLoader(Game& game) : game_(game) {}
@@ -121,6 +133,7 @@ int LevelLoader::LoadLevel() {
             throw ZelError("Unknown file extension.");
         }
         BuildLevelNavNets(*level, game_.Prefs(), game_.NavLock());
+        SettleRoomDigests(*level);
         Renderer* renderer = game_.GetRenderer();
         if (renderer != nullptr) {
             level->LoadTextures(*renderer);

@@ -44,15 +44,20 @@ NavNet::NavNet(NavRoom* room, ZelRoom* geometry) : geometry_(geometry), room_(ro
 
 NavNet::~NavNet() {
     for (NavNode* node : portalNodes_)
-        delete node;
+        NavNode::Destroy(node);
     for (NavNode* node : nodes_)
-        delete node;
+        NavNode::Destroy(node);
 }
 
 NavLink& NavNet::AddLink(NavNode* from, NavNode* to, float cost, float value, bool isLong,
                          float length) {
     // The constructor threads the link into its ends' chains, and the ends own it from then on.
     return *new NavLink(from, to, cost, value, isLong, length);
+}
+
+NavLink& NavNet::AddPooledLink(NavNode* from, NavNode* to, float cost, float value, bool isLong,
+                               float length) {
+    return *pool_.Make<NavLink>(from, to, cost, value, isLong, length);
 }
 
 float NavNet::SpacingFor(const ZelRoom& geometry) const {
@@ -207,7 +212,7 @@ bool NavNet::CanLink(const Vertex3& a, const Vertex3& b) const {
 void NavNet::EraseNode(NavNodeIter& position) {
     if (position == nodes_.end())
         return;
-    delete *position;
+    NavNode::Destroy(*position);
     nodes_.erase(position);
     position = nodes_.end();
 }
@@ -225,7 +230,7 @@ bool NavNet::EraseIfListed(NavNodeIter position) {
 void NavNet::RemoveUnlinkedNodes() {
     for (auto it = nodes_.begin(); it != nodes_.end();) {
         if ((*it)->GetFirstLink() == nullptr) {
-            delete *it;
+            NavNode::Destroy(*it);
             it = nodes_.erase(it);
         } else {
             ++it;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/NavNode.h"
+#include "core/NavPool.h"
 #include "core/Vertex3.h"
 #include "render/NavParameters.h"
 
@@ -47,7 +48,7 @@ public:
     NavNet(NavRoom* room, ZelRoom* geometry);
     NavNet(const NavNet&) = delete;
     NavNet& operator=(const NavNet&) = delete;
-    // Deletes every node of both lists (their links go with them).
+    // Destroys every node of both lists (their links go with them).
     ~NavNet();
 
     ZelRoom* GetGeometry() const { return geometry_; }
@@ -170,6 +171,9 @@ public:
     void MergeChain(const NodeChain& chain);
 
 private:
+    // A link as AddLink makes it, in the net's pool: for the records made while the level loads.
+    NavLink& AddPooledLink(NavNode* from, NavNode* to, float cost, float value, bool isLong,
+                           float length);
     // Read's records, from a reader over the file's bytes.
     void ReadRecords(BlockReader& reader, const std::string& sourceName, uint64_t stamp);
 
@@ -177,6 +181,9 @@ private:
     NavRoom* room_;
     float spacing_ = 0.0f;
     NavParameters parameters_;
+    // The nodes and links read from the nav file and those of the portals; declared before the
+    // lists, it goes after the destructor has destroyed every node.
+    NavPool pool_;
     NavNodeList nodes_;
     NavNodeList portalNodes_;
 };

@@ -355,6 +355,6 @@ void NavNet::MergeChain(const NodeChain& chain) {
         if (at == nodes_.end())
             continue;  // not an ordinary node of this net: left alone
         nodes_.erase(at);
-        delete inner;
+        NavNode::Destroy(inner);
     }
 }

@@ -1,4 +1,5 @@
 // The nav file ("NDS"): the ordinary nodes of a net with their links, little-endian.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -24,6 +25,8 @@ const float kSameReachSquared =
     std::nextafter(kSamePositionSquared, std::numeric_limits<float>::infinity());
 // Bytes of one link record, and the least bytes of one entry (a block header).
 constexpr std::size_t kLinkRecordBytes = 20;
+// Bytes of a node record before its links.
+constexpr std::size_t kNodeRecordBytes = 32;
 constexpr std::size_t kEntryBytes = 8;
 
 const char* const kLoadProblem = "Problem loading NavNet.";
@@ -151,6 +154,12 @@ void NavNet::ReadRecords(BlockReader& reader, const std::string& sourceName, uin
     grid.Reserve(nodes_.size() + static_cast<std::size_t>(nodeCount));
     for (NavNode* node : nodes_)
         grid.Add(node);
+    // Room for the file's nodes and, in the bytes after their records, at most this many links.
+    const auto remaining = static_cast<std::size_t>(reader.Remaining());
+    const std::size_t nodeBytes = static_cast<std::size_t>(nodeCount) * kNodeRecordBytes;
+    const std::size_t linkBound = (remaining - std::min(remaining, nodeBytes)) / kLinkRecordBytes;
+    pool_.Reserve(static_cast<std::size_t>(nodeCount) * sizeof(NavNode) +
+                  linkBound * sizeof(NavLink));
     for (int n = 0; n < nodeCount; ++n) {
         const int32_t type = reader.ReadInt32();
         if (type != NavNode::kBlockType) {
@@ -166,7 +175,7 @@ void NavNet::ReadRecords(BlockReader& reader, const std::string& sourceName, uin
         // The node within the merge distance, if any: the nearest node is, when it lies that near.
         NavNode* node = grid.Nearest(position, kSameReachSquared);
         if (node == nullptr) {
-            node = new NavNode(position, costWeight, valueWeight);
+            node = pool_.Make<NavNode>(position, costWeight, valueWeight);
             nodes_.push_back(node);
             grid.Add(node);
         }
@@ -180,7 +189,7 @@ void NavNet::ReadRecords(BlockReader& reader, const std::string& sourceName, uin
                 continue;
             if (other == nullptr)
                 throw ZelError(std::string(kLoadProblem) + " (" + sourceName + ")");
-            AddLink(node, other, cost, value, false, 0.0f);
+            AddPooledLink(node, other, cost, value, false, 0.0f);
         }
     }
     if (stamp == kNoStamp)

@@ -24,9 +24,9 @@ void NavNet::LinkPortalNodes(PathSearch& search) {
             NavNode* to = *q;
             const float length = search.FindLength(start, to);
             if (start->GetPosition().z > to->GetPosition().z)
-                AddLink(to, from, kLongLinkCost, kLongLinkValue, true, length);
+                AddPooledLink(to, from, kLongLinkCost, kLongLinkValue, true, length);
             else
-                AddLink(from, to, kLongLinkCost, kLongLinkValue, true, length);
+                AddPooledLink(from, to, kLongLinkCost, kLongLinkValue, true, length);
         }
     }
 }

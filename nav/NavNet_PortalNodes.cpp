@@ -109,13 +109,14 @@ PortalNavNode* NavNet::PlacePortalNodes(NavPortal& link, float costWeight, float
     if (roomNode == nullptr)
         return nullptr;
 
-    auto* portalNode = new PortalNavNode(stands.portal, costWeight, valueWeight, &link,
-                                         link.GetNavRoom()->GetIndex());
+    auto* portalNode = pool_.Make<PortalNavNode>(stands.portal, costWeight, valueWeight, &link,
+                                                 link.GetNavRoom()->GetIndex());
     link.SetPortalNode(portalNode);
     const float length = stands.portal.Distance(stands.room);
-    NavLink& joint = stands.portal.z >= stands.room.z
-                         ? AddLink(roomNode, portalNode, costWeight, valueWeight, false, length)
-                         : AddLink(portalNode, roomNode, costWeight, valueWeight, false, length);
+    NavLink& joint =
+        stands.portal.z >= stands.room.z
+            ? AddPooledLink(roomNode, portalNode, costWeight, valueWeight, false, length)
+            : AddPooledLink(portalNode, roomNode, costWeight, valueWeight, false, length);
     joint.SetVertical(stands.vertical);
     portalNodes_.push_back(portalNode);
 

@@ -306,3 +306,44 @@ TEST(NavNet, EditedAndReadBackNetsSearchAlike) {
         }
     }
 }
+
+// Nodes and links read from a file, a node placed and linked among them, and the long links of
+// portal nodes go one by one as the editor erases them, or with the net: each once, whichever
+// way it was made (the sanitizer build finds a second or a wrong free).
+TEST(NavNet, NodesReadFromAFileGoOneByOneOrWithTheNet) {
+    FixtureRoom source = FlatRoom(0, 0, 100, 100);
+    for (int x = 0; x < 4; ++x)
+        Add(source.net(), {10.0f + 10.0f * static_cast<float>(x), 10, 0});
+    std::stringstream file;
+    source.net().Write(file);
+    for (const bool eraseEvery : {false, true}) {
+        FixtureRoom room = FlatRoom(0, 0, 100, 100);
+        file.clear();
+        file.seekg(0);
+        room.net().Read(file, "row");
+        ASSERT_EQ(room.net().Nodes().size(), 4u);
+        NavNode* placed = Add(room.net(), {25, 18, 0});
+        ASSERT_GE(placed->CountLinks(), 2);
+        auto* p = new PortalNavNode({5, 10, 0}, 4, 7, nullptr, 1);
+        auto* q = new PortalNavNode({45, 10, 0}, 4, 7, nullptr, 1);
+        room.net().PortalNodes().push_back(p);
+        room.net().PortalNodes().push_back(q);
+        new NavLink(room.net().FindNearestNode({10, 10, 0}), p, 4, 7, false, 0);
+        new NavLink(room.net().FindNearestNode({40, 10, 0}), q, 4, 7, false, 0);
+        PathSearch search;
+        room.net().LinkPortalNodes(search);
+        ASSERT_NE(p->GetCrossLinks(), nullptr);
+
+        ASSERT_TRUE(room.net().EraseIfListed(room.net().FindNearestNodeIter({20, 10, 0})));
+        EXPECT_EQ(navcheck::NeighboursAgainstChain(*placed), "");
+        EXPECT_LT(search.FindLength(p, q), NavNet::kNoPath) << "past the erased node";
+        if (!eraseEvery)
+            continue;
+        while (!room.net().Nodes().empty()) {
+            NavNodeIter first = room.net().Nodes().begin();
+            room.net().EraseNode(first);
+        }
+        EXPECT_EQ(p->GetFirstLink(), nullptr);
+        EXPECT_NE(p->GetCrossLinks(), nullptr) << "the long link stays with its portal nodes";
+    }
+}
