@@ -19,10 +19,6 @@ void Vertex2::Read(std::istream& in) {
 
 namespace {
 
-bool InWidenedRange(float value, float end0, float end1) {
-    return value >= std::min(end0, end1) - kGeomEps && value <= std::max(end0, end1) + kGeomEps;
-}
-
 // False when the ranges of the two segments on one axis are apart by more than the tolerance.
 bool AxisRangesMeet(float a1, float a2, float b1, float b2) {
     return !(std::min(a1, a2) - std::max(b1, b2) > kGeomEps ||

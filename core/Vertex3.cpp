@@ -41,10 +41,6 @@ bool RangesOverlap(float a0, float a1, float b0, float b1) {
            std::min(b0, b1) - kGeomEps <= std::max(a0, a1) + kGeomEps;
 }
 
-bool InWidenedRange(float value, float end0, float end1) {
-    return value >= std::min(end0, end1) - kGeomEps && value <= std::max(end0, end1) + kGeomEps;
-}
-
 bool InBothSegments(const Vertex3& p, const Vertex3& a, const Vertex3& b, const Vertex3& c,
                     const Vertex3& d) {
     for (int axis = 0; axis < 3; ++axis) {

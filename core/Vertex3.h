@@ -1,5 +1,6 @@
 #pragma once
 // Three floats: a point, a direction, a velocity or a colour of three channels.
+#include <algorithm>
 #include <cmath>
 #include <iosfwd>
 #include <type_traits>
@@ -10,6 +11,11 @@ class Plane;
 
 // Tolerance of every geometric comparison: the single-precision value nearest to 0.00001.
 inline constexpr float kGeomEps = 0.00001f;
+
+// Whether value lies between the two ends, the range widened by kGeomEps on both sides.
+inline bool InWidenedRange(float value, float end0, float end1) {
+    return value >= std::min(end0, end1) - kGeomEps && value <= std::max(end0, end1) + kGeomEps;
+}
 
 class Vertex3 {
 public:
