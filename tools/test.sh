@@ -124,12 +124,9 @@ build() {
 # The unit tests: the shards of each test program (each a process running its share of the
 # program's tests) in place of a process per test (label unit-gtest), which would spend most of
 # the time starting processes and checking for leaks at their ends; and the unit tests of no test
-# program. A shard that fails runs once more, and fails the run if it fails again: the leak
-# checker itself crashes now and then at a process's end ("LeakSanitizer has encountered a fatal
-# error", reading the thread storage of a GL driver that a drawing test loaded and unloaded).
+# program.
 unit_tests() {
-  run_ctest --test-dir "$root/build-test" -j "$jobs" -L 'unit|shard' -LE unit-gtest \
-    --repeat until-pass:2
+  run_ctest --test-dir "$root/build-test" -j "$jobs" -L 'unit|shard' -LE unit-gtest
   count_gtest_skips "$root/build-test"
 }
 
