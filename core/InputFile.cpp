@@ -14,16 +14,12 @@ std::string ProblemOf(const std::string& path, const std::filesystem::file_statu
     if (!std::filesystem::exists(status))
         return "";
     if (!std::filesystem::is_regular_file(status))
-        return "not a regular file";
+        return InputFile::Problem(false, 0, maxBytes);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
         return "";
-    if (size > maxBytes) {
-        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
-               " such a file may have";
-    }
-    return "";
+    return InputFile::Problem(true, size, maxBytes);
 }
 
 }  // namespace
@@ -57,4 +53,14 @@ InputFile::~InputFile() = default;
 std::string InputFile::Problem(const std::string& path, std::uintmax_t maxBytes) {
     std::error_code error;
     return ProblemOf(path, std::filesystem::status(path, error), maxBytes);
+}
+
+std::string InputFile::Problem(bool regular, std::uintmax_t size, std::uintmax_t maxBytes) {
+    if (!regular)
+        return "not a regular file";
+    if (size > maxBytes) {
+        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+               " such a file may have";
+    }
+    return "";
 }

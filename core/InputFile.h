@@ -27,4 +27,7 @@ public:
     // nothing is there (opening it then fails as usual). Readers that open files by other means
     // ask this first.
     static std::string Problem(const std::string& path, std::uintmax_t maxBytes = kMaxDataBytes);
+    // The same for a file whose type and size are known: regular or not, and its size.
+    static std::string Problem(bool regular, std::uintmax_t size,
+                               std::uintmax_t maxBytes = kMaxDataBytes);
 };

@@ -56,14 +56,10 @@ FileBytes::FileBytes(const std::string& name, std::uintmax_t maxBytes) {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         throw ZelError("Can't open file for input: " + name);
-    if (!S_ISREG(status.st_mode))
-        throw ZelError("Can't open file for input: " + name + " (not a regular file)");
     const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size > maxBytes) {
-        throw ZelError("Can't open file for input: " + name + " (" + std::to_string(size) +
-                       " bytes, more than the " + std::to_string(maxBytes) +
-                       " such a file may have)");
-    }
+    const std::string problem = InputFile::Problem(S_ISREG(status.st_mode), size, maxBytes);
+    if (!problem.empty())
+        throw ZelError("Can't open file for input: " + name + " (" + problem + ")");
     // The bytes the file had when it was opened; one that shrinks since ends where it ends.
     data_ = std::make_unique_for_overwrite<unsigned char[]>(size > 0 ? size : 1);
     while (size_ < size) {
